@@ -38,3 +38,24 @@ function(ambrel_add_fuzzer name)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${AMBREL_TEST_ENVIRONMENT}")
     endif()
 endfunction()
+
+# ambrel_add_module_tests(LIBS lib...)
+# Registers every tests/*Test.cpp of the calling folder as a Qt Test executable, and every
+# tests/fuzz/*Fuzz.cpp as a fuzz target whose corpus is tests/fuzz/corpus/<Name>Fuzz/.
+# A test that needs more than the module library is added by hand below the call instead.
+function(ambrel_add_module_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCEPT" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+    foreach(source ${tests})
+        get_filename_component(name ${source} NAME_WE)
+        if(NOT name IN_LIST ARG_EXCEPT)
+            ambrel_add_test(${name} ${source} LIBS ${ARG_LIBS})
+        endif()
+    endforeach()
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*Fuzz.cpp)
+    foreach(source ${fuzzers})
+        get_filename_component(name ${source} NAME_WE)
+        ambrel_add_fuzzer(${name} ${source}
+            CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name} LIBS ${ARG_LIBS})
+    endforeach()
+endfunction()

@@ -18,8 +18,8 @@ class MakeTreeTest : public QObject {
     {
         QProcess process;
         process.start(QStringLiteral(AMBREL_SOURCE_DIR "/bench/make-tree"),
-            {dest, "--files", QString::number(files), "--seed", QString::number(seed),
-                "--jobs", QString::number(jobs)});
+            {dest, "--files", QString::number(files), "--seed", QString::number(seed), "--jobs",
+                QString::number(jobs)});
         if (!process.waitForFinished(120000) || process.exitCode() != 0)
             return QString::fromUtf8(process.readAllStandardError());
         return {};
@@ -33,7 +33,7 @@ class MakeTreeTest : public QObject {
         while (it.hasNext()) {
             const QString path = it.next();
             const QByteArray native = QFile::encodeName(path);
-            struct stat st {};
+            struct stat st { };
             ::stat(native.constData(), &st);
             QFile file(path);
             file.open(QIODevice::ReadOnly);
@@ -73,7 +73,8 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(generate(dir.path(), 600, 1, 2), QString());
-        for (const char* root : {"Desktop", "Documents", "Downloads", "Pictures", "Videos", "Music"})
+        for (const char* root :
+            {"Desktop", "Documents", "Downloads", "Pictures", "Videos", "Music"})
             QVERIFY2(QFileInfo(dir.filePath(root)).isDir(), root);
         const QStringList files = describe(dir.path());
         int screenshots = 0, origins = 0, polish = 0;
