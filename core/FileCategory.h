@@ -43,6 +43,7 @@ public:
 
     // The category of a content type; `other` when there is none. Never fails.
     static FileCategory classify(const std::optional<ContentType>& type);
+    static FileCategory classify(const ContentType& type);
 
     // Types that make a file an archive as installers, tried in this order.
     static const std::vector<ContentType>& installerPackageTypes();
