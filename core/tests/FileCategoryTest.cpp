@@ -283,6 +283,16 @@ private slots:
         QCOMPARE(FileCategory::classify(type), FileCategory::other);
     }
 
+    void hugeNames()
+    {
+        const std::string name = "image/" + std::string(100 * 1024, 'x');
+        QCOMPARE(FileCategory::classify(ContentType(name, {std::string(100 * 1024, '/')})),
+            FileCategory::images);
+        QVERIFY(ContentType::withIdentifier(name));
+        QVERIFY(!ContentType::packageType(std::string(100 * 1024, '\xff')));
+        QVERIFY(!FileCategory::fromRawValue(std::string(100 * 1024, 'a')));
+    }
+
     void packageFolders_data()
     {
         QTest::addColumn<QString>("extension");
