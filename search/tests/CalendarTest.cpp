@@ -3,38 +3,11 @@
 #include <QtTest>
 
 #include "search/Calendar.h"
+#include "search/tests/CalendarFixture.h"
 
 using namespace ambrel;
 
-namespace {
-
-Calendar calendarIn(const QString& zone, Weekday firstWeekday = Weekday::monday)
-{
-    const auto calendar = Calendar::fixed(zone.toStdString(), firstWeekday);
-    if (!calendar)
-        qFatal("unknown time zone %s", qPrintable(zone));
-    return *calendar;
-}
-
-// Reads "2024-03-31T12:00" as a local time of the calendar's zone.
-double localInstant(const Calendar& calendar, const QString& text)
-{
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
-    const QDate date = parsed.date();
-    const QTime time = parsed.time();
-    const auto instant = calendar.instant(
-        {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()});
-    if (!instant)
-        qFatal("no local time %s", qPrintable(text));
-    return *instant;
-}
-
-QString iso(const Calendar& calendar, double instant)
-{
-    return QString::fromStdString(calendar.isoText(instant));
-}
-
-} // namespace
+using namespace ambrel::test;
 
 class CalendarTest : public QObject {
     Q_OBJECT
