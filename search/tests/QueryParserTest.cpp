@@ -209,6 +209,9 @@ private slots:
             {"over 2", "terms: over, 2"},
             {"zrzut ekranu", "kinds: Screenshots"},
             {"zrzut", "terms: zrzut"},
+            // Words compare by whole characters: a joiner makes "l" and itself one character.
+            {"gmail\u200d", "terms: gmail\u200d"},
+            {"gmailem", "source: gmail"},
             {"last week 2023", "date: 2023"},
             {"2023 last week", "date: Since last week"},
         });
