@@ -1,6 +1,6 @@
 #include "core/FileCategory.h"
 
-#include "core/Hasher.h"
+#include "core/CaseText.h"
 
 #include <algorithm>
 
@@ -8,12 +8,7 @@ namespace ambrel {
 
 namespace {
 
-struct CategoryText {
-    std::string_view raw;
-    std::string_view title;
-};
-
-constexpr std::array<CategoryText, 7> categoryTexts {{
+constexpr std::array<CaseText, 7> categoryTexts {{
     {"images", "Images"},
     {"videos", "Videos"},
     {"music", "Music"},
@@ -59,11 +54,7 @@ std::string_view FileCategory::title() const
 
 std::optional<FileCategory> FileCategory::fromRawValue(std::string_view raw)
 {
-    for (FileCategory category : allCategories) {
-        if (category.rawValue() == raw)
-            return category;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases(), raw);
 }
 
 std::span<const FileCategory> FileCategory::allCases()
@@ -121,35 +112,35 @@ const std::vector<ContentType>& FileCategory::documentTypes()
 
 FileCategory FileCategory::classify(const std::optional<ContentType>& type)
 {
-    if (!type)
-        return other;
-    if (type->conformsTo(ContentType::application())
-        || type->conformsTo(ContentType::applicationBundle()))
+    return type ? classify(*type) : FileCategory(other);
+}
+
+FileCategory FileCategory::classify(const ContentType& type)
+{
+    if (type.conformsTo(ContentType::application())
+        || type.conformsTo(ContentType::applicationBundle()))
         return apps;
-    if (type->conformsTo(ContentType::image()))
+    if (type.conformsTo(ContentType::image()))
         return images;
-    if (type->conformsTo(ContentType::movie()) || type->conformsTo(ContentType::video()))
+    if (type.conformsTo(ContentType::movie()) || type.conformsTo(ContentType::video()))
         return videos;
-    if (type->conformsTo(ContentType::audio()))
+    if (type.conformsTo(ContentType::audio()))
         return music;
-    if (type->conformsTo(ContentType::archive()) || type->conformsTo(ContentType::diskImage())
-        || conformsToAny(*type, installerPackageTypes()))
+    if (type.conformsTo(ContentType::archive()) || type.conformsTo(ContentType::diskImage())
+        || conformsToAny(type, installerPackageTypes()))
         return archives;
     // Code and data before documents: a source file is plain text as well, and still not a
     // document.
-    if (conformsToAny(*type, codeAndDataTypes()))
+    if (conformsToAny(type, codeAndDataTypes()))
         return other;
-    if (conformsToAny(*type, documentTypes()))
+    if (conformsToAny(type, documentTypes()))
         return documents;
     return other;
 }
 
 } // namespace ambrel
 
-std::size_t std::hash<ambrel::FileCategory>::operator()(
-    ambrel::FileCategory category) const noexcept
+std::size_t std::hash<ambrel::FileCategory>::operator()(ambrel::FileCategory value) const noexcept
 {
-    ambrel::Hasher hasher;
-    hasher.add(category.rawValue());
-    return hasher.result();
+    return ambrel::hashOfRawValue(value);
 }
