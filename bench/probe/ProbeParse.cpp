@@ -306,12 +306,16 @@ int run(std::span<char*> args)
     if (!input)
         return usage();
 
+    // The user's calendar, with the zone and first weekday the arguments name instead.
     const Calendar user = Calendar::current().resolved();
-    const auto calendar = Calendar::fixed(
-        zone.value_or(user.timeZoneId()), firstWeekday.value_or(user.firstWeekday()));
+    std::optional<Calendar> calendar = user;
+    if (zone || firstWeekday) {
+        calendar = Calendar::fixed(
+            zone.value_or(user.timeZoneId()), firstWeekday.value_or(user.firstWeekday()));
+    }
     if (!calendar) {
-        std::fprintf(
-            stderr, "ambrel-probe parse: unknown time zone \"%s\"\n", zone.value_or("").c_str());
+        std::fprintf(stderr, "ambrel-probe parse: unknown time zone \"%s\"\n",
+            zone.value_or(user.timeZoneId()).c_str());
         return 2;
     }
     double now = QueryParser::systemNow();
