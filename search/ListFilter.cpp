@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/Hasher.h"
+#include "search/QueryParser.h"
 
 namespace ambrel {
 
@@ -38,6 +39,22 @@ std::optional<Range> fromName(const std::array<std::string_view, N>& names,
 }
 
 } // namespace
+
+SearchQuery ListFilter::applied(const SearchQuery& query, const QueryParser& parser) const
+{
+    SearchQuery result = query;
+    if (date) {
+        const DateFilter window = parser.dateFilter(*date);
+        result.date = result.date ? result.date->intersection(window) : window;
+    }
+    if (size) {
+        if (const auto lower = minBytes(*size))
+            result.minSize = result.minSize ? std::max(*result.minSize, *lower) : *lower;
+        if (const auto upper = maxBytes(*size))
+            result.maxSize = result.maxSize ? std::min(*result.maxSize, *upper) : *upper;
+    }
+    return result;
+}
 
 std::size_t ListFilter::hash() const
 {
