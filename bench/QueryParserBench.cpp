@@ -43,14 +43,19 @@ void ruleWords(benchmark::State& state)
 void freeWords(benchmark::State& state)
 {
     std::string text;
-    for (int index = 0; text.size() < size_t(state.range(0)); ++index)
-        text += "invoice" + std::to_string(index) + " ";
+    for (int index = 0; text.size() < size_t(state.range(0)); ++index) {
+        text += "invoice";
+        text += std::to_string(index);
+        text += ' ';
+    }
     parseText(state, text);
 }
 
 void combiningMarks(benchmark::State& state)
 {
-    parseText(state, "a" + repeated("\u0301", size_t(state.range(0))));
+    std::string text = "a";
+    text += repeated("\u0301", size_t(state.range(0)));
+    parseText(state, text);
 }
 
 } // namespace

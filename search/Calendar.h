@@ -82,7 +82,7 @@ public:
     std::optional<double> startOfMonth(int year, int month) const;
     std::optional<double> startOfYear(int year) const;
 
-    // The local year and month (1 to 12) of an instant.
+    // The local date and wall-clock time of an instant.
     std::optional<WallClock> wallClock(double instant) const;
 
     // The instant of a local date and time; none when the time does not exist there (a

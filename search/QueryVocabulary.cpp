@@ -244,7 +244,8 @@ std::optional<std::string> extensionWord(std::string_view folded)
     for (const std::string& suffix : extensionSuffixes()) {
         if (!folded.ends_with(suffix))
             continue;
-        // Endings and extensions are ASCII, so bytes count characters here.
+        // Known extensions are ASCII, so a stem's byte count is its length whenever it can
+        // be one of them.
         const std::string stem(folded.substr(0, folded.size() - suffix.size()));
         if (stem.size() > 1 && known.contains(stem))
             return stem;

@@ -33,51 +33,91 @@ std::string quoted(std::string_view text)
             out += c;
         }
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
-template<typename Value, typename Write>
-std::string optional(const std::optional<Value>& value, Write write)
+// One JSON object, written member by member in order.
+class JsonObject {
+public:
+    JsonObject& json(std::string_view key, std::string_view value)
+    {
+        if (m_text.size() > 1)
+            m_text += ',';
+        m_text += quoted(key);
+        m_text += ':';
+        m_text += value;
+        return *this;
+    }
+    JsonObject& text(std::string_view key, std::string_view value)
+    {
+        return json(key, quoted(value));
+    }
+    JsonObject& integer(std::string_view key, std::int64_t value)
+    {
+        return json(key, std::to_string(value));
+    }
+    template<typename Value, typename Write>
+    JsonObject& optional(std::string_view key, const std::optional<Value>& value, Write write)
+    {
+        return json(key, value ? write(*value) : std::string("null"));
+    }
+
+    std::string str() const { return m_text + '}'; }
+
+private:
+    std::string m_text = "{";
+};
+
+template<typename List, typename Write> std::string array(const List& list, Write write)
 {
-    return value ? write(*value) : "null";
+    std::string out = "[";
+    for (const auto& element : list) {
+        if (out.size() > 1)
+            out += ',';
+        out += write(element);
+    }
+    out += ']';
+    return out;
 }
 
-std::string number(double value)
+std::string caseOnly(std::string_view name)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
+    return JsonObject().text("case", name).str();
 }
 
 std::string kindJson(const FileKind& kind)
 {
     switch (kind.which()) {
     case FileKind::Case::category:
-        return R"({"case":"category","category":)"
-            + quoted(kind.categoryValue().value_or(FileCategory::other).rawValue()) + "}";
+        return JsonObject()
+            .text("case", "category")
+            .text("category", kind.categoryValue().value_or(FileCategory::other).rawValue())
+            .str();
     case FileKind::Case::fileExtension:
-        return R"({"case":"fileExtension","extension":)"
-            + quoted(kind.extensionValue().value_or("")) + "}";
+        return JsonObject()
+            .text("case", "fileExtension")
+            .text("extension", kind.extensionValue().value_or(""))
+            .str();
     case FileKind::Case::screenshot:
-        return R"({"case":"screenshot"})";
+        return caseOnly("screenshot");
     case FileKind::Case::screenRecording:
-        return R"({"case":"screenRecording"})";
+        return caseOnly("screenRecording");
     case FileKind::Case::installer:
-        return R"({"case":"installer"})";
+        return caseOnly("installer");
     case FileKind::Case::word:
-        return R"({"case":"word"})";
+        return caseOnly("word");
     case FileKind::Case::spreadsheet:
-        return R"({"case":"spreadsheet"})";
+        return caseOnly("spreadsheet");
     case FileKind::Case::presentation:
-        return R"({"case":"presentation"})";
+        return caseOnly("presentation");
     }
     return "null";
 }
 
-std::string amountJson(const char* name, std::int64_t count, DateUnit unit)
+std::string amountJson(std::string_view name, std::int64_t count, DateUnit unit)
 {
-    return std::string(R"({"case":")") + name + R"(","count":)" + std::to_string(count)
-        + R"(,"unit":)" + quoted(word(unit)) + "}";
+    return JsonObject().text("case", name).integer("count", count).text("unit", word(unit)).str();
 }
 
 std::string meaningJson(const DateFilter::Meaning& meaning)
@@ -86,24 +126,27 @@ std::string meaningJson(const DateFilter::Meaning& meaning)
         [](const auto& value) -> std::string {
             using Case = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Case, DateFilter::Today>)
-                return R"({"case":"today"})";
+                return caseOnly("today");
             else if constexpr (std::is_same_v<Case, DateFilter::Yesterday>)
-                return R"({"case":"yesterday"})";
+                return caseOnly("yesterday");
             else if constexpr (std::is_same_v<Case, DateFilter::ThisWeek>)
-                return R"({"case":"thisWeek"})";
+                return caseOnly("thisWeek");
             else if constexpr (std::is_same_v<Case, DateFilter::SinceLastWeek>)
-                return R"({"case":"sinceLastWeek"})";
+                return caseOnly("sinceLastWeek");
             else if constexpr (std::is_same_v<Case, DateFilter::ThisMonth>)
-                return R"({"case":"thisMonth"})";
+                return caseOnly("thisMonth");
             else if constexpr (std::is_same_v<Case, DateFilter::SinceLastMonth>)
-                return R"({"case":"sinceLastMonth"})";
+                return caseOnly("sinceLastMonth");
             else if constexpr (std::is_same_v<Case, DateFilter::ThisYear>)
-                return R"({"case":"thisYear"})";
+                return caseOnly("thisYear");
             else if constexpr (std::is_same_v<Case, DateFilter::Year>)
-                return R"({"case":"year","year":)" + std::to_string(value.year) + "}";
+                return JsonObject().text("case", "year").integer("year", value.year).str();
             else if constexpr (std::is_same_v<Case, DateFilter::Month>)
-                return R"({"case":"month","month":)" + std::to_string(value.month) + R"(,"year":)"
-                    + std::to_string(value.year) + "}";
+                return JsonObject()
+                    .text("case", "month")
+                    .integer("month", value.month)
+                    .integer("year", value.year)
+                    .str();
             else if constexpr (std::is_same_v<Case, DateFilter::Last>)
                 return amountJson("last", value.count, value.unit);
             else if constexpr (std::is_same_v<Case, DateFilter::Ago>)
@@ -113,7 +156,7 @@ std::string meaningJson(const DateFilter::Meaning& meaning)
             else if constexpr (std::is_same_v<Case, DateFilter::NewerThan>)
                 return amountJson("newerThan", value.count, value.unit);
             else
-                return R"({"case":"custom"})";
+                return caseOnly("custom");
         },
         meaning);
 }
@@ -121,29 +164,32 @@ std::string meaningJson(const DateFilter::Meaning& meaning)
 std::string dateJson(const Calendar& calendar, const DateFilter& filter)
 {
     const auto bound = [&](double instant) { return quoted(calendar.isoText(instant)); };
-    return R"({"start":)" + optional(filter.start, bound) + R"(,"end":)"
-        + optional(filter.end, bound) + R"(,"label":)" + quoted(filter.label) + R"(,"meaning":)"
-        + meaningJson(filter.meaning) + "}";
+    return JsonObject()
+        .optional("start", filter.start, bound)
+        .optional("end", filter.end, bound)
+        .text("label", filter.label)
+        .json("meaning", meaningJson(filter.meaning))
+        .str();
 }
 
 std::string sourceJson(const SourceFilter& source)
 {
     switch (source.kind) {
     case SourceFilter::Case::known:
-        return R"({"case":"known","id":)" + quoted(source.value) + "}";
+        return JsonObject().text("case", "known").text("id", source.value).str();
     case SourceFilter::Case::website:
-        return R"({"case":"website","host":)" + quoted(source.value) + "}";
+        return JsonObject().text("case", "website").text("host", source.value).str();
     case SourceFilter::Case::anyDownload:
         break;
     }
-    return R"({"case":"anyDownload"})";
+    return caseOnly("anyDownload");
 }
 
 std::string deviceJson(const DeviceFilter& device)
 {
     if (device.kind == DeviceFilter::Case::named)
-        return R"({"case":"named","name":)" + quoted(device.value) + "}";
-    return R"({"case":"anyCamera"})";
+        return JsonObject().text("case", "named").text("name", device.value).str();
+    return caseOnly("anyCamera");
 }
 
 std::string_view facetName(const QueryFacet& facet)
@@ -173,37 +219,36 @@ std::string queryJson(const QueryParser& parser, double now, std::string_view in
 {
     const SearchQuery query = parser.parse(input);
     const Calendar& calendar = parser.calendar;
-    std::string out = "{";
-    out += R"("text":)" + quoted(input);
-    out += R"(,"now":)" + quoted(calendar.isoText(now));
-    out += R"(,"timeZone":)" + quoted(calendar.timeZoneId());
-    out += R"(,"firstWeekday":)"
-        + quoted(calendar.firstWeekday() == Weekday::sunday ? "sunday" : "monday");
-    out += R"(,"terms":[)";
-    for (size_t index = 0; index < query.terms.size(); ++index)
-        out += (index ? "," : "") + quoted(query.terms[index]);
-    out += R"(],"kinds":[)";
-    for (size_t index = 0; index < query.kinds.size(); ++index)
-        out += (index ? "," : "") + kindJson(query.kinds[index]);
-    out += R"(],"date":)" + optional(query.date, [&](const DateFilter& filter) {
-        return dateJson(calendar, filter);
-    });
     const auto integer = [](std::int64_t value) { return std::to_string(value); };
-    out += R"(,"minSize":)" + optional(query.minSize, integer);
-    out += R"(,"maxSize":)" + optional(query.maxSize, integer);
-    out += R"(,"source":)" + optional(query.source, sourceJson);
-    out += R"(,"device":)" + optional(query.device, deviceJson);
-    out += R"(,"minDuration":)" + optional(query.minDuration, number);
-    out += R"(,"chips":[)";
-    const auto chips = query.chips();
-    for (size_t index = 0; index < chips.size(); ++index) {
-        out += std::string(index ? "," : "") + R"({"facet":)"
-            + quoted(facetName(chips[index].facet)) + R"(,"label":)" + quoted(chips[index].label)
-            + "}";
-    }
-    out += R"(],"ftsPattern":)"
-        + optional(query.ftsPattern(), [](const std::string& pattern) { return quoted(pattern); });
-    return out + "}";
+    const auto number = [](double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return std::string(text);
+    };
+    return JsonObject()
+        .text("text", input)
+        .text("now", calendar.isoText(now))
+        .text("timeZone", calendar.timeZoneId())
+        .text("firstWeekday", calendar.firstWeekday() == Weekday::sunday ? "sunday" : "monday")
+        .json("terms", array(query.terms, quoted))
+        .json("kinds", array(query.kinds, kindJson))
+        .optional("date", query.date,
+            [&](const DateFilter& filter) { return dateJson(calendar, filter); })
+        .optional("minSize", query.minSize, integer)
+        .optional("maxSize", query.maxSize, integer)
+        .optional("source", query.source, sourceJson)
+        .optional("device", query.device, deviceJson)
+        .optional("minDuration", query.minDuration, number)
+        .json("chips",
+            array(query.chips(),
+                [](const QueryChip& chip) {
+                    return JsonObject()
+                        .text("facet", facetName(chip.facet))
+                        .text("label", chip.label)
+                        .str();
+                }))
+        .optional("ftsPattern", query.ftsPattern(), quoted)
+        .str();
 }
 
 int usage()
@@ -261,12 +306,16 @@ int run(std::span<char*> args)
     if (!input)
         return usage();
 
+    // The user's calendar, with the zone and first weekday the arguments name instead.
     const Calendar user = Calendar::current().resolved();
-    const auto calendar = Calendar::fixed(
-        zone.value_or(user.timeZoneId()), firstWeekday.value_or(user.firstWeekday()));
+    std::optional<Calendar> calendar = user;
+    if (zone || firstWeekday) {
+        calendar = Calendar::fixed(
+            zone.value_or(user.timeZoneId()), firstWeekday.value_or(user.firstWeekday()));
+    }
     if (!calendar) {
-        std::fprintf(
-            stderr, "ambrel-probe parse: unknown time zone \"%s\"\n", zone.value_or("").c_str());
+        std::fprintf(stderr, "ambrel-probe parse: unknown time zone \"%s\"\n",
+            zone.value_or(user.timeZoneId()).c_str());
         return 2;
     }
     double now = QueryParser::systemNow();
