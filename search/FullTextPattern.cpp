@@ -12,12 +12,19 @@ namespace {
 
 const std::string lStroke = "\u0142";
 
+// A letter may carry a quotation mark inside its character: a prefixed letter such as U+0D4E
+// joins the mark that follows it into one character. The engine reads a doubled mark inside a
+// string as the mark itself, so the string stays closed.
 std::string quotedPrefix(std::string_view variant)
 {
     std::string out;
     out.reserve(variant.size() + 3);
     out += '"';
-    out += variant;
+    for (const char c : variant) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
     out += "\"*";
     return out;
 }

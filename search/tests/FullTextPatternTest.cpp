@@ -53,6 +53,8 @@ private slots:
         QTest::newRow("comparison sign dropped") << QStringList {">=", "…"} << "";
         QTest::newRow("no terms") << QStringList {} << "";
         QTest::newRow("quotes never survive") << QStringList {"\"a\"b*"} << "\"ab\"*";
+        QTest::newRow("quote joined to a prefixed letter is doubled")
+            << QStringList {"\u0D4E\"ab"} << "\"\u0D4E\"\"ab\"*";
         QTest::newRow("keywords of the engine are quoted")
             << QStringList {"near", "or", "and"} << "\"near\"* \"or\"* \"and\"*";
         QTest::newRow("combining marks stay with their letter")
