@@ -1,28 +1,9 @@
 #include <QtTest>
 
+#include "QtText.h"
 #include "search/SearchHistory.h"
 
 using ambrel::SearchHistory;
-
-namespace {
-
-QStringList entries(const SearchHistory& history)
-{
-    QStringList out;
-    for (const std::string& e : history.entries)
-        out << QString::fromStdString(e);
-    return out;
-}
-
-std::vector<std::string> texts(const QStringList& list)
-{
-    std::vector<std::string> out;
-    for (const QString& s : list)
-        out.push_back(s.toStdString());
-    return out;
-}
-
-} // namespace
 
 class SearchHistoryTest : public QObject {
     Q_OBJECT
@@ -57,7 +38,7 @@ private slots:
         SearchHistory history;
         for (const QString& text : recorded)
             history.record(text.toStdString());
-        QCOMPARE(::entries(history), entries);
+        QCOMPARE(toQStrings(history.entries), entries);
     }
 
     void capacity()
@@ -111,7 +92,7 @@ private slots:
     {
         QFETCH(QStringList, stored);
         QFETCH(QStringList, entries);
-        QCOMPARE(::entries(SearchHistory(texts(stored))), entries);
+        QCOMPARE(toQStrings(SearchHistory(toStdStrings(stored)).entries), entries);
     }
 };
 

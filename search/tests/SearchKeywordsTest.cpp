@@ -1,21 +1,10 @@
 #include <QtTest>
 
+#include "QtText.h"
 #include "search/SearchKeywords.h"
 #include "search/Text.h"
 
 using ambrel::SearchKeywords;
-
-namespace {
-
-std::vector<std::string> texts(const QStringList& list)
-{
-    std::vector<std::string> out;
-    for (const QString& s : list)
-        out.push_back(s.toStdString());
-    return out;
-}
-
-} // namespace
 
 class SearchKeywordsTest : public QObject {
     Q_OBJECT
@@ -56,7 +45,7 @@ private slots:
     {
         QFETCH(QStringList, texts);
         QFETCH(QString, keywords);
-        QCOMPARE(QString::fromStdString(SearchKeywords::keywords(::texts(texts))), keywords);
+        QCOMPARE(QString::fromStdString(SearchKeywords::keywords(toStdStrings(texts))), keywords);
     }
 
     void words()
