@@ -33,8 +33,6 @@ public:
     std::optional<double> optionalReal(std::string_view name) const;
     std::optional<SqlBlob> optionalBlob(std::string_view name) const;
 
-    std::vector<SqlValue>& values() { return values_; }
-
 private:
     int indexOf(std::string_view name) const;
     template<typename T>
