@@ -26,14 +26,6 @@ std::vector<std::string> scanPaths(const std::string& root, const std::set<std::
     return paths;
 }
 
-std::vector<std::string> under(const std::string& root, std::vector<std::string> relative)
-{
-    for (auto& path : relative)
-        path = root + "/" + path;
-    std::sort(relative.begin(), relative.end());
-    return relative;
-}
-
 } // namespace
 
 class ScannerTest : public QObject {
