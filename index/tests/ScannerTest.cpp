@@ -77,6 +77,21 @@ private slots:
         QVERIFY(scanPaths(file, {}).empty());
     }
 
+    void rootVanishingMidWalkEndsCleanly()
+    {
+        QTemporaryDir dir;
+        const std::string root = dir.path().toStdString() + "/root";
+        for (const char* path : {"a/1.txt", "a/2.txt", "b/3.txt", "c/d/4.txt", "e/5.txt"})
+            QVERIFY(writeFile(root + "/" + path));
+        int calls = 0;
+        Scanner::scan(root, {}, [&](FileRecord&&) {
+            if (++calls == 1)
+                removeTree(root);
+        });
+        QVERIFY(calls >= 1);
+        QVERIFY(calls < 5);
+    }
+
     void oddNamesKeepTheirBytes()
     {
         QTemporaryDir dir;
