@@ -329,6 +329,19 @@ private slots:
         QCOMPARE(store->count(), 2);
     }
 
+    void startTwiceRunsTwoScans()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root, 2);
+        auto indexer = indexerFor({root});
+        auto first = indexer->start();
+        auto second = indexer->start();
+        first.get();
+        second.get();
+        QCOMPARE(drain(*indexer),
+            (QStringList {"started", "changed", "finished 2", "started", "finished 2"}));
+    }
+
     void streamKeepsTheNewest64()
     {
         auto indexer = indexerFor({base + "/empty"});
