@@ -38,12 +38,16 @@ QString describe(const Indexer::Event& event)
     return "?";
 }
 
-// Every event waiting now, described.
+// Every event waiting now, described, but textProgress: every text run sends one when it ends,
+// even with nothing to read. The trees here hold no media, text or package work, so no other
+// event of the follow-on runs comes.
 QStringList drain(Indexer& indexer)
 {
     QStringList events;
-    while (auto event = indexer.events().tryTake())
-        events << describe(*event);
+    while (auto event = indexer.events().tryTake()) {
+        if (event->kind != Kind::textProgress)
+            events << describe(*event);
+    }
     return events;
 }
 
@@ -59,7 +63,7 @@ void makeFiles(const std::string& folder, int count, const std::string& prefix =
 {
     for (int i = 0; i < count; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "/%s%05d.txt", prefix.c_str(), i);
+        std::snprintf(name, sizeof name, "/%s%05d.dat", prefix.c_str(), i);
         QVERIFY(writeFile(folder + name, "x"));
     }
 }
@@ -98,7 +102,8 @@ class IndexerTest : public QObject {
     {
         return std::make_unique<Indexer>(store,
             IndexConfiguration(
-                std::move(roots), IndexConfiguration::defaultExcludedFolderNames(), std::nullopt));
+                std::move(roots), IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+            [] { return BackgroundWorkPolicy::Decision::run; });
     }
 
 private slots:
@@ -156,31 +161,31 @@ private slots:
     void changesAndVanishedItems()
     {
         const std::string root = base + "/root";
-        for (const char* path : {"keep.txt", "touched.txt", "grown.txt", "gone.txt", "folder/a.txt",
-                 "folder/deep/b.txt", "moved/c.txt", "now-folder"})
+        for (const char* path : {"keep.dat", "touched.dat", "grown.dat", "gone.dat", "folder/a.dat",
+                 "folder/deep/b.dat", "moved/c.dat", "now-folder"})
             QVERIFY(writeFile(root + "/" + path, "abc"));
         auto indexer = indexerFor({root});
         indexer->scanAll().get();
         QCOMPARE(store->count(), 8);
-        const auto keptBefore = store->record(root + "/keep.txt");
+        const auto keptBefore = store->record(root + "/keep.dat");
 
-        QVERIFY(setModified(root + "/touched.txt", 1700000000.000001));
-        QVERIFY(writeFile(root + "/grown.txt", "abcdef"));
-        QVERIFY(unlink((root + "/gone.txt").c_str()) == 0);
+        QVERIFY(setModified(root + "/touched.dat", 1700000000.000001));
+        QVERIFY(writeFile(root + "/grown.dat", "abcdef"));
+        QVERIFY(unlink((root + "/gone.dat").c_str()) == 0);
         QVERIFY(QDir(QString::fromStdString(root + "/folder")).removeRecursively());
         QVERIFY(rename((root + "/moved").c_str(), (root + "/node_modules").c_str()) == 0);
-        QVERIFY(writeFile(root + "/.hidden/d.txt", "abc"));
+        QVERIFY(writeFile(root + "/.hidden/d.dat", "abc"));
         // A stored file that is now a folder: its new contents stay.
         QVERIFY(unlink((root + "/now-folder").c_str()) == 0);
-        QVERIFY(writeFile(root + "/now-folder/e.txt", "abc"));
+        QVERIFY(writeFile(root + "/now-folder/e.dat", "abc"));
         drain(*indexer);
         indexer->scanAll().get();
         QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
         QCOMPARE(storedPaths(*store, root),
-            under(root, {"keep.txt", "touched.txt", "grown.txt", "now-folder/e.txt"}));
-        QVERIFY(std::abs(store->record(root + "/touched.txt")->modifiedAt - 1700000000.0) < 0.001);
-        QCOMPARE(store->record(root + "/grown.txt")->size, std::int64_t(6));
-        QCOMPARE(store->record(root + "/keep.txt"), keptBefore);
+            under(root, {"keep.dat", "touched.dat", "grown.dat", "now-folder/e.dat"}));
+        QVERIFY(std::abs(store->record(root + "/touched.dat")->modifiedAt - 1700000000.0) < 0.001);
+        QCOMPARE(store->record(root + "/grown.dat")->size, std::int64_t(6));
+        QCOMPARE(store->record(root + "/keep.dat"), keptBefore);
     }
 
     void missingRootLosesItsRows()
@@ -201,8 +206,8 @@ private slots:
     {
         const std::string root = base + "/root";
         const TreeRemover remover {root};
-        const std::vector<std::string> names {std::string("new\nline.txt"),
-            std::string("bad-\xff-utf8.txt"), std::string(251, 'n') + ".txt", "it's 100%_.txt"};
+        const std::vector<std::string> names {std::string("new\nline.dat"),
+            std::string("bad-\xff-utf8.dat"), std::string(251, 'n') + ".dat", "it's 100%_.dat"};
         for (const auto& name : names)
             QVERIFY(writeFile(root + "/" + name, "x"));
         auto indexer = indexerFor({root});
@@ -219,22 +224,29 @@ private slots:
         const std::string root = base + "/root";
         makeFiles(root + "/Tool.app/Contents", 20);
         auto indexer = indexerFor({root});
-        indexer->scanAll().get();
-        QCOMPARE(storedPaths(*store, root), under(root, {"Tool.app"}));
-        QVERIFY(indexer->isIgnored(root + "/Tool.app/Contents/f00001.txt"));
+        QVERIFY(indexer->isIgnored(root + "/Tool.app/Contents/f00001.dat"));
         QVERIFY(!indexer->isIgnored(root + "/Tool.app"));
+        // Live updates first: a scan would start sizing, which writes the size on its own.
+        indexer->handle({{root + "/Tool.app", false, true}}).get();
+        QCOMPARE(storedPaths(*store, root), under(root, {"Tool.app"}));
+        QCOMPARE(store->record(root + "/Tool.app")->size, std::int64_t(0));
 
-        // A live update keeps the measured size while the package's time is unchanged.
+        // A live update keeps the measured size while the package's time is unchanged, and
+        // ignores what happens inside the package.
         store->updateSize(123456, root + "/Tool.app");
         indexer
             ->handle({{root + "/Tool.app", false, false},
-                {root + "/Tool.app/Contents/f00001.txt", false, false}})
+                {root + "/Tool.app/Contents/f00001.dat", false, false}})
             .get();
         QCOMPARE(store->record(root + "/Tool.app")->size, std::int64_t(123456));
         QCOMPARE(storedPaths(*store, root), under(root, {"Tool.app"}));
         QVERIFY(setModified(root + "/Tool.app", 1600000000));
         indexer->handle({{root + "/Tool.app", false, false}}).get();
         QCOMPARE(store->record(root + "/Tool.app")->size, std::int64_t(0));
+
+        // The full scan walks it as one file too.
+        indexer->scanAll().get();
+        QCOMPARE(storedPaths(*store, root), under(root, {"Tool.app"}));
     }
 
     void isIgnored_data()
@@ -242,12 +254,12 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("ignored");
         QTest::newRow("root itself") << "/r/Doc" << false;
-        QTest::newRow("file in root") << "/r/Doc/a.txt" << false;
-        QTest::newRow("sibling sharing the prefix") << "/r/Documents/a.txt" << true;
-        QTest::newRow("outside") << "/elsewhere/a.txt" << true;
+        QTest::newRow("file in root") << "/r/Doc/a.dat" << false;
+        QTest::newRow("sibling sharing the prefix") << "/r/Documents/a.dat" << true;
+        QTest::newRow("outside") << "/elsewhere/a.dat" << true;
         QTest::newRow("hidden folder") << "/r/Doc/.git/config" << true;
         QTest::newRow("excluded folder") << "/r/Doc/x/node_modules/y.js" << true;
-        QTest::newRow("second root") << "/r/Other/y.txt" << false;
+        QTest::newRow("second root") << "/r/Other/y.dat" << false;
     }
 
     void isIgnored()
@@ -279,9 +291,9 @@ private slots:
         // One must-rescan event among a hundred ordinary ones: one full scan, nothing else.
         std::vector<FileWatcher::Event> batch;
         for (int i = 0; i < 100; ++i)
-            batch.push_back({root + "/new" + std::to_string(i) + ".txt", false, false});
+            batch.push_back({root + "/new" + std::to_string(i) + ".dat", false, false});
         batch.insert(batch.begin() + 50, {root, true, false});
-        QVERIFY(writeFile(root + "/new0.txt", "x"));
+        QVERIFY(writeFile(root + "/new0.dat", "x"));
         indexer->handle(batch).get();
         QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
 
@@ -344,24 +356,21 @@ private slots:
 
     void streamKeepsTheNewest64()
     {
-        auto indexer = indexerFor({base + "/empty"});
-        // Each rebuild of an empty root sends three events; 24 of them send 72.
-        for (int i = 0; i < 24; ++i)
-            indexer->rebuild().get();
-        const QStringList events = drain(*indexer);
-        QCOMPARE(events.size(), 64);
-        for (int i = 0; i < 64; ++i) {
-            static const QStringList cycle {"changed", "started", "finished 0"};
-            QCOMPARE(events[i], cycle[(i + 8) % 3]);
-        }
+        // 70 live deletions, each sending one filesChanged and starting no follow-on work,
+        // while nobody reads: 64 wait. (The order kept is LatestQueue's own test.)
+        auto indexer = indexerFor({base + "/root"});
+        for (int i = 0; i < 70; ++i)
+            indexer->handle({{base + "/root/gone" + std::to_string(i), false, false}}).get();
+        QCOMPARE(indexer->events().size(), Indexer::eventCapacity);
+        QCOMPARE(drain(*indexer), repeated("changed", 64));
     }
 
     void liveUpdates()
     {
         const std::string root = base + "/root";
         const std::string other = base + "/other";
-        QVERIFY(writeFile(root + "/existing.txt", "x"));
-        QVERIFY(writeFile(root + "/sub/inner.txt", "x"));
+        QVERIFY(writeFile(root + "/existing.dat", "x"));
+        QVERIFY(writeFile(root + "/sub/inner.dat", "x"));
         QVERIFY(makeFolder(other));
         auto indexer = indexerFor({root, other});
         indexer->stop(); // a fresh indexer: nothing to stop
@@ -369,38 +378,38 @@ private slots:
         QCOMPARE(store->count(), 2);
         auto stored = [&](const std::string& path) { return store->record(path).has_value(); };
 
-        QVERIFY(writeFile(root + "/created.txt", "hello"));
-        QVERIFY(eventually(*indexer, [&] { return stored(root + "/created.txt"); }));
-        QVERIFY(writeFile(root + "/created.txt", "hello, world"));
+        QVERIFY(writeFile(root + "/created.dat", "hello"));
+        QVERIFY(eventually(*indexer, [&] { return stored(root + "/created.dat"); }));
+        QVERIFY(writeFile(root + "/created.dat", "hello, world"));
         QVERIFY(eventually(*indexer, [&] {
-            const auto record = store->record(root + "/created.txt");
+            const auto record = store->record(root + "/created.dat");
             return record && record->size == 12;
         }));
-        QVERIFY(rename((root + "/created.txt").c_str(), (root + "/renamed.txt").c_str()) == 0);
+        QVERIFY(rename((root + "/created.dat").c_str(), (root + "/renamed.dat").c_str()) == 0);
         QVERIFY(eventually(*indexer,
-            [&] { return stored(root + "/renamed.txt") && !stored(root + "/created.txt"); }));
-        QVERIFY(rename((root + "/renamed.txt").c_str(), (other + "/across.txt").c_str()) == 0);
+            [&] { return stored(root + "/renamed.dat") && !stored(root + "/created.dat"); }));
+        QVERIFY(rename((root + "/renamed.dat").c_str(), (other + "/across.dat").c_str()) == 0);
         QVERIFY(eventually(*indexer,
-            [&] { return stored(other + "/across.txt") && !stored(root + "/renamed.txt"); }));
+            [&] { return stored(other + "/across.dat") && !stored(root + "/renamed.dat"); }));
         QVERIFY(QDir(QString::fromStdString(root + "/sub")).removeRecursively());
-        QVERIFY(eventually(*indexer, [&] { return !stored(root + "/sub/inner.txt"); }));
+        QVERIFY(eventually(*indexer, [&] { return !stored(root + "/sub/inner.dat"); }));
 
         makeFiles(base + "/outside/batch", 2500);
         QVERIFY(rename((base + "/outside/batch").c_str(), (root + "/batch").c_str()) == 0);
         QVERIFY(eventually(*indexer, [&] { return store->count() == 2502; }));
         // Its folders are watched too: a file made inside the moved-in folder arrives.
-        QVERIFY(writeFile(root + "/batch/late.txt", "x"));
-        QVERIFY(eventually(*indexer, [&] { return stored(root + "/batch/late.txt"); }));
+        QVERIFY(writeFile(root + "/batch/late.dat", "x"));
+        QVERIFY(eventually(*indexer, [&] { return stored(root + "/batch/late.dat"); }));
 
         // After stop, changes wait for the next start and its full scan.
         indexer->stop();
-        QVERIFY(writeFile(root + "/while-stopped.txt", "x"));
+        QVERIFY(writeFile(root + "/while-stopped.dat", "x"));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        QVERIFY(!stored(root + "/while-stopped.txt"));
+        QVERIFY(!stored(root + "/while-stopped.dat"));
         indexer->start().get();
-        QVERIFY(stored(root + "/while-stopped.txt"));
-        QVERIFY(writeFile(root + "/after-restart.txt", "x"));
-        QVERIFY(eventually(*indexer, [&] { return stored(root + "/after-restart.txt"); }));
+        QVERIFY(stored(root + "/while-stopped.dat"));
+        QVERIFY(writeFile(root + "/after-restart.dat", "x"));
+        QVERIFY(eventually(*indexer, [&] { return stored(root + "/after-restart.dat"); }));
     }
 
     void followOnWorkCanBeAwaited()
