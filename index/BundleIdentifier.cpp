@@ -1,5 +1,6 @@
 #include "index/BundleIdentifier.h"
 
+#include "index/PathText.h"
 #include "index/SmallFile.h"
 
 #include <QByteArray>
@@ -25,15 +26,6 @@ bool endsWith(const std::string& text, std::string_view suffix, bool ignoreCase 
             return false;
     }
     return true;
-}
-
-std::string fileName(const std::string& path)
-{
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 // Plist files are small; anything larger is not one.
@@ -64,7 +56,7 @@ std::vector<std::string> defaultDataDirs()
 
 std::string desktopFileId(const std::string& path, const std::vector<std::string>& dataDirs)
 {
-    std::string id = fileName(path);
+    std::string id = std::string(PathText::lastComponent(path));
     for (std::string dir : dataDirs) {
         while (dir.size() > 1 && dir.back() == '/')
             dir.pop_back();
@@ -126,7 +118,7 @@ std::optional<std::string> of(const std::string& path)
     if (S_ISREG(status.st_mode) && endsWith(path, ".desktop"))
         return desktopFileId(path, defaultDataDirs());
     if (S_ISREG(status.st_mode) && endsWith(path, ".appimage", true)) {
-        const std::string name = fileName(path);
+        const std::string name = std::string(PathText::lastComponent(path));
         return name.substr(0, name.size() - 9);
     }
     if (S_ISDIR(status.st_mode)) {

@@ -2,6 +2,7 @@
 
 #include "index/BundleIdentifier.h"
 #include "index/LastUsedDate.h"
+#include "index/PathText.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -10,15 +11,6 @@
 
 namespace ambrel::CleanupAnalyzer {
 namespace {
-
-// The text after the last period of a name is its extension; a leading period starts none.
-std::string_view withoutExtension(std::string_view name)
-{
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return name;
-    return name.substr(0, dot);
-}
 
 std::string lowerCased(std::string_view text)
 {
@@ -74,7 +66,7 @@ std::vector<std::string_view> letterWords(std::string_view text)
 std::optional<std::string> installedAppName(
     const FileRecord& installer, const std::vector<FileRecord>& applications)
 {
-    const std::string base = lowerCased(withoutExtension(installer.name));
+    const std::string base = lowerCased(PathText::withoutExtension(installer.name));
     const auto words = letterWords(base);
     if (words.empty())
         return std::nullopt;
@@ -85,7 +77,7 @@ std::optional<std::string> installedAppName(
     if (letters < 3)
         return std::nullopt;
     for (const FileRecord& application : applications) {
-        const std::string_view name = withoutExtension(application.name);
+        const std::string_view name = PathText::withoutExtension(application.name);
         if (lowerCased(name).starts_with(word))
             return std::string(name);
     }

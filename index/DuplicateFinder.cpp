@@ -1,17 +1,11 @@
 #include "index/DuplicateFinder.h"
 
+#include "index/PathText.h"
+
 #include <algorithm>
 
 namespace ambrel::DuplicateFinder {
 namespace {
-
-std::string_view withoutExtension(std::string_view name)
-{
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return name;
-    return name.substr(0, dot);
-}
 
 std::size_t pathDepth(std::string_view path)
 {
@@ -72,7 +66,7 @@ const FileRecord& chooseKeep(
 
 bool looksLikeCopy(std::string_view name)
 {
-    std::string lowered(withoutExtension(name));
+    std::string lowered(PathText::withoutExtension(name));
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
         [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     const std::string_view text = lowered;
