@@ -57,9 +57,7 @@ std::size_t std::hash<ambrel::FileRecord>::operator()(
     hasher.add(record.deviceMake);
     hasher.add(record.deviceModel);
     hasher.add(record.hasText);
-    hasher.add(static_cast<std::uint64_t>(record.tags.size()));
-    for (const std::string& tag : record.tags)
-        hasher.add(tag);
+    hasher.add(record.tags);
     hasher.add(record.snippet);
     return hasher.result();
 }

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ambrel {
 
@@ -51,6 +53,14 @@ public:
         addByte(value ? 1 : 0);
         if (value)
             add(*value);
+    }
+
+    // A list of texts: its element count, then each element.
+    void add(const std::vector<std::string>& texts)
+    {
+        add(static_cast<std::uint64_t>(texts.size()));
+        for (const std::string& text : texts)
+            add(text);
     }
 
     std::size_t result() const { return static_cast<std::size_t>(state_); }
