@@ -1,6 +1,6 @@
 #include "core/FileCategory.h"
 
-#include "core/Hasher.h"
+#include "core/CaseText.h"
 
 #include <algorithm>
 
@@ -8,12 +8,7 @@ namespace ambrel {
 
 namespace {
 
-struct CategoryText {
-    std::string_view raw;
-    std::string_view title;
-};
-
-constexpr std::array<CategoryText, 7> categoryTexts {{
+constexpr std::array<CaseText, 7> categoryTexts {{
     {"images", "Images"},
     {"videos", "Videos"},
     {"music", "Music"},
@@ -59,11 +54,7 @@ std::string_view FileCategory::title() const
 
 std::optional<FileCategory> FileCategory::fromRawValue(std::string_view raw)
 {
-    for (FileCategory category : allCategories) {
-        if (category.rawValue() == raw)
-            return category;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases(), raw);
 }
 
 std::span<const FileCategory> FileCategory::allCases()
@@ -146,10 +137,7 @@ FileCategory FileCategory::classify(const std::optional<ContentType>& type)
 
 } // namespace ambrel
 
-std::size_t std::hash<ambrel::FileCategory>::operator()(
-    ambrel::FileCategory category) const noexcept
+std::size_t std::hash<ambrel::FileCategory>::operator()(ambrel::FileCategory value) const noexcept
 {
-    ambrel::Hasher hasher;
-    hasher.add(category.rawValue());
-    return hasher.result();
+    return ambrel::hashOfRawValue(value);
 }

@@ -1,0 +1,24 @@
+#pragma once
+// The helper side of the extraction protocol: announces itself ready, then answers each request
+// on one socket until the indexer closes it.
+
+#include "index/ExtractedContent.h"
+#include "index/ExtractionTarget.h"
+#include "index/MediaMetadata.h"
+
+#include <functional>
+#include <optional>
+
+namespace ambrel {
+
+struct ExtractServer {
+    using ContentHandler = std::function<std::optional<ExtractedContent>(const ExtractionTarget&)>;
+    using MediaHandler = std::function<std::optional<MediaMetadata>(const ExtractionTarget&)>;
+
+    // Returns 0 when the other side closed the socket, 1 on a malformed request or a failed write.
+    static int serve(int socket, const ContentHandler& content, const MediaHandler& media);
+    // Writes all of data, retrying short writes and EINTR, without raising SIGPIPE.
+    static bool sendAll(int socket, std::string_view data);
+};
+
+} // namespace ambrel

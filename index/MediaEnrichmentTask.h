@@ -1,0 +1,58 @@
+#pragma once
+// The background pass over the media queue: images, videos and music waiting for their pixel
+// size, duration and device, in batches of 100, newest first, until none waits. Each file is
+// read by the extraction helper; each batch is written in one transaction and announced.
+
+#include "index/ExtractClient.h"
+#include "index/ExtractionTarget.h"
+#include "index/MediaMetadata.h"
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace ambrel {
+
+struct MediaEnrichmentTask {
+    static constexpr int batchSize = 100;
+
+    struct Entry {
+        std::string path;
+        double modifiedAt = 0;
+        std::optional<MediaMetadata> media; // absent: nothing found
+        bool operator==(const Entry&) const = default;
+    };
+
+    struct Environment {
+        std::function<std::optional<std::vector<ExtractionTarget>>(int limit)> pendingMedia;
+        std::function<bool(const std::vector<Entry>&)> updateMedia;
+        std::function<ExtractClient::Answer<MediaMetadata>(
+            const ExtractionTarget&, std::stop_token)>
+            read;
+        std::function<void()> filesChanged;
+    };
+
+    // Stops are noticed before each batch: a batch once begun is read and written whole (only
+    // files the helper could not be asked about stay waiting). Ends at an empty queue, a failed
+    // store call, a helper that cannot be started, or a stop request.
+    static void run(const Environment& environment, std::stop_token stop);
+};
+
+// Package sizing: the allocated size of each application or document package written with
+// size 0, one after another, announced every 10 packages and once at the end.
+struct PackageSizingTask {
+    static constexpr std::size_t eventInterval = 10;
+
+    struct Environment {
+        std::function<std::int64_t(const std::string& path)> allocatedSize;
+        std::function<bool(const std::string& path, std::int64_t size)> updateSize;
+        std::function<void()> filesChanged;
+    };
+
+    static void run(const std::vector<std::string>& paths, const Environment& environment,
+        std::stop_token stop);
+};
+
+} // namespace ambrel

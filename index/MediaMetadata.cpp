@@ -1,0 +1,10 @@
+#include "index/MediaMetadata.h"
+
+namespace ambrel {
+
+bool MediaMetadata::isEmpty() const
+{
+    return !pixelWidth && !pixelHeight && !duration && !deviceMake && !deviceModel && !pageCount;
+}
+
+} // namespace ambrel

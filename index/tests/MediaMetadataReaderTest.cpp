@@ -1,0 +1,183 @@
+#include "index/MediaMetadataReader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+using namespace ambrel;
+
+namespace {
+
+const std::string data = AMBREL_TEST_DATA;
+
+ExtractionTarget target(
+    const std::string& path, const std::string& category, const std::string& ext)
+{
+    return {path, category, ext, false, 0};
+}
+
+MediaMetadata media(std::optional<std::int64_t> width, std::optional<std::int64_t> height,
+    std::optional<std::string> make = {}, std::optional<std::string> model = {})
+{
+    MediaMetadata m;
+    m.pixelWidth = width;
+    m.pixelHeight = height;
+    m.deviceMake = std::move(make);
+    m.deviceModel = std::move(model);
+    return m;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ambrel::ExtractionTarget)
+Q_DECLARE_METATYPE(std::optional<ambrel::MediaMetadata>)
+
+class MediaMetadataReaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void images_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<std::optional<MediaMetadata>>("expected");
+        QTest::newRow("orientation 6 exchanges the sides, make trimmed")
+            << "rotated.jpg" << std::optional(media(30, 40, "Acme Optics", "Snap 1"));
+        QTest::newRow("orientation 3 keeps them, a make of spaces is absent")
+            << "upside-down.jpg" << std::optional(media(40, 30, std::nullopt, "Snap 1"));
+        QTest::newRow("no tags: size only") << "text.png" << std::optional(media(900, 260));
+        QTest::newRow("30,000 pixels a side, header only")
+            << "huge.png" << std::optional(media(30000, 30000));
+        QTest::newRow("not an image") << "text.pdf" << std::optional<MediaMetadata>();
+    }
+    void images()
+    {
+        QFETCH(QString, file);
+        QFETCH(std::optional<MediaMetadata>, expected);
+        const auto result
+            = MediaMetadataReader::read(target(data + "/" + file.toStdString(), "images", "jpg"));
+        QCOMPARE(result, expected);
+    }
+
+    void videosAndAudio()
+    {
+        const auto rotated
+            = MediaMetadataReader::read(target(data + "/rotated.mp4", "videos", "mp4"));
+        QVERIFY(rotated);
+        QCOMPARE(rotated->pixelWidth, std::optional<std::int64_t>(48));
+        QCOMPARE(rotated->pixelHeight, std::optional<std::int64_t>(64));
+        QVERIFY(rotated->duration && std::abs(*rotated->duration - 1.0) < 0.05);
+        QCOMPARE(rotated->deviceMake, std::optional<std::string>("Acme"));
+        QCOMPARE(rotated->deviceModel, std::optional<std::string>("Phone 7"));
+
+        const auto plain = MediaMetadataReader::read(target(data + "/plain.mp4", "videos", "mp4"));
+        QVERIFY(plain && plain->duration);
+        QCOMPARE(plain->pixelWidth, std::optional<std::int64_t>(64));
+        QCOMPARE(plain->deviceMake, std::optional<std::string>());
+        QCOMPARE(plain->deviceModel, std::optional<std::string>());
+
+        // As music, a video file gives its duration but no size.
+        const auto tone = MediaMetadataReader::read(target(data + "/tone.wav", "music", "wav"));
+        QVERIFY(tone && tone->duration && std::abs(*tone->duration - 0.5) < 0.01);
+        QCOMPARE(tone->pixelWidth, std::optional<std::int64_t>());
+    }
+
+    void pdfsAndOtherKinds()
+    {
+        const auto pdf = MediaMetadataReader::read(target(data + "/text.pdf", "documents", "pdf"));
+        QVERIFY(pdf);
+        QCOMPARE(pdf->pageCount, std::optional<std::int64_t>(2));
+        QVERIFY(!MediaMetadataReader::read(target(data + "/text.pdf", "documents", "docx")));
+        QVERIFY(!MediaMetadataReader::read(target(data + "/text.pdf", "archives", "pdf")));
+        auto cloud = target(data + "/rotated.jpg", "images", "jpg");
+        cloud.isCloudOnly = true;
+        QVERIFY(!MediaMetadataReader::read(cloud));
+    }
+
+    // Broken files of every kind give nothing (or what their header still tells) and never crash.
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("keep"); // bytes kept; -1 = replaced by noise
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("ext");
+        for (const auto& [file, category, ext] : {std::tuple {"rotated.jpg", "images", "jpg"},
+                 {"text.png", "images", "png"}, {"rotated.mp4", "videos", "mp4"},
+                 {"tone.wav", "music", "wav"}, {"text.pdf", "documents", "pdf"}}) {
+            QTest::addRow("%s empty", file) << file << 0 << category << ext;
+            QTest::addRow("%s truncated", file) << file << 100 << category << ext;
+            QTest::addRow("%s noise", file) << file << -1 << category << ext;
+        }
+    }
+    void badInput()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, keep);
+        QFETCH(QString, category);
+        QFETCH(QString, ext);
+        QTemporaryDir dir;
+        std::ifstream in(data + "/" + source.toStdString(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (keep >= 0) {
+            bytes.resize(std::min<std::size_t>(bytes.size(), std::size_t(keep)));
+        } else {
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+        }
+        const std::string path = dir.filePath("broken." + ext).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        const auto result
+            = MediaMetadataReader::read(target(path, category.toStdString(), ext.toStdString()));
+        if (keep == 0)
+            QVERIFY(!result);
+        if (result && result->duration)
+            QVERIFY(std::isfinite(*result->duration) && *result->duration > 0);
+    }
+
+    void displaySize_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<QList<int>>("matrix");
+        QTest::addColumn<qint64>("shownWidth");
+        QTest::addColumn<qint64>("shownHeight");
+        QTest::newRow("no matrix")
+            << 1920.0 << 1080.0 << QList<int>() << qint64(1920) << qint64(1080);
+        QTest::newRow("quarter turn")
+            << 1920.0 << 1080.0 << QList<int> {0, 65536, 0, -65536, 0, 0, 0, 0, 1 << 30}
+            << qint64(1080) << qint64(1920);
+        QTest::newRow("half turn")
+            << 1920.0 << 1080.0 << QList<int> {-65536, 0, 0, 0, -65536, 0, 0, 0, 1 << 30}
+            << qint64(1920) << qint64(1080);
+        QTest::newRow("half-way rounds up")
+            << 3.0 << 2.0 << QList<int> {98304, 0, 0, 0, 65536, 0, 0, 0, 1 << 30} << qint64(5)
+            << qint64(2);
+    }
+    void displaySize()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(QList<int>, matrix);
+        QFETCH(qint64, shownWidth);
+        QFETCH(qint64, shownHeight);
+        std::array<std::int32_t, 9> m {};
+        std::copy(matrix.begin(), matrix.end(), m.begin());
+        const auto size
+            = MediaMetadataReader::displaySize(width, height, matrix.isEmpty() ? nullptr : &m);
+        QVERIFY(size);
+        QCOMPARE(size->first, shownWidth);
+        QCOMPARE(size->second, shownHeight);
+    }
+
+    void trimmedText()
+    {
+        QCOMPARE(MediaMetadataReader::trimmedText("\t Canon\x01\n"),
+            std::optional<std::string>("Canon"));
+        QCOMPARE(MediaMetadataReader::trimmedText(" \x7f \u00a0"), std::optional<std::string>());
+        QCOMPARE(
+            MediaMetadataReader::trimmedText("Nikon Z 6"), std::optional<std::string>("Nikon Z 6"));
+    }
+};
+
+QTEST_GUILESS_MAIN(MediaMetadataReaderTest)
+#include "MediaMetadataReaderTest.moc"
