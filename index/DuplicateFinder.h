@@ -80,6 +80,19 @@ struct LookAlikeCandidate {
 DuplicateGroup makeLookAlikeGroup(
     const std::vector<std::size_t>& cluster, const std::vector<LookAlikeCandidate>& candidates);
 
+// One file on disk, whatever path reaches it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at the record's path when it is still the file the index describes:
+// a readable regular file with the indexed size and modification time, checked with stat
+// without opening it. None otherwise; both finders leave such a file out of their run, so
+// neither a stale stored digest or print nor a vanished copy can decide a group.
+std::optional<FileIdentity> unchangedFile(const FileRecord& record);
+
 // The candidate statements.
 std::string identicalCandidatesQuery();
 std::string lookAlikeCandidatesQuery();

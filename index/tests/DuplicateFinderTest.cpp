@@ -1,6 +1,10 @@
 #include "index/DuplicateFinder.h"
+#include "index/tests/PhotoFixture.h"
+#include "index/tests/TidyLibrary.h"
 
+#include <QDirIterator>
 #include <QtTest>
+#include <sys/wait.h>
 
 using namespace ambrel;
 
@@ -15,6 +19,16 @@ private slots:
     void totalsAndOrder();
     void lookAlikeKeep_data();
     void lookAlikeKeep();
+
+    void identicalGroupsAcrossSizeCollisions();
+    void storedDigestsAreReusedAndInvalidated();
+    void sameFileThroughTwoPaths();
+    void vanishedAndUnreadableFilesJoinNoGroup();
+    void unreadableByDroppedPrivileges();
+    void cancellationKeepsWhatWasDone();
+    void lookAlikePhotos();
+    void lookAlikeNamesWindowsAndExclusions();
+    void storedPrintsAreReused();
 };
 
 namespace {
@@ -201,6 +215,355 @@ void DuplicateFinderTest::lookAlikeKeep()
             ++next;
         QCOMPARE(made.files[i].path, "/p" + std::to_string(next) + ".jpg");
     }
+}
+
+namespace {
+
+using test::contents;
+
+std::vector<std::vector<std::string>> memberPaths(
+    const std::vector<DuplicateGroup>& groups, const std::string& home)
+{
+    std::vector<std::vector<std::string>> result;
+    for (const DuplicateGroup& group : groups) {
+        std::vector<std::string> paths;
+        for (const FileRecord& member : group.files)
+            paths.push_back(member.path.substr(home.size() + 1));
+        result.push_back(paths);
+    }
+    return result;
+}
+
+using Paths = std::vector<std::vector<std::string>>;
+
+std::string joined(const Paths& groups)
+{
+    std::string text;
+    for (const auto& group : groups) {
+        text += "[";
+        for (const auto& path : group)
+            text += path + ";";
+        text += "]";
+    }
+    return text;
+}
+
+#define COMPARE_GROUPS(groups, library, ...)                                                       \
+    QCOMPARE(QString::fromStdString(joined(memberPaths(groups, (library).home))),                  \
+        QString::fromStdString(joined(Paths __VA_ARGS__)))
+
+} // namespace
+
+void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
+{
+    test::TidyLibrary library;
+    const std::string window(FileHasher::quickWindow, 'x');
+    // Exactly the minimum size: a group; the Downloads copy is the extra one.
+    library.add("Downloads/small.bin", contents(10000, 1));
+    library.add("Documents/small.bin", contents(10000, 1));
+    // One byte under: never candidates.
+    library.add("a/tiny.bin", contents(9999, 2));
+    library.add("b/tiny.bin", contents(9999, 2));
+    // Same size, same both ends, different middles: one quick key, two digests, no group.
+    library.add("mid/one.bin", window + contents(50000, 3) + window);
+    library.add("mid/two.bin", window + contents(50000, 4) + window);
+    // Same size, different after the first window only, under twice the window: one quick key.
+    library.add("head/one.bin", window + contents(1000, 5));
+    library.add("head/two.bin", window + contents(1000, 6));
+    // Three of one size, two of them equal, and a copy-named twin.
+    library.add("big/report copy.pdf", contents(300000, 7));
+    library.add("big/report.pdf", contents(300000, 7));
+    library.add("big/other.pdf", contents(300000, 8));
+    // An app and a cloud-only file never meet their twins.
+    library.add(
+        "apps/tool.bin", contents(20000, 9), [](auto& r) { r.category = FileCategory::apps; });
+    library.add("cloud/tool.bin", contents(20000, 9), [](auto& r) { r.isCloudOnly = true; });
+    library.add("local/tool.bin", contents(20000, 9));
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    const auto groups = DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads",
+        [&](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
+    COMPARE_GROUPS(groups, library,
+        {{"big/report.pdf", "big/report copy.pdf"},
+            {"Documents/small.bin", "Downloads/small.bin"}});
+    QCOMPARE(groups[0].id, library.storedDigest(library.home + "/big/report.pdf").value());
+    QCOMPARE(groups[0].kind, DuplicateGroup::Kind::identical);
+    QCOMPARE(groups[0].suggestedKeep, groups[0].files[0].path);
+
+    // One call per size group, counting the candidates of groups of two or more.
+    QCOMPARE(progress.size(), std::size_t(4));
+    QCOMPARE(progress.back(), std::make_pair(std::int64_t(9), std::int64_t(9)));
+    // Fully hashed files keep their digest; a file read only at its ends does not.
+    QVERIFY(library.storedDigest(library.home + "/mid/one.bin"));
+    QVERIFY(library.storedDigest(library.home + "/head/two.bin"));
+    QVERIFY(!library.storedDigest(library.home + "/a/tiny.bin"));
+
+    // Nothing to compare: no progress, no writes.
+    test::TidyLibrary empty;
+    empty.add("only.bin", contents(20000, 1));
+    bool called = false;
+    QVERIFY(DuplicateFinder::findIdentical(*empty.store, std::nullopt, [&](auto, auto) {
+        called = true;
+    }).empty());
+    QVERIFY(!called);
+}
+
+void DuplicateFinderTest::storedDigestsAreReusedAndInvalidated()
+{
+    test::TidyLibrary library;
+    const auto first = library.add("a/photo.raw", contents(40000, 1));
+    library.add("b/photo.raw", contents(40000, 1));
+    QCOMPARE(
+        DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
+
+    // A stored digest is trusted while the file looks unchanged: the file is not read again, so
+    // different bytes behind an unchanged size and time still group by the old digest.
+    QVERIFY(test::writeFile(first.path, contents(40000, 2)));
+    QVERIFY(test::setModified(first.path, first.modifiedAt));
+    QCOMPARE(
+        DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
+
+    // A file whose time or size no longer matches the index is left out, digest or not.
+    QVERIFY(test::setModified(first.path, first.modifiedAt + 10));
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+    QVERIFY(library.storedDigest(first.path)); // left alone until the indexer sees the change
+
+    // Indexed again, the digest is dropped by the store and computed afresh: now they differ.
+    library.index(first.path);
+    QVERIFY(!library.storedDigest(first.path));
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+    QVERIFY(library.storedDigest(first.path));
+
+    // One member with a stored digest and one new file: the new one is hashed in full although
+    // its quick key is alone, and they group.
+    library.add("c/photo.raw", contents(40000, 1));
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    COMPARE_GROUPS(groups, library, {{"b/photo.raw", "c/photo.raw"}});
+
+    // A kept copy that vanished with its digest stored does not make the other the extra copy.
+    QVERIFY(::unlink((library.home + "/b/photo.raw").c_str()) == 0);
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+}
+
+void DuplicateFinderTest::sameFileThroughTwoPaths()
+{
+    test::TidyLibrary library;
+    library.add("Documents/scan.pdf", contents(30000, 1));
+    QVERIFY(::mkdir((library.home + "/Downloads").c_str(), 0755) == 0);
+    QVERIFY(::link((library.home + "/Documents/scan.pdf").c_str(),
+                (library.home + "/Downloads/scan.pdf").c_str())
+        == 0);
+    library.index(library.home + "/Downloads/scan.pdf");
+    // Two names of one file are not copies of each other.
+    QVERIFY(
+        DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads", {}).empty());
+
+    // With a real copy beside them, the file counts once, under the name the keep rule prefers.
+    library.add("Downloads/scan copy.pdf", contents(30000, 1));
+    const auto groups
+        = DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads", {});
+    COMPARE_GROUPS(groups, library, {{"Documents/scan.pdf", "Downloads/scan copy.pdf"}});
+    QCOMPARE(groups[0].reclaimableBytes(), std::int64_t(30000));
+}
+
+void DuplicateFinderTest::vanishedAndUnreadableFilesJoinNoGroup()
+{
+    test::TidyLibrary library;
+    for (const char* folder : {"a", "b", "c", "d", "e"})
+        library.add(std::string(folder) + "/same.bin", contents(25000, 1));
+    // Gone; replaced by a folder; replaced by a FIFO (which must never be opened: a reader of a
+    // FIFO without a writer would wait forever).
+    QVERIFY(::unlink((library.home + "/a/same.bin").c_str()) == 0);
+    QVERIFY(::unlink((library.home + "/b/same.bin").c_str()) == 0);
+    QVERIFY(::mkdir((library.home + "/b/same.bin").c_str(), 0755) == 0);
+    QVERIFY(::unlink((library.home + "/c/same.bin").c_str()) == 0);
+    QVERIFY(::mkfifo((library.home + "/c/same.bin").c_str(), 0644) == 0);
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    COMPARE_GROUPS(groups, library, {{"d/same.bin", "e/same.bin"}});
+    QVERIFY(!library.storedDigest(library.home + "/c/same.bin"));
+}
+
+void DuplicateFinderTest::unreadableByDroppedPrivileges()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to drop privileges");
+    test::TidyLibrary library;
+    library.add("a/same.bin", contents(25000, 1));
+    library.add("b/same.bin", contents(25000, 1));
+    library.add("c/same.bin", contents(25000, 1));
+    library.add("d/same.bin", contents(25000, 1));
+    // Everything belongs to "nobody" except one file it may not read.
+    const uid_t nobody = 65534;
+    const auto chownTree = [&](const QString& root) {
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        QVERIFY(::chown(root.toLocal8Bit().constData(), nobody, nobody) == 0);
+        while (it.hasNext())
+            QVERIFY(::chown(it.next().toLocal8Bit().constData(), nobody, nobody) == 0);
+    };
+    chownTree(library.dir.path());
+    const std::string secret = library.home + "/c/same.bin";
+    QVERIFY(::chown(secret.c_str(), 0, 0) == 0 && ::chmod(secret.c_str(), 0600) == 0);
+    library.store.reset(); // the child opens its own
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int code = 1;
+        if (::setgid(nobody) == 0 && ::setuid(nobody) == 0) {
+            try {
+                IndexStore store(library.databasePath);
+                const auto groups = DuplicateFinder::findIdentical(store, std::nullopt, {});
+                code = groups.size() == 1 && groups[0].files.size() == 3 ? 0 : 2;
+                for (const auto& member :
+                    groups.empty() ? std::vector<FileRecord> {} : groups[0].files)
+                    code = member.path == secret ? 3 : code;
+            } catch (...) {
+                code = 4;
+            }
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void DuplicateFinderTest::cancellationKeepsWhatWasDone()
+{
+    test::TidyLibrary library;
+    library.add("a/one.bin", contents(20000, 1));
+    library.add("b/one.bin", contents(20000, 1));
+    library.add("a/two.bin", contents(30000, 2));
+    library.add("b/two.bin", contents(30000, 2));
+
+    std::stop_source before;
+    before.request_stop();
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}, before.get_token())
+                .empty());
+    QVERIFY(!library.storedDigest(library.home + "/a/one.bin"));
+
+    std::stop_source afterFirst;
+    const auto groups = DuplicateFinder::findIdentical(
+        *library.store, std::nullopt, [&](auto, auto) { afterFirst.request_stop(); },
+        afterFirst.get_token());
+    QCOMPARE(groups.size(), std::size_t(1));
+    // The digests of the finished size group were written.
+    QVERIFY(library.storedDigest(groups[0].files[0].path));
+    QVERIFY(library.storedDigest(groups[0].files[1].path));
+}
+
+namespace {
+
+std::string bytesOf(const std::vector<std::uint8_t>& data)
+{
+    return std::string(data.begin(), data.end());
+}
+
+} // namespace
+
+void DuplicateFinderTest::lookAlikePhotos()
+{
+    // Three photos of one kind of scene, each with its edits, all taken within one hour: the
+    // edits of each photo form one group; the photos stay apart.
+    test::TidyLibrary library;
+    const double base = 1'700'000'000;
+    for (unsigned scene = 0; scene < 3; ++scene) {
+        const auto original = test::originalPhoto(1000 + scene);
+        const std::string folder = "Pictures/scene" + std::to_string(scene) + "/";
+        const double taken = base + scene * 600;
+        const auto kept = library.add(folder + "original.jpg", bytesOf(original),
+            [&](FileRecord& r) { r.createdAt = taken; });
+        library.setPixels(kept.path, 640, 480);
+        int n = 0;
+        for (const auto& edit : test::editsOf(original)) {
+            library.add(folder + "edit" + std::to_string(n) + ".jpg", bytesOf(edit.jpeg),
+                [&](FileRecord& r) { r.createdAt = taken + 10 * ++n; });
+        }
+    }
+    const auto groups = DuplicateFinder::findLookAlikes(*library.store, {}, 1000);
+    QCOMPARE(groups.size(), std::size_t(3));
+    for (const DuplicateGroup& group : groups) {
+        QCOMPARE(group.kind, DuplicateGroup::Kind::lookAlike);
+        QCOMPARE(group.files.size(), std::size_t(6));
+        // The one with the most pixels is kept.
+        QVERIFY(group.suggestedKeep.ends_with("/original.jpg"));
+        QCOMPARE(group.id, "look-alike:" + group.suggestedKeep);
+        const std::string folder = group.suggestedKeep.substr(0, group.suggestedKeep.rfind('/'));
+        for (const FileRecord& member : group.files)
+            QVERIFY(member.path.starts_with(folder + "/"));
+    }
+}
+
+void DuplicateFinderTest::lookAlikeNamesWindowsAndExclusions()
+{
+    test::TidyLibrary library;
+    const double base = 1'700'000'000;
+    const auto photo = test::originalPhoto(2000);
+    const auto copy = test::editsOf(photo)[1].jpeg; // re-encoded: looks alike, other bytes
+    cv::Mat thumbnail;
+    cv::resize(test::landscape(2000), thumbnail, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    const auto small = test::encodeJpeg(thumbnail, 50);
+    QVERIFY2(small.size() < 5000 && copy.size() >= 5000,
+        qPrintable(QString("%1 %2").arg(small.size()).arg(copy.size())));
+    const auto dated = [](double date) { return [date](FileRecord& r) { r.createdAt = date; }; };
+
+    // One name in one folder, whatever the case and extension, even without any print.
+    library.add("Pictures/IMG_0012.HEIC", contents(20000, 1), dated(base));
+    library.add("Pictures/img_0012.JPG", contents(20000, 2), dated(base - 50000));
+    library.add("Other/IMG_0012.jpg", contents(20000, 3), dated(base - 90000));
+    // 7200 seconds apart: compared; 7201: not.
+    library.add("Near/a.jpg", bytesOf(photo), dated(base + 100000));
+    library.add("Near/b.jpg", bytesOf(copy), dated(base + 100000 - 7200));
+    library.add("Far/a.jpg", bytesOf(photo), dated(base + 200000));
+    library.add("Far/b.jpg", bytesOf(copy), dated(base + 200000 - 7201));
+    // Around a lone photo: a screenshot, a cloud-only photo, one under the minimum size and one
+    // of an identical group, each of which would look alike if it were a candidate.
+    const double lone = base + 300000;
+    library.add("Lone/photo.jpg", bytesOf(photo), dated(lone));
+    library.add("Lone/shot.jpg", bytesOf(copy), [&](FileRecord& r) {
+        r.createdAt = lone + 1;
+        r.isScreenshot = true;
+    });
+    library.add("Lone/cloud.jpg", bytesOf(copy), [&](FileRecord& r) {
+        r.createdAt = lone + 2;
+        r.isCloudOnly = true;
+    });
+    library.add("Lone/small.jpg", bytesOf(small), dated(lone + 3));
+    DuplicateGroup identical;
+    identical.files = {library.add("Lone/twin.jpg", bytesOf(copy), dated(lone + 4))};
+
+    const auto groups = DuplicateFinder::findLookAlikes(*library.store, {identical}, 5000);
+    Paths paths = memberPaths(groups, library.home);
+    for (auto& group : paths)
+        std::sort(group.begin(), group.end());
+    std::sort(paths.begin(), paths.end());
+    QCOMPARE(QString::fromStdString(joined(paths)),
+        QString::fromStdString(joined(
+            {{"Near/a.jpg", "Near/b.jpg"}, {"Pictures/IMG_0012.HEIC", "Pictures/img_0012.JPG"}})));
+}
+
+void DuplicateFinderTest::storedPrintsAreReused()
+{
+    test::TidyLibrary library;
+    const auto photo = test::originalPhoto(3000);
+    const auto copy = test::editsOf(photo)[0].jpeg;
+    const auto a = library.add("a.jpg", bytesOf(photo), [](FileRecord& r) { r.createdAt = 100; });
+    library.add("b.jpg", bytesOf(copy), [](FileRecord& r) { r.createdAt = 200; });
+    QCOMPARE(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size(), std::size_t(1));
+    const auto stored = library.store->pool().read([&](DatabaseConnection& db) {
+        return db.fetchValue("SELECT featurePrint FROM file WHERE path = ?", {a.path})->toBlob();
+    });
+    QVERIFY(stored && FeaturePrint::isValid(*stored));
+
+    // The stored print stands for the file while it looks unchanged: the image is not decoded
+    // again, so garbage behind an unchanged size and time still groups.
+    QVERIFY(test::writeFile(a.path, contents(photo.size(), 9)));
+    QVERIFY(test::setModified(a.path, a.modifiedAt));
+    QCOMPARE(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size(), std::size_t(1));
+    // Changed since indexing: left out.
+    QVERIFY(test::setModified(a.path, a.modifiedAt + 5));
+    QVERIFY(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).empty());
 }
 
 QTEST_GUILESS_MAIN(DuplicateFinderTest)
