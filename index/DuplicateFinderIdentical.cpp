@@ -5,9 +5,14 @@
 #include "index/FileRecordRow.h"
 #include "index/IndexStore.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <fcntl.h>
+#include <iterator>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <map>
@@ -32,6 +37,14 @@ struct PendingWrite {
     double modifiedAt;
     std::int64_t size;
 };
+
+struct SizeGroupResult {
+    std::vector<DuplicateGroup> groups;
+    std::vector<PendingWrite> pending;
+};
+
+// Hashing reads files; a few readers keep a disk busy without taking the machine.
+constexpr unsigned maximumHashingThreads = 4;
 
 // Keys in the order they first appear, each with its members in the order given.
 template<typename Key, typename Value> class OrderedGroups {
@@ -96,6 +109,80 @@ std::optional<FileIdentity> unchangedFile(const FileRecord& record)
     return FileIdentity {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
 }
 
+namespace {
+
+// Hashes one size group and makes its identical groups.
+SizeGroupResult hashSizeGroup(
+    const std::vector<const Candidate*>& members, const std::optional<std::string>& downloadsFolder)
+{
+    SizeGroupResult result;
+    const std::int64_t size = members.front()->record.size;
+    std::vector<HashedMember> hashed;
+    OrderedGroups<std::string, const Candidate*> byQuickKey;
+    // Up to one window the quick key covers the whole file, so it is the full digest as well.
+    std::unordered_map<const Candidate*, std::string> wholeFileKeys;
+    for (const Candidate* member : distinctFiles(members, downloadsFolder)) {
+        if (member->storedDigest) {
+            hashed.push_back({&member->record, *member->storedDigest});
+            continue;
+        }
+        const auto key = quickHash(member->record.path, member->record.size);
+        if (key && size <= std::int64_t(FileHasher::quickWindow))
+            wholeFileKeys.emplace(member, *key);
+        byQuickKey.add(key ? *key : "unreadable:" + member->record.path, member);
+    }
+    // A file alone with its quick key can only equal a member with a stored digest (a digest
+    // computed now belongs to another quick key, so to other content). It is also hashed in full
+    // when that reads at most twice what its quick key read (up to four windows), so that later
+    // runs need not read it at all.
+    const bool storedDigests = !hashed.empty();
+    for (const auto& [key, quickGroup] : byQuickKey.groups()) {
+        if (key.starts_with("unreadable:"))
+            continue;
+        if (quickGroup.size() < 2 && !storedDigests
+            && size > std::int64_t(4 * FileHasher::quickWindow))
+            continue;
+        for (const Candidate* member : quickGroup) {
+            std::string digest;
+            if (const auto whole = wholeFileKeys.find(member); whole != wholeFileKeys.end()) {
+                digest = whole->second;
+            } else {
+                const auto full = FileHasher::full(member->record.path);
+                if (!full)
+                    continue;
+                digest = hexDigest(*full);
+            }
+            hashed.push_back({&member->record, digest});
+            result.pending.push_back(
+                {member->record.path, digest, member->record.modifiedAt, member->record.size});
+        }
+    }
+
+    OrderedGroups<std::string, const FileRecord*> byDigest;
+    for (const HashedMember& member : hashed)
+        byDigest.add(member.digest, member.record);
+    for (const auto& [digest, same] : byDigest.groups()) {
+        if (same.size() < 2)
+            continue;
+        std::vector<FileRecord> records;
+        for (const FileRecord* record : same)
+            records.push_back(*record);
+        DuplicateGroup group;
+        group.id = digest;
+        group.kind = DuplicateGroup::Kind::identical;
+        group.files.push_back(chooseKeep(records, downloadsFolder));
+        group.suggestedKeep = group.files.front().path;
+        for (const FileRecord& record : records) {
+            if (record.path != group.suggestedKeep)
+                group.files.push_back(record);
+        }
+        result.groups.push_back(std::move(group));
+    }
+    return result;
+}
+
+} // namespace
+
 std::string identicalCandidatesQuery()
 {
     const std::string condition = "size >= ? AND isCloudOnly = 0 AND category != 'apps'";
@@ -120,68 +207,71 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     OrderedGroups<std::int64_t, const Candidate*> bySize;
     for (const Candidate& candidate : candidates)
         bySize.add(candidate.record.size, &candidate);
+    // Size groups are independent, so a few workers hash them side by side. Their results are
+    // taken in order, so groups and progress come out as from one thread, and cancellation is
+    // looked at before each size group as it is taken.
+    std::vector<const std::vector<const Candidate*>*> work;
     std::int64_t total = 0;
     for (const auto& [size, members] : bySize.groups()) {
-        if (members.size() > 1)
+        if (members.size() > 1) {
+            work.push_back(&members);
             total += std::int64_t(members.size());
+        }
     }
+    std::vector<std::optional<SizeGroupResult>> results(work.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t next = 0;
+    std::size_t running = 0;
+    bool abandoned = false;
+    const auto worker = [&] {
+        std::unique_lock lock(mutex);
+        while (next < work.size() && !abandoned && !stop.stop_requested()) {
+            const std::size_t index = next++;
+            lock.unlock();
+            SizeGroupResult result = hashSizeGroup(*work[index], downloadsFolder);
+            lock.lock();
+            results[index] = std::move(result);
+            finished.notify_all();
+        }
+        --running;
+        finished.notify_all();
+    };
+    const unsigned workerCount = std::min<std::size_t>(
+        std::clamp(std::thread::hardware_concurrency() / 2, 1u, maximumHashingThreads),
+        work.size());
+    std::vector<std::jthread> workers;
+    running = workerCount;
+    for (unsigned i = 0; i < workerCount; ++i)
+        workers.emplace_back(worker);
 
     std::vector<DuplicateGroup> groups;
     std::vector<PendingWrite> pending;
     std::int64_t done = 0;
-    for (const auto& [size, members] : bySize.groups()) {
-        if (members.size() < 2)
-            continue;
-        if (stop.stop_requested())
+    std::size_t taken = 0;
+    for (; taken < work.size() && !stop.stop_requested(); ++taken) {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return results[taken] || running == 0; });
+        if (!results[taken])
             break;
-
-        std::vector<HashedMember> hashed;
-        OrderedGroups<std::string, const Candidate*> byQuickKey;
-        for (const Candidate* member : distinctFiles(members, downloadsFolder)) {
-            if (member->storedDigest) {
-                hashed.push_back({&member->record, *member->storedDigest});
-                continue;
-            }
-            const auto key = quickHash(member->record.path, member->record.size);
-            byQuickKey.add(key ? *key : "unreadable:" + member->record.path, member);
-        }
-        for (const auto& [key, quickGroup] : byQuickKey.groups()) {
-            if (key.starts_with("unreadable:") || (quickGroup.size() < 2 && hashed.empty()))
-                continue;
-            for (const Candidate* member : quickGroup) {
-                const auto digest = FileHasher::full(member->record.path);
-                if (!digest)
-                    continue;
-                hashed.push_back({&member->record, hexDigest(*digest)});
-                pending.push_back({member->record.path, hashed.back().digest,
-                    member->record.modifiedAt, member->record.size});
-            }
-        }
-
-        OrderedGroups<std::string, const FileRecord*> byDigest;
-        for (const HashedMember& member : hashed)
-            byDigest.add(member.digest, member.record);
-        for (const auto& [digest, same] : byDigest.groups()) {
-            if (same.size() < 2)
-                continue;
-            std::vector<FileRecord> records;
-            for (const FileRecord* record : same)
-                records.push_back(*record);
-            DuplicateGroup group;
-            group.id = digest;
-            group.kind = DuplicateGroup::Kind::identical;
-            group.files.push_back(chooseKeep(records, downloadsFolder));
-            group.suggestedKeep = group.files.front().path;
-            for (const FileRecord& record : records) {
-                if (record.path != group.suggestedKeep)
-                    group.files.push_back(record);
-            }
-            groups.push_back(std::move(group));
-        }
-
-        done += std::int64_t(members.size());
+        SizeGroupResult result = std::move(*results[taken]);
+        results[taken].reset();
+        lock.unlock();
+        std::move(result.groups.begin(), result.groups.end(), std::back_inserter(groups));
+        std::move(result.pending.begin(), result.pending.end(), std::back_inserter(pending));
+        done += std::int64_t(work[taken]->size());
         if (progress)
             progress(done, total);
+    }
+    {
+        std::lock_guard lock(mutex);
+        abandoned = true;
+    }
+    workers.clear(); // joins
+    // Size groups hashed ahead of a cancellation give no groups, but their digests are kept.
+    for (auto& result : results) {
+        if (result)
+            std::move(result->pending.begin(), result->pending.end(), std::back_inserter(pending));
     }
 
     if (!pending.empty()) {
