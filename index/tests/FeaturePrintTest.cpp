@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
+#include <libheif/heif.h>
 #include <sys/stat.h>
 
 using namespace ambrel;
@@ -15,6 +16,7 @@ private slots:
     void editsOfOnePhotoLookAlike();
     void differentPhotosOfOneSceneDoNot();
     void filesAndBadInput();
+    void heifPhotos();
 };
 
 namespace {
@@ -103,6 +105,50 @@ void FeaturePrintTest::filesAndBadInput()
     QVERIFY(!FeaturePrint::isValid(other));
     QVERIFY(!FeaturePrint::distance(other, *fromFile));
     QVERIFY(!FeaturePrint::distance({}, *fromFile));
+}
+
+void FeaturePrintTest::heifPhotos()
+{
+    // Phones save HEIC; the AV1 flavour of the same container is what can be written here.
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(context, heif_compression_AV1, &encoder).code) {
+        heif_context_free(context);
+        QSKIP("no HEIF encoder available");
+    }
+    const cv::Mat photo = test::landscape(firstSeed);
+    heif_image* image = nullptr;
+    QCOMPARE(heif_image_create(
+                 photo.cols, photo.rows, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
+                 .code,
+        heif_error_Ok);
+    QCOMPARE(heif_image_add_plane(image, heif_channel_interleaved, photo.cols, photo.rows, 8).code,
+        heif_error_Ok);
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < photo.rows; ++y) {
+        for (int x = 0; x < photo.cols; ++x) {
+            const auto& bgr = photo.at<cv::Vec3b>(y, x);
+            std::uint8_t* rgb = plane + y * stride + x * 3;
+            rgb[0] = bgr[2];
+            rgb[1] = bgr[1];
+            rgb[2] = bgr[0];
+        }
+    }
+    heif_encoder_set_lossy_quality(encoder, 80);
+    QCOMPARE(
+        heif_context_encode_image(context, image, encoder, nullptr, nullptr).code, heif_error_Ok);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("IMG_0001.HEIC").toStdString();
+    QCOMPARE(heif_context_write_to_file(context, path.c_str()).code, heif_error_Ok);
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    heif_context_free(context);
+
+    const auto print = FeaturePrint::ofFile(path);
+    QVERIFY(print);
+    QVERIFY(*FeaturePrint::distance(*print, printOf(test::originalPhoto(firstSeed))) < 0.25f);
+    QVERIFY(*FeaturePrint::distance(*print, printOf(test::originalPhoto(firstSeed + 1))) >= 0.25f);
 }
 
 QTEST_GUILESS_MAIN(FeaturePrintTest)
