@@ -3,8 +3,8 @@
 #include "index/tests/TidyLibrary.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QtTest>
-#include <sys/wait.h>
 
 using namespace ambrel;
 
@@ -385,48 +385,47 @@ void DuplicateFinderTest::vanishedAndUnreadableFilesJoinNoGroup()
 
 void DuplicateFinderTest::unreadableByDroppedPrivileges()
 {
+    // The finder runs in this test program started again as "nobody", which may read every
+    // file but one.
+    const QByteArray childDatabase = qgetenv("AMBREL_UNREADABLE_TEST_DB");
+    if (!childDatabase.isEmpty()) {
+        IndexStore store(childDatabase.toStdString());
+        const auto groups = DuplicateFinder::findIdentical(store, std::nullopt, {});
+        QCOMPARE(groups.size(), std::size_t(1));
+        QCOMPARE(groups[0].files.size(), std::size_t(3));
+        for (const FileRecord& member : groups[0].files)
+            QVERIFY(!member.path.ends_with("/c/same.bin"));
+        return;
+    }
     if (::geteuid() != 0)
         QSKIP("needs root to drop privileges");
     test::TidyLibrary library;
-    library.add("a/same.bin", contents(25000, 1));
-    library.add("b/same.bin", contents(25000, 1));
-    library.add("c/same.bin", contents(25000, 1));
-    library.add("d/same.bin", contents(25000, 1));
-    // Everything belongs to "nobody" except one file it may not read.
+    for (const char* folder : {"a", "b", "c", "d"})
+        library.add(std::string(folder) + "/same.bin", contents(25000, 1));
     const uid_t nobody = 65534;
     const auto chownTree = [&](const QString& root) {
+        QVERIFY(::chown(root.toLocal8Bit().constData(), nobody, nobody) == 0);
         QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
             QDirIterator::Subdirectories);
-        QVERIFY(::chown(root.toLocal8Bit().constData(), nobody, nobody) == 0);
         while (it.hasNext())
             QVERIFY(::chown(it.next().toLocal8Bit().constData(), nobody, nobody) == 0);
     };
     chownTree(library.dir.path());
     const std::string secret = library.home + "/c/same.bin";
     QVERIFY(::chown(secret.c_str(), 0, 0) == 0 && ::chmod(secret.c_str(), 0600) == 0);
-    library.store.reset(); // the child opens its own
+    library.store.reset();
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int code = 1;
-        if (::setgid(nobody) == 0 && ::setuid(nobody) == 0) {
-            try {
-                IndexStore store(library.databasePath);
-                const auto groups = DuplicateFinder::findIdentical(store, std::nullopt, {});
-                code = groups.size() == 1 && groups[0].files.size() == 3 ? 0 : 2;
-                for (const auto& member :
-                    groups.empty() ? std::vector<FileRecord> {} : groups[0].files)
-                    code = member.path == secret ? 3 : code;
-            } catch (...) {
-                code = 4;
-            }
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("AMBREL_UNREADABLE_TEST_DB", QString::fromStdString(library.databasePath));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start("setpriv",
+        {"--reuid=65534", "--regid=65534", "--clear-groups",
+            QCoreApplication::applicationFilePath(), "unreadableByDroppedPrivileges"});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
 }
 
 void DuplicateFinderTest::cancellationKeepsWhatWasDone()
