@@ -136,6 +136,9 @@ public:
     // Empties `file` (and with it `file_fts`); `trashLog` stays.
     void removeAll();
 
+    // The text of the upsert statement (benchmarks compare the store against a bare loop of it).
+    static const std::string& upsertStatement();
+
     // The value of the `keywords` column: tag words, then the keywords of name and text,
     // joined with a space; absent when there are none.
     static std::optional<std::string> keywordText(const std::string& name,

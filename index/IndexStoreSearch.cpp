@@ -10,10 +10,12 @@ namespace ambrel {
 namespace {
 
 // The rows of searchSQL's statement, with the excerpts computed for the returned rows only.
-// SQLite would compute snippet() for every match before sorting and cutting to the limit,
-// which for a common word costs far more than the rows shown. The rows are selected by the
-// same FROM, WHERE, ORDER BY and LIMIT, and each excerpt comes from the same match on the
-// same row, so the result equals that of the single statement.
+// SQLite computes snippet() for every match before sorting and cutting to the limit, which for
+// a common word costs far more than the rows shown. The rows are selected by the same FROM,
+// WHERE, ORDER BY and LIMIT; their excerpts then come from one more scan of the same match,
+// computed only for those rows, so the result equals that of the single statement. The "+"
+// keeps the row list out of the full-text table's own lookup: fed one row at a time, it would
+// rebuild a prefix term's whole match list per row.
 std::vector<FileRecord> searchRecords(
     DatabaseConnection& db, const SearchQuery& query, FileSort sort, int limit)
 {
@@ -22,19 +24,37 @@ std::vector<FileRecord> searchRecords(
         const auto statement = searchSQL(query, sort, limit);
         return fetchFileRecords(db, statement.sql, statement.arguments);
     }
-    static const std::string rowSnippetSQL = "SELECT " + snippetExpression
-        + " AS snippet FROM file_fts WHERE file_fts MATCH ? AND rowid = ?";
+    static const std::string excerptsSQL = "SELECT rowid AS id, " + snippetExpression
+        + " AS snippet FROM file_fts WHERE file_fts MATCH ? AND +rowid IN (SELECT value FROM "
+          "json_each(?))";
     const SqlValue pattern = filter.arguments.front();
     const std::string sql = "SELECT " + searchColumns + ", file.id AS id FROM " + filter.from
         + filter.whereClause() + " ORDER BY " + searchOrder(sort, true) + " LIMIT ?";
     filter.arguments.emplace_back(limit);
+
     std::vector<FileRecord> records;
+    std::vector<std::int64_t> ids;
     db.forEachRow(sql, filter.arguments, [&](const SqlRow& row) {
-        FileRecord record = fileRecordFromRow(row);
-        const auto excerpt = db.fetchValue(rowSnippetSQL, {pattern, row.integer("id")});
-        record.snippet = snippetFromColumn(excerpt ? excerpt->toText() : std::nullopt);
-        records.push_back(std::move(record));
+        records.push_back(fileRecordFromRow(row));
+        ids.push_back(row.integer("id"));
     });
+    if (records.empty())
+        return records;
+    std::string idList = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            idList += ',';
+        idList += std::to_string(ids[i]);
+    }
+    idList += "]";
+    std::unordered_map<std::int64_t, std::optional<std::string>> excerpts;
+    db.forEachRow(excerptsSQL, {pattern, idList},
+        [&](const SqlRow& row) { excerpts[row.integer("id")] = row.optionalText("snippet"); });
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        auto found = excerpts.find(ids[i]);
+        records[i].snippet
+            = snippetFromColumn(found != excerpts.end() ? found->second : std::nullopt);
+    }
     return records;
 }
 
@@ -91,9 +111,9 @@ std::vector<SourceCount> IndexStore::sourceCounts(const SearchQuery& query, bool
     return pool_->read([&](DatabaseConnection& db) {
         std::vector<SourceCount> counts;
         db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
-            counts.push_back(SourceCount {row.text("source"), row.optionalText("host"),
-                row.integer("n"), static_cast<std::int64_t>(row.real("bytes")),
-                row.real("latest")});
+            counts.push_back(
+                SourceCount {row.text("source"), row.optionalText("host"), row.integer("n"),
+                    static_cast<std::int64_t>(row.real("bytes")), row.real("latest")});
         });
         return counts;
     });

@@ -19,7 +19,7 @@ std::vector<std::string> texts(const SqlArguments& arguments)
                  integer && std::holds_alternative<std::int64_t>(argument.storage()))
             result.push_back(std::to_string(*integer));
         else if (auto real = argument.toReal())
-            result.push_back("d" + std::to_string(*real));
+            result.push_back(std::string("d").append(std::to_string(*real)));
         else
             result.push_back("NULL");
     }
