@@ -4,7 +4,12 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,5 +45,29 @@ inline bool setModified(const std::string& path, double seconds)
     times[1].tv_nsec = static_cast<long>((seconds - static_cast<double>(times[1].tv_sec)) * 1e9);
     return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
+
+// The paths of `relative` below `root`, sorted.
+inline std::vector<std::string> under(const std::string& root, std::vector<std::string> relative)
+{
+    for (auto& path : relative)
+        path = root + "/" + path;
+    std::sort(relative.begin(), relative.end());
+    return relative;
+}
+
+// Removes a tree whatever bytes its names hold (QDir cannot remove names that are not UTF-8).
+inline void removeTree(const std::string& path)
+{
+    nftw(
+        path.c_str(),
+        [](const char* item, const struct stat*, int, FTW*) { return std::remove(item); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+// Removes its tree when it goes out of scope.
+struct TreeRemover {
+    std::string path;
+    ~TreeRemover() { removeTree(path); }
+};
 
 } // namespace ambrel::test
