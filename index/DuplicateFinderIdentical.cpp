@@ -10,12 +10,11 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-
-#include <map>
 #include <unordered_map>
 
 namespace ambrel::DuplicateFinder {
