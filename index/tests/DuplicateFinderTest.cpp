@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
+#include <sys/mount.h>
 
 using namespace ambrel;
 
@@ -23,6 +24,7 @@ private slots:
     void identicalGroupsAcrossSizeCollisions();
     void storedDigestsAreReusedAndInvalidated();
     void sameFileThroughTwoPaths();
+    void sameFileThroughABindMount();
     void vanishedAndUnreadableFilesJoinNoGroup();
     void unreadableByDroppedPrivileges();
     void cancellationKeepsWhatWasDone();
@@ -364,6 +366,31 @@ void DuplicateFinderTest::sameFileThroughTwoPaths()
         = DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads", {});
     COMPARE_GROUPS(groups, library, {{"Documents/scan.pdf", "Downloads/scan copy.pdf"}});
     QCOMPARE(groups[0].reclaimableBytes(), std::int64_t(30000));
+}
+
+void DuplicateFinderTest::sameFileThroughABindMount()
+{
+    test::TidyLibrary library;
+    library.add("Documents/scan.pdf", contents(30000, 1));
+    const std::string mirror = library.home + "/Backup";
+    QVERIFY(::mkdir(mirror.c_str(), 0755) == 0);
+    if (::mount((library.home + "/Documents").c_str(), mirror.c_str(), nullptr, MS_BIND, nullptr)
+        != 0)
+        QSKIP("bind mounts need CAP_SYS_ADMIN");
+    // Unmounted before the temporary folder is removed, which must not reach through it.
+    const struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount {mirror};
+    library.index(mirror + "/scan.pdf");
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+
+    library.add("Other/scan.pdf", contents(30000, 1));
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    QCOMPARE(groups.size(), std::size_t(1));
+    QCOMPARE(groups[0].files.size(), std::size_t(2));
+    QVERIFY(groups[0].files[1].path.ends_with("/Other/scan.pdf")
+        || groups[0].files[0].path.ends_with("/Other/scan.pdf"));
 }
 
 void DuplicateFinderTest::vanishedAndUnreadableFilesJoinNoGroup()
