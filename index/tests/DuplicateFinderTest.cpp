@@ -31,6 +31,9 @@ private slots:
     void lookAlikePhotos();
     void lookAlikeNamesWindowsAndExclusions();
     void storedPrintsAreReused();
+    void lookAlikeComparisonWindow_data();
+    void lookAlikeComparisonWindow();
+    void lookAlikeCancellation();
 };
 
 namespace {
@@ -590,6 +593,51 @@ void DuplicateFinderTest::storedPrintsAreReused()
     // Changed since indexing: left out.
     QVERIFY(test::setModified(a.path, a.modifiedAt + 5));
     QVERIFY(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).empty());
+}
+
+void DuplicateFinderTest::lookAlikeComparisonWindow_data()
+{
+    QTest::addColumn<int>("between"); // different photos taken between a photo and its copy
+    QTest::addColumn<int>("groups");
+    QTest::newRow("11 between: the copy is among the next 12") << 11 << 1;
+    QTest::newRow("12 between: the copy is the 13th") << 12 << 0;
+}
+
+void DuplicateFinderTest::lookAlikeComparisonWindow()
+{
+    QFETCH(int, between);
+    QFETCH(int, groups);
+    test::TidyLibrary library;
+    const double base = 1'700'000'000;
+    const auto photo = test::originalPhoto(1000);
+    library.add("newest.jpg", bytesOf(photo), [&](FileRecord& r) { r.createdAt = base + 60; });
+    for (int i = 1; i <= between; ++i)
+        library.add("other" + std::to_string(i) + ".jpg", bytesOf(test::originalPhoto(1000 + i)),
+            [&](FileRecord& r) { r.createdAt = base + 60 - i; });
+    library.add("oldest.jpg", bytesOf(test::editsOf(photo)[1].jpeg),
+        [&](FileRecord& r) { r.createdAt = base; });
+    QCOMPARE(int(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size()), groups);
+}
+
+void DuplicateFinderTest::lookAlikeCancellation()
+{
+    test::TidyLibrary library;
+    const auto photo = test::originalPhoto(4000);
+    library.add("a.jpg", bytesOf(photo), [](FileRecord& r) { r.createdAt = 100; });
+    library.add(
+        "b.jpg", bytesOf(test::editsOf(photo)[2].jpeg), [](FileRecord& r) { r.createdAt = 50; });
+    library.add("c.HEIC", contents(20000, 1), [](FileRecord& r) { r.createdAt = 1e6; });
+    library.add("c.jpg", contents(20000, 2), [](FileRecord& r) { r.createdAt = 1; });
+    // Stopped before the first comparison: the groups by name stand, nothing was printed.
+    std::stop_source stop;
+    stop.request_stop();
+    const auto groups = DuplicateFinder::findLookAlikes(*library.store, {}, 1000, stop.get_token());
+    COMPARE_GROUPS(groups, library, {{"c.HEIC", "c.jpg"}});
+    const auto printed = library.store->pool().read([](DatabaseConnection& db) {
+        return db.fetchValue("SELECT COUNT(*) FROM file WHERE featurePrint IS NOT NULL")
+            ->toInteger();
+    });
+    QCOMPARE(printed, std::optional<std::int64_t>(0));
 }
 
 QTEST_GUILESS_MAIN(DuplicateFinderTest)
