@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace ambrel;
@@ -20,6 +21,7 @@ private slots:
     void putBackRefusesAnotherOriginal();
     void putBackOfAnEmptiedItem();
     void failedMoveLeavesTheItem();
+    void itemsOfAnotherFileSystem();
     void trashInfoRecords_data();
     void trashInfoRecords();
 
@@ -194,6 +196,33 @@ void FreedesktopTrashTest::failedMoveLeavesTheItem()
     QVERIFY(!blocked.moveToTrash(file, &error));
     QVERIFY(error != 0);
     QCOMPARE(read(file), QByteArray("keep"));
+}
+
+void FreedesktopTrashTest::itemsOfAnotherFileSystem()
+{
+    const std::string volume = root_->filePath("volume").toStdString();
+    QVERIFY(QDir().mkpath(QString::fromStdString(volume)));
+    if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
+        QSKIP("mounting needs CAP_SYS_ADMIN");
+    const struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount {volume};
+    const std::string file = volume + "/Photos/card.jpg";
+    QVERIFY(QDir().mkpath(QString::fromStdString(volume + "/Photos")));
+    {
+        QFile out(QString::fromStdString(file));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("card");
+    }
+    // Such an item goes to its own volume's Trash instead of being copied across.
+    FreedesktopTrash trash(trashDir_);
+    const auto moved = trash.moveToTrash(file);
+    QVERIFY(moved);
+    QVERIFY(moved->starts_with(volume + "/"));
+    QVERIFY(!QFile::exists(QString::fromStdString(file)));
+    QCOMPARE(FreedesktopTrash::putBack(*moved, file), FreedesktopTrash::PutBack::restored);
+    QCOMPARE(read(file), QByteArray("card"));
 }
 
 void FreedesktopTrashTest::trashInfoRecords_data()
