@@ -4,25 +4,10 @@
 #include "index/LastUsedDate.h"
 #include "index/PathText.h"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 namespace ambrel::CleanupAnalyzer {
-namespace {
-
-std::string lowerCased(std::string_view text)
-{
-    std::string lowered;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(lowered);
-    return lowered;
-}
-
-} // namespace
-
 std::optional<double> Environment::defaultLastUsed(const std::string& path)
 {
     static RecentlyUsedFiles recent(RecentlyUsedFiles::defaultPath());
@@ -66,7 +51,7 @@ std::vector<std::string_view> letterWords(std::string_view text)
 std::optional<std::string> installedAppName(
     const FileRecord& installer, const std::vector<FileRecord>& applications)
 {
-    const std::string base = lowerCased(PathText::withoutExtension(installer.name));
+    const std::string base = PathText::lowerCased(PathText::withoutExtension(installer.name));
     const auto words = letterWords(base);
     if (words.empty())
         return std::nullopt;
@@ -78,7 +63,7 @@ std::optional<std::string> installedAppName(
         return std::nullopt;
     for (const FileRecord& application : applications) {
         const std::string_view name = PathText::withoutExtension(application.name);
-        if (lowerCased(name).starts_with(word))
+        if (PathText::lowerCased(name).starts_with(word))
             return std::string(name);
     }
     return std::nullopt;

@@ -7,7 +7,6 @@
 #include "index/PathText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
 #include <set>
 #include <unordered_map>
@@ -47,14 +46,6 @@ public:
 private:
     std::vector<std::size_t> parent_;
 };
-
-std::string lowerCased(std::string_view text)
-{
-    std::string lowered(text);
-    for (char& c : lowered)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lowered;
-}
 
 // The path without the extension of its last component.
 std::string_view pathWithoutExtension(std::string_view path)
@@ -113,7 +104,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     std::unordered_map<std::string, std::size_t> firstWithBase;
     for (std::size_t i = 0; i < count; ++i) {
         const auto [entry, inserted] = firstWithBase.try_emplace(
-            lowerCased(pathWithoutExtension(candidates[i].record.path)), i);
+            PathText::lowerCased(pathWithoutExtension(candidates[i].record.path)), i);
         if (!inserted)
             sets.join(entry->second, i);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Small path-text helpers shared by the tidy engine. Paths are raw bytes.
 
+#include <string>
 #include <string_view>
 
 namespace ambrel::PathText {
@@ -23,5 +24,9 @@ inline std::string_view lastComponent(std::string_view path)
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
+
+// Full Unicode lower case of UTF-8 text; text that is not valid UTF-8 has only its ASCII
+// letters lowered, so two different byte strings never fold into one.
+std::string lowerCased(std::string_view text);
 
 } // namespace ambrel::PathText

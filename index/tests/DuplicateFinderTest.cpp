@@ -541,6 +541,8 @@ void DuplicateFinderTest::lookAlikeNamesWindowsAndExclusions()
     library.add("Pictures/IMG_0012.HEIC", contents(20000, 1), dated(base));
     library.add("Pictures/img_0012.JPG", contents(20000, 2), dated(base - 50000));
     library.add("Other/IMG_0012.jpg", contents(20000, 3), dated(base - 90000));
+    library.add("Pictures/Żółw.HEIC", contents(20000, 4), dated(base - 200000));
+    library.add("Pictures/żÓŁW.jpeg", contents(20000, 5), dated(base - 300000));
     // 7200 seconds apart: compared; 7201: not.
     library.add("Near/a.jpg", bytesOf(photo), dated(base + 100000));
     library.add("Near/b.jpg", bytesOf(copy), dated(base + 100000 - 7200));
@@ -569,7 +571,8 @@ void DuplicateFinderTest::lookAlikeNamesWindowsAndExclusions()
     std::sort(paths.begin(), paths.end());
     QCOMPARE(QString::fromStdString(joined(paths)),
         QString::fromStdString(joined(
-            {{"Near/a.jpg", "Near/b.jpg"}, {"Pictures/IMG_0012.HEIC", "Pictures/img_0012.JPG"}})));
+            {{"Near/a.jpg", "Near/b.jpg"}, {"Pictures/IMG_0012.HEIC", "Pictures/img_0012.JPG"},
+                {"Pictures/Żółw.HEIC", "Pictures/żÓŁW.jpeg"}})));
 }
 
 void DuplicateFinderTest::storedPrintsAreReused()
