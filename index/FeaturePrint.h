@@ -1,0 +1,35 @@
+#pragma once
+// Image feature prints for the look-alike photo finder: a perceptual hash (OpenCV's DCT-based
+// pHash, 64 bits) in a small versioned byte form that the index stores.
+//
+// The distance is the Hamming distance of two prints divided by `calibratedBits` × 4, so that
+// "look alike" keeps its meaning as a distance below 0.25: fewer than `calibratedBits` differing
+// bits. The cut was calibrated on generated photos (see FeaturePrintTest): the same photo
+// resized, re-encoded at JPEG quality 40, brightened or cropped by 2 % on each side differs by
+// at most 11 of the 64 bits, while different photos of one kind of scene differ by 14 or more.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambrel::FeaturePrint {
+
+using Data = std::vector<std::uint8_t>;
+
+inline constexpr int calibratedBits = 13;
+
+// The print of the image file at `path`, or none when it cannot be decoded. Only regular files
+// are opened.
+std::optional<Data> ofFile(const std::string& path);
+
+// The print of an encoded image held in memory, or none when it cannot be decoded.
+std::optional<Data> ofEncodedImage(const std::uint8_t* bytes, std::size_t size);
+
+// Whether `data` is a print in the current stored form.
+bool isValid(const Data& data);
+
+// The normalised distance of two prints; none when either is not a valid print.
+std::optional<float> distance(const Data& a, const Data& b);
+
+} // namespace ambrel::FeaturePrint

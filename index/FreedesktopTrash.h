@@ -1,0 +1,51 @@
+#pragma once
+// The user's freedesktop.org Trash: moving an item in, with its .trashinfo record, and putting
+// it back. Moving never overwrites anything in the Trash; putting back never overwrites a file
+// at the original path and refuses an item whose .trashinfo names another path. Nothing here
+// deletes a user's file: every step is a rename.
+
+#include <QByteArray>
+#include <optional>
+#include <string>
+
+namespace ambrel {
+
+class FreedesktopTrash {
+public:
+    // The Trash at `trashDir` (holding files/ and info/, created when missing).
+    explicit FreedesktopTrash(std::string trashDir);
+
+    // $XDG_DATA_HOME/Trash, else ~/.local/share/Trash.
+    static std::string homeTrashPath();
+
+    const std::string& directory() const { return dir_; }
+
+    // Moves the item at `path` (file, folder or link) into the Trash and returns its path there;
+    // an item of another file system goes to that file system's own Trash. On failure returns
+    // none with `error` set to the errno value, and the item stays where it was.
+    std::optional<std::string> moveToTrash(const std::string& path, int* error = nullptr) const;
+
+    enum class PutBack {
+        restored,
+        occupied, // something exists at the original path; the item stays in the Trash
+        missing, // the item is no longer in the Trash
+        otherOriginal, // its .trashinfo is missing or names another path; left in the Trash
+        failed, // a folder could not be made or the move failed
+    };
+
+    // Puts the item at `trashedPath` (inside any freedesktop Trash) back at `originalPath`,
+    // making missing parent folders, and removes its .trashinfo.
+    static PutBack putBack(const std::string& trashedPath, const std::string& originalPath);
+
+    // The original path recorded in a .trashinfo, percent-decoded; a relative path is resolved
+    // against `topDir`. None when the text is not a trash record.
+    static std::optional<std::string> originalPathFromInfo(
+        const QByteArray& info, const std::string& topDir);
+
+private:
+    bool ensureFolders() const;
+
+    std::string dir_;
+};
+
+} // namespace ambrel
