@@ -1,4 +1,5 @@
 #include "index/MediaMetadataReader.h"
+#include "index/tests/ExtractionFixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,11 +12,7 @@ namespace {
 
 const std::string data = AMBREL_TEST_DATA;
 
-ExtractionTarget target(
-    const std::string& path, const std::string& category, const std::string& ext)
-{
-    return {path, category, ext, false, 0};
-}
+using fixtures::target;
 
 MediaMetadata media(std::optional<std::int64_t> width, std::optional<std::int64_t> height,
     std::optional<std::string> make = {}, std::optional<std::string> model = {})
@@ -98,7 +95,7 @@ private slots:
     void badInput_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::addColumn<int>("keep"); // bytes kept; -1 = replaced by noise
+        QTest::addColumn<int>("keep"); // bytes kept, or fixtures::noise
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("ext");
         for (const auto& [file, category, ext] : {std::tuple {"rotated.jpg", "images", "jpg"},
@@ -106,7 +103,7 @@ private slots:
                  {"tone.wav", "music", "wav"}, {"text.pdf", "documents", "pdf"}}) {
             QTest::addRow("%s empty", file) << file << 0 << category << ext;
             QTest::addRow("%s truncated", file) << file << 100 << category << ext;
-            QTest::addRow("%s noise", file) << file << -1 << category << ext;
+            QTest::addRow("%s noise", file) << file << fixtures::noise << category << ext;
         }
     }
     void badInput()
@@ -116,16 +113,8 @@ private slots:
         QFETCH(QString, category);
         QFETCH(QString, ext);
         QTemporaryDir dir;
-        std::ifstream in(data + "/" + source.toStdString(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (keep >= 0) {
-            bytes.resize(std::min<std::size_t>(bytes.size(), std::size_t(keep)));
-        } else {
-            for (std::size_t i = 0; i < bytes.size(); ++i)
-                bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-        }
-        const std::string path = dir.filePath("broken." + ext).toStdString();
-        std::ofstream(path, std::ios::binary) << bytes;
+        const auto path = fixtures::damagedCopy(
+            dir, data + "/" + source.toStdString(), keep, ext.toStdString());
         const auto result
             = MediaMetadataReader::read(target(path, category.toStdString(), ext.toStdString()));
         if (keep == 0)
