@@ -1,0 +1,101 @@
+#pragma once
+// A single-consumer queue that keeps the newest `capacity` waiting values: putting a value in
+// never blocks and never fails, from any thread; when the buffer is full the oldest waiting value
+// is dropped. The consumer takes values in the order they were put in, blocking or polling.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <utility>
+
+namespace ambrel {
+
+template<typename T> class LatestQueue {
+public:
+    explicit LatestQueue(std::size_t capacity)
+        : capacity_(capacity)
+    {
+    }
+
+    LatestQueue(const LatestQueue&) = delete;
+    LatestQueue& operator=(const LatestQueue&) = delete;
+
+    // Adds a value, dropping the oldest waiting one beyond the capacity, and wakes the consumer.
+    void put(T value)
+    {
+        std::function<void()> notify;
+        {
+            std::lock_guard lock(mutex_);
+            if (capacity_ == 0)
+                return;
+            if (values_.size() >= capacity_)
+                values_.pop_front();
+            values_.push_back(std::move(value));
+            notify = notifier_;
+        }
+        ready_.notify_one();
+        if (notify)
+            notify();
+    }
+
+    // The oldest waiting value, or nothing when none waits.
+    std::optional<T> tryTake()
+    {
+        std::lock_guard lock(mutex_);
+        return popLocked();
+    }
+
+    // Waits for a value; gives nothing only when `stop` is requested first.
+    std::optional<T> take(std::stop_token stop = {})
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, stop, [&] { return !values_.empty(); });
+        return popLocked();
+    }
+
+    // Waits at most `timeout` for a value.
+    template<typename Rep, typename Period>
+    std::optional<T> takeFor(std::chrono::duration<Rep, Period> timeout)
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait_for(lock, timeout, [&] { return !values_.empty(); });
+        return popLocked();
+    }
+
+    // Called on the producer's thread after each put, outside the queue's lock; lets a consumer
+    // on an event loop schedule a drain on its own thread instead of blocking in take().
+    void setNotifier(std::function<void()> notifier)
+    {
+        std::lock_guard lock(mutex_);
+        notifier_ = std::move(notifier);
+    }
+
+    std::size_t size() const
+    {
+        std::lock_guard lock(mutex_);
+        return values_.size();
+    }
+
+private:
+    std::optional<T> popLocked()
+    {
+        if (values_.empty())
+            return std::nullopt;
+        T value = std::move(values_.front());
+        values_.pop_front();
+        return value;
+    }
+
+    const std::size_t capacity_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any ready_;
+    std::deque<T> values_;
+    std::function<void()> notifier_;
+};
+
+} // namespace ambrel

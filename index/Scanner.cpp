@@ -1,0 +1,92 @@
+#include "index/Scanner.h"
+
+#include "index/MetadataReader.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace ambrel {
+namespace {
+
+struct DirectoryCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using Directory = std::unique_ptr<DIR, DirectoryCloser>;
+
+struct Walk {
+    const std::set<std::string>& excluded;
+    const Scanner::Visit& visit;
+    const Scanner::UnchangedTest& unchanged;
+
+    // Walks the open folder `fd` (taking ownership) whose path is `path`.
+    void folder(int fd, const std::string& path) const
+    {
+        const Directory dir(fdopendir(fd));
+        if (!dir) {
+            close(fd);
+            return;
+        }
+        const std::string prefix = path == "/" ? path : path + "/";
+        const int dirFd = dirfd(dir.get());
+        while (const dirent* entry = readdir(dir.get())) {
+            const char* name = entry->d_name;
+            if (name[0] == '.')
+                continue; // hidden, and "." and ".."
+            auto values = MetadataReader::statValues(dirFd, name);
+            if (!values)
+                continue;
+            std::string childPath = prefix + name;
+            if (values->isDirectory.value_or(false) && !values->isPackage.value_or(false)) {
+                if (excluded.contains(*values->name))
+                    continue;
+                const int child
+                    = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child >= 0)
+                    folder(child, childPath);
+                continue;
+            }
+            if (unchanged && values->isRegularFile.value_or(false)
+                && values->contentModificationDate
+                && unchanged(
+                    childPath, *values->contentModificationDate, values->fileSize.value_or(0)))
+                continue;
+            MetadataReader::addContentType(*values, dirFd, name);
+            if (auto record = MetadataReader::read(childPath, *values))
+                visit(std::move(*record));
+        }
+    }
+};
+
+} // namespace
+
+void Scanner::scan(const std::string& root, const std::set<std::string>& excluded,
+    const Visit& visit, const UnchangedTest& unchanged)
+{
+    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::string path = root;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    Walk {excluded, visit, unchanged}.folder(fd, path);
+}
+
+bool Scanner::isExcluded(std::string_view relativePath, const std::set<std::string>& excluded)
+{
+    while (!relativePath.empty()) {
+        const std::size_t slash = relativePath.find('/');
+        const std::string_view piece = relativePath.substr(0, slash);
+        relativePath
+            = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
+        if (piece.empty())
+            continue;
+        if (piece.front() == '.' || excluded.contains(std::string(piece)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace ambrel

@@ -1,0 +1,38 @@
+#pragma once
+// The recursive walk of one root: every regular file and package below it becomes a FileRecord
+// passed to a visit function, depth-first and pre-order. Hidden items (names starting with ".")
+// and the contents of packages and of excluded folders are never reached; symbolic links are
+// never followed. Stateless.
+
+#include "core/FileRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace ambrel {
+
+class Scanner {
+public:
+    // Takes one record; may throw, which stops the walk.
+    using Visit = std::function<void(FileRecord&&)>;
+    // Asked for each regular file before its content type and attributes are read: true means
+    // the caller already holds it unchanged (same modification time and size), so no record is
+    // made and visit is not called for it.
+    using UnchangedTest
+        = std::function<bool(const std::string& path, double modifiedAt, std::int64_t size)>;
+
+    // Walks `root` on the caller's thread, calling visit once per record in walk order.
+    // Unreadable entries are skipped; a root that is missing or unreadable yields nothing.
+    // Throws exactly what visit throws.
+    static void scan(const std::string& root, const std::set<std::string>& excluded,
+        const Visit& visit, const UnchangedTest& unchanged = {});
+
+    // True when a component of the path (relative to a root) starts with "." or is one of the
+    // excluded names. Empty components ("a//b") are skipped.
+    static bool isExcluded(std::string_view relativePath, const std::set<std::string>& excluded);
+};
+
+} // namespace ambrel
