@@ -33,7 +33,8 @@ public:
     std::optional<double> optionalReal(std::string_view name) const;
     std::optional<SqlBlob> optionalBlob(std::string_view name) const;
 
-    std::vector<SqlValue>& values() { return values_; }
+    // This row with one more column at the end.
+    SqlRow adding(std::string name, SqlValue value) const;
 
 private:
     int indexOf(std::string_view name) const;
