@@ -65,8 +65,8 @@ private slots:
             "write 100", "changed", "read", "write 50", "changed", "read"};
         QCOMPARE(queue.events, expected);
         QCOMPARE(queue.written.size(), std::size_t(250));
-        QVERIFY(!queue.written[0].media);
-        QCOMPARE(queue.written[1].media->pixelWidth, std::optional<std::int64_t>(1));
+        QVERIFY(!queue.written[0].metadata);
+        QCOMPARE(queue.written[1].metadata->pixelWidth, std::optional<std::int64_t>(1));
         QCOMPARE(queue.written[1].modifiedAt, 1.0);
     }
 
