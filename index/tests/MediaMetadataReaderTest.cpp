@@ -15,13 +15,15 @@ const std::string data = AMBREL_TEST_DATA;
 using fixtures::target;
 
 MediaMetadata media(std::optional<std::int64_t> width, std::optional<std::int64_t> height,
-    std::optional<std::string> make = {}, std::optional<std::string> model = {})
+    const char* make = nullptr, const char* model = nullptr)
 {
     MediaMetadata m;
     m.pixelWidth = width;
     m.pixelHeight = height;
-    m.deviceMake = std::move(make);
-    m.deviceModel = std::move(model);
+    if (make)
+        m.deviceMake = make;
+    if (model)
+        m.deviceModel = model;
     return m;
 }
 
@@ -41,7 +43,7 @@ private slots:
         QTest::newRow("orientation 6 exchanges the sides, make trimmed")
             << "rotated.jpg" << std::optional(media(30, 40, "Acme Optics", "Snap 1"));
         QTest::newRow("orientation 3 keeps them, a make of spaces is absent")
-            << "upside-down.jpg" << std::optional(media(40, 30, std::nullopt, "Snap 1"));
+            << "upside-down.jpg" << std::optional(media(40, 30, nullptr, "Snap 1"));
         QTest::newRow("no tags: size only") << "text.png" << std::optional(media(900, 260));
         QTest::newRow("30,000 pixels a side, header only")
             << "huge.png" << std::optional(media(30000, 30000));
