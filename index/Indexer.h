@@ -12,10 +12,12 @@
 // threads at lowered CPU and I/O priority (sizing lowest), never on the executor, and is
 // cancelled through std::stop_token. Nothing in the engine waits for the consumer of events.
 
+#include "index/BackgroundWorkPolicy.h"
 #include "index/FileWatcher.h"
 #include "index/IndexConfiguration.h"
 #include "index/LatestQueue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -74,8 +76,13 @@ public:
     static constexpr std::int64_t progressInterval = 2000; // files seen between scanProgress
     static constexpr double watcherLatency = 1.0; // seconds a file-system batch gathers
 
-    // Starts nothing and reads nothing.
-    Indexer(std::shared_ptr<IndexStore> store, IndexConfiguration configuration);
+    // What text extraction asks before each batch; callable from any thread.
+    using BackgroundPolicy = std::function<BackgroundWorkPolicy::Decision()>;
+
+    // Starts nothing and reads nothing. The application passes BackgroundWorkPolicy::current.
+    Indexer(
+        std::shared_ptr<IndexStore> store, IndexConfiguration configuration,
+        BackgroundPolicy backgroundPolicy = [] { return BackgroundWorkPolicy::current(); });
     // Stops watching, cancels the follow-on work and waits for the running operation.
     ~Indexer();
 
@@ -129,6 +136,8 @@ private:
     // Puts an event into the stream; never blocks, from any thread.
     void publish(Event event) { events_.put(event); }
     IndexStore& store() const { return *store_; }
+    // The background-work policy given at construction.
+    BackgroundWorkPolicy::Decision backgroundDecision() const { return backgroundPolicy_(); }
     // The paths read from the store when the running sizing run was started; unchanged until
     // that run ends.
     const std::vector<std::string>& sizingPaths() const { return sizingPaths_; }
@@ -140,28 +149,34 @@ private:
         std::vector<std::promise<void>> waiters;
     };
 
+    using Body = void (Indexer::*)(std::stop_token);
+
+    // Runs the job on the executor: at once when already there, else queued.
     void onExecutor(std::function<void()> job);
+    void onExecutorAndWait(std::function<void()> job);
     void startWatchingNow();
     void stopNow();
     void scanAllNow();
+    // Walks one root (or a new folder) against its stored fingerprints; returns the files seen.
+    // Throws the first store error; base is added to the progress counts only.
     std::int64_t scan(const std::string& root, std::int64_t base);
     void handleNow(const std::vector<FileWatcher::Event>& batch);
     void startSizingNow();
-    void scheduleNow(FollowOn& state, WorkerThread& worker, void (Indexer::*body)(std::stop_token));
-    void launch(FollowOn& state, WorkerThread& worker, void (Indexer::*body)(std::stop_token));
-    void finished(FollowOn& state, WorkerThread& worker, void (Indexer::*body)(std::stop_token),
-        bool servesRequests);
+    void scheduleNow(FollowOn& state, WorkerThread& worker, Body body);
+    void launch(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests);
+    void finished(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests);
     std::future<void> waitFor(FollowOn& state);
 
     const std::shared_ptr<IndexStore> store_;
     const IndexConfiguration configuration_;
+    const BackgroundPolicy backgroundPolicy_;
     EventStream events_ {eventCapacity};
 
     std::unique_ptr<FileWatcher> watcher_;
     std::uint64_t watchGeneration_ = 0; // batches of an earlier watching period are dropped
     bool isScanning_ = false;
     bool rescanRequested_ = false;
-    bool closing_ = false;
+    std::atomic<bool> closing_ = false; // set by the destructor; ends a running scan
     FollowOn sizing_;
     FollowOn enrichment_;
     FollowOn text_;

@@ -89,6 +89,7 @@ private slots:
     {
         QTemporaryDir dir;
         const std::string root = dir.path().toStdString();
+        const TreeRemover remover {root};
         const std::vector<std::string> names {std::string("new\nline.txt"),
             std::string("bad-\xff\xfe-utf8.txt"), std::string(251, 'n') + ".txt",
             std::string("quote\"'%_.txt")};

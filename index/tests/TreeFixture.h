@@ -4,7 +4,9 @@
 
 #include <QTest>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,5 +42,20 @@ inline bool setModified(const std::string& path, double seconds)
     times[1].tv_nsec = static_cast<long>((seconds - static_cast<double>(times[1].tv_sec)) * 1e9);
     return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
+
+// Removes a tree whatever bytes its names hold (QDir cannot remove names that are not UTF-8).
+inline void removeTree(const std::string& path)
+{
+    nftw(
+        path.c_str(),
+        [](const char* item, const struct stat*, int, FTW*) { return std::remove(item); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+// Removes its tree when it goes out of scope.
+struct TreeRemover {
+    std::string path;
+    ~TreeRemover() { removeTree(path); }
+};
 
 } // namespace ambrel::test
