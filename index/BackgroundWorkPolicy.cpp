@@ -8,7 +8,6 @@
 #include <QDBusVariant>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -236,27 +235,6 @@ BackgroundWorkPolicy::Decision BackgroundWorkPolicy::current()
 {
     thread_local const auto readings = systemReadings();
     return current(*readings);
-}
-
-} // namespace ambrel
-
-namespace ambrel {
-namespace {
-
-// -1 when nothing is held, else the held decision's value.
-std::atomic<int> heldDecision {-1};
-
-} // namespace
-
-BackgroundWorkPolicy::Decision BackgroundWorkPolicy::forIndexer()
-{
-    const int held = heldDecision.load();
-    return held < 0 ? current() : static_cast<Decision>(held);
-}
-
-void BackgroundWorkPolicy::hold(std::optional<Decision> decision)
-{
-    heldDecision.store(decision ? static_cast<int>(*decision) : -1);
 }
 
 } // namespace ambrel

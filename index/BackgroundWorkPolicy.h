@@ -41,12 +41,6 @@ struct BackgroundWorkPolicy {
     static Decision current(Readings& readings);
     // The same with the system's own readings; callable from any thread.
     static Decision current();
-
-    // What the indexer's text extraction asks before each batch: the decision fixed by hold(),
-    // else current(). The probe holds it at run to measure extraction at full speed.
-    static Decision forIndexer();
-    // Fixes forIndexer()'s answer, or with nothing lets the machine decide again.
-    static void hold(std::optional<Decision> decision);
 };
 
 } // namespace ambrel

@@ -5,7 +5,6 @@
 // that file only.
 #include "index/Indexer.h"
 
-#include "index/BackgroundWorkPolicy.h"
 #include "index/ExtractClient.h"
 #include "index/ImageClassifier.h"
 #include "index/MediaEnrichmentTask.h"
@@ -33,7 +32,7 @@ void Indexer::runTextExtraction(std::stop_token stop)
     options.classifierFolder = OnnxImageClassifier::configuredFolder();
     ExtractClient client(options);
     TextExtractionTask::run(TextExtractionTask::forStore(
-                                store(), client, [] { return BackgroundWorkPolicy::forIndexer(); },
+                                store(), client, [this] { return backgroundDecision(); },
                                 [this] { publish(Event::filesChanged()); },
                                 [this](std::int64_t remaining, bool paused) {
                                     publish(Event::textProgress(remaining, paused));
