@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 const char* paragraph
     = "The quarterly budget review covers travel, equipment and the new office lease. "

@@ -34,6 +34,28 @@ private slots:
             identifier);
     }
 
+    void lexiconIdentifiers_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("identifier");
+        QTest::newRow("known") << "Sunset / Sunrise"
+                               << "sunset_sunrise";
+        QTest::newRow("plural") << "Dogs"
+                                << "dog";
+        QTest::newRow("last known word") << "Tabby cat"
+                                         << "cat";
+        QTest::newRow("unknown keeps its form") << "Golden retriever"
+                                                << "golden_retriever";
+    }
+    void lexiconIdentifiers()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, identifier);
+        QCOMPARE(
+            QString::fromStdString(OnnxImageClassifier::lexiconIdentifier(label.toStdString())),
+            identifier);
+    }
+
     void missingModelMeansNoClassifier()
     {
         QVERIFY(!OnnxImageClassifier::load(""));
