@@ -54,8 +54,8 @@ constexpr std::array sourceCodeMembers {"public.script"sv, "text/x-csrc"sv, "tex
     "text/x-common-lisp"sv, "text/x-emacs-lisp"sv, "text/x-scheme"sv, "text/x-groovy"sv,
     "text/x-gradle"sv, "text/x-makefile"sv, "text/x-cmake"sv, "text/x-meson"sv, "text/x-qml"sv,
     "text/x-matlab"sv, "text/x-verilog"sv, "text/x-vhdl"sv, "text/x-svsrc"sv, "text/x-svhdr"sv,
-    "text/x-opencl-src"sv, "text/x-idl"sv, "text/x-moc"sv, "text/css"sv, "text/x-sass"sv,
-    "text/x-scss"sv};
+    "text/x-opencl-src"sv, "text/x-idl"sv, "text/x-moc"sv, "application/sql"sv, "text/css"sv,
+    "text/x-sass"sv, "text/x-scss"sv};
 constexpr std::array scriptMembers {"public.shell-script"sv, "application/javascript"sv,
     "text/javascript"sv, "application/x-perl"sv, "text/x-python"sv, "text/x-python3"sv,
     "application/x-ruby"sv, "application/x-php"sv, "text/tcl"sv, "text/x-lua"sv,

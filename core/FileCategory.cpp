@@ -112,25 +112,28 @@ const std::vector<ContentType>& FileCategory::documentTypes()
 
 FileCategory FileCategory::classify(const std::optional<ContentType>& type)
 {
-    if (!type)
-        return other;
-    if (type->conformsTo(ContentType::application())
-        || type->conformsTo(ContentType::applicationBundle()))
+    return type ? classify(*type) : FileCategory(other);
+}
+
+FileCategory FileCategory::classify(const ContentType& type)
+{
+    if (type.conformsTo(ContentType::application())
+        || type.conformsTo(ContentType::applicationBundle()))
         return apps;
-    if (type->conformsTo(ContentType::image()))
+    if (type.conformsTo(ContentType::image()))
         return images;
-    if (type->conformsTo(ContentType::movie()) || type->conformsTo(ContentType::video()))
+    if (type.conformsTo(ContentType::movie()) || type.conformsTo(ContentType::video()))
         return videos;
-    if (type->conformsTo(ContentType::audio()))
+    if (type.conformsTo(ContentType::audio()))
         return music;
-    if (type->conformsTo(ContentType::archive()) || type->conformsTo(ContentType::diskImage())
-        || conformsToAny(*type, installerPackageTypes()))
+    if (type.conformsTo(ContentType::archive()) || type.conformsTo(ContentType::diskImage())
+        || conformsToAny(type, installerPackageTypes()))
         return archives;
     // Code and data before documents: a source file is plain text as well, and still not a
     // document.
-    if (conformsToAny(*type, codeAndDataTypes()))
+    if (conformsToAny(type, codeAndDataTypes()))
         return other;
-    if (conformsToAny(*type, documentTypes()))
+    if (conformsToAny(type, documentTypes()))
         return documents;
     return other;
 }

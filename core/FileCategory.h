@@ -43,8 +43,9 @@ public:
 
     // The category of a content type; `other` when there is none. Never fails.
     static FileCategory classify(const std::optional<ContentType>& type);
+    static FileCategory classify(const ContentType& type);
 
-    // Types that make a file an archive as installers, tried in this order.
+    // Installer packages, which count as archives; tried in this order.
     static const std::vector<ContentType>& installerPackageTypes();
     // Code and data formats: never documents, even where they are plain text as well.
     static const std::vector<ContentType>& codeAndDataTypes();

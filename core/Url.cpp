@@ -49,9 +49,17 @@ template<typename Allowed> bool isValidPart(std::string_view text, Allowed allow
     return true;
 }
 
+// Browsers write some characters unescaped in paths and queries ("?files[]=1", "{id}"), so
+// these are accepted there besides the generic syntax's own.
+bool isBrowserLeftCharacter(char c)
+{
+    return std::string_view("[]{}|^`").find(c) != std::string_view::npos;
+}
+
 bool isPathCharacter(char c)
 {
-    return isUnreserved(c) || isSubDelimiter(c) || c == ':' || c == '@' || c == '/';
+    return isUnreserved(c) || isSubDelimiter(c) || c == ':' || c == '@' || c == '/'
+        || isBrowserLeftCharacter(c);
 }
 
 bool isQueryCharacter(char c)

@@ -1,9 +1,10 @@
 #pragma once
 
 // Url: a parsed web address from a file's where-from list, giving its scheme, its host and its
-// full text. Parsing follows the generic URI syntax (absolute URLs and relative references):
-// text with a character that has no place in a URL (a space, a non-ASCII byte, a stray "%") does
-// not parse, so a garbled attribute is skipped rather than guessed at.
+// full text. Parsing follows the generic URI syntax (absolute URLs and relative references), also
+// accepting the few characters browsers leave unescaped in paths and queries ("[]{}|^`"): text
+// with a character that has no place in a URL (a space, a non-ASCII byte, a stray "%") does not
+// parse, so a garbled attribute is skipped rather than guessed at.
 
 #include <optional>
 #include <string>

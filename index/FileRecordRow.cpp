@@ -35,7 +35,9 @@ std::vector<std::string> splitTags(const std::optional<std::string>& text)
     return tags;
 }
 
-std::optional<std::string> decodeSnippet(const std::optional<std::string>& marked)
+} // namespace
+
+std::optional<std::string> snippetFromColumn(const std::optional<std::string>& marked)
 {
     if (!marked || marked->find('\x02') == std::string::npos)
         return std::nullopt;
@@ -48,8 +50,6 @@ std::optional<std::string> decodeSnippet(const std::optional<std::string>& marke
     }
     return text;
 }
-
-} // namespace
 
 FileRecord fileRecordFromRow(const SqlRow& row)
 {
@@ -75,7 +75,7 @@ FileRecord fileRecordFromRow(const SqlRow& row)
     record.deviceModel = row.optionalText("deviceModel");
     record.hasText = row.optionalInteger("hasText").value_or(0) != 0;
     record.tags = splitTags(row.optionalText("tags"));
-    record.snippet = decodeSnippet(row.optionalText("snippet"));
+    record.snippet = snippetFromColumn(row.optionalText("snippet"));
     return record;
 }
 

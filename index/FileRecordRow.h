@@ -27,6 +27,10 @@ std::optional<FileCategory> fileCategoryFromColumn(std::string_view text);
 // or holds a value of another type.
 FileRecord fileRecordFromRow(const SqlRow& row);
 
+// The record's excerpt from the marked text of the "snippet" column: markers removed and line
+// feeds made spaces; none when the text holds no match marker.
+std::optional<std::string> snippetFromColumn(const std::optional<std::string>& marked);
+
 // Runs a statement inside the caller's read and decodes every row, in row order.
 std::vector<FileRecord> fetchFileRecords(
     DatabaseConnection& db, const std::string& sql, const SqlArguments& arguments);

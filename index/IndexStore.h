@@ -48,10 +48,14 @@
 // them anew).
 
 #include "core/FileRecord.h"
+#include "core/FileSort.h"
 #include "core/LibraryStats.h"
 #include "index/DatabasePool.h"
 #include "index/ExtractedContent.h"
 #include "index/MediaMetadata.h"
+#include "index/QuerySummary.h"
+#include "index/SourceCount.h"
+#include "search/SearchQuery.h"
 
 #include <chrono>
 #include <cstdint>
@@ -132,6 +136,9 @@ public:
     // Empties `file` (and with it `file_fts`); `trashLog` stays.
     void removeAll();
 
+    // The text of the upsert statement (benchmarks compare the store against a bare loop of it).
+    static const std::string& upsertStatement();
+
     // The value of the `keywords` column: tag words, then the keywords of name and text,
     // joined with a space; absent when there are none.
     static std::optional<std::string> keywordText(const std::string& name,
@@ -153,17 +160,30 @@ public:
     // Files waiting for text: images and pdf/txt/md/markdown/csv/tsv files on this machine,
     // screenshots first, then newest first.
     std::vector<FileRecord> pendingText(int limit) const;
-    int pendingTextCount() const;
+    std::int64_t pendingTextCount() const;
     // Rows with textStatus 1 and with textStatus 2.
-    std::pair<int, int> textStatusCounts() const;
+    std::pair<std::int64_t, std::int64_t> textStatusCounts() const;
     // Images, videos and music waiting for media metadata, newest first.
     std::vector<FileRecord> pendingMedia(int limit) const;
-    int count() const;
+    std::int64_t count() const;
     // Paths of apps and document packages stored before their size was computed.
     std::vector<std::string> unsizedPackages() const;
     LibraryStats stats() const;
     static LibraryStats::Bucket statsBucket(
         DatabaseConnection& db, const std::string& condition, const SqlArguments& arguments);
+
+    // --- Searches ---
+
+    // Up to `limit` matching records in the sort's order, each with its excerpt when the query
+    // matches text.
+    std::vector<FileRecord> search(const SearchQuery& query, FileSort sort, int limit) const;
+    // The newest images, videos, music, documents and archives.
+    std::vector<FileRecord> recentFiles(int limit) const;
+    // Files anywhere beneath `folder`, the latest arrival first.
+    std::vector<FileRecord> recentArrivals(const std::string& folder, int limit) const;
+    QuerySummary summary(const SearchQuery& query, int samples) const;
+    std::vector<SourceCount> sourceCounts(const SearchQuery& query, bool byHost) const;
+    std::int64_t distinctSourceCount() const;
 
 private:
     std::unique_ptr<DatabasePool> pool_;

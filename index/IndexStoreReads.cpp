@@ -11,9 +11,9 @@ const std::string textQueueCondition
     = "textStatus = 0 AND isCloudOnly = 0\n"
       "AND (category = 'images' OR ext IN ('pdf', 'txt', 'md', 'markdown', 'csv', 'tsv'))";
 
-int countOf(const std::optional<SqlValue>& value)
+std::int64_t countOf(const std::optional<SqlValue>& value)
 {
-    return value ? static_cast<int>(value->toInteger().value_or(0)) : 0;
+    return value ? value->toInteger().value_or(0) : 0;
 }
 
 // A TOTAL() column read as a double and cut to whole bytes.
@@ -72,21 +72,21 @@ std::vector<FileRecord> IndexStore::pendingText(int limit) const
     return pool_->read([&](DatabaseConnection& db) { return fetchFileRecords(db, sql, {limit}); });
 }
 
-int IndexStore::pendingTextCount() const
+std::int64_t IndexStore::pendingTextCount() const
 {
     static const std::string sql = "SELECT COUNT(*) FROM file WHERE " + textQueueCondition;
     return pool_->read([&](DatabaseConnection& db) { return countOf(db.fetchValue(sql)); });
 }
 
-std::pair<int, int> IndexStore::textStatusCounts() const
+std::pair<std::int64_t, std::int64_t> IndexStore::textStatusCounts() const
 {
     return pool_->read([](DatabaseConnection& db) {
-        std::pair<int, int> counts;
+        std::pair<std::int64_t, std::int64_t> counts;
         db.forEachRow(
             "SELECT textStatus, COUNT(*) AS n FROM file WHERE textStatus > 0 GROUP BY textStatus",
             {}, [&](const SqlRow& row) {
                 const auto status = row.integer("textStatus");
-                const auto n = static_cast<int>(row.integer("n"));
+                const auto n = row.integer("n");
                 if (status == 1)
                     counts.first = n;
                 else if (status == 2)
@@ -104,7 +104,7 @@ std::vector<FileRecord> IndexStore::pendingMedia(int limit) const
     return pool_->read([&](DatabaseConnection& db) { return fetchFileRecords(db, sql, {limit}); });
 }
 
-int IndexStore::count() const
+std::int64_t IndexStore::count() const
 {
     return pool_->read(
         [](DatabaseConnection& db) { return countOf(db.fetchValue("SELECT COUNT(*) FROM file")); });

@@ -76,6 +76,11 @@ std::optional<std::string> joinedTags(const std::vector<std::string>& tags)
 
 } // namespace
 
+const std::string& IndexStore::upsertStatement()
+{
+    return upsertSQL;
+}
+
 std::pair<std::string, std::string> IndexStore::subtreeRange(const std::string& folder)
 {
     std::string base = folder;

@@ -27,11 +27,6 @@ constexpr double distantPast = -62135596800.0;
 constexpr std::size_t sniffLength = 16384;
 constexpr std::size_t transportStreamProbe = 580;
 
-double seconds(const statx_timestamp& time)
-{
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
-}
-
 std::string lastComponent(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -141,13 +136,15 @@ int MetadataReader::openWithoutAccessTime(int directoryFd, const std::string& pa
     return fd;
 }
 
-std::optional<ResourceValues> MetadataReader::statValues(int directoryFd, const std::string& name)
+bool MetadataReader::readStatus(int directoryFd, const char* name, struct statx& status)
 {
-    struct statx status { };
-    if (statx(directoryFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-            STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &status)
-        != 0)
-        return std::nullopt;
+    return statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+               STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &status)
+        == 0;
+}
+
+ResourceValues MetadataReader::valuesOf(const struct statx& status, const std::string& name)
+{
     ResourceValues values;
     values.name = lastComponent(name);
     const mode_t type = status.stx_mode & S_IFMT;
@@ -165,6 +162,14 @@ std::optional<ResourceValues> MetadataReader::statValues(int directoryFd, const 
     }
     values.isUbiquitousItem = false;
     return values;
+}
+
+std::optional<ResourceValues> MetadataReader::statValues(int directoryFd, const std::string& name)
+{
+    struct statx status { };
+    if (!readStatus(directoryFd, name.c_str(), status))
+        return std::nullopt;
+    return valuesOf(status, name);
 }
 
 void MetadataReader::addContentType(

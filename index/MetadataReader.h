@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ambrel {
@@ -74,6 +75,14 @@ public:
     // The same for `name` inside the open folder `directoryFd`, without the content type, so a
     // caller that already knows the file can skip that read; see addContentType.
     static std::optional<ResourceValues> statValues(int directoryFd, const std::string& name);
+    // What statValues reads, for callers that looked at the raw status first.
+    static bool readStatus(int directoryFd, const char* name, struct statx& status);
+    static ResourceValues valuesOf(const struct statx& status, const std::string& name);
+    // Seconds since 1970 of a status time.
+    static double seconds(const statx_timestamp& time)
+    {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    }
     // Fills in the content type: the package type of a package; for a regular file the type
     // shared-mime-info gives its name, and only when the name gives nothing, its first bytes.
     static void addContentType(ResourceValues& values, int directoryFd, const std::string& name);

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ambrel {
@@ -29,32 +30,36 @@ struct Walk {
             close(fd);
             return;
         }
-        const std::string prefix = path == "/" ? path : path + "/";
+        // One buffer for every child path: most children are unchanged files that need no
+        // path of their own.
+        std::string childPath = path == "/" ? path : path + "/";
+        const std::size_t prefixLength = childPath.size();
         const int dirFd = dirfd(dir.get());
         while (const dirent* entry = readdir(dir.get())) {
             const char* name = entry->d_name;
             if (name[0] == '.')
                 continue; // hidden, and "." and ".."
-            auto values = MetadataReader::statValues(dirFd, name);
-            if (!values)
+            struct statx status { };
+            if (!MetadataReader::readStatus(dirFd, name, status))
                 continue;
-            std::string childPath = prefix + name;
-            if (values->isDirectory.value_or(false) && !values->isPackage.value_or(false)) {
-                if (excluded.contains(*values->name))
+            childPath.resize(prefixLength);
+            childPath += name;
+            if (unchanged && S_ISREG(status.stx_mode) && (status.stx_mask & STATX_MTIME)
+                && unchanged(childPath, MetadataReader::seconds(status.stx_mtime),
+                    static_cast<std::int64_t>(status.stx_size)))
+                continue;
+            auto values = MetadataReader::valuesOf(status, name);
+            if (values.isDirectory.value_or(false) && !values.isPackage.value_or(false)) {
+                if (excluded.contains(*values.name))
                     continue;
                 const int child
                     = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (child >= 0)
-                    folder(child, childPath);
+                    folder(child, std::string(childPath));
                 continue;
             }
-            if (unchanged && values->isRegularFile.value_or(false)
-                && values->contentModificationDate
-                && unchanged(
-                    childPath, *values->contentModificationDate, values->fileSize.value_or(0)))
-                continue;
-            MetadataReader::addContentType(*values, dirFd, name);
-            if (auto record = MetadataReader::read(childPath, *values))
+            MetadataReader::addContentType(values, dirFd, name);
+            if (auto record = MetadataReader::read(childPath, values))
                 visit(std::move(*record));
         }
     }

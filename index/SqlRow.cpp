@@ -19,15 +19,6 @@ const std::vector<std::string>& SqlRow::columnNames() const
     return columns_ ? *columns_ : none;
 }
 
-SqlRow SqlRow::adding(std::string name, SqlValue value) const
-{
-    auto names = std::make_shared<std::vector<std::string>>(columnNames());
-    names->push_back(std::move(name));
-    auto values = values_;
-    values.push_back(std::move(value));
-    return SqlRow(std::move(names), std::move(values));
-}
-
 int SqlRow::indexOf(std::string_view name) const
 {
     if (!columns_)

@@ -33,9 +33,6 @@ public:
     std::optional<double> optionalReal(std::string_view name) const;
     std::optional<SqlBlob> optionalBlob(std::string_view name) const;
 
-    // This row with one more column at the end.
-    SqlRow adding(std::string name, SqlValue value) const;
-
 private:
     int indexOf(std::string_view name) const;
     template<typename T>

@@ -32,6 +32,19 @@ public:
         : storage_(std::int64_t {value})
     {
     }
+    SqlValue(unsigned value)
+        : storage_(std::int64_t {value})
+    {
+    }
+    // Counts and sizes beyond the signed range do not occur in the index.
+    SqlValue(unsigned long value)
+        : storage_(static_cast<std::int64_t>(value))
+    {
+    }
+    SqlValue(unsigned long long value)
+        : storage_(static_cast<std::int64_t>(value))
+    {
+    }
     // Booleans are stored as the integers 0 and 1.
     SqlValue(bool value)
         : storage_(std::int64_t {value ? 1 : 0})

@@ -31,7 +31,7 @@ void WorkerThread::run(std::function<void(std::stop_token)> body, std::function<
         std::lock_guard lock(mutex_);
         if (closing_)
             return;
-        waiting_ = Job {std::move(body), std::move(finished)};
+        waiting_ = Job {std::move(body), std::move(finished), std::stop_source()};
         if (!thread_.joinable())
             thread_ = std::thread([this] { loop(); });
     }
@@ -42,6 +42,8 @@ void WorkerThread::requestStop()
 {
     std::lock_guard lock(mutex_);
     current_.request_stop();
+    if (waiting_)
+        waiting_->stop.request_stop();
 }
 
 void WorkerThread::shutdown()
@@ -80,7 +82,7 @@ void WorkerThread::loop()
                 return;
             job = std::move(*waiting_);
             waiting_.reset();
-            current_ = std::stop_source();
+            current_ = job.stop;
             token = current_.get_token();
         }
         job.body(token);

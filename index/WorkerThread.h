@@ -29,7 +29,7 @@ public:
     // first use. A run given while another is running waits for it.
     void run(std::function<void(std::stop_token)> body, std::function<void()> finished);
 
-    // Asks the running body, if any, to stop at its next check.
+    // Asks the running body, and one given but not yet started, to stop at their next check.
     void requestStop();
 
     // Cancels the running body, drops a waiting one and joins; later runs are ignored.
@@ -39,6 +39,7 @@ private:
     struct Job {
         std::function<void(std::stop_token)> body;
         std::function<void()> finished;
+        std::stop_source stop; // its own, so a stop asked before it starts still reaches it
     };
 
     void loop();

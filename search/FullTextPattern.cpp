@@ -12,14 +12,6 @@ namespace {
 
 const std::string lStroke = "\u0142";
 
-std::string replacingLStroke(std::string text, std::string_view by)
-{
-    for (std::size_t at = text.find(lStroke); at != std::string::npos;
-         at = text.find(lStroke, at + by.size()))
-        text.replace(at, lStroke.size(), by);
-    return text;
-}
-
 std::string quotedPrefix(std::string_view variant)
 {
     std::string out;
@@ -78,8 +70,14 @@ std::optional<std::string> SearchQuery::ftsTerm(std::string_view term)
     const std::string stem = ftsStem(kept);
     if (stem.find(lStroke) == std::string::npos)
         return quotedPrefix(stem);
-    return "(" + quotedPrefix(stem) + " OR " + quotedPrefix(replacingLStroke(stem, "l")) + " OR "
-        + quotedPrefix(replacingLStroke(stem, "t")) + ")";
+    std::string group = "(";
+    group += quotedPrefix(stem);
+    group += " OR ";
+    group += quotedPrefix(text::replacingAll(stem, lStroke, "l"));
+    group += " OR ";
+    group += quotedPrefix(text::replacingAll(stem, lStroke, "t"));
+    group += ')';
+    return group;
 }
 
 std::string SearchQuery::ftsStem(std::string_view word)

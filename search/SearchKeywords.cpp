@@ -62,14 +62,6 @@ std::vector<std::string> hyphenParts(const std::string& word)
     return parts;
 }
 
-std::string withPlainL(std::string part)
-{
-    for (std::size_t at = part.find(lStroke); at != std::string::npos;
-         at = part.find(lStroke, at + 1))
-        part.replace(at, lStroke.size(), "l");
-    return part;
-}
-
 } // namespace
 
 std::vector<std::string> SearchKeywords::words(std::string_view text)
@@ -108,7 +100,7 @@ std::string SearchKeywords::keywords(const std::vector<std::string>& texts)
             }
             for (const std::string& part : parts) {
                 if (part.find(lStroke) != std::string::npos)
-                    forms.offer(withPlainL(part));
+                    forms.offer(text::replacingAll(part, lStroke, "l"));
             }
         }
     }

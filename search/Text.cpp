@@ -116,8 +116,9 @@ template<typename Visit> void forEachCluster(const icu::UnicodeString& text, Vis
         visit(start, end);
         start = end;
     }
-    // The iterator keeps an alias of text, which may not outlive this call.
-    breaks->setText(icu::UnicodeString());
+    // The iterator keeps a reference to its text; leave it on one that outlives the call.
+    static const icu::UnicodeString nothing;
+    breaks->setText(nothing);
 }
 
 locale_t cLocale()
@@ -215,6 +216,21 @@ std::string graphemePrefix(std::string_view text, std::size_t count)
         }
     });
     return toUtf8(s.tempSubString(0, cut));
+}
+
+std::string replacingAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (std::size_t at = text.find(from); !from.empty() && at != std::string_view::npos;
+         at = text.find(from, done)) {
+        out.append(text.substr(done, at - done));
+        out.append(to);
+        done = at + from.size();
+    }
+    out.append(text.substr(done));
+    return out;
 }
 
 std::optional<double> numberLiteral(std::string_view text)

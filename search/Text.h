@@ -69,6 +69,9 @@ std::size_t graphemeCount(std::string_view text);
 // The first `count` user-perceived characters of a text (all of it when it has fewer).
 std::string graphemePrefix(std::string_view text, std::size_t count);
 
+// The text with every occurrence of `from` (not empty) replaced by `to`, left to right.
+std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
+
 // The value of a number literal: a text the C library's strtod, in the "C" locale, accepts
 // and consumes completely, not beginning with white space ("12", "1.5", "1e3", "0x1f").
 // Absent for anything else ("1.5.2", "3d", "", " 1"). A literal beyond the range of double,

@@ -1,5 +1,6 @@
 #include "core/FileCategory.h"
 
+#include <QMimeDatabase>
 #include <QTest>
 
 using namespace ambrel;
@@ -140,6 +141,137 @@ private slots:
         QCOMPARE(FileCategory::classify(typeFrom(type)), expected);
     }
 
+    // The table against the installed shared MIME database, with the names and ancestors it
+    // really gives for these file names.
+    void classifyDetectedTypes_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<FileCategory>("expected");
+        QTest::newRow("photo.png")
+            << QStringLiteral("photo.png") << FileCategory(FileCategory::images);
+        QTest::newRow("drawing.svg")
+            << QStringLiteral("drawing.svg") << FileCategory(FileCategory::images);
+        QTest::newRow("photo.heic")
+            << QStringLiteral("photo.heic") << FileCategory(FileCategory::images);
+        QTest::newRow("layers.psd")
+            << QStringLiteral("layers.psd") << FileCategory(FileCategory::images);
+        QTest::newRow("clip.mp4") << QStringLiteral("clip.mp4")
+                                  << FileCategory(FileCategory::videos);
+        QTest::newRow("clip.mov") << QStringLiteral("clip.mov")
+                                  << FileCategory(FileCategory::videos);
+        QTest::newRow("film.mkv") << QStringLiteral("film.mkv")
+                                  << FileCategory(FileCategory::videos);
+        QTest::newRow("clip.webm")
+            << QStringLiteral("clip.webm") << FileCategory(FileCategory::videos);
+        QTest::newRow("song.mp3") << QStringLiteral("song.mp3")
+                                  << FileCategory(FileCategory::music);
+        QTest::newRow("song.flac")
+            << QStringLiteral("song.flac") << FileCategory(FileCategory::music);
+        QTest::newRow("voice.m4a")
+            << QStringLiteral("voice.m4a") << FileCategory(FileCategory::music);
+        QTest::newRow("song.ogg") << QStringLiteral("song.ogg")
+                                  << FileCategory(FileCategory::music);
+        QTest::newRow("a.zip") << QStringLiteral("a.zip") << FileCategory(FileCategory::archives);
+        QTest::newRow("a.tar.gz") << QStringLiteral("a.tar.gz")
+                                  << FileCategory(FileCategory::archives);
+        QTest::newRow("a.tar.xz") << QStringLiteral("a.tar.xz")
+                                  << FileCategory(FileCategory::archives);
+        QTest::newRow("a.tar.zst")
+            << QStringLiteral("a.tar.zst") << FileCategory(FileCategory::archives);
+        QTest::newRow("a.7z") << QStringLiteral("a.7z") << FileCategory(FileCategory::archives);
+        QTest::newRow("a.rar") << QStringLiteral("a.rar") << FileCategory(FileCategory::archives);
+        QTest::newRow("disk.dmg") << QStringLiteral("disk.dmg")
+                                  << FileCategory(FileCategory::archives);
+        QTest::newRow("disk.iso") << QStringLiteral("disk.iso")
+                                  << FileCategory(FileCategory::archives);
+        QTest::newRow("setup.pkg")
+            << QStringLiteral("setup.pkg") << FileCategory(FileCategory::archives);
+        QTest::newRow("tool.deb") << QStringLiteral("tool.deb")
+                                  << FileCategory(FileCategory::archives);
+        QTest::newRow("tool.rpm") << QStringLiteral("tool.rpm")
+                                  << FileCategory(FileCategory::archives);
+        QTest::newRow("tool.flatpak")
+            << QStringLiteral("tool.flatpak") << FileCategory(FileCategory::archives);
+        QTest::newRow("tool.flatpakref")
+            << QStringLiteral("tool.flatpakref") << FileCategory(FileCategory::archives);
+        QTest::newRow("tool.snap")
+            << QStringLiteral("tool.snap") << FileCategory(FileCategory::archives);
+        QTest::newRow("Tool.AppImage")
+            << QStringLiteral("Tool.AppImage") << FileCategory(FileCategory::apps);
+        QTest::newRow("tool.desktop")
+            << QStringLiteral("tool.desktop") << FileCategory(FileCategory::apps);
+        QTest::newRow("a.docx") << QStringLiteral("a.docx")
+                                << FileCategory(FileCategory::documents);
+        QTest::newRow("a.xlsx") << QStringLiteral("a.xlsx")
+                                << FileCategory(FileCategory::documents);
+        QTest::newRow("a.pptx") << QStringLiteral("a.pptx")
+                                << FileCategory(FileCategory::documents);
+        QTest::newRow("a.odt") << QStringLiteral("a.odt") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.ods") << QStringLiteral("a.ods") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.odp") << QStringLiteral("a.odp") << FileCategory(FileCategory::documents);
+        QTest::newRow("book.epub")
+            << QStringLiteral("book.epub") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.doc") << QStringLiteral("a.doc") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.xls") << QStringLiteral("a.xls") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.ppt") << QStringLiteral("a.ppt") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.pdf") << QStringLiteral("a.pdf") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.rtf") << QStringLiteral("a.rtf") << FileCategory(FileCategory::documents);
+        QTest::newRow("notes.txt")
+            << QStringLiteral("notes.txt") << FileCategory(FileCategory::documents);
+        QTest::newRow("notes.md") << QStringLiteral("notes.md")
+                                  << FileCategory(FileCategory::documents);
+        QTest::newRow("table.csv")
+            << QStringLiteral("table.csv") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.pages") << QStringLiteral("a.pages")
+                                 << FileCategory(FileCategory::documents);
+        QTest::newRow("a.key") << QStringLiteral("a.key") << FileCategory(FileCategory::documents);
+        QTest::newRow("a.numbers")
+            << QStringLiteral("a.numbers") << FileCategory(FileCategory::documents);
+        QTest::newRow("main.c") << QStringLiteral("main.c") << FileCategory(FileCategory::other);
+        QTest::newRow("main.cpp") << QStringLiteral("main.cpp")
+                                  << FileCategory(FileCategory::other);
+        QTest::newRow("main.h") << QStringLiteral("main.h") << FileCategory(FileCategory::other);
+        QTest::newRow("tool.py") << QStringLiteral("tool.py") << FileCategory(FileCategory::other);
+        QTest::newRow("run.sh") << QStringLiteral("run.sh") << FileCategory(FileCategory::other);
+        QTest::newRow("app.js") << QStringLiteral("app.js") << FileCategory(FileCategory::other);
+        QTest::newRow("data.json")
+            << QStringLiteral("data.json") << FileCategory(FileCategory::other);
+        QTest::newRow("data.xml") << QStringLiteral("data.xml")
+                                  << FileCategory(FileCategory::other);
+        QTest::newRow("conf.yaml")
+            << QStringLiteral("conf.yaml") << FileCategory(FileCategory::other);
+        QTest::newRow("page.html")
+            << QStringLiteral("page.html") << FileCategory(FileCategory::other);
+        QTest::newRow("server.log")
+            << QStringLiteral("server.log") << FileCategory(FileCategory::other);
+        QTest::newRow("query.sql")
+            << QStringLiteral("query.sql") << FileCategory(FileCategory::other);
+        QTest::newRow("Main.java")
+            << QStringLiteral("Main.java") << FileCategory(FileCategory::other);
+        QTest::newRow("style.css")
+            << QStringLiteral("style.css") << FileCategory(FileCategory::other);
+        QTest::newRow("font.ttf") << QStringLiteral("font.ttf")
+                                  << FileCategory(FileCategory::other);
+        QTest::newRow("blob.bin") << QStringLiteral("blob.bin")
+                                  << FileCategory(FileCategory::other);
+        QTest::newRow("lib.jar") << QStringLiteral("lib.jar") << FileCategory(FileCategory::other);
+        QTest::newRow("setup.exe")
+            << QStringLiteral("setup.exe") << FileCategory(FileCategory::other);
+    }
+
+    void classifyDetectedTypes()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(FileCategory, expected);
+        const QMimeType mime
+            = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+        std::vector<std::string> ancestors;
+        for (const QString& ancestor : mime.allAncestors())
+            ancestors.push_back(ancestor.toStdString());
+        const ContentType type(mime.name().toStdString(), std::move(ancestors));
+        QCOMPARE(FileCategory::classify(type), expected);
+    }
+
     void classifyWithoutType()
     {
         QCOMPARE(FileCategory::classify(std::nullopt), FileCategory::other);
@@ -149,6 +281,16 @@ private slots:
     {
         const ContentType type(std::string("text/\xc3\x28\xff", 8), {std::string("\x80\x81")});
         QCOMPARE(FileCategory::classify(type), FileCategory::other);
+    }
+
+    void hugeNames()
+    {
+        const std::string name = "image/" + std::string(100 * 1024, 'x');
+        QCOMPARE(FileCategory::classify(ContentType(name, {std::string(100 * 1024, '/')})),
+            FileCategory::images);
+        QVERIFY(ContentType::withIdentifier(name));
+        QVERIFY(!ContentType::packageType(std::string(100 * 1024, '\xff')));
+        QVERIFY(!FileCategory::fromRawValue(std::string(100 * 1024, 'a')));
     }
 
     void packageFolders_data()

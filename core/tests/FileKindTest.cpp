@@ -164,6 +164,16 @@ private slots:
             prefixes, [&](const std::string& p) { return name.starts_with(p); }));
     }
 
+    void hugeText()
+    {
+        std::string extension(100 * 1024, '\xc3');
+        for (size_t i = 1; i < extension.size(); i += 2)
+            extension[i] = '\xa9'; // "é" repeated
+        const FileKind kind = FileKind::fileExtension(extension);
+        QCOMPARE(kind.title().size(), extension.size() + 1);
+        QCOMPARE(kind.extensions(), std::optional(Extensions {extension}));
+    }
+
     void lowerCasing_data()
     {
         QTest::addColumn<QByteArray>("text");

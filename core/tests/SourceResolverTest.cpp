@@ -104,6 +104,9 @@ private slots:
             "", "");
         row("unclosed ipv6", {"http://[::1/x", "https://site.example/x"}, "web", "site.example",
             "https://site.example/x");
+        row("brackets left in a query", {"https://dl.example.com/get?files[]=1&x={a}|b#s[0]"},
+            "web", "example.com", "https://dl.example.com/get?files[]=1&x={a}|b#s[0]");
+        row("brackets are no host", {"http://exa[mple.com/"}, "", "", "");
         row("bad port", {"http://example.com:80a/x"}, "", "", "");
         row("two at signs", {"http://a@b@example.com/x"}, "", "", "");
         row("colon in first segment", {"1http://example.com"}, "", "", "");

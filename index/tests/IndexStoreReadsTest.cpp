@@ -11,14 +11,6 @@ using namespace ambrel::test;
 
 namespace {
 
-std::vector<std::string> paths(const std::vector<FileRecord>& records)
-{
-    std::vector<std::string> result;
-    for (const auto& record : records)
-        result.push_back(record.path);
-    return result;
-}
-
 SqlRow rowOf(std::vector<std::pair<std::string, SqlValue>> cells)
 {
     auto names = std::make_shared<std::vector<std::string>>();
@@ -133,8 +125,8 @@ private slots:
             (std::vector<std::string> {oldShot.path, photo.path, pdf.path, olderPhoto.path}));
         QCOMPARE(
             paths(store->pendingText(2)), (std::vector<std::string> {oldShot.path, photo.path}));
-        QCOMPARE(store->pendingTextCount(), 4);
-        QCOMPARE(store->textStatusCounts(), std::pair(1, 1));
+        QCOMPARE(store->pendingTextCount(), std::int64_t(4));
+        QCOMPARE(store->textStatusCounts(), (std::pair<std::int64_t, std::int64_t>(1, 1)));
     }
 
     void mediaQueueTakesNewestMediaOnly()
@@ -153,7 +145,7 @@ private slots:
         store->updateMedia({{read.path, read.modifiedAt, MediaMetadata {}}});
         QCOMPARE(paths(store->pendingMedia(10)),
             (std::vector<std::string> {song.path, clip.path, photo.path}));
-        QCOMPARE(store->count(), 8);
+        QCOMPARE(store->count(), std::int64_t(8));
     }
 
     void unsizedPackages()

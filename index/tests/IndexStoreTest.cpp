@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(tableColumns(store, "trashLog"),
             (std::vector<std::string> {
                 "id", "batch", "originalPath", "trashedPath", "size", "trashedAt"}));
-        QCOMPARE(store.count(), 0);
+        QCOMPARE(store.count(), std::int64_t(0));
         auto journal = store.pool().read(
             [](DatabaseConnection& db) { return db.fetchValue("PRAGMA journal_mode")->toText(); });
         QCOMPARE(journal, std::optional<std::string>("wal"));
@@ -107,7 +107,7 @@ private slots:
             insertRaw(store, "clip.ts", "ts", "videos");
         }
         IndexStore again(file);
-        QCOMPARE(again.count(), 2);
+        QCOMPARE(again.count(), std::int64_t(2));
         QVERIFY(again.record("/root/clip.ts").has_value());
         QCOMPARE(appliedMigrations(again).size(), std::size_t(5));
     }
@@ -175,7 +175,7 @@ private slots:
         second.join();
         QCOMPARE(failures.load(), 0);
         IndexStore store(file);
-        QCOMPARE(store.count(), 2);
+        QCOMPARE(store.count(), std::int64_t(2));
         auto migrationRows = store.pool().read([](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger();
         });
@@ -202,7 +202,7 @@ private slots:
             readers.emplace_back([&] {
                 while (!done) {
                     // A snapshot never holds half a batch, and the statistics agree with it.
-                    const int count = store->count();
+                    const auto count = store->count();
                     const auto stats = store->stats();
                     if (count % 25 != 0 || stats.bucket(FileCategory::documents).count % 25 != 0)
                         ++torn;
@@ -213,7 +213,7 @@ private slots:
         for (auto& reader : readers)
             reader.join();
         QCOMPARE(torn.load(), 0);
-        QCOMPARE(store->count(), 1000);
+        QCOMPARE(store->count(), std::int64_t(1000));
     }
 
     void emptyWritesOpenNoTransaction()

@@ -107,7 +107,7 @@ private slots:
         second.modifiedAt += 10;
         second.size = 5;
         store->upsert({first, second});
-        QCOMPARE(store->count(), 1);
+        QCOMPARE(store->count(), std::int64_t(1));
         QCOMPARE(integerColumn(*store, filePath, "size"), 5);
     }
 
@@ -154,7 +154,7 @@ private slots:
                        "VALUES ('b', '/x', '/t/x', 1, 2)");
         });
         store->removeAll();
-        QCOMPARE(store->count(), 0);
+        QCOMPARE(store->count(), std::int64_t(0));
         QCOMPARE(fullTextMatches(*store, "App"), std::string());
         auto trashed = store->pool().read([](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM trashLog")->toInteger();
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(store->fingerprints("/d").contains(raw));
         store->remove({raw});
         QVERIFY(!store->record(raw).has_value());
-        QCOMPARE(store->count(), 1);
+        QCOMPARE(store->count(), std::int64_t(1));
     }
 };
 

@@ -26,14 +26,6 @@ std::vector<std::string> scanPaths(const std::string& root, const std::set<std::
     return paths;
 }
 
-std::vector<std::string> under(const std::string& root, std::vector<std::string> relative)
-{
-    for (auto& path : relative)
-        path = root + "/" + path;
-    std::sort(relative.begin(), relative.end());
-    return relative;
-}
-
 } // namespace
 
 class ScannerTest : public QObject {
@@ -83,6 +75,21 @@ private slots:
         const std::string file = dir.path().toStdString() + "/plain.txt";
         QVERIFY(writeFile(file));
         QVERIFY(scanPaths(file, {}).empty());
+    }
+
+    void rootVanishingMidWalkEndsCleanly()
+    {
+        QTemporaryDir dir;
+        const std::string root = dir.path().toStdString() + "/root";
+        for (const char* path : {"a/1.txt", "a/2.txt", "b/3.txt", "c/d/4.txt", "e/5.txt"})
+            QVERIFY(writeFile(root + "/" + path));
+        int calls = 0;
+        Scanner::scan(root, {}, [&](FileRecord&&) {
+            if (++calls == 1)
+                removeTree(root);
+        });
+        QVERIFY(calls >= 1);
+        QVERIFY(calls < 5);
     }
 
     void oddNamesKeepTheirBytes()

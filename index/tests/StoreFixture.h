@@ -28,6 +28,14 @@ inline FileRecord makeRecord(const std::string& path,
     return record;
 }
 
+inline std::vector<std::string> paths(const std::vector<FileRecord>& records)
+{
+    std::vector<std::string> result;
+    for (const auto& record : records)
+        result.push_back(record.path);
+    return result;
+}
+
 // One column of the row with this path, NULL when there is no such row.
 inline SqlValue column(IndexStore& store, const std::string& path, const std::string& column)
 {

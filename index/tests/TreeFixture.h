@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdio>
 #include <fcntl.h>
 #include <ftw.h>
@@ -41,6 +44,15 @@ inline bool setModified(const std::string& path, double seconds)
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = static_cast<long>((seconds - static_cast<double>(times[1].tv_sec)) * 1e9);
     return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The paths of `relative` below `root`, sorted.
+inline std::vector<std::string> under(const std::string& root, std::vector<std::string> relative)
+{
+    for (auto& path : relative)
+        path = root + "/" + path;
+    std::sort(relative.begin(), relative.end());
+    return relative;
 }
 
 // Removes a tree whatever bytes its names hold (QDir cannot remove names that are not UTF-8).

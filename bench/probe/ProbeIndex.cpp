@@ -1,0 +1,112 @@
+// ambrel-probe index ROOT... --db FILE [--upsert-only] [--enrich]: one full scan of the roots
+// into the database, printing files, seconds, files per second and peak memory.
+//
+// --upsert-only walks the roots first (not timed) and then times only the store's upsert of the
+// same records, in batches of 500, as the baseline of the scan's writes.
+// --enrich waits, after the scan, for the follow-on work that the scan started.
+#include "bench/probe/Probe.h"
+
+#include "index/BootClock.h"
+#include "index/IndexStore.h"
+#include "index/Indexer.h"
+#include "index/Scanner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace ambrel::probe {
+namespace {
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
+}
+
+void report(std::int64_t files, double seconds)
+{
+    std::printf("files %lld\nseconds %.3f\nfiles/s %.0f\npeak memory %.1f MB\n",
+        static_cast<long long>(files), seconds,
+        seconds > 0 ? static_cast<double>(files) / seconds : 0, peakMegabytes());
+}
+
+int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
+{
+    std::vector<FileRecord> records;
+    for (const auto& root : roots)
+        Scanner::scan(root, IndexConfiguration::defaultExcludedFolderNames(),
+            [&](FileRecord&& record) { records.push_back(std::move(record)); });
+    const double startedAt = BootClock::now();
+    std::vector<FileRecord> batch;
+    for (auto& record : records) {
+        batch.push_back(std::move(record));
+        if (batch.size() == Indexer::batchSize) {
+            store.upsert(batch);
+            batch.clear();
+        }
+    }
+    store.upsert(batch);
+    report(static_cast<std::int64_t>(records.size()), BootClock::now() - startedAt);
+    return 0;
+}
+
+// After the scan: waits for the follow-on work the scan started.
+void enrich(Indexer& indexer)
+{
+    const double startedAt = BootClock::now();
+    indexer.waitForEnrichment().wait();
+    indexer.waitForTextExtraction().wait();
+    std::printf("follow-on seconds %.3f\n", BootClock::now() - startedAt);
+}
+
+int run(std::span<char*> args)
+{
+    std::vector<std::string> roots;
+    std::string database;
+    bool onlyUpsert = false;
+    bool withEnrichment = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (std::strcmp(args[i], "--db") == 0 && i + 1 < args.size())
+            database = args[++i];
+        else if (std::strcmp(args[i], "--upsert-only") == 0)
+            onlyUpsert = true;
+        else if (std::strcmp(args[i], "--enrich") == 0)
+            withEnrichment = true;
+        else
+            roots.emplace_back(args[i]);
+    }
+    if (roots.empty() || database.empty())
+        return 2;
+    try {
+        auto store = std::make_shared<IndexStore>(database);
+        if (onlyUpsert)
+            return upsertOnly(roots, *store);
+        Indexer indexer(
+            store, IndexConfiguration(roots, IndexConfiguration::defaultExcludedFolderNames()));
+        const double startedAt = BootClock::now();
+        indexer.scanAll().get();
+        const double seconds = BootClock::now() - startedAt;
+        std::int64_t files = 0;
+        while (auto event = indexer.events().tryTake()) {
+            if (event->kind == Indexer::Event::Kind::scanFinished)
+                files = event->files;
+        }
+        report(files, seconds);
+        if (withEnrichment)
+            enrich(indexer);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ambrel-probe index: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+const Registration registration("index", "ROOT... --db FILE [--upsert-only] [--enrich]", run);
+
+} // namespace
+} // namespace ambrel::probe
