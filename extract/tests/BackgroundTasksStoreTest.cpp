@@ -51,7 +51,7 @@ private slots:
             "changed", "progress 0", "progress 0"};
         QCOMPARE(events, expected);
         QCOMPARE(store->pendingTextCount(), 0);
-        QCOMPARE(store->textStatusCounts(), std::make_pair(24, 1));
+        QCOMPARE(store->textStatusCounts(), (std::pair<std::int64_t, std::int64_t>(24, 1)));
         QCOMPARE(test::column(*store, "/notes/n3.txt", "contentText").toText(),
             std::optional<std::string>("/notes/n3.txt"));
     }
