@@ -245,6 +245,19 @@ private slots:
         QVERIFY(content->tags.empty());
     }
 
+    void recognizesHeic()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("text.heic").toStdString();
+        if (!fixtures::writeHeic(
+                QImage(QString::fromStdString(data + "/text.png")), path, heif_orientation_normal))
+            QSKIP("no HEVC encoder");
+        const auto content = ContentExtractor::text(target(path, "images", "heic"), nullptr);
+        QVERIFY(content && content->text);
+        QVERIFY2(content->text->find("Invoice number 4721") != std::string::npos,
+            content->text->c_str());
+    }
+
     void recognizesScannedPdf()
     {
         const auto content
