@@ -15,11 +15,13 @@
 #include "index/Indexer.h"
 #include "index/Scanner.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace ambrel::probe {
@@ -109,14 +111,23 @@ int run(std::span<char*> args)
         Indexer indexer(store,
             IndexConfiguration(roots, IndexConfiguration::defaultExcludedFolderNames()),
             [] { return BackgroundWorkPolicy::Decision::run; });
+        // Events are taken as they come, on a thread of their own, as an application would.
+        std::atomic<std::int64_t> files = 0;
+        auto noteFiles = [&](const Indexer::Event& event) {
+            if (event.kind == Indexer::Event::Kind::scanFinished)
+                files = event.files;
+        };
+        std::jthread consumer([&](std::stop_token stop) {
+            while (auto event = indexer.events().take(stop))
+                noteFiles(*event);
+        });
         const double startedAt = BootClock::now();
         indexer.scanAll().get();
         const double seconds = BootClock::now() - startedAt;
-        std::int64_t files = 0;
-        while (auto event = indexer.events().tryTake()) {
-            if (event->kind == Indexer::Event::Kind::scanFinished)
-                files = event->files;
-        }
+        consumer.request_stop();
+        consumer.join();
+        while (auto event = indexer.events().tryTake())
+            noteFiles(*event);
         report(files, seconds);
         if (withEnrichment)
             enrich(indexer, *store);
