@@ -3,7 +3,7 @@
 //
 //   StoreBench [--db PATH] [--rows N] [--upsert-rows A,B] [--repeat R] [--skip-upsert]
 //
-// The search database (default: bench-store-N.sqlite in the working folder; about 2 GB for
+// The search database (default: bench-store-N.sqlite in the working folder; about 1.2 GB for
 // 500,000 rows) is built on the first run and reused while it holds N rows. Figures are
 // medians over R runs, and ratios are measured against a baseline in the same run, since the
 // machine may be shared.

@@ -78,18 +78,22 @@ void SynchronizedFullTextTable::create(DatabaseConnection& connection) const
         + rowid + joined("new.") + ");";
     const std::string deleteOld = "INSERT INTO " + table + " (" + table + ", rowid" + joined("")
         + ") VALUES ('delete', old." + rowid + joined("old.") + ");";
-    std::string updatedColumns;
-    for (const auto& column : columns)
-        updatedColumns += (updatedColumns.empty() ? "" : ", ") + quoteIdentifier(column);
+    std::string changed;
+    for (const auto& column : columns) {
+        changed += (changed.empty() ? "" : " OR ") + ("old." + quoteIdentifier(column))
+            + " IS NOT new." + quoteIdentifier(column);
+    }
 
     sql += "CREATE TRIGGER " + quoteIdentifier("__" + name + "_ai") + " AFTER INSERT ON " + content
         + " BEGIN " + insertNew + " END;\n";
     sql += "CREATE TRIGGER " + quoteIdentifier("__" + name + "_ad") + " AFTER DELETE ON " + content
         + " BEGIN " + deleteOld + " END;\n";
-    // Only an update of an indexed column touches the index; other updates (sizes, media
-    // metadata, statuses) leave it as it is, which is what re-indexing would produce anyway.
+    // Only an update that changes an indexed value touches the index; any other update (a
+    // rescan of an unchanged file, sizes, media metadata, statuses) leaves it as it is, which
+    // is what re-indexing the same values would produce anyway.
     sql += "CREATE TRIGGER " + quoteIdentifier("__" + name + "_au") + " AFTER UPDATE OF "
-        + updatedColumns + " ON " + content + " BEGIN " + deleteOld + " " + insertNew + " END;\n";
+        + columnList + " ON " + content + " WHEN " + changed + " BEGIN " + deleteOld + " "
+        + insertNew + " END;\n";
     sql += "INSERT INTO " + table + " (" + table + ") VALUES ('rebuild');";
     connection.executeScript(sql);
 }
