@@ -71,6 +71,9 @@ QImage loadImage(const std::string& path)
     QFile device;
     if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
+    // Room for a 100-megapixel photo; the helper's memory limit stands behind this.
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(512); });
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);

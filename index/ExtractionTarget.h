@@ -3,7 +3,10 @@
 // modification time that was read with it. Results are tied to that time, so a file changed
 // meanwhile keeps its work pending.
 
+#include "core/FileRecord.h"
+
 #include <string>
+#include <vector>
 
 namespace ambrel {
 
@@ -13,6 +16,21 @@ struct ExtractionTarget {
     std::string fileExtension; // lower case, without the dot
     bool isCloudOnly = false;
     double modifiedAt = 0;
+
+    static ExtractionTarget of(const FileRecord& record)
+    {
+        return {record.path, std::string(record.category.rawValue()), record.fileExtension,
+            record.isCloudOnly, record.modifiedAt};
+    }
+
+    static std::vector<ExtractionTarget> ofAll(const std::vector<FileRecord>& records)
+    {
+        std::vector<ExtractionTarget> targets;
+        targets.reserve(records.size());
+        for (const auto& record : records)
+            targets.push_back(of(record));
+        return targets;
+    }
 
     bool operator==(const ExtractionTarget&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "index/ImageClassifier.h"
 
+#include "core/ImageTagLexicon.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -42,6 +44,26 @@ std::string OnnxImageClassifier::identifierFor(std::string_view label)
     return identifier;
 }
 
+std::string OnnxImageClassifier::lexiconIdentifier(std::string_view label)
+{
+    const std::string identifier = identifierFor(label);
+    const auto& table = ImageTagLexicon::table();
+    if (table.contains(identifier))
+        return identifier;
+    if (identifier.size() > 1 && identifier.back() == 's'
+        && table.contains(std::string_view(identifier).substr(0, identifier.size() - 1)))
+        return identifier.substr(0, identifier.size() - 1);
+    for (auto end = identifier.size(); end != std::string::npos && end > 0;) {
+        const auto start = identifier.rfind('_', end - 1);
+        const auto word = identifier.substr(start == std::string::npos ? 0 : start + 1,
+            end - (start == std::string::npos ? 0 : start + 1));
+        if (table.contains(word))
+            return word;
+        end = start;
+    }
+    return identifier;
+}
+
 std::unique_ptr<OnnxImageClassifier> OnnxImageClassifier::load(const std::string& folder)
 {
     if (folder.empty())
@@ -54,8 +76,9 @@ std::unique_ptr<OnnxImageClassifier> OnnxImageClassifier::load(const std::string
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const auto tab = line.find('\t');
-        const std::string label = tab == std::string::npos ? line : line.substr(tab + 1);
-        model->identifiers.push_back(identifierFor(label));
+        model->identifiers.push_back(tab == std::string::npos
+                ? lexiconIdentifier(line)
+                : identifierFor(line.substr(tab + 1)));
     }
     try {
         model->net = cv::dnn::readNetFromONNX(folder + "/model.onnx");

@@ -1,14 +1,43 @@
 // The bodies of the indexer's follow-on runs: package sizing, media enrichment and text
 // extraction. The indexer starts each run on its worker thread and does the bookkeeping after
-// the body returns (see Indexer.h).
+// the body returns (see Indexer.h). Media and text of untrusted files are read by the
+// ambrel-extract helper, one helper per run, so a file that crashes or hangs a decoder costs
+// that file only.
 #include "index/Indexer.h"
+
+#include "index/ExtractClient.h"
+#include "index/ImageClassifier.h"
+#include "index/MediaEnrichmentTask.h"
+#include "index/TextExtractionTask.h"
 
 namespace ambrel {
 
-void Indexer::runSizing(std::stop_token) { }
+void Indexer::runSizing(std::stop_token stop)
+{
+    PackageSizingTask::run(sizingPaths(),
+        PackageSizingTask::forStore(store(), [this] { publish(Event::filesChanged()); }), stop);
+}
 
-void Indexer::runEnrichment(std::stop_token) { }
+void Indexer::runEnrichment(std::stop_token stop)
+{
+    ExtractClient client({});
+    MediaEnrichmentTask::run(
+        MediaEnrichmentTask::forStore(store(), client, [this] { publish(Event::filesChanged()); }),
+        stop);
+}
 
-void Indexer::runTextExtraction(std::stop_token) { }
+void Indexer::runTextExtraction(std::stop_token stop)
+{
+    ExtractClient::Options options;
+    options.classifierFolder = OnnxImageClassifier::configuredFolder();
+    ExtractClient client(options);
+    TextExtractionTask::run(TextExtractionTask::forStore(
+                                store(), client, [this] { return backgroundDecision(); },
+                                [this] { publish(Event::filesChanged()); },
+                                [this](std::int64_t remaining, bool paused) {
+                                    publish(Event::textProgress(remaining, paused));
+                                }),
+        stop);
+}
 
 } // namespace ambrel

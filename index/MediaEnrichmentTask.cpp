@@ -1,6 +1,38 @@
 #include "index/MediaEnrichmentTask.h"
 
+#include "index/MetadataReader.h"
+#include "index/StoreAttempt.h"
+
 namespace ambrel {
+
+MediaEnrichmentTask::Environment MediaEnrichmentTask::forStore(
+    IndexStore& store, ExtractClient& client, std::function<void()> filesChanged)
+{
+    Environment e;
+    e.pendingMedia = [&store](int limit) {
+        return attemptStoreCall([&] { return ExtractionTarget::ofAll(store.pendingMedia(limit)); });
+    };
+    e.updateMedia = [&store](const std::vector<Entry>& entries) {
+        return attemptStoreCall([&] { store.updateMedia(entries); });
+    };
+    e.read = [&client](const ExtractionTarget& file, std::stop_token stop) {
+        return client.media(file, stop);
+    };
+    e.filesChanged = std::move(filesChanged);
+    return e;
+}
+
+PackageSizingTask::Environment PackageSizingTask::forStore(
+    IndexStore& store, std::function<void()> filesChanged)
+{
+    Environment e;
+    e.allocatedSize = [](const std::string& path) { return MetadataReader::allocatedSize(path); };
+    e.updateSize = [&store](const std::string& path, std::int64_t size) {
+        return attemptStoreCall([&] { store.updateSize(size, path); });
+    };
+    e.filesChanged = std::move(filesChanged);
+    return e;
+}
 
 void MediaEnrichmentTask::run(const Environment& environment, std::stop_token stop)
 {

@@ -5,6 +5,7 @@
 
 #include "index/ExtractClient.h"
 #include "index/ExtractionTarget.h"
+#include "index/IndexStore.h"
 #include "index/MediaMetadata.h"
 
 #include <functional>
@@ -18,12 +19,7 @@ namespace ambrel {
 struct MediaEnrichmentTask {
     static constexpr int batchSize = 100;
 
-    struct Entry {
-        std::string path;
-        double modifiedAt = 0;
-        std::optional<MediaMetadata> media; // absent: nothing found
-        bool operator==(const Entry&) const = default;
-    };
+    using Entry = IndexStore::MediaUpdate;
 
     struct Environment {
         std::function<std::optional<std::vector<ExtractionTarget>>(int limit)> pendingMedia;
@@ -33,6 +29,10 @@ struct MediaEnrichmentTask {
             read;
         std::function<void()> filesChanged;
     };
+
+    // The environment over the index; store failures count as failed calls.
+    static Environment forStore(
+        IndexStore& store, ExtractClient& client, std::function<void()> filesChanged);
 
     // Stops are noticed before each batch: a batch once begun is read and written whole (only
     // files the helper could not be asked about stay waiting). Ends at an empty queue, a failed
@@ -50,6 +50,10 @@ struct PackageSizingTask {
         std::function<bool(const std::string& path, std::int64_t size)> updateSize;
         std::function<void()> filesChanged;
     };
+
+    // The environment over the index: sizes measured by the metadata reader, failed writes
+    // skipped.
+    static Environment forStore(IndexStore& store, std::function<void()> filesChanged);
 
     static void run(const std::vector<std::string>& paths, const Environment& environment,
         std::stop_token stop);

@@ -1,5 +1,8 @@
 #include "index/TextExtractionTask.h"
 
+#include "index/InterruptibleSleep.h"
+#include "index/StoreAttempt.h"
+
 #include <algorithm>
 
 namespace ambrel {
@@ -7,6 +10,33 @@ namespace ambrel {
 std::chrono::nanoseconds TextExtractionTask::throttleSleep(std::chrono::nanoseconds took)
 {
     return std::clamp<std::chrono::nanoseconds>(took, shortestThrottle, longestThrottle);
+}
+
+TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
+    ExtractClient& client, std::function<BackgroundWorkPolicy::Decision()> policy,
+    std::function<void()> filesChanged, std::function<void(std::int64_t, bool)> textProgress)
+{
+    Environment e;
+    e.pendingText = [&store](int limit) {
+        return attemptStoreCall([&] { return ExtractionTarget::ofAll(store.pendingText(limit)); });
+    };
+    e.pendingTextCount = [&store] {
+        return attemptStoreCall([&] { return std::int64_t(store.pendingTextCount()); });
+    };
+    e.updateText = [&store](const std::vector<Entry>& entries) {
+        return attemptStoreCall([&] { store.updateText(entries); });
+    };
+    e.extract = [&client](const ExtractionTarget& file, std::stop_token stop) {
+        return client.content(file, stop);
+    };
+    e.policy = std::move(policy);
+    e.filesChanged = std::move(filesChanged);
+    e.textProgress = std::move(textProgress);
+    e.sleep = [](std::chrono::nanoseconds duration, std::stop_token stop) {
+        sleepUnlessStopped(duration, stop);
+    };
+    e.now = [] { return std::chrono::steady_clock::now(); };
+    return e;
 }
 
 void TextExtractionTask::run(const Environment& environment, std::stop_token stop)

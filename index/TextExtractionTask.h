@@ -8,6 +8,7 @@
 #include "index/ExtractClient.h"
 #include "index/ExtractedContent.h"
 #include "index/ExtractionTarget.h"
+#include "index/IndexStore.h"
 
 #include <chrono>
 #include <cstdint>
@@ -25,12 +26,9 @@ struct TextExtractionTask {
     static constexpr std::chrono::milliseconds shortestThrottle {10};
     static constexpr std::chrono::milliseconds longestThrottle {1000};
 
-    struct Entry {
-        std::string path;
-        double modifiedAt = 0; // as read with the file: a file changed since keeps waiting
-        std::optional<ExtractedContent> content; // absent: nothing found
-        bool operator==(const Entry&) const = default;
-    };
+    // A result, with the modification time read with the file: a file changed since keeps
+    // waiting.
+    using Entry = IndexStore::TextUpdate;
 
     // What the task works with. Store calls return nothing (or false) when they fail.
     struct Environment {
@@ -47,6 +45,12 @@ struct TextExtractionTask {
         std::function<void(std::chrono::nanoseconds, std::stop_token)> sleep;
         std::function<std::chrono::steady_clock::time_point()> now;
     };
+
+    // The environment over the index: store failures count as failed calls; the helper gets
+    // the stop request, so a cancelled file stays waiting.
+    static Environment forStore(IndexStore& store, ExtractClient& client,
+        std::function<BackgroundWorkPolicy::Decision()> policy, std::function<void()> filesChanged,
+        std::function<void(std::int64_t, bool)> textProgress);
 
     // Works until the queue is empty, a store call fails, the helper cannot be started, or a
     // stop is requested; always ends with textProgress(0, false).

@@ -32,15 +32,17 @@ QImage onWhite(const QImage& image)
     if (std::max(source.width(), source.height()) > TextRecognizer::maximumSide)
         source = source.scaled(TextRecognizer::maximumSide, TextRecognizer::maximumSide,
             Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Colour, not our own grey: Tesseract's thresholding reads text in photos that a plain
+    // grey conversion loses.
     if (!source.hasAlphaChannel())
-        return source.convertToFormat(QImage::Format_Grayscale8);
+        return source.convertToFormat(QImage::Format_RGB888);
     QImage canvas(source.size(), QImage::Format_RGB32);
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
         painter.drawImage(0, 0, source);
     }
-    return canvas.convertToFormat(QImage::Format_Grayscale8);
+    return canvas.convertToFormat(QImage::Format_RGB888);
 }
 
 } // namespace
@@ -52,11 +54,11 @@ std::optional<std::vector<std::string>> TextRecognizer::recognize(const QImage& 
     tesseract::TessBaseAPI* api = engine();
     if (!api)
         return std::nullopt;
-    const QImage gray = onWhite(image);
-    if (gray.isNull())
+    const QImage pixels = onWhite(image);
+    if (pixels.isNull())
         return std::nullopt;
-    api->SetImage(
-        gray.constBits(), gray.width(), gray.height(), 1, static_cast<int>(gray.bytesPerLine()));
+    api->SetImage(pixels.constBits(), pixels.width(), pixels.height(), 3,
+        static_cast<int>(pixels.bytesPerLine()));
     if (api->Recognize(nullptr) != 0) {
         api->Clear();
         return std::nullopt;

@@ -3,10 +3,14 @@
 //
 // --upsert-only walks the roots first (not timed) and then times only the store's upsert of the
 // same records, in batches of 500, as the baseline of the scan's writes.
-// --enrich waits, after the scan, for the follow-on work that the scan started.
+// --enrich waits, after the scan, for the follow-on work that the scan started, with the
+// background policy held at "run", and prints the files with media metadata, with text and
+// with nothing found, and the seconds until enrichment and text extraction had ended.
 #include "bench/probe/Probe.h"
 
+#include "index/BackgroundWorkPolicy.h"
 #include "index/BootClock.h"
+#include "index/DatabasePool.h"
 #include "index/IndexStore.h"
 #include "index/Indexer.h"
 #include "index/Scanner.h"
@@ -57,13 +61,29 @@ int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
     return 0;
 }
 
-// After the scan: waits for the follow-on work the scan started.
-void enrich(Indexer& indexer)
+std::int64_t countRows(IndexStore& store, const char* condition)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
+        const auto value = db.fetchValue(std::string("SELECT COUNT(*) FROM file WHERE ") + condition);
+        return value ? value->toInteger().value_or(0) : 0;
+    });
+}
+
+// After the scan: waits for the follow-on work the scan started (sizing runs beside them).
+void enrich(Indexer& indexer, IndexStore& store)
 {
     const double startedAt = BootClock::now();
     indexer.waitForEnrichment().wait();
+    const double enrichment = BootClock::now() - startedAt;
     indexer.waitForTextExtraction().wait();
-    std::printf("follow-on seconds %.3f\n", BootClock::now() - startedAt);
+    const double text = BootClock::now() - startedAt;
+    const auto [withText, nothingFound] = store.textStatusCounts();
+    std::printf("media %lld\nmedia nothing found %lld\ntext %lld\ntext nothing found %lld\n"
+                "enrichment seconds %.3f\ntext seconds %.3f\nfollow-on seconds %.3f\n",
+        static_cast<long long>(countRows(store, "mediaStatus = 1")),
+        static_cast<long long>(countRows(store, "mediaStatus = 2")),
+        static_cast<long long>(withText), static_cast<long long>(nothingFound), enrichment, text,
+        BootClock::now() - startedAt);
 }
 
 int run(std::span<char*> args)
@@ -88,8 +108,9 @@ int run(std::span<char*> args)
         auto store = std::make_shared<IndexStore>(database);
         if (onlyUpsert)
             return upsertOnly(roots, *store);
-        Indexer indexer(
-            store, IndexConfiguration(roots, IndexConfiguration::defaultExcludedFolderNames()));
+        Indexer indexer(store,
+            IndexConfiguration(roots, IndexConfiguration::defaultExcludedFolderNames()),
+            [] { return BackgroundWorkPolicy::Decision::run; });
         // Events are taken as they come, on a thread of their own, as an application would.
         std::atomic<std::int64_t> files = 0;
         auto noteFiles = [&](const Indexer::Event& event) {
@@ -109,7 +130,7 @@ int run(std::span<char*> args)
             noteFiles(*event);
         report(files, seconds);
         if (withEnrichment)
-            enrich(indexer);
+            enrich(indexer, *store);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ambrel-probe index: %s\n", error.what());
         return 1;

@@ -1,4 +1,5 @@
 #include "index/MediaMetadataReader.h"
+#include "index/tests/ExtractionFixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,20 +12,18 @@ namespace {
 
 const std::string data = AMBREL_TEST_DATA;
 
-ExtractionTarget target(
-    const std::string& path, const std::string& category, const std::string& ext)
-{
-    return {path, category, ext, false, 0};
-}
+using fixtures::target;
 
 MediaMetadata media(std::optional<std::int64_t> width, std::optional<std::int64_t> height,
-    std::optional<std::string> make = {}, std::optional<std::string> model = {})
+    const char* make = nullptr, const char* model = nullptr)
 {
     MediaMetadata m;
     m.pixelWidth = width;
     m.pixelHeight = height;
-    m.deviceMake = std::move(make);
-    m.deviceModel = std::move(model);
+    if (make)
+        m.deviceMake = make;
+    if (model)
+        m.deviceModel = model;
     return m;
 }
 
@@ -44,7 +43,7 @@ private slots:
         QTest::newRow("orientation 6 exchanges the sides, make trimmed")
             << "rotated.jpg" << std::optional(media(30, 40, "Acme Optics", "Snap 1"));
         QTest::newRow("orientation 3 keeps them, a make of spaces is absent")
-            << "upside-down.jpg" << std::optional(media(40, 30, std::nullopt, "Snap 1"));
+            << "upside-down.jpg" << std::optional(media(40, 30, nullptr, "Snap 1"));
         QTest::newRow("no tags: size only") << "text.png" << std::optional(media(900, 260));
         QTest::newRow("30,000 pixels a side, header only")
             << "huge.png" << std::optional(media(30000, 30000));
@@ -57,6 +56,20 @@ private slots:
         const auto result
             = MediaMetadataReader::read(target(data + "/" + file.toStdString(), "images", "jpg"));
         QCOMPARE(result, expected);
+    }
+
+    // Qt reads no HEIC: libheif gives the size as shown (after the container's rotation) and
+    // exiv2 the EXIF block's make and model.
+    void heic()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("photo.heic").toStdString();
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor(200, 120, 40));
+        if (!fixtures::writeHeic(image, path, heif_orientation_rotate_90_cw))
+            QSKIP("no HEVC encoder");
+        QCOMPARE(MediaMetadataReader::read(target(path, "images", "heic")),
+            std::optional(media(48, 64, "Acme", "Snap 1")));
     }
 
     void videosAndAudio()
@@ -98,7 +111,7 @@ private slots:
     void badInput_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::addColumn<int>("keep"); // bytes kept; -1 = replaced by noise
+        QTest::addColumn<int>("keep"); // bytes kept, or fixtures::noise
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("ext");
         for (const auto& [file, category, ext] : {std::tuple {"rotated.jpg", "images", "jpg"},
@@ -106,7 +119,7 @@ private slots:
                  {"tone.wav", "music", "wav"}, {"text.pdf", "documents", "pdf"}}) {
             QTest::addRow("%s empty", file) << file << 0 << category << ext;
             QTest::addRow("%s truncated", file) << file << 100 << category << ext;
-            QTest::addRow("%s noise", file) << file << -1 << category << ext;
+            QTest::addRow("%s noise", file) << file << fixtures::noise << category << ext;
         }
     }
     void badInput()
@@ -116,16 +129,8 @@ private slots:
         QFETCH(QString, category);
         QFETCH(QString, ext);
         QTemporaryDir dir;
-        std::ifstream in(data + "/" + source.toStdString(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (keep >= 0) {
-            bytes.resize(std::min<std::size_t>(bytes.size(), std::size_t(keep)));
-        } else {
-            for (std::size_t i = 0; i < bytes.size(); ++i)
-                bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-        }
-        const std::string path = dir.filePath("broken." + ext).toStdString();
-        std::ofstream(path, std::ios::binary) << bytes;
+        const auto path = fixtures::damagedCopy(
+            dir, data + "/" + source.toStdString(), keep, ext.toStdString());
         const auto result
             = MediaMetadataReader::read(target(path, category.toStdString(), ext.toStdString()));
         if (keep == 0)

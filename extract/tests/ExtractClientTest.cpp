@@ -1,0 +1,128 @@
+#include "index/ExtractClient.h"
+#include "index/TextExtractionTask.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <thread>
+
+using namespace ambrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+ExtractClient::Options fakeOptions(std::chrono::milliseconds timeLimit = 2s)
+{
+    ExtractClient::Options options;
+    options.program = AMBREL_FAKE_HELPER;
+    options.timeLimit = timeLimit;
+    options.startLimit = 2s;
+    return options;
+}
+
+ExtractionTarget file(const std::string& name)
+{
+    return {"/fake/" + name, "documents", "txt", false, 0};
+}
+
+} // namespace
+
+class ExtractClientTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A file that crashes, hangs or garbles the helper is "nothing found"; the next file gets a
+    // fresh helper and its answer.
+    void badFilesCostOneFile()
+    {
+        ExtractClient client(fakeOptions(1s));
+        const std::vector<std::pair<std::string, bool>> files {{"a", true}, {"crash", false},
+            {"b", true}, {"hang", false}, {"c", true}, {"garbage", false}, {"d", true}};
+        for (const auto& [name, found] : files) {
+            const auto answer = client.content(file(name));
+            QVERIFY2(answer.answered, name.c_str());
+            QCOMPARE(bool(answer.value), found);
+            if (found)
+                QCOMPARE(answer.value->text, std::optional<std::string>("/fake/" + name));
+        }
+        QCOMPARE(client.startCount(), 4);
+        QCOMPARE(client.content(file("nothing")).value, std::optional<ExtractedContent>());
+        QCOMPARE(client.startCount(), 4); // nothing found is an answer, not a failure
+    }
+
+    void helperRunsWithOneOpenMPThread()
+    {
+        qputenv("OMP_THREAD_LIMIT", "8");
+        ExtractClient client(fakeOptions());
+        QCOMPARE(client.content(file("env")).value->text, std::optional<std::string>("1"));
+        qunsetenv("OMP_THREAD_LIMIT");
+    }
+
+    // No helper to ask: the file is not judged, so it stays waiting.
+    void missingOrSilentHelper()
+    {
+        auto options = fakeOptions();
+        options.program = "/nonexistent/ambrel-extract";
+        ExtractClient missing(options);
+        QVERIFY(!missing.content(file("a")).answered);
+
+        qputenv("FAKE_HELPER_NEVER_READY", "1");
+        ExtractClient silent(fakeOptions());
+        QVERIFY(!silent.media(file("a")).answered);
+        qunsetenv("FAKE_HELPER_NEVER_READY");
+    }
+
+    // A stop ends the wait for a hung helper at once and leaves the file unjudged.
+    void stopInterruptsTheWait()
+    {
+        ExtractClient client(fakeOptions(60s));
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(300ms);
+            stop.request_stop();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const auto answer = client.content(file("hang"), stop.get_token());
+        stopper.join();
+        QVERIFY(!answer.answered);
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(client.content(file("after")).value);
+    }
+
+    // The text queue moves past a crashing and a hanging file: both are written as nothing found.
+    void queueMovesOn()
+    {
+        ExtractClient client(fakeOptions(1s));
+        std::vector<ExtractionTarget> waiting {file("crash"), file("a"), file("hang"), file("b")};
+        std::vector<TextExtractionTask::Entry> written;
+        TextExtractionTask::Environment e;
+        e.pendingText = [&](int limit) {
+            return std::vector<ExtractionTarget>(
+                waiting.begin(), waiting.begin() + std::min<std::ptrdiff_t>(limit, waiting.size()));
+        };
+        e.pendingTextCount = [&] { return std::optional<std::int64_t>(waiting.size()); };
+        e.updateText = [&](const std::vector<TextExtractionTask::Entry>& entries) {
+            written.insert(written.end(), entries.begin(), entries.end());
+            waiting.clear();
+            return true;
+        };
+        e.extract = [&](const ExtractionTarget& f, std::stop_token stop) {
+            return client.content(f, stop);
+        };
+        e.policy = [] { return BackgroundWorkPolicy::Decision::run; };
+        e.filesChanged = [] {};
+        e.textProgress = [](std::int64_t, bool) {};
+        e.sleep = [](std::chrono::nanoseconds, std::stop_token) {};
+        e.now = [] { return std::chrono::steady_clock::now(); };
+        TextExtractionTask::run(e, {});
+        QCOMPARE(written.size(), std::size_t(4));
+        QVERIFY(!written[0].content);
+        QVERIFY(written[1].content);
+        QVERIFY(!written[2].content);
+        QVERIFY(written[3].content);
+    }
+};
+
+QTEST_GUILESS_MAIN(ExtractClientTest)
+#include "ExtractClientTest.moc"

@@ -1,0 +1,126 @@
+#include "index/ExtractClient.h"
+#include "index/tests/ExtractionFixtures.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+using namespace ambrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string data = AMBREL_SOURCE_DIR "/index/tests/data";
+
+ExtractClient::Options helperOptions(std::chrono::milliseconds timeLimit = 60s)
+{
+    ExtractClient::Options options;
+    options.program = AMBREL_EXTRACT_HELPER;
+    options.timeLimit = timeLimit;
+    return options;
+}
+
+using fixtures::target;
+
+} // namespace
+
+// The real helper, end to end: what it reads and how it copes with hostile files.
+class ExtractHelperTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsContentAndMedia()
+    {
+        ExtractClient client(helperOptions());
+        const auto text = client.content(target(data + "/text.png", "images", "png"));
+        QVERIFY(text.answered && text.value && text.value->text);
+        QCOMPARE(*text.value->text, std::string("Invoice number 4721\nQuarterly budget review"));
+
+        const auto video = client.media(target(data + "/rotated.mp4", "videos", "mov"));
+        QVERIFY(video.answered && video.value);
+        QCOMPARE(video.value->pixelWidth, std::optional<std::int64_t>(48));
+        QCOMPARE(video.value->deviceModel, std::optional<std::string>("Phone 7"));
+
+        const auto pdf = client.content(target(data + "/text.pdf", "documents", "pdf"));
+        QVERIFY(pdf.value && pdf.value->text->starts_with("Annual report"));
+        QCOMPARE(client.startCount(), 1);
+    }
+
+    void tagsFromTheConfiguredModel()
+    {
+        QTemporaryDir dir;
+        QImage red(120, 80, QImage::Format_RGB32);
+        red.fill(QColor(240, 20, 20));
+        const QString path = dir.filePath("red.png");
+        QVERIFY(red.save(path));
+        auto options = helperOptions();
+        options.classifierFolder = data + "/classifier";
+        ExtractClient client(options);
+        const auto answer = client.content(target(path.toStdString(), "images", "png"));
+        QVERIFY(answer.value);
+        QCOMPARE(answer.value->tags, std::vector<std::string> {"dog"});
+        QVERIFY(!answer.value->text);
+
+        // Without a model there are no tags, and nothing fails.
+        ExtractClient plain(helperOptions());
+        QCOMPARE(plain.content(target(path.toStdString(), "images", "png")).value,
+            std::optional<ExtractedContent>());
+    }
+
+    // A PDF whose forms nest ten deep overruns the time limit: nothing found, and the next
+    // file is read by a new helper.
+    void pdfBombEndsAsNothingFound()
+    {
+        ExtractClient client(helperOptions(3s));
+        QElapsedTimer timer;
+        timer.start();
+        const auto bomb = client.content(target(data + "/bomb.pdf", "documents", "pdf"));
+        QVERIFY(bomb.answered);
+        QVERIFY(!bomb.value);
+        QVERIFY(timer.elapsed() < 20'000);
+        const auto next = client.content(target(data + "/text.pdf", "documents", "pdf"));
+        QVERIFY(next.value && next.value->text);
+    }
+
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("keep"); // bytes kept, or fixtures::wholeFile
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("30,000 px PNG") << "huge.png" << fixtures::wholeFile << "images"
+                                       << "png";
+        QTest::newRow("truncated JPEG") << "rotated.jpg" << 200 << "images"
+                                        << "jpg";
+        QTest::newRow("truncated video") << "rotated.mp4" << 1500 << "videos"
+                                         << "mp4";
+        QTest::newRow("zero-length audio") << "tone.wav" << 0 << "music"
+                                           << "wav";
+        QTest::newRow("truncated scanned PDF") << "scanned.pdf" << 4000 << "documents"
+                                               << "pdf";
+        QTest::newRow("binary as text") << "rotated.mp4" << fixtures::wholeFile << "documents"
+                                        << "csv";
+    }
+    void hostileFiles()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, keep);
+        QFETCH(QString, category);
+        QFETCH(QString, ext);
+        QTemporaryDir dir;
+        const auto path = fixtures::damagedCopy(
+            dir, data + "/" + source.toStdString(), keep, ext.toStdString());
+        ExtractClient client(helperOptions(30s));
+        const auto file = target(path, category.toStdString(), ext.toStdString());
+        const auto content = client.content(file);
+        const auto media = client.media(file);
+        QVERIFY(content.answered && media.answered);
+        QVERIFY(!content.value);
+        QCOMPARE(client.startCount(), 1); // refused, not crashed
+    }
+};
+
+QTEST_GUILESS_MAIN(ExtractHelperTest)
+#include "ExtractHelperTest.moc"

@@ -1,0 +1,46 @@
+// A stand-in for ambrel-extract that speaks the real protocol and misbehaves by file name:
+// ".../crash" aborts, ".../hang" never answers, ".../garbage" sends a malformed reply,
+// ".../env" answers with its OMP_THREAD_LIMIT; any other file's text is its own path.
+
+#include "index/ExtractProtocol.h"
+#include "index/ExtractServer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    int socket = -1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--socket-fd")
+            socket = std::atoi(argv[i + 1]);
+    }
+    if (std::getenv("FAKE_HELPER_NEVER_READY")) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+        return 0;
+    }
+    return ambrel::ExtractServer::serve(
+        socket,
+        [&](const ambrel::ExtractionTarget& file) -> std::optional<ambrel::ExtractedContent> {
+            const std::string name = file.path.substr(file.path.rfind('/') + 1);
+            if (name == "crash")
+                std::abort();
+            if (name == "hang")
+                std::this_thread::sleep_for(std::chrono::hours(1));
+            if (name == "garbage") {
+                ambrel::ExtractServer::sendAll(socket, ambrel::ExtractProtocol::frame("\x01\x07"));
+                return std::nullopt;
+            }
+            if (name == "env") {
+                const char* limit = std::getenv("OMP_THREAD_LIMIT");
+                return ambrel::ExtractedContent {limit ? limit : "unset", {}};
+            }
+            if (name == "nothing")
+                return std::nullopt;
+            return ambrel::ExtractedContent {file.path, {}};
+        },
+        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::MediaMetadata>(); });
+}

@@ -1,0 +1,77 @@
+#include "index/Indexer.h"
+#include "index/tests/StoreFixture.h"
+
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace ambrel;
+using namespace std::chrono_literals;
+
+// The indexer's text extraction through its own run bodies.
+class IndexerFollowOnTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Three requests while a run is busy are served by exactly one more run.
+    void requestsDuringARunGiveOneMoreRun()
+    {
+        test::TemporaryStore store;
+        std::shared_ptr<IndexStore> shared(store.store.get(), [](IndexStore*) {});
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        int asked = 0;
+        Indexer indexer(shared, IndexConfiguration({}, {}, std::nullopt), [&] {
+            std::unique_lock lock(mutex);
+            ++asked;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; }); // holds the first run in its first pass
+            return BackgroundWorkPolicy::Decision::run;
+        });
+        indexer.scheduleTextExtraction();
+        {
+            std::unique_lock lock(mutex);
+            QVERIFY(changed.wait_for(lock, 10s, [&] { return asked == 1; }));
+        }
+        for (int i = 0; i < 3; ++i)
+            indexer.scheduleTextExtraction();
+        auto done = indexer.waitForTextExtraction();
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        QVERIFY(done.wait_for(10s) == std::future_status::ready);
+        QCOMPARE(asked, 2);
+        int closing = 0;
+        while (auto event = indexer.events().tryTake())
+            closing += *event == Indexer::Event::textProgress(0, false);
+        QCOMPARE(closing, 2);
+    }
+
+    // Waiting files are read by the helper and stored; progress counts down to 0.
+    void textOfWaitingFiles()
+    {
+        test::TemporaryStore store;
+        std::shared_ptr<IndexStore> shared(store.store.get(), [](IndexStore*) {});
+        const std::string data = AMBREL_SOURCE_DIR "/index/tests/data";
+        store->upsert({test::makeRecord(data + "/utf8.txt"), test::makeRecord(data + "/text.pdf"),
+            test::makeRecord(data + "/one-bad-in-ten.txt")});
+        Indexer indexer(shared, IndexConfiguration({}, {}, std::nullopt),
+            [] { return BackgroundWorkPolicy::Decision::run; });
+        indexer.scheduleTextExtraction();
+        QVERIFY(indexer.waitForTextExtraction().wait_for(60s) == std::future_status::ready);
+        QCOMPARE(store->textStatusCounts(), (std::pair<std::int64_t, std::int64_t>(2, 1)));
+        std::vector<Indexer::Event> events;
+        while (auto event = indexer.events().tryTake())
+            events.push_back(*event);
+        const std::vector<Indexer::Event> expected {Indexer::Event::filesChanged(),
+            Indexer::Event::textProgress(0, false), Indexer::Event::textProgress(0, false)};
+        QCOMPARE(events, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(IndexerFollowOnTest)
+#include "IndexerFollowOnTest.moc"
