@@ -1,8 +1,10 @@
 // ambrel-extract --socket-fd N [--memory-limit BYTES] [--classifier FOLDER]
-// Answers extraction requests from the indexer on descriptor N until it is closed.
+// Answers extraction requests (text, media facts, feature prints) from the indexer on descriptor N
+// until it is closed.
 
 #include "index/ContentExtractor.h"
 #include "index/ExtractServer.h"
+#include "index/FeaturePrint.h"
 #include "index/ImageClassifier.h"
 #include "index/MediaMetadataReader.h"
 
@@ -85,5 +87,8 @@ int main(int argc, char** argv)
         },
         [](const ambrel::ExtractionTarget& file) {
             return ambrel::MediaMetadataReader::read(file);
+        },
+        [](const ambrel::ExtractionTarget& file) {
+            return ambrel::FeaturePrint::ofFile(file.path);
         });
 }

@@ -116,11 +116,6 @@ void sortByReclaimableBytes(std::vector<DuplicateGroup>& groups)
         [](const auto& a, const auto& b) { return a.reclaimableBytes() > b.reclaimableBytes(); });
 }
 
-std::optional<FeaturePrint::Data> featurePrint(const std::string& path)
-{
-    return FeaturePrint::ofFile(path);
-}
-
 DuplicateGroup makeLookAlikeGroup(
     const std::vector<std::size_t>& cluster, const std::vector<LookAlikeCandidate>& candidates)
 {

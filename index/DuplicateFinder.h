@@ -6,6 +6,7 @@
 
 #include "core/FileRecord.h"
 #include "index/DuplicateGroup.h"
+#include "index/ExtractClient.h"
 #include "index/FeaturePrint.h"
 #include "index/FileHasher.h"
 
@@ -40,11 +41,14 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     std::stop_token stop = {});
 
 // The look-alike photo groups, largest reclaimable size first; files of `identical` groups are
-// left out. Prints made on the way are written back to the index. Throws the store's error when
-// the candidate read or the final write fails.
+// left out. Photos are decoded only in the extraction helper (one per run, started with
+// `helper`'s options when a photo has no stored print): a photo whose print fails, or that
+// crashes or hangs the helper, gets no print and so joins no group by its look. Prints made on
+// the way are written back to the index. Throws the store's error when the candidate read or
+// the final write fails.
 std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize,
-    std::stop_token stop = {});
+    std::stop_token stop = {}, const ExtractClient::Options& helper = {});
 
 // The member to keep: outside the Downloads folder before inside, not named like a copy before
 // copy-named, fewer path components, earlier creation (else modification) date; ties keep the
@@ -64,9 +68,6 @@ std::string hexDigest(const FileHasher::Digest& digest);
 
 // Stable sort, largest reclaimable size (with the suggested keep) first.
 void sortByReclaimableBytes(std::vector<DuplicateGroup>& groups);
-
-// The feature print of the image at `path`, or none.
-std::optional<FeaturePrint::Data> featurePrint(const std::string& path);
 
 // One photo of a look-alike run.
 struct LookAlikeCandidate {

@@ -70,7 +70,8 @@ std::string lookAlikeCandidatesQuery()
 }
 
 std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
-    const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize, std::stop_token stop)
+    const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize, std::stop_token stop,
+    const ExtractClient::Options& helper)
 {
     std::unordered_set<std::string> excluded;
     for (const DuplicateGroup& group : identical) {
@@ -114,20 +115,30 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     std::stable_sort(byTime.begin(), byTime.end(),
         [&](std::size_t a, std::size_t b) { return candidates[a].date > candidates[b].date; });
 
-    std::unordered_map<std::size_t, FeaturePrint::Data> cache;
+    // Each photo is asked for once; a photo without a print is remembered as such, so one that
+    // crashes or hangs the helper costs one helper restart or one time limit, not one per
+    // comparison.
+    ExtractClient client(helper);
+    bool helperAvailable = true;
+    std::unordered_map<std::size_t, std::optional<FeaturePrint::Data>> cache;
     std::vector<PendingPrint> pending;
     const auto printOf = [&](std::size_t i) -> const FeaturePrint::Data* {
         if (const auto cached = cache.find(i); cached != cache.end())
-            return &cached->second;
+            return cached->second ? &*cached->second : nullptr;
         const LookAlikeCandidate& candidate = candidates[i];
         if (candidate.storedPrint && FeaturePrint::isValid(*candidate.storedPrint))
-            return &cache.emplace(i, *candidate.storedPrint).first->second;
-        auto made = featurePrint(candidate.record.path);
-        if (!made)
-            return nullptr; // not remembered: a later comparison tries again
-        if (!candidate.storedPrint)
-            pending.push_back({candidate.record.path, *made, candidate.record.modifiedAt});
-        return &cache.emplace(i, std::move(*made)).first->second;
+            return &*cache.emplace(i, *candidate.storedPrint).first->second;
+        if (!helperAvailable || stop.stop_requested())
+            return nullptr;
+        auto answer = client.featurePrint(ExtractionTarget::of(candidate.record), stop);
+        if (!answer.answered && !stop.stop_requested())
+            helperAvailable = false; // it cannot be started: no photo of this run gets a print
+        if (!answer.answered)
+            return nullptr;
+        if (answer.value && !candidate.storedPrint)
+            pending.push_back({candidate.record.path, *answer.value, candidate.record.modifiedAt});
+        const auto& print = cache.emplace(i, std::move(answer.value)).first->second;
+        return print ? &*print : nullptr;
     };
 
     for (std::size_t p = 0; p < count; ++p) {

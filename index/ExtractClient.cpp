@@ -219,4 +219,11 @@ ExtractClient::Answer<MediaMetadata> ExtractClient::media(
         ExtractProtocol::Kind::media, file, stop, ExtractProtocol::decodeMediaReply);
 }
 
+ExtractClient::Answer<FeaturePrint::Data> ExtractClient::featurePrint(
+    const ExtractionTarget& file, std::stop_token stop)
+{
+    return ask<FeaturePrint::Data>(
+        ExtractProtocol::Kind::featurePrint, file, stop, ExtractProtocol::decodeFeaturePrintReply);
+}
+
 } // namespace ambrel

@@ -7,6 +7,7 @@
 #include "index/ExtractProtocol.h"
 #include "index/ExtractedContent.h"
 #include "index/ExtractionTarget.h"
+#include "index/FeaturePrint.h"
 #include "index/MediaMetadata.h"
 
 #include <chrono>
@@ -51,6 +52,8 @@ public:
 
     Answer<ExtractedContent> content(const ExtractionTarget& file, std::stop_token stop = {});
     Answer<MediaMetadata> media(const ExtractionTarget& file, std::stop_token stop = {});
+    Answer<FeaturePrint::Data> featurePrint(
+        const ExtractionTarget& file, std::stop_token stop = {});
 
     // Beside the running program, then the build tree, then the install location.
     static std::string defaultHelper();

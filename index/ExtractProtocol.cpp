@@ -121,6 +121,21 @@ enum MediaField : std::uint8_t {
     pages = 32,
 };
 
+// How a reply begins: its kind, then whether anything was found.
+enum class ReplyHead { malformed, nothingFound, found };
+
+// A reply that says nothing was found must end there.
+ReplyHead readReplyHead(Reader& reader, Kind kind)
+{
+    std::uint8_t head = 0;
+    bool found = false;
+    if (!reader.byte(head) || head != std::uint8_t(kind) || !reader.flag(found))
+        return ReplyHead::malformed;
+    if (!found)
+        return reader.atEnd() ? ReplyHead::nothingFound : ReplyHead::malformed;
+    return ReplyHead::found;
+}
+
 } // namespace
 
 std::string frame(std::string_view payload)
@@ -194,13 +209,23 @@ std::string encodeMediaReply(const std::optional<MediaMetadata>& media)
     return frame(writer.take());
 }
 
+std::string encodeFeaturePrintReply(const std::optional<FeaturePrint::Data>& print)
+{
+    Writer writer;
+    writer.byte(static_cast<std::uint8_t>(Kind::featurePrint)).byte(print ? 1 : 0);
+    if (print)
+        writer.string(
+            std::string_view(reinterpret_cast<const char*>(print->data()), print->size()));
+    return frame(writer.take());
+}
+
 std::optional<Request> decodeRequest(std::string_view payload)
 {
     Reader reader(payload);
     std::uint8_t kind = 0;
     Request request;
-    if (!reader.byte(kind)
-        || (kind != std::uint8_t(Kind::content) && kind != std::uint8_t(Kind::media)))
+    if (!reader.byte(kind) || kind < std::uint8_t(Kind::content)
+        || kind > std::uint8_t(Kind::featurePrint))
         return std::nullopt;
     request.kind = static_cast<Kind>(kind);
     if (!reader.string(request.target.path) || !reader.string(request.target.category)
@@ -223,15 +248,11 @@ bool decodeReady(std::string_view payload)
 std::optional<std::optional<ExtractedContent>> decodeContentReply(std::string_view payload)
 {
     Reader reader(payload);
-    std::uint8_t kind = 0;
-    bool present = false;
-    if (!reader.byte(kind) || kind != std::uint8_t(Kind::content) || !reader.flag(present))
+    const ReplyHead head = readReplyHead(reader, Kind::content);
+    if (head == ReplyHead::malformed)
         return std::nullopt;
-    if (!present) {
-        if (!reader.atEnd())
-            return std::nullopt;
+    if (head == ReplyHead::nothingFound)
         return std::optional<ExtractedContent>();
-    }
     ExtractedContent content;
     bool hasText = false;
     if (!reader.flag(hasText))
@@ -259,15 +280,11 @@ std::optional<std::optional<ExtractedContent>> decodeContentReply(std::string_vi
 std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view payload)
 {
     Reader reader(payload);
-    std::uint8_t kind = 0;
-    bool present = false;
-    if (!reader.byte(kind) || kind != std::uint8_t(Kind::media) || !reader.flag(present))
+    const ReplyHead head = readReplyHead(reader, Kind::media);
+    if (head == ReplyHead::malformed)
         return std::nullopt;
-    if (!present) {
-        if (!reader.atEnd())
-            return std::nullopt;
+    if (head == ReplyHead::nothingFound)
         return std::optional<MediaMetadata>();
-    }
     std::uint8_t mask = 0;
     if (!reader.byte(mask) || mask > 63)
         return std::nullopt;
@@ -302,6 +319,23 @@ std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view pa
         || !integer(pages, media.pageCount) || !reader.atEnd())
         return std::nullopt;
     return std::optional<MediaMetadata>(std::move(media));
+}
+
+std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::string_view payload)
+{
+    Reader reader(payload);
+    const ReplyHead head = readReplyHead(reader, Kind::featurePrint);
+    if (head == ReplyHead::malformed)
+        return std::nullopt;
+    if (head == ReplyHead::nothingFound)
+        return std::optional<FeaturePrint::Data>();
+    std::string bytes;
+    if (!reader.string(bytes) || !reader.atEnd())
+        return std::nullopt;
+    FeaturePrint::Data print(bytes.begin(), bytes.end());
+    if (!FeaturePrint::isValid(print))
+        return std::nullopt;
+    return std::optional<FeaturePrint::Data>(std::move(print));
 }
 
 std::optional<std::string> FrameReader::next()

@@ -7,6 +7,7 @@
 
 #include "index/ExtractedContent.h"
 #include "index/ExtractionTarget.h"
+#include "index/FeaturePrint.h"
 #include "index/MediaMetadata.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@ namespace ambrel::ExtractProtocol {
 // Longest payload either side sends or accepts.
 constexpr std::uint32_t maxPayload = 32u << 20;
 
-enum class Kind : std::uint8_t { ready = 0, content = 1, media = 2 };
+enum class Kind : std::uint8_t { ready = 0, content = 1, media = 2, featurePrint = 3 };
 
 struct Request {
     Kind kind = Kind::content;
@@ -33,6 +34,7 @@ std::string encodeRequest(const Request& request);
 std::string encodeReady();
 std::string encodeContentReply(const std::optional<ExtractedContent>& content);
 std::string encodeMediaReply(const std::optional<MediaMetadata>& media);
+std::string encodeFeaturePrintReply(const std::optional<FeaturePrint::Data>& print);
 
 // Payload decoders (without the length).
 std::optional<Request> decodeRequest(std::string_view payload);
@@ -40,6 +42,8 @@ bool decodeReady(std::string_view payload);
 // The outer optional is absent when the payload is malformed; the inner one is the answer.
 std::optional<std::optional<ExtractedContent>> decodeContentReply(std::string_view payload);
 std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view payload);
+// A print that is not in the current stored form makes the payload malformed.
+std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::string_view payload);
 
 // Splits a byte stream into payloads: feed it what was read, then take payloads while there are.
 class FrameReader {

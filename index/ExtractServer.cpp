@@ -21,7 +21,29 @@ bool ExtractServer::sendAll(int socket, std::string_view data)
     return true;
 }
 
-int ExtractServer::serve(int socket, const ContentHandler& content, const MediaHandler& media)
+namespace {
+
+// The handler's answer to one request, as a whole frame; a reply above the largest payload
+// becomes "nothing found".
+std::string replyTo(const ExtractProtocol::Request& request,
+    const ExtractServer::ContentHandler& content, const ExtractServer::MediaHandler& media,
+    const ExtractServer::FeaturePrintHandler& featurePrint)
+{
+    using namespace ExtractProtocol;
+    if (request.kind == Kind::featurePrint)
+        return encodeFeaturePrintReply(featurePrint(request.target)); // a few bytes
+    if (request.kind == Kind::media) {
+        auto reply = encodeMediaReply(media(request.target));
+        return reply.size() - 4 <= maxPayload ? reply : encodeMediaReply(std::nullopt);
+    }
+    auto reply = encodeContentReply(content(request.target));
+    return reply.size() - 4 <= maxPayload ? reply : encodeContentReply(std::nullopt);
+}
+
+} // namespace
+
+int ExtractServer::serve(int socket, const ContentHandler& content, const MediaHandler& media,
+    const FeaturePrintHandler& featurePrint)
 {
     using namespace ExtractProtocol;
     if (!sendAll(socket, encodeReady()))
@@ -33,15 +55,7 @@ int ExtractServer::serve(int socket, const ContentHandler& content, const MediaH
             const auto request = decodeRequest(*payload);
             if (!request)
                 return 1;
-            std::string reply;
-            if (request->kind == Kind::content)
-                reply = encodeContentReply(content(request->target));
-            else
-                reply = encodeMediaReply(media(request->target));
-            if (reply.size() - 4 > maxPayload)
-                reply = request->kind == Kind::content ? encodeContentReply(std::nullopt)
-                                                       : encodeMediaReply(std::nullopt);
-            if (!sendAll(socket, reply))
+            if (!sendAll(socket, replyTo(*request, content, media, featurePrint)))
                 return 1;
         }
         if (frames.broken())

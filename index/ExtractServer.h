@@ -4,6 +4,7 @@
 
 #include "index/ExtractedContent.h"
 #include "index/ExtractionTarget.h"
+#include "index/FeaturePrint.h"
 #include "index/MediaMetadata.h"
 
 #include <functional>
@@ -14,9 +15,12 @@ namespace ambrel {
 struct ExtractServer {
     using ContentHandler = std::function<std::optional<ExtractedContent>(const ExtractionTarget&)>;
     using MediaHandler = std::function<std::optional<MediaMetadata>(const ExtractionTarget&)>;
+    using FeaturePrintHandler
+        = std::function<std::optional<FeaturePrint::Data>(const ExtractionTarget&)>;
 
     // Returns 0 when the other side closed the socket, 1 on a malformed request or a failed write.
-    static int serve(int socket, const ContentHandler& content, const MediaHandler& media);
+    static int serve(int socket, const ContentHandler& content, const MediaHandler& media,
+        const FeaturePrintHandler& featurePrint);
     // Writes all of data, retrying short writes and EINTR, without raising SIGPIPE.
     static bool sendAll(int socket, std::string_view data);
 };

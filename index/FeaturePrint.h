@@ -20,7 +20,8 @@ using Data = std::vector<std::uint8_t>;
 inline constexpr int calibratedBits = 13;
 
 // The print of the image file at `path`, or none when it cannot be decoded. Only regular files
-// are opened.
+// are opened. This decodes an untrusted file: only the ambrel-extract helper calls it, and the
+// application asks the helper (ExtractClient::featurePrint).
 std::optional<Data> ofFile(const std::string& path);
 
 // The print of an encoded image held in memory, or none when it cannot be decoded.

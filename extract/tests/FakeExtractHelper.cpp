@@ -1,9 +1,11 @@
 // A stand-in for ambrel-extract that speaks the real protocol and misbehaves by file name:
 // ".../crash" aborts, ".../hang" never answers, ".../garbage" sends a malformed reply,
-// ".../env" answers with its OMP_THREAD_LIMIT; any other file's text is its own path.
+// ".../env" answers with its OMP_THREAD_LIMIT; any other file's text is its own path. Feature
+// prints are real, except that ".../crash.*" aborts and ".../hang.*" never answers.
 
 #include "index/ExtractProtocol.h"
 #include "index/ExtractServer.h"
+#include "index/FeaturePrint.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -42,5 +44,13 @@ int main(int argc, char** argv)
                 return std::nullopt;
             return ambrel::ExtractedContent {file.path, {}};
         },
-        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::MediaMetadata>(); });
+        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::MediaMetadata>(); },
+        [](const ambrel::ExtractionTarget& file) {
+            const std::string name = file.path.substr(file.path.rfind('/') + 1);
+            if (name.starts_with("crash."))
+                std::abort();
+            if (name.starts_with("hang."))
+                std::this_thread::sleep_for(std::chrono::hours(1));
+            return ambrel::FeaturePrint::ofFile(file.path);
+        });
 }

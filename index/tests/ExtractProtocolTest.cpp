@@ -20,12 +20,14 @@ class ExtractProtocolTest : public QObject {
 private slots:
     void requestsRoundTrip()
     {
-        const Request request {
-            Kind::media, {"/home/u/Pictures/a\xff b.jpg", "images", "jpg", true, 0}};
-        const auto decoded = decodeRequest(payloadOf(encodeRequest(request)));
-        QVERIFY(decoded);
-        QCOMPARE(decoded->kind, Kind::media);
-        QCOMPARE(decoded->target, request.target);
+        for (const Kind kind : {Kind::content, Kind::media, Kind::featurePrint}) {
+            const Request request {
+                kind, {"/home/u/Pictures/a\xff b.jpg", "images", "jpg", true, 0}};
+            const auto decoded = decodeRequest(payloadOf(encodeRequest(request)));
+            QVERIFY(decoded);
+            QCOMPARE(decoded->kind, kind);
+            QCOMPARE(decoded->target, request.target);
+        }
     }
 
     void repliesRoundTrip()
@@ -48,6 +50,13 @@ private slots:
             QVERIFY(decoded);
             QCOMPARE(*decoded, media);
         }
+        const FeaturePrint::Data print {'P', 'H', 'S', '1', 0, 1, 2, 0xfe, 0xff, 5, 6, 7};
+        QVERIFY(FeaturePrint::isValid(print));
+        for (const auto& value : {std::optional<FeaturePrint::Data>(), std::optional(print)}) {
+            const auto decoded = decodeFeaturePrintReply(payloadOf(encodeFeaturePrintReply(value)));
+            QVERIFY(decoded);
+            QCOMPARE(*decoded, value);
+        }
         QVERIFY(decodeReady(payloadOf(encodeReady())));
     }
 
@@ -55,7 +64,7 @@ private slots:
     void malformedPayloads_data()
     {
         QTest::addColumn<QByteArray>("payload");
-        QTest::addColumn<int>("decoder"); // 0 request, 1 content, 2 media
+        QTest::addColumn<int>("decoder"); // 0 request, 1 content, 2 media, 3 feature print
         const auto request = QByteArray::fromStdString(
             payloadOf(encodeRequest({Kind::content, {"/a.txt", "documents", "txt", false, 0}})));
         const auto content = QByteArray::fromStdString(
@@ -81,6 +90,15 @@ private slots:
         QTest::newRow("media cut short") << media.left(media.size() - 2) << 2;
         QTest::newRow("unknown media field") << QByteArray("\x02\x01\x40", 3) << 2;
         QTest::newRow("absent media with a tail") << QByteArray("\x02\x00\x00", 3) << 2;
+        const auto print = QByteArray::fromStdString(payloadOf(encodeFeaturePrintReply(
+            FeaturePrint::Data {'P', 'H', 'S', '1', 1, 2, 3, 4, 5, 6, 7, 8})));
+        QTest::newRow("print cut short") << print.left(print.size() - 1) << 3;
+        QTest::newRow("print with a tail") << print + '\0' << 3;
+        QTest::newRow("print of another form") << print.left(6) + 'X' + print.mid(7) << 3;
+        QTest::newRow("print of another length")
+            << QByteArray("\x03\x01\x0d\x00\x00\x00PHS1123456789", 19) << 3;
+        QTest::newRow("absent print with a tail") << QByteArray("\x03\x00\x00", 3) << 3;
+        QTest::newRow("media reply as print") << media << 3;
     }
     void malformedPayloads()
     {
@@ -91,8 +109,10 @@ private slots:
             QVERIFY(!decodeRequest(bytes));
         else if (decoder == 1)
             QVERIFY(!decodeContentReply(bytes));
-        else
+        else if (decoder == 2)
             QVERIFY(!decodeMediaReply(bytes));
+        else
+            QVERIFY(!decodeFeaturePrintReply(bytes));
     }
 
     // Frames arrive in pieces of any size; an announced length above the maximum breaks the stream.

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decodeReady(bytes);
     decodeContentReply(bytes);
     decodeMediaReply(bytes);
+    decodeFeaturePrintReply(bytes);
 
     // The same bytes as a stream, in pieces of a size the first byte chooses.
     FrameReader reader;
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (void)encodeContentReply(*content);
             if (auto media = decodeMediaReply(*payload))
                 (void)encodeMediaReply(*media);
+            if (auto print = decodeFeaturePrintReply(*payload))
+                (void)encodeFeaturePrintReply(*print);
             if (auto request = decodeRequest(*payload))
                 (void)encodeRequest(*request);
         }
