@@ -4,6 +4,7 @@
 #include "index/QuietFile.h"
 #include "index/TextRecognizer.h"
 #include "index/UnicodeText.h"
+#include "search/Text.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -180,7 +181,10 @@ std::optional<std::string> ContentExtractor::normalize(std::string_view text)
     const std::string_view trimmed = UnicodeText::trimWhitespace(text);
     if (trimmed.empty())
         return std::nullopt;
-    return std::string(UnicodeText::prefixCharacters(trimmed, maxCharacters));
+    // Every character holds at least one byte, so a text of at most maxCharacters bytes is whole.
+    if (trimmed.size() <= maxCharacters)
+        return std::string(trimmed);
+    return text::graphemePrefix(trimmed, maxCharacters);
 }
 
 std::optional<ExtractedContent> ContentExtractor::pdfContent(const std::string& path)
@@ -199,7 +203,7 @@ std::optional<ExtractedContent> ContentExtractor::pdfContent(const std::string& 
         std::string text = page->text(QRectF()).toStdString();
         if (text.empty())
             continue;
-        total += UnicodeText::countCharacters(text);
+        total += text::graphemeCount(text);
         pages.push_back(std::move(text));
     }
     if (auto text = joinedAndNormalized(pages, "\n\n"))
@@ -252,10 +256,11 @@ std::optional<ExtractedContent> ContentExtractor::plainText(const std::string& p
     const std::string bytes = file.readPrefix(plainTextBytes);
     if (bytes.empty())
         return std::nullopt;
-    const auto decoded = UnicodeText::decodeLossy(bytes);
-    if (decoded.bad * 10 >= decoded.scalars)
+    const std::string decoded = text::sanitized(bytes);
+    const auto count = UnicodeText::countScalars(decoded);
+    if (count.bad * 10 >= count.scalars)
         return std::nullopt; // binary, or not UTF-8
-    if (auto text = normalize(decoded.text))
+    if (auto text = normalize(decoded))
         return ExtractedContent {std::move(text), {}};
     return std::nullopt;
 }

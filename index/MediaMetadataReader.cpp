@@ -2,6 +2,7 @@
 
 #include "index/QuietFile.h"
 #include "index/UnicodeText.h"
+#include "search/Text.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -234,8 +235,8 @@ std::optional<std::string> quickTimeText(AVFormatContext* context, const char* k
 
 std::optional<std::string> MediaMetadataReader::trimmedText(std::string_view text)
 {
-    const auto decoded = UnicodeText::decodeLossy(text);
-    const auto trimmed = UnicodeText::trimWhitespaceAndControls(decoded.text);
+    const std::string decoded = text::sanitized(text);
+    const auto trimmed = UnicodeText::trimWhitespaceAndControls(decoded);
     if (trimmed.empty())
         return std::nullopt;
     return std::string(trimmed);

@@ -1,7 +1,7 @@
 #include "index/ContentExtractor.h"
 #include "index/ImageClassifier.h"
-#include "index/UnicodeText.h"
 #include "index/tests/ExtractionFixtures.h"
+#include "search/Text.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,7 +109,7 @@ private slots:
             text += "e\u0301\u0323";
         const auto cut = ContentExtractor::normalize(text);
         QVERIFY(cut);
-        QCOMPARE(UnicodeText::countCharacters(*cut), std::size_t(50'000));
+        QCOMPARE(text::graphemeCount(*cut), std::size_t(50'000));
         QCOMPARE(cut->size(), std::size_t(50'000) * 5);
         const std::string ascii(50'000, 'x');
         QCOMPARE(ContentExtractor::normalize(ascii)->size(), ascii.size());
@@ -185,7 +185,7 @@ private slots:
         big += std::string(1'000'000, 'b');
         const auto content = ContentExtractor::plainText(write(dir, "big.md", big));
         QVERIFY(content && content->text);
-        QCOMPARE(UnicodeText::countCharacters(*content->text), std::size_t(32'768));
+        QCOMPARE(text::graphemeCount(*content->text), std::size_t(32'768));
         QVERIFY(content->text->ends_with("\u0105\uFFFD"));
     }
 
@@ -283,7 +283,7 @@ private slots:
         const auto content
             = ContentExtractor::pdfContent(write(dir, "long.pdf", pdfWithPages(pages)));
         QVERIFY(content && content->text);
-        QCOMPARE(UnicodeText::countCharacters(*content->text), ContentExtractor::maxCharacters);
+        QCOMPARE(text::graphemeCount(*content->text), ContentExtractor::maxCharacters);
         QVERIFY(content->text->starts_with("page 1 line 0 "));
         QVERIFY(content->text->find("page 2 line 0") != std::string::npos);
 
@@ -294,7 +294,7 @@ private slots:
             = ContentExtractor::pdfContent(write(dir, "dense.pdf", pdfWithPages(dense, 1)));
         QVERIFY(first && first->text);
         QCOMPARE(first->text->find("second"), std::string::npos);
-        QCOMPARE(UnicodeText::countCharacters(*first->text), ContentExtractor::maxCharacters);
+        QCOMPARE(text::graphemeCount(*first->text), ContentExtractor::maxCharacters);
     }
 
     void tagsFollowTheClassifier()

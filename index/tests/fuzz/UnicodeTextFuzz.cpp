@@ -1,6 +1,7 @@
-// Decodes arbitrary bytes as plain text files are decoded, then checks that the result is valid
+// Cleans arbitrary bytes as plain text files are cleaned, then checks that the result is valid
 // UTF-8 with the counts it claims, and that trimming and cutting keep it valid.
 #include "index/UnicodeText.h"
+#include "search/Text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,17 +31,17 @@ std::size_t scalarsOfValid(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto decoded
-        = UnicodeText::decodeLossy(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (scalarsOfValid(decoded.text) != decoded.scalars || decoded.bad > decoded.scalars)
+    const std::string decoded
+        = text::sanitized(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto count = UnicodeText::countScalars(decoded);
+    if (scalarsOfValid(decoded) != count.scalars || count.bad > count.scalars)
         std::abort();
-    const auto trimmed = UnicodeText::trimWhitespaceAndControls(decoded.text);
+    const auto trimmed = UnicodeText::trimWhitespaceAndControls(decoded);
     scalarsOfValid(trimmed);
     const std::size_t limit = size > 0 ? data[0] % 32 : 0;
-    const auto prefix
-        = UnicodeText::prefixCharacters(UnicodeText::trimWhitespace(decoded.text), limit);
+    const auto prefix = text::graphemePrefix(UnicodeText::trimWhitespace(decoded), limit);
     scalarsOfValid(prefix);
-    if (UnicodeText::countCharacters(prefix) > limit)
+    if (text::graphemeCount(prefix) > limit)
         std::abort();
     return 0;
 }
