@@ -7,8 +7,23 @@
 using namespace ambrel;
 using namespace std::chrono_literals;
 
+namespace {
+
+std::string bytesOf(const std::vector<std::uint8_t>& data)
+{
+    return std::string(data.begin(), data.end());
+}
+
+std::function<void(FileRecord&)> dated(double createdAt)
+{
+    return [createdAt](FileRecord& r) { r.createdAt = createdAt; };
+}
+
+} // namespace
+
 // The look-alike finder decodes photos only in the helper: a photo that crashes or hangs it
-// costs that photo's print, and the run goes on with a fresh helper.
+// costs that photo's print, and the run goes on with a fresh helper; without a helper the run
+// still ends, with no prints.
 class LookAlikeIsolationTest : public QObject {
     Q_OBJECT
 
@@ -24,13 +39,8 @@ private slots:
     {
         QFETCH(QString, badName);
         test::TidyLibrary library;
-        const auto bytesOf = [](const std::vector<std::uint8_t>& data) {
-            return std::string(data.begin(), data.end());
-        };
         const auto photo = test::originalPhoto(5000);
         const auto edits = test::editsOf(photo);
-        const auto dated
-            = [](double date) { return [date](FileRecord& r) { r.createdAt = date; }; };
         // The bad photo is an edit too, taken between the others: printed, it would join them.
         const auto a = library.add("a.jpg", bytesOf(photo), dated(300));
         library.add(badName.toStdString(), bytesOf(edits[0].jpeg), dated(200));
@@ -54,8 +64,32 @@ private slots:
                 [&](const SqlRow& row) { paths.push_back(row.text("path")); });
             return paths;
         });
-        QCOMPARE(
-            printed, (std::vector<std::string> {a.path, b.path})); // the bad one stays unprinted
+        // The bad photo stays unprinted.
+        QCOMPARE(printed, (std::vector<std::string> {a.path, b.path}));
+    }
+
+    // Without a helper no photo gets a print, and the groups by name still stand.
+    void missingHelperLeavesOnlyNameGroups()
+    {
+        test::TidyLibrary library;
+        const auto photo = test::originalPhoto(6000);
+        library.add("a.jpg", bytesOf(photo), dated(300));
+        library.add("b.jpg", bytesOf(test::editsOf(photo)[1].jpeg), dated(200));
+        const auto heic = library.add("IMG_1.HEIC", test::contents(20000, 1), dated(100));
+        const auto jpg = library.add("IMG_1.jpg", test::contents(20000, 2), dated(50));
+
+        ExtractClient::Options options;
+        options.program = "/nonexistent/ambrel-extract";
+        const auto groups = DuplicateFinder::findLookAlikes(*library.store, {}, 1000, {}, options);
+        QCOMPARE(groups.size(), std::size_t(1));
+        QCOMPARE(groups[0].files.size(), std::size_t(2));
+        QCOMPARE(groups[0].files[0].path, heic.path);
+        QCOMPARE(groups[0].files[1].path, jpg.path);
+        const auto printed = library.store->pool().read([](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM file WHERE featurePrint IS NOT NULL")
+                ->toInteger();
+        });
+        QCOMPARE(printed, std::optional<std::int64_t>(0));
     }
 };
 
