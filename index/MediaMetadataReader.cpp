@@ -164,6 +164,11 @@ struct DescriptorInput {
     }
 };
 
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
 class MediaContainer {
 public:
     explicit MediaContainer(const std::string& path)
@@ -187,6 +192,11 @@ public:
             return;
         context_->pb = io_;
         context_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Playlist and concatenation formats (HLS, DASH, ffconcat) open the files and URLs they
+        // name, whatever the file's extension: a downloaded file could make us fetch from the
+        // network or read other files. Only the bytes of this one file are read.
+        context_->io_open = refuseNestedOpen;
+        context_->protocol_whitelist = av_strdup("none"); // no such protocol: nothing matches
         if (avformat_open_input(&context_, path.c_str(), nullptr, nullptr) < 0)
             context_ = nullptr; // freed by the failed open
     }

@@ -139,6 +139,32 @@ private slots:
             QVERIFY(std::isfinite(*result->duration) && *result->duration > 0);
     }
 
+    // A file that is a playlist or a concatenation list names other files (or URLs); only the
+    // file's own bytes may be read, so it gives nothing rather than the named file's facts.
+    void listsOfOtherFilesAreNotFollowed_data()
+    {
+        const std::string video = data + "/plain.mp4";
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("HLS playlist naming a path") << QByteArray::fromStdString(
+            "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n" + video + "\n#EXT-X-ENDLIST\n");
+        QTest::newRow("HLS playlist naming a file URL")
+            << QByteArray::fromStdString("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nfile://"
+                   + video + "\n#EXT-X-ENDLIST\n");
+        QTest::newRow("concatenation of a sibling")
+            << QByteArray("ffconcat version 1.0\nfile sibling.mp4\nduration 1.0\n");
+    }
+    void listsOfOtherFilesAreNotFollowed()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(
+            QFile::copy(QString::fromStdString(data + "/plain.mp4"), dir.filePath("sibling.mp4")));
+        const std::string path = dir.filePath("list.mp4").toStdString();
+        std::ofstream(path, std::ios::binary) << content.toStdString();
+        QCOMPARE(MediaMetadataReader::read(target(path, "videos", "mp4")),
+            std::optional<MediaMetadata>());
+    }
+
     void displaySize_data()
     {
         QTest::addColumn<double>("width");
