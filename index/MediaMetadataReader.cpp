@@ -375,7 +375,8 @@ std::optional<MediaMetadata> MediaMetadataReader::pageCount(const std::string& p
     const auto data = QByteArray::fromRawData(
         reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
-    if (!document)
+    // A locked document has no readable page tree: asking it for its pages would crash.
+    if (!document || document->isLocked())
         return std::nullopt;
     MediaMetadata result;
     result.pageCount = document->numPages();
