@@ -165,6 +165,11 @@ struct DescriptorInput {
     }
 };
 
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
 class MediaContainer {
 public:
     explicit MediaContainer(const std::string& path)
@@ -188,6 +193,11 @@ public:
             return;
         context_->pb = io_;
         context_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Playlist and concatenation formats (HLS, DASH, ffconcat) open the files and URLs they
+        // name, whatever the file's extension: a downloaded file could make us fetch from the
+        // network or read other files. Only the bytes of this one file are read.
+        context_->io_open = refuseNestedOpen;
+        context_->protocol_whitelist = av_strdup("none"); // no such protocol: nothing matches
         if (avformat_open_input(&context_, path.c_str(), nullptr, nullptr) < 0)
             context_ = nullptr; // freed by the failed open
     }
@@ -366,7 +376,8 @@ std::optional<MediaMetadata> MediaMetadataReader::pageCount(const std::string& p
     const auto data = QByteArray::fromRawData(
         reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
-    if (!document)
+    // A locked document has no readable page tree: asking it for its pages would crash.
+    if (!document || document->isLocked())
         return std::nullopt;
     MediaMetadata result;
     result.pageCount = document->numPages();

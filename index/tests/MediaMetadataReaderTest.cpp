@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <fstream>
+#include <vector>
 
 using namespace ambrel;
 
@@ -25,6 +27,28 @@ MediaMetadata media(std::optional<std::int64_t> width, std::optional<std::int64_
     if (model)
         m.deviceModel = model;
     return m;
+}
+
+// A one-page PDF encrypted with a user password that is not the empty one: it opens, but
+// locked.
+std::string lockedPdf()
+{
+    const std::vector<std::string> objects {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+        "<< /Filter /Standard /V 1 /R 2 /O <" + std::string(64, '1') + "> /U <"
+            + std::string(64, '2') + "> /P -4 >>"};
+    std::string out = "%PDF-1.4\n";
+    std::string xref = "xref\n0 5\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", out.size());
+        xref += line;
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::string id = "<00112233445566778899aabbccddeeff>";
+    return out + xref + "trailer\n<< /Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [" + id + id
+        + "] >>\nstartxref\n" + std::to_string(out.size()) + "\n%%EOF\n";
 }
 
 } // namespace
@@ -102,6 +126,11 @@ private slots:
         QCOMPARE(pdf->pageCount, std::optional<std::int64_t>(2));
         QVERIFY(!MediaMetadataReader::read(target(data + "/text.pdf", "documents", "docx")));
         QVERIFY(!MediaMetadataReader::read(target(data + "/text.pdf", "archives", "pdf")));
+        // The page count of a locked PDF cannot be read without its password.
+        QTemporaryDir dir;
+        const std::string locked = dir.filePath("locked.pdf").toStdString();
+        std::ofstream(locked, std::ios::binary) << lockedPdf();
+        QVERIFY(!MediaMetadataReader::read(target(locked, "documents", "pdf")));
         auto cloud = target(data + "/rotated.jpg", "images", "jpg");
         cloud.isCloudOnly = true;
         QVERIFY(!MediaMetadataReader::read(cloud));
@@ -137,6 +166,32 @@ private slots:
             QVERIFY(!result);
         if (result && result->duration)
             QVERIFY(std::isfinite(*result->duration) && *result->duration > 0);
+    }
+
+    // A file that is a playlist or a concatenation list names other files (or URLs); only the
+    // file's own bytes may be read, so it gives nothing rather than the named file's facts.
+    void listsOfOtherFilesAreNotFollowed_data()
+    {
+        const std::string video = data + "/plain.mp4";
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("HLS playlist naming a path") << QByteArray::fromStdString(
+            "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n" + video + "\n#EXT-X-ENDLIST\n");
+        QTest::newRow("HLS playlist naming a file URL")
+            << QByteArray::fromStdString("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nfile://"
+                   + video + "\n#EXT-X-ENDLIST\n");
+        QTest::newRow("concatenation of a sibling")
+            << QByteArray("ffconcat version 1.0\nfile sibling.mp4\nduration 1.0\n");
+    }
+    void listsOfOtherFilesAreNotFollowed()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(
+            QFile::copy(QString::fromStdString(data + "/plain.mp4"), dir.filePath("sibling.mp4")));
+        const std::string path = dir.filePath("list.mp4").toStdString();
+        std::ofstream(path, std::ios::binary) << content.toStdString();
+        QCOMPARE(MediaMetadataReader::read(target(path, "videos", "mp4")),
+            std::optional<MediaMetadata>());
     }
 
     void displaySize_data()
