@@ -288,7 +288,9 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
         reportProgress();
         return true;
     };
-    Scanner::scan(rootPath, configuration_.excludedFolderNames, visit, skipUnchanged);
+    // The root "/" has the empty text as its path stem; the walk itself needs "/".
+    Scanner::scan(rootPath.empty() ? "/" : rootPath, configuration_.excludedFolderNames, visit,
+        skipUnchanged);
 
     const bool wroteRest = !batch.empty();
     store_->upsert(batch);

@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -200,6 +202,33 @@ private slots:
         indexer->scanAll().get();
         QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 0"}));
         QCOMPARE(store->count(), 0);
+    }
+
+    void wholeFileSystemRoot()
+    {
+        // The root "/" walks everything below it: run in a child confined to a small tree.
+        const std::string jail = base + "/jail";
+        makeFiles(jail + "/home", 3);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            bool found = false;
+            if (chroot(jail.c_str()) == 0 && chdir("/") == 0) {
+                auto jailed = std::make_shared<IndexStore>("/db/index.sqlite");
+                {
+                    Indexer indexer(jailed, IndexConfiguration({"/"}, {"db"}, std::nullopt),
+                        [] { return BackgroundWorkPolicy::Decision::run; });
+                    indexer.scanAll().get();
+                }
+                found = storedPaths(*jailed, "/")
+                    == under("/home", {"f00000.dat", "f00001.dat", "f00002.dat"});
+            }
+            _exit(found ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void oddNamesAreStoredExactly()
