@@ -326,10 +326,19 @@ private slots:
         indexer->handle(batch).get();
         QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
 
-        // A folder made just after a delete at the same path: the flags of its events are OR-ed.
+        // A folder made just after a file at the same path was deleted: the flags of its events
+        // are OR-ed, and the file's row goes.
+        QVERIFY(writeFile(root + "/fresh", "x"));
+        indexer->handle({{root + "/fresh", false, false}}).get();
+        QVERIFY(store->record(root + "/fresh"));
+        drain(*indexer);
+        QVERIFY(unlink((root + "/fresh").c_str()) == 0);
         makeFiles(root + "/fresh", 3);
         indexer->handle({{root + "/fresh", false, false}, {root + "/fresh", false, true}}).get();
         QCOMPARE(drain(*indexer), (QStringList {"changed", "changed"}));
+        QCOMPARE(storedPaths(*store, root + "/fresh"),
+            under(root + "/fresh", {"f00000.dat", "f00001.dat", "f00002.dat"}));
+        QVERIFY(!store->record(root + "/fresh"));
         QCOMPARE(store->count(), 7);
 
         // A deleted folder takes every row below it.
