@@ -79,6 +79,8 @@ void FileWatcher::loop()
     std::vector<Event> pending;
     double firstPendingAt = 0;
     double nextRetryAt = BootClock::now() + options_.rescanInterval;
+    // A missing root is looked for again at the pace of deliveries.
+    double nextReturnCheckAt = BootClock::now() + options_.latency;
     for (;;) {
         const double now = BootClock::now();
         double wakeAt = INFINITY;
@@ -86,6 +88,8 @@ void FileWatcher::loop()
             wakeAt = firstPendingAt + options_.latency;
         if (tree_->hasUncoveredRoots())
             wakeAt = std::min(wakeAt, nextRetryAt);
+        if (tree_->hasMissingRoots())
+            wakeAt = std::min(wakeAt, nextReturnCheckAt);
         int timeoutMs = -1;
         if (std::isfinite(wakeAt))
             timeoutMs = static_cast<int>(std::ceil(std::max(0.0, wakeAt - now) * 1000));
@@ -116,6 +120,13 @@ void FileWatcher::loop()
         } else if (!tree_->hasUncoveredRoots()) {
             nextRetryAt = after + options_.rescanInterval;
         }
+        if (tree_->hasMissingRoots() && after >= nextReturnCheckAt) {
+            auto events = tree_->retryReturnedRoots();
+            pending.insert(pending.end(), std::make_move_iterator(events.begin()),
+                std::make_move_iterator(events.end()));
+        }
+        if (after >= nextReturnCheckAt || !tree_->hasMissingRoots())
+            nextReturnCheckAt = after + options_.latency;
         if (!hadPending && !pending.empty())
             firstPendingAt = after;
         if (!pending.empty() && after >= firstPendingAt + options_.latency) {

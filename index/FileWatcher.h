@@ -33,8 +33,9 @@ public:
 
     struct Options {
         double latency = 1.0; // seconds a delivery may gather events
-        // How often roots with unwatched directories (the watch limit was reached, or the root
-        // vanished) get a must-rescan event and another try at watching.
+        // How often roots with unwatched directories (the watch limit was reached) get a
+        // must-rescan event and another try at watching. A root that vanished is looked for
+        // every `latency` seconds instead, and watched and rescanned once it is back.
         double rescanInterval = 600.0;
         DirectoryFilter watchDirectory; // absent: every directory is watched
     };

@@ -31,12 +31,23 @@ std::vector<std::string> canonicalPaths(std::vector<std::string> paths)
     return paths;
 }
 
+// The XDG download folder of `home`, resolved; nothing when xdg-user-dirs marks it turned off
+// by pointing it at the home folder, which is never the Downloads folder.
+std::optional<std::string> downloadDirectoryOf(
+    const XdgUserDirectories& folders, const std::string& home)
+{
+    std::string download = IndexConfiguration::canonicalPath(folders.download);
+    if (download == IndexConfiguration::canonicalPath(home))
+        return std::nullopt;
+    return download;
+}
+
 } // namespace
 
 IndexConfiguration::IndexConfiguration(
     std::vector<std::string> roots, std::set<std::string> excludedFolderNames)
     : IndexConfiguration(std::move(roots), std::move(excludedFolderNames),
-        canonicalPath(XdgUserDirectories::current().download))
+        downloadDirectoryOf(XdgUserDirectories::current(), XdgUserDirectories::currentHome()))
 {
 }
 
@@ -86,9 +97,8 @@ IndexConfiguration IndexConfiguration::defaultFor(
         if (itemExists(candidate) && canonicalPath(candidate) != homeFolder)
             kept.push_back(candidate);
     }
-    const auto download = XdgUserDirectories::read(home, configHome).download;
-    return IndexConfiguration(
-        std::move(kept), defaultExcludedFolderNames(), canonicalPath(download));
+    return IndexConfiguration(std::move(kept), defaultExcludedFolderNames(),
+        downloadDirectoryOf(XdgUserDirectories::read(home, configHome), home));
 }
 
 std::optional<std::string> IndexConfiguration::downloadsFolder() const

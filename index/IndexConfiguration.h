@@ -14,8 +14,8 @@ struct IndexConfiguration {
     std::vector<std::string> roots;
     // Exact folder names whose contents are never indexed.
     std::set<std::string> excludedFolderNames;
-    // The XDG download folder, resolved; the root equal to it is the Downloads folder.
-    // Not part of equality.
+    // The XDG download folder, resolved (absent when it is turned off, pointing at the home
+    // folder); the root equal to it is the Downloads folder. Not part of equality.
     std::optional<std::string> downloadDirectory;
 
     // Takes the running user's XDG download folder.

@@ -66,6 +66,17 @@ bool isPlainFolder(const std::string& path)
         std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
 }
 
+// Deletes the rows stored at exactly these paths, leaving the rows below them.
+void removeRowsAt(IndexStore& store, const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    store.pool().write([&](DatabaseConnection& db) {
+        for (const auto& path : paths)
+            db.execute("DELETE FROM file WHERE path = ?", {path});
+    });
+}
+
 } // namespace
 
 Indexer::Indexer(std::shared_ptr<IndexStore> store, IndexConfiguration configuration,
@@ -288,7 +299,9 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
         reportProgress();
         return true;
     };
-    Scanner::scan(rootPath, configuration_.excludedFolderNames, visit, skipUnchanged);
+    // The root "/" has the empty text as its path stem; the walk itself needs "/".
+    Scanner::scan(rootPath.empty() ? "/" : rootPath, configuration_.excludedFolderNames, visit,
+        skipUnchanged);
 
     const bool wroteRest = !batch.empty();
     store_->upsert(batch);
@@ -301,12 +314,7 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     for (const auto& [path, fingerprint] : fingerprints)
         (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
     store_->remove(vanished);
-    if (!nowFolders.empty()) {
-        store_->pool().write([&](DatabaseConnection& db) {
-            for (const auto& path : nowFolders)
-                db.execute("DELETE FROM file WHERE path = ?", {path});
-        });
-    }
+    removeRowsAt(*store_, nowFolders);
     if (changed || wroteRest || !vanished.empty() || !nowFolders.empty())
         publish(Event::filesChanged());
     return seen;
@@ -351,6 +359,9 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
     std::vector<FileRecord> upserts;
     std::vector<std::string> deletes;
     std::vector<std::string> newFolders;
+    // Rows of files that a new folder took the place of (a file deleted, a folder made at its
+    // path); the folder's own scan only looks below it.
+    std::vector<std::string> replacedFiles;
     for (const auto& [path, isNewFolder] : paths) {
         if (isIgnored(path))
             continue;
@@ -360,8 +371,14 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
             continue;
         }
         if (values->isDirectory.value_or(false) && !values->isPackage.value_or(false)) {
-            if (isNewFolder)
+            if (isNewFolder) {
                 newFolders.push_back(path);
+                try {
+                    if (store_->record(path))
+                        replacedFiles.push_back(path);
+                } catch (...) {
+                }
+            }
             continue;
         }
         auto record = MetadataReader::read(path, *values);
@@ -388,6 +405,10 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
     }
     try {
         store_->remove(deletes);
+    } catch (...) {
+    }
+    try {
+        removeRowsAt(*store_, replacedFiles);
     } catch (...) {
     }
     for (const auto& folder : newFolders) {

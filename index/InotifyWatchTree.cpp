@@ -38,6 +38,12 @@ bool isAtOrBelow(const std::string& path, const std::string& directory)
         && (path.size() == directory.size() || path[directory.size()] == '/');
 }
 
+bool exists(const std::string& path)
+{
+    struct stat status { };
+    return stat(path.c_str(), &status) == 0;
+}
+
 // The subdirectories of `directory`, without following symbolic links.
 std::vector<std::string> subdirectoryNames(const std::string& directory)
 {
@@ -85,8 +91,12 @@ void InotifyWatchTree::watchAll()
 {
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         const bool complete = addTree(roots_[i]);
-        if (!complete || !watchOfPath_.contains(roots_[i]))
+        const bool watched = watchOfPath_.contains(roots_[i]);
+        if (!complete || !watched)
             uncovered_.insert(i);
+        missing_.erase(i);
+        if (!watched && !exists(roots_[i]))
+            missing_.insert(i);
     }
 }
 
@@ -209,6 +219,8 @@ void InotifyWatchTree::translateOne(
             // Watches follow the inode: a moved root's watches would report another place.
             removeTree(directory);
             markUncovered(directory);
+            if (isRoot)
+                missing_.insert(static_cast<std::size_t>(root));
             out.push_back({directory, true, false});
         } else if (mask & IN_DELETE_SELF) {
             pathOfWatch_.erase(known);
@@ -236,17 +248,34 @@ std::vector<FileWatcher::Event> InotifyWatchTree::retryUncovered()
 {
     std::vector<FileWatcher::Event> events;
     const std::set<std::size_t> retry = uncovered_;
+    for (const std::size_t i : retry)
+        retryRoot(i, events);
+    return events;
+}
+
+std::vector<FileWatcher::Event> InotifyWatchTree::retryReturnedRoots()
+{
+    std::vector<FileWatcher::Event> events;
+    const std::set<std::size_t> retry = missing_;
     for (const std::size_t i : retry) {
-        const std::string& root = roots_[i];
-        removeTree(root);
-        const bool complete = addTree(root);
-        struct stat status { };
-        if (stat(root.c_str(), &status) == 0)
-            events.push_back({root, true, false});
-        if (complete && watchOfPath_.contains(root))
-            uncovered_.erase(i);
+        if (exists(roots_[i]))
+            retryRoot(i, events);
     }
     return events;
+}
+
+void InotifyWatchTree::retryRoot(std::size_t i, std::vector<FileWatcher::Event>& out)
+{
+    const std::string& root = roots_[i];
+    removeTree(root);
+    const bool complete = addTree(root);
+    if (exists(root)) {
+        out.push_back({root, true, false});
+        // There again; when it still cannot be watched in full, the periodic retry goes on.
+        missing_.erase(i);
+    }
+    if (complete && watchOfPath_.contains(root))
+        uncovered_.erase(i);
 }
 
 } // namespace ambrel

@@ -276,15 +276,19 @@ std::optional<FileRecord> MetadataReader::readFetchingValues(const std::string& 
 
 std::int64_t MetadataReader::allocatedSize(const std::string& folder)
 {
+    // Folders still to read wait as paths, not open descriptors: a wide package would otherwise
+    // hold one descriptor per waiting folder and run the process out of them.
     std::int64_t total = 0;
-    std::vector<int> pending;
-    const int top = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0)
-        return 0;
-    pending.push_back(top);
+    std::vector<std::string> pending {folder};
+    bool top = true;
     while (!pending.empty()) {
-        const int fd = pending.back();
+        const std::string path = std::move(pending.back());
         pending.pop_back();
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW);
+        top = false;
+        const int fd = open(path.c_str(), flags);
+        if (fd < 0)
+            continue;
         DIR* dir = fdopendir(fd);
         if (!dir) {
             close(fd);
@@ -298,14 +302,10 @@ std::int64_t MetadataReader::allocatedSize(const std::string& folder)
                     STATX_TYPE | STATX_BLOCKS, &status)
                 != 0)
                 continue;
-            if (S_ISDIR(status.stx_mode)) {
-                const int child = openat(
-                    dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child >= 0)
-                    pending.push_back(child);
-            } else if (status.stx_mask & STATX_BLOCKS) {
+            if (S_ISDIR(status.stx_mode))
+                pending.push_back(path == "/" ? path + entry->d_name : path + "/" + entry->d_name);
+            else if (status.stx_mask & STATX_BLOCKS)
                 total += static_cast<std::int64_t>(status.stx_blocks) * 512;
-            }
         }
         closedir(dir);
     }

@@ -62,6 +62,36 @@ QString describe(const std::vector<FileWatcher::Event>& events, const QString& r
     return parts.join(", ");
 }
 
+// Collects what a watcher delivers, for a test to wait on.
+struct Received {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<FileWatcher::Event> events;
+
+    FileWatcher::Handler handler()
+    {
+        return [this](std::vector<FileWatcher::Event> batch) {
+            std::lock_guard lock(mutex);
+            events.insert(events.end(), batch.begin(), batch.end());
+            arrived.notify_all();
+        };
+    }
+
+    // Waits for `wanted` to be among the events delivered so far.
+    bool waitFor(const FileWatcher::Event& wanted)
+    {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(20),
+            [&] { return std::find(events.begin(), events.end(), wanted) != events.end(); });
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        events.clear();
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<RawEvent>)
@@ -252,25 +282,12 @@ private slots:
         QVERIFY(QDir(root).mkpath("sub"));
         QVERIFY(QDir(outside).mkpath("moved/deep"));
 
-        std::mutex mutex;
-        std::condition_variable arrived;
-        std::vector<FileWatcher::Event> received;
-        FileWatcher watcher(
-            {root.toStdString()}, {0.2, 600.0, {}}, [&](std::vector<FileWatcher::Event> batch) {
-                std::lock_guard lock(mutex);
-                received.insert(received.end(), batch.begin(), batch.end());
-                arrived.notify_all();
-            });
+        Received received;
+        FileWatcher watcher({root.toStdString()}, {0.2, 600.0, {}}, received.handler());
         watcher.start();
         watcher.start(); // a second start changes nothing
         QVERIFY(watcher.isWatching());
-
-        auto waitFor = [&](const FileWatcher::Event& wanted) {
-            std::unique_lock lock(mutex);
-            return arrived.wait_for(lock, std::chrono::seconds(20), [&] {
-                return std::find(received.begin(), received.end(), wanted) != received.end();
-            });
-        };
+        auto waitFor = [&](const FileWatcher::Event& wanted) { return received.waitFor(wanted); };
         const std::string r = root.toStdString();
         QFile file(root + "/sub/a.txt");
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -292,6 +309,32 @@ private slots:
         watcher.stop();
         watcher.stop();
         QVERIFY(!watcher.isWatching());
+    }
+
+    void rootThatReturnsIsWatchedAgainPromptly()
+    {
+        // A root deleted and made again (or a drive mounted again) is watched again within
+        // moments, not at the next periodic rescan.
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/root";
+        QVERIFY(QDir(root).mkpath("."));
+        Received received;
+        FileWatcher watcher({root.toStdString()}, {0.2, 600.0, {}}, received.handler());
+        watcher.start();
+        auto waitFor = [&](const FileWatcher::Event& wanted) {
+            const bool found = received.waitFor(wanted);
+            received.clear();
+            return found;
+        };
+        const std::string r = root.toStdString();
+        QVERIFY(QDir(root).removeRecursively());
+        QVERIFY(waitFor({r, true, false}));
+        QVERIFY(QDir(root).mkpath("."));
+        QVERIFY(waitFor({r, true, false}));
+        QFile file(root + "/back.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(waitFor({r + "/back.txt", false, false}));
     }
 
     void withoutPathsNothingStarts()

@@ -74,6 +74,27 @@ private slots:
         QCOMPARE(config.downloadsFolder(), std::optional<std::string>(s(home + "/Pobrane")));
     }
 
+    void turnedOffDownloadFolderIsNoDownloadsFolder()
+    {
+        // xdg-user-dirs turns a folder off by pointing it at the home folder: with the home
+        // folder given as a root, that root is still not the Downloads folder.
+        QTemporaryDir dir;
+        const QString home = QFileInfo(dir.path()).canonicalFilePath();
+        QVERIFY(QDir(home).mkpath(".config"));
+        writeFile(home + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n");
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        const IndexConfiguration config({s(home)}, {});
+        qputenv("HOME", savedHome);
+        if (savedConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+        QCOMPARE(config.downloadsFolder(), std::optional<std::string>());
+    }
+
     void noDefaultCandidateGivesNoRoots()
     {
         if (QFileInfo::exists("/Applications"))

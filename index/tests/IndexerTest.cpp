@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -202,6 +204,33 @@ private slots:
         QCOMPARE(store->count(), 0);
     }
 
+    void wholeFileSystemRoot()
+    {
+        // The root "/" walks everything below it: run in a child confined to a small tree.
+        const std::string jail = base + "/jail";
+        makeFiles(jail + "/home", 3);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            bool found = false;
+            if (chroot(jail.c_str()) == 0 && chdir("/") == 0) {
+                auto jailed = std::make_shared<IndexStore>("/db/index.sqlite");
+                {
+                    Indexer indexer(jailed, IndexConfiguration({"/"}, {"db"}, std::nullopt),
+                        [] { return BackgroundWorkPolicy::Decision::run; });
+                    indexer.scanAll().get();
+                }
+                found = storedPaths(*jailed, "/")
+                    == under("/home", {"f00000.dat", "f00001.dat", "f00002.dat"});
+            }
+            _exit(found ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
     void oddNamesAreStoredExactly()
     {
         const std::string root = base + "/root";
@@ -297,10 +326,19 @@ private slots:
         indexer->handle(batch).get();
         QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
 
-        // A folder made just after a delete at the same path: the flags of its events are OR-ed.
+        // A folder made just after a file at the same path was deleted: the flags of its events
+        // are OR-ed, and the file's row goes.
+        QVERIFY(writeFile(root + "/fresh", "x"));
+        indexer->handle({{root + "/fresh", false, false}}).get();
+        QVERIFY(store->record(root + "/fresh"));
+        drain(*indexer);
+        QVERIFY(unlink((root + "/fresh").c_str()) == 0);
         makeFiles(root + "/fresh", 3);
         indexer->handle({{root + "/fresh", false, false}, {root + "/fresh", false, true}}).get();
         QCOMPARE(drain(*indexer), (QStringList {"changed", "changed"}));
+        QCOMPARE(storedPaths(*store, root + "/fresh"),
+            under(root + "/fresh", {"f00000.dat", "f00001.dat", "f00002.dat"}));
+        QVERIFY(!store->record(root + "/fresh"));
         QCOMPARE(store->count(), 7);
 
         // A deleted folder takes every row below it.

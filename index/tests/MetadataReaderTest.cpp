@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/xattr.h>
 
 using namespace ambrel;
@@ -55,6 +56,24 @@ private slots:
         QCOMPARE(record->size, std::int64_t(0));
         QCOMPARE(record->fileExtension, std::string("app"));
         QVERIFY(MetadataReader::allocatedSize(base + "/Tool.app") >= 4096);
+    }
+
+    void allocatedSizeOfAWidePackage()
+    {
+        // Far more subfolders than the process may hold open at once.
+        const std::string package = base + "/Wide.app";
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(writeFile(package + "/Contents/" + std::to_string(i) + "/f", "x"));
+        const std::int64_t expected = MetadataReader::allocatedSize(package);
+        QVERIFY(expected > 0);
+        rlimit limit {};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        rlimit lowered = limit;
+        lowered.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const std::int64_t measured = MetadataReader::allocatedSize(package);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        QCOMPARE(measured, expected);
     }
 
     void category_data()
