@@ -88,6 +88,11 @@ void DuplicateFinderTest::copyNames_data()
     QTest::newRow("empty brackets") << "report ().pdf" << false;
     QTest::newRow("brackets without space") << "report(1).pdf" << false;
     QTest::newRow("lone digit") << "1.pdf" << false;
+    // A digit is a decimal digit of any script.
+    QTest::newRow("Arabic-Indic digit") << "photo_\u0663.jpg" << true;
+    QTest::newRow("full-width copy number") << "report copy \uff12.pdf" << true;
+    QTest::newRow("full-width number in brackets") << "report (\uff11\uff12).pdf" << true;
+    QTest::newRow("a fraction is no digit") << "report-\u00bd.pdf" << false;
 }
 
 void DuplicateFinderTest::copyNames()
