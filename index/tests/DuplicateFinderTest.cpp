@@ -285,7 +285,7 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     library.add("big/report.pdf", contents(300000, 7));
     library.add("big/other.pdf", contents(300000, 8));
     // Sizes shared by chance, every quick key different: read no further than the quick windows,
-    // so no digest comes of them.
+    // so no digest comes of them, unless one window held the whole file.
     library.add("lone/small-one.bin", contents(30000, 10));
     library.add("lone/small-two.bin", contents(30000, 11));
     library.add("lone/large-one.bin", contents(150000, 12));
@@ -314,8 +314,9 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     QVERIFY(library.storedDigest(library.home + "/mid/one.bin"));
     QVERIFY(library.storedDigest(library.home + "/head/two.bin"));
     QVERIFY(library.storedDigest(library.home + "/big/other.pdf"));
-    for (const char* lone : {"lone/small-one.bin", "lone/small-two.bin", "lone/large-one.bin",
-             "lone/large-two.bin", "a/tiny.bin"})
+    QCOMPARE(library.storedDigest(library.home + "/lone/small-one.bin"),
+        FileHasher::hex(*FileHasher::full(library.home + "/lone/small-one.bin")));
+    for (const char* lone : {"lone/large-one.bin", "lone/large-two.bin", "a/tiny.bin"})
         QVERIFY2(!library.storedDigest(library.home + "/" + lone), lone);
 
     // Nothing to compare: no progress, no writes.
