@@ -5,8 +5,10 @@
 // Writes (once) a tree of N files of at least 10000 bytes totalling about TOTAL bytes, where one
 // file in ten is a copy of another and many sizes collide by chance, indexes it, warms the page
 // cache, and then times `jdupes -r -q` on the tree, a first run of the finder (no stored
-// digests) and a second run (all digests stored), each best of three, with the bytes each of
-// our runs read. Last, SHA-256 of one large file: the finder's hashing against `openssl dgst`.
+// digests) and a second run (with the digests the first stored), each best of three, with the
+// bytes each of our runs read (index database included) and the candidates that still have no
+// digest, whose quick windows every run reads again. Last, SHA-256 of one large file: the
+// finder's hashing against `openssl dgst`.
 #include "index/DuplicateFinder.h"
 #include "index/FileHasher.h"
 #include "index/IndexStore.h"
@@ -198,11 +200,21 @@ int main(int argc, char** argv)
         secondGroups = DuplicateFinder::findIdentical(store, std::nullopt, {}).size();
         secondRead = bytesRead() - before;
     });
+    const auto undigested = store.pool().read([](DatabaseConnection& db) {
+        return db
+            .fetchValue("SELECT COUNT(*) FROM (" + DuplicateFinder::identicalCandidatesQuery()
+                    + ") WHERE contentHash IS NULL",
+                {DuplicateFinder::minimumSize, DuplicateFinder::minimumSize})
+            .value_or(SqlValue {})
+            .toInteger()
+            .value_or(-1);
+    });
     std::printf("jdupes -r:             %.3f s\n", jdupes);
     std::printf("finder, first run:     %.3f s (%.2f x jdupes), %zu groups, read %.1f MB\n", first,
         first / jdupes, groups, double(firstRead) / 1e6);
     std::printf("finder, second run:    %.3f s (%.1f %% of the first), %zu groups, read %.1f MB\n",
         second, 100 * second / first, secondGroups, double(secondRead) / 1e6);
+    std::printf("candidates without a stored digest: %lld\n", static_cast<long long>(undigested));
 
     const std::string large = dir + "/large.bin";
     if (!fs::exists(large))

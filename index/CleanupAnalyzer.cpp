@@ -3,8 +3,8 @@
 #include "index/BundleIdentifier.h"
 #include "index/LastUsedDate.h"
 #include "index/PathText.h"
+#include "search/Text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 namespace ambrel::CleanupAnalyzer {
@@ -24,27 +24,43 @@ Environment Environment::system(double now)
     return Environment {now, &Environment::defaultLastUsed, &Environment::defaultBundleIdentifier};
 }
 
-std::vector<std::string_view> letterWords(std::string_view text)
+std::vector<std::string_view> letterWords(std::string_view input)
 {
+    // Letters are whole characters (grapheme clusters), judged by their first code point, so an
+    // accent written as a combining mark or an Indic vowel sign stays inside its word. Bytes
+    // that are not UTF-8 separate words.
     std::vector<std::string_view> words;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = std::int32_t(text.size());
+    std::size_t start = std::string_view::npos;
+    const auto flush = [&](std::size_t end) {
+        if (start != std::string_view::npos)
+            words.push_back(input.substr(start, end - start));
+        start = std::string_view::npos;
+    };
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
+    const auto length = std::int32_t(input.size());
     std::int32_t at = 0;
-    std::int32_t start = -1;
     while (at < length) {
-        const std::int32_t before = at;
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, length, c);
-        const bool letter = c >= 0 && u_isalpha(c);
-        if (letter && start < 0)
-            start = before;
-        if (!letter && start >= 0) {
-            words.push_back(text.substr(std::size_t(start), std::size_t(before - start)));
-            start = -1;
+        // The next run of valid UTF-8.
+        const std::int32_t runStart = at;
+        std::int32_t runEnd = at;
+        while (at < length) {
+            UChar32 c = 0;
+            U8_NEXT(bytes, at, length, c);
+            if (c < 0)
+                break;
+            runEnd = at;
         }
+        std::size_t offset = std::size_t(runStart);
+        for (const text::Grapheme& character :
+            text::graphemes(input.substr(offset, std::size_t(runEnd - runStart)))) {
+            if (character.isLetter() && start == std::string_view::npos)
+                start = offset;
+            else if (!character.isLetter())
+                flush(offset);
+            offset += character.text.size();
+        }
+        flush(offset);
     }
-    if (start >= 0)
-        words.push_back(text.substr(std::size_t(start)));
     return words;
 }
 
@@ -56,10 +72,7 @@ std::optional<std::string> installedAppName(
     if (words.empty())
         return std::nullopt;
     const std::string_view word = words.front();
-    std::int32_t letters = 0;
-    for (std::int32_t at = 0; at < std::int32_t(word.size()); ++letters)
-        U8_FWD_1(word.data(), at, std::int32_t(word.size()));
-    if (letters < 3)
+    if (text::graphemeCount(word) < 3)
         return std::nullopt;
     for (const FileRecord& application : applications) {
         const std::string_view name = PathText::withoutExtension(application.name);

@@ -3,6 +3,8 @@
 #include "index/PathText.h"
 
 #include <algorithm>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace ambrel::DuplicateFinder {
 namespace {
@@ -66,34 +68,45 @@ const FileRecord& chooseKeep(
 
 bool looksLikeCopy(std::string_view name)
 {
-    std::string lowered(PathText::withoutExtension(name));
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    const std::string lowered = PathText::lowerCased(PathText::withoutExtension(name));
     const std::string_view text = lowered;
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // The byte length of the decimal digit (of any script, as a regular expression's \d) that
+    // ends `s`, or 0.
+    const auto trailingDigit = [](std::string_view s) -> std::size_t {
+        if (s.empty())
+            return 0;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+        auto at = std::int32_t(s.size());
+        UChar32 c = 0;
+        U8_PREV(bytes, 0, at, c);
+        return c >= 0 && u_isdigit(c) ? s.size() - std::size_t(at) : 0;
+    };
+    const auto withoutDigits = [&](std::string_view s) {
+        while (const std::size_t digit = trailingDigit(s))
+            s.remove_suffix(digit);
+        return s;
+    };
     // " word( \d+)?$"
     const auto endsWithWord = [&](std::string_view word) {
         if (text.ends_with(word))
             return true;
-        std::string_view rest = text;
-        while (!rest.empty() && isDigit(rest.back()))
-            rest.remove_suffix(1);
+        const std::string_view rest = withoutDigits(text);
         return rest.size() < text.size() && rest.ends_with(std::string(word) + " ");
     };
     // " \(\d+\)$"
     const auto endsWithNumberInBrackets = [&] {
         if (!text.ends_with(')'))
             return false;
-        std::string_view rest = text.substr(0, text.size() - 1);
-        const std::size_t before = rest.size();
-        while (!rest.empty() && isDigit(rest.back()))
-            rest.remove_suffix(1);
-        return rest.size() < before && rest.ends_with(" (");
+        const std::string_view inside = text.substr(0, text.size() - 1);
+        const std::string_view rest = withoutDigits(inside);
+        return rest.size() < inside.size() && rest.ends_with(" (");
     };
     // "[-_ ]\d$"
     const auto endsWithSeparatedDigit = [&] {
-        return text.size() >= 2 && isDigit(text.back())
-            && std::string_view("-_ ").find(text[text.size() - 2]) != std::string_view::npos;
+        const std::size_t digit = trailingDigit(text);
+        return digit > 0 && text.size() > digit
+            && std::string_view("-_ ").find(text[text.size() - digit - 1])
+            != std::string_view::npos;
     };
     return endsWithWord(" copy") || endsWithWord(" kopia") || text.starts_with("kopia ")
         || endsWithNumberInBrackets() || endsWithSeparatedDigit();

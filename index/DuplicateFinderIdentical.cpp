@@ -130,16 +130,20 @@ SizeGroupResult hashSizeGroup(
             wholeFileKeys.emplace(member, *key);
         byQuickKey.add(key ? *key : "unreadable:" + member->record.path, member);
     }
-    // A file alone with its quick key can only equal a member with a stored digest (a digest
-    // computed now belongs to another quick key, so to other content). It is also hashed in full
-    // when that reads at most twice what its quick key read (up to four windows), so that later
-    // runs need not read it at all.
-    const bool storedDigests = !hashed.empty();
-    for (const auto& [key, quickGroup] : byQuickKey.groups()) {
+    // Quick groups of two or more are visited first. Once one digest is known (stored, or just
+    // computed) the size group's lone quick keys are hashed in full as well: in this run they
+    // can only meet a stored digest (another quick key means other content), but their stored
+    // digests spare later runs from reading them at all. A file of at most one window has had
+    // its whole content hashed for its quick key already, so its digest is known and kept in
+    // any case. Otherwise a size group whose quick keys all differ and which holds no digest
+    // gets none: its files are read no further than their quick windows.
+    auto& quickGroups = byQuickKey.groups();
+    std::stable_partition(quickGroups.begin(), quickGroups.end(),
+        [](const auto& entry) { return entry.second.size() > 1; });
+    for (const auto& [key, quickGroup] : quickGroups) {
         if (key.starts_with("unreadable:"))
             continue;
-        if (quickGroup.size() < 2 && !storedDigests
-            && size > std::int64_t(4 * FileHasher::quickWindow))
+        if (quickGroup.size() < 2 && hashed.empty() && size > std::int64_t(FileHasher::quickWindow))
             continue;
         for (const Candidate* member : quickGroup) {
             std::string digest;

@@ -49,6 +49,10 @@ void CleanupAnalyzerTest::letterWords_data()
     QTest::newRow("spaces and punctuation")
         << "  Map maker, pro!" << QStringList {"Map", "maker", "pro"};
     QTest::newRow("any script") << "Zażółć_Привет日本" << QStringList {"Zażółć", "Привет日本"};
+    QTest::newRow("a combining accent stays in its word")
+        << QString::fromUtf8("Cafe\u0301-2") << QStringList {QString::fromUtf8("Cafe\u0301")};
+    QTest::newRow("Indic vowel signs stay in their word")
+        << QString::fromUtf8("नमस्ते 2") << QStringList {QString::fromUtf8("नमस्ते")};
     QTest::newRow("none") << "12 - 34" << QStringList {};
     QTest::newRow("empty") << "" << QStringList {};
 }
@@ -88,6 +92,8 @@ void CleanupAnalyzerTest::installedApplications_data()
     QTest::newRow("the name must begin with it")
         << "maker.dmg" << QStringList {"Mapmaker.app"} << "";
     QTest::newRow("no letters") << "1234.dmg" << QStringList {"1234.app"} << "";
+    QTest::newRow("an accent is part of the word")
+        << QString::fromUtf8("Cafe\u0301-1.2.dmg") << QStringList {"Cafeteria.app"} << "";
     QTest::newRow("non-Latin letters fold too")
         << "ŻÓŁW-installer.deb" << QStringList {"Żółw Desktop.AppImage"} << "Żółw Desktop";
 }

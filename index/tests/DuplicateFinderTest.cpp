@@ -88,6 +88,11 @@ void DuplicateFinderTest::copyNames_data()
     QTest::newRow("empty brackets") << "report ().pdf" << false;
     QTest::newRow("brackets without space") << "report(1).pdf" << false;
     QTest::newRow("lone digit") << "1.pdf" << false;
+    // A digit is a decimal digit of any script.
+    QTest::newRow("Arabic-Indic digit") << "photo_\u0663.jpg" << true;
+    QTest::newRow("full-width copy number") << "report copy \uff12.pdf" << true;
+    QTest::newRow("full-width number in brackets") << "report (\uff11\uff12).pdf" << true;
+    QTest::newRow("a fraction is no digit") << "report-\u00bd.pdf" << false;
 }
 
 void DuplicateFinderTest::copyNames()
@@ -279,6 +284,12 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     library.add("big/report copy.pdf", contents(300000, 7));
     library.add("big/report.pdf", contents(300000, 7));
     library.add("big/other.pdf", contents(300000, 8));
+    // Sizes shared by chance, every quick key different: read no further than the quick windows,
+    // so no digest comes of them, unless one window held the whole file.
+    library.add("lone/small-one.bin", contents(30000, 10));
+    library.add("lone/small-two.bin", contents(30000, 11));
+    library.add("lone/large-one.bin", contents(150000, 12));
+    library.add("lone/large-two.bin", contents(150000, 13));
     // An app and a cloud-only file never meet their twins.
     library.add(
         "apps/tool.bin", contents(20000, 9), [](auto& r) { r.category = FileCategory::apps; });
@@ -296,12 +307,17 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     QCOMPARE(groups[0].suggestedKeep, groups[0].files[0].path);
 
     // One call per size group, counting the candidates of groups of two or more.
-    QCOMPARE(progress.size(), std::size_t(4));
-    QCOMPARE(progress.back(), std::make_pair(std::int64_t(9), std::int64_t(9)));
-    // Fully hashed files keep their digest; a file read only at its ends does not.
+    QCOMPARE(progress.size(), std::size_t(6));
+    QCOMPARE(progress.back(), std::make_pair(std::int64_t(13), std::int64_t(13)));
+    // Fully hashed files keep their digest, and so does a lone quick key hashed once its size
+    // group held a digest; a file read only at its ends does not.
     QVERIFY(library.storedDigest(library.home + "/mid/one.bin"));
     QVERIFY(library.storedDigest(library.home + "/head/two.bin"));
-    QVERIFY(!library.storedDigest(library.home + "/a/tiny.bin"));
+    QVERIFY(library.storedDigest(library.home + "/big/other.pdf"));
+    QCOMPARE(library.storedDigest(library.home + "/lone/small-one.bin"),
+        FileHasher::hex(*FileHasher::full(library.home + "/lone/small-one.bin")));
+    for (const char* lone : {"lone/large-one.bin", "lone/large-two.bin", "a/tiny.bin"})
+        QVERIFY2(!library.storedDigest(library.home + "/" + lone), lone);
 
     // Nothing to compare: no progress, no writes.
     test::TidyLibrary empty;
