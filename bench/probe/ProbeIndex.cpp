@@ -64,7 +64,8 @@ int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
 std::int64_t countRows(IndexStore& store, const char* condition)
 {
     return store.pool().read([&](DatabaseConnection& db) {
-        const auto value = db.fetchValue(std::string("SELECT COUNT(*) FROM file WHERE ") + condition);
+        const auto value
+            = db.fetchValue(std::string("SELECT COUNT(*) FROM file WHERE ") + condition);
         return value ? value->toInteger().value_or(0) : 0;
     });
 }
