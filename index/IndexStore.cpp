@@ -38,6 +38,12 @@ void createPrivateFolders(const std::filesystem::path& folder)
                 std::error_code(errno, std::generic_category()));
         }
     }
+    // Something else of that name (a plain file) is no folder to put the index in.
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw std::filesystem::filesystem_error("cannot create the index folder", folder,
+            error ? error : std::make_error_code(std::errc::not_a_directory));
+    }
 }
 
 // Creates an empty database file readable by its owner only; SQLite gives its log files the

@@ -326,13 +326,21 @@ private slots:
         QVERIFY(readAll(file) == before);
     }
 
+    void aFolderThatCannotBeCreatedIsAFileSystemError_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::newRow("below a plain file") << "plainfile/sub/index.sqlite";
+        QTest::newRow("in a plain file") << "plainfile/index.sqlite";
+    }
+
     void aFolderThatCannotBeCreatedIsAFileSystemError()
     {
+        QFETCH(QString, database);
         QFile blocker(QString::fromStdString(path("plainfile")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QVERIFY_THROWS_EXCEPTION(
-            std::filesystem::filesystem_error, IndexStore(path("plainfile/sub/index.sqlite")));
+            std::filesystem::filesystem_error, IndexStore(path(database.toStdString())));
     }
 };
 
