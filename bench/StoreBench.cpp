@@ -3,10 +3,10 @@
 //
 //   StoreBench [--db PATH] [--rows N] [--upsert-rows A,B] [--repeat R] [--skip-upsert]
 //
-// The search database (default: bench-store-N.sqlite in the working folder; about 1.2 GB for
-// 500,000 rows) is built on the first run and reused while it holds N rows. Figures are
-// medians over R runs, and ratios are measured against a baseline in the same run, since the
-// machine may be shared.
+// The search database (default: bench-store-N-vG.sqlite in the working folder, G being the
+// version of the synthetic library below; about 1.2 GB for 500,000 rows) is built on the first
+// run and reused while it holds N rows. Figures are medians over R runs, and ratios are
+// measured against a baseline in the same run, since the machine may be shared.
 
 #include "index/FileRecordRow.h"
 #include "index/IndexStore.h"
@@ -40,14 +40,20 @@ double millisecondsSince(Clock::time_point start)
 const std::vector<std::string> words {"report", "invoice", "budget", "summary", "meeting", "notes",
     "project", "plan", "draft", "final", "holiday", "photo", "trip", "family", "birthday",
     "receipt", "contract", "letter", "resume", "tax", "statement", "annual", "design", "mockup",
-    "wallpaper", "backup", "export", "music", "lecture", "recipe", "manual", "guide", "wifi",
-    "password", "account", "order", "ticket", "lease", "school", "homework", "slides", "chart",
-    "faktura", "umowa", "raport", "zdjęcia", "wakacje", "spotkanie", "notatki", "budżet", "przelew",
-    "bilet", "łódź", "kraków", "żółw", "część"};
+    "wallpaper", "backup", "export", "music", "lecture", "recipe", "manual", "guide", "account",
+    "order", "ticket", "lease", "school", "homework", "slides", "chart", "faktura", "umowa",
+    "raport", "zdjęcia", "wakacje", "spotkanie", "notatki", "budżet", "przelew", "bilet", "łódź",
+    "kraków", "żółw", "część"};
+// Bumped whenever the synthetic library changes, so a database built from an older one is not
+// reused under the same name.
+const int libraryVersion = 2;
 
 // Words placed so that a search for them matches about 1 % and about 10 % of the rows.
 const std::string rareWord = "kestrel"; // half in names, half in texts: ~1 %
 const std::string commonWord = "marigold"; // in every extracted text: ~10 %
+// The words of the typed search "screenshots with wifi password", kept out of the common words
+// and placed together like the rare word, so that they too match about 1 % of the rows.
+const std::string rarePhrase = "wifi password";
 
 struct Kind {
     const char* ext;
@@ -109,6 +115,8 @@ FileRecord syntheticRecord(int index)
         stem += (w == 0 ? "" : (unit(random) < 0.5 ? " " : "-")) + pick(random, words);
     if (unit(random) < 0.005)
         stem += " " + rareWord;
+    if (unit(random) < 0.005)
+        stem += " " + rarePhrase;
     record.name = stem + " " + std::to_string(index) + "." + kind.ext;
     record.path = folder + "/" + record.name;
     record.fileExtension = kind.ext;
@@ -131,7 +139,8 @@ FileRecord syntheticRecord(int index)
     return record;
 }
 
-// Every tenth record has 2-20 KB of text: always the common word, sometimes the rare one.
+// Every tenth record has 2-20 KB of text: always the common word, sometimes the rare word and
+// the rare phrase.
 std::optional<std::string> syntheticText(int index)
 {
     if (index % 10 != 3)
@@ -142,11 +151,15 @@ std::optional<std::string> syntheticText(int index)
     std::string text;
     const std::size_t commonAt = std::uniform_int_distribution<std::size_t>(0, length)(random);
     const bool rare = unit(random) < 0.05;
+    const bool rarePhraseHere = unit(random) < 0.05;
     while (text.size() < length) {
         if (text.size() >= commonAt && text.find(commonWord) == std::string::npos)
             text += commonWord + " ";
         if (rare && text.size() > length / 2 && text.find(rareWord) == std::string::npos)
             text += rareWord + " ";
+        if (rarePhraseHere && text.size() > length / 3
+            && text.find(rarePhrase) == std::string::npos)
+            text += rarePhrase + "\n";
         text += pick(random, words) + (unit(random) < 0.08 ? "\n" : " ");
     }
     return text;
@@ -375,8 +388,13 @@ void benchmarkSearches(const std::string& path, int repeat)
             bare, relevance / bare, single / bare);
     }
     const SearchQuery screenshots = parser.parse("screenshots with wifi password");
-    std::printf("-- \"screenshots with wifi password\": %zu kinds, %zu terms, %lld matches\n",
-        screenshots.kinds.size(), screenshots.terms.size(),
+    SearchQuery phraseOnly;
+    phraseOnly.terms = screenshots.terms;
+    const auto phraseMatches = store.summary(phraseOnly, 0).count;
+    std::printf("-- \"screenshots with wifi password\": %zu kinds, %zu terms; the terms match %lld "
+                "rows (%.2f %%), %lld of them screenshots\n",
+        screenshots.kinds.size(), screenshots.terms.size(), static_cast<long long>(phraseMatches),
+        100.0 * phraseMatches / store.count(),
         static_cast<long long>(store.summary(screenshots, 0).count));
     std::printf("   search, relevance                   %8.2f ms\n",
         medianOf(repeat, [&] { store.search(screenshots, FileSort::relevance, 200); }));
@@ -429,7 +447,8 @@ int main(int argc, char** argv)
         }
     }
     if (path.empty())
-        path = "bench-store-" + std::to_string(rows) + ".sqlite";
+        path = "bench-store-" + std::to_string(rows) + "-v" + std::to_string(libraryVersion)
+            + ".sqlite";
     if (!skipUpsert)
         benchmarkUpserts(upsertRows);
     buildSearchDatabase(path, rows);

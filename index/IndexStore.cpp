@@ -38,13 +38,21 @@ void createPrivateFolders(const std::filesystem::path& folder)
                 std::error_code(errno, std::generic_category()));
         }
     }
+    // Something else of that name (a plain file) is no folder to put the index in.
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw std::filesystem::filesystem_error("cannot create the index folder", folder,
+            error ? error : std::make_error_code(std::errc::not_a_directory));
+    }
 }
 
 // Creates an empty database file readable by its owner only; SQLite gives its log files the
-// same mode. An existing file is not touched, and any failure is left for SQLite to report.
+// same mode. An existing file is not opened at all: closing a descriptor of a file drops every
+// lock this process holds on it, the locks of a store already open on it among them. Any
+// failure is left for SQLite to report.
 void createPrivateFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
 }

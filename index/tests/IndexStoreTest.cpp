@@ -10,8 +10,11 @@
 
 #include <atomic>
 #include <barrier>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -24,6 +27,24 @@ unsigned modeOf(const std::string& path)
     if (stat(path.c_str(), &info) != 0)
         return 0;
     return info.st_mode & 0777;
+}
+
+// Whether this process holds a lock on any byte of the file. Asked from a child process, since
+// a descriptor of the file opened and closed here would itself drop this process's locks.
+bool fileIsLocked(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock probe { };
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        const bool locked = fd >= 0 && fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        _exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
 }
 
 std::string readAll(const std::string& path)
@@ -151,6 +172,23 @@ private slots:
         QCOMPARE(fullTextMatches(store, "clip"), std::string());
         QCOMPARE(fullTextMatches(store, "emailnotes"), std::string("/root/e-mail-notes.txt"));
         QCOMPARE(fullTextMatches(store, "code"), std::string("/root/code.ts"));
+    }
+
+    // SQLite's locks on the file belong to the process: closing any other descriptor of the
+    // file drops them all, and another process could then take the file from under the store.
+    void openingASecondStoreKeepsTheFirstOnesLocks()
+    {
+        const std::string file = path("shared/index.sqlite");
+        auto lockedWhileReading = [&](IndexStore& store) {
+            return store.pool().read([&](DatabaseConnection& db) {
+                db.fetchValue("SELECT COUNT(*) FROM file");
+                return fileIsLocked(file);
+            });
+        };
+        IndexStore first(file);
+        QVERIFY(lockedWhileReading(first));
+        IndexStore second(file);
+        QVERIFY(lockedWhileReading(first));
     }
 
     void twoStoresOpenOneNewPathAtOnce()
@@ -288,13 +326,21 @@ private slots:
         QVERIFY(readAll(file) == before);
     }
 
+    void aFolderThatCannotBeCreatedIsAFileSystemError_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::newRow("below a plain file") << "plainfile/sub/index.sqlite";
+        QTest::newRow("in a plain file") << "plainfile/index.sqlite";
+    }
+
     void aFolderThatCannotBeCreatedIsAFileSystemError()
     {
+        QFETCH(QString, database);
         QFile blocker(QString::fromStdString(path("plainfile")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QVERIFY_THROWS_EXCEPTION(
-            std::filesystem::filesystem_error, IndexStore(path("plainfile/sub/index.sqlite")));
+            std::filesystem::filesystem_error, IndexStore(path(database.toStdString())));
     }
 };
 
