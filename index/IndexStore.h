@@ -130,6 +130,9 @@ public:
     void upsert(const std::vector<FileRecord>& records);
     // Removes each path and every row beneath it ("/a/b" takes "/a/b/c", not "/a/bc").
     void remove(const std::vector<std::string>& paths);
+    // Removes the rows stored at exactly these paths and keeps the rows beneath them (a path
+    // that was a file and is now a folder).
+    void removeExactly(const std::vector<std::string>& paths);
     void updateSize(std::int64_t size, const std::string& path);
     void updateMedia(const std::vector<MediaUpdate>& entries);
     void updateText(const std::vector<TextUpdate>& entries);

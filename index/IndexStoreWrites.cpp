@@ -130,6 +130,16 @@ void IndexStore::remove(const std::vector<std::string>& paths)
     });
 }
 
+void IndexStore::removeExactly(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    pool_->write([&](DatabaseConnection& db) {
+        for (const auto& path : paths)
+            db.execute("DELETE FROM file WHERE path = ?", {path});
+    });
+}
+
 void IndexStore::updateSize(std::int64_t size, const std::string& path)
 {
     pool_->write([&](DatabaseConnection& db) {

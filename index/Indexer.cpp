@@ -66,17 +66,6 @@ bool isPlainFolder(const std::string& path)
         std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
 }
 
-// Deletes the rows stored at exactly these paths, leaving the rows below them.
-void removeRowsAt(IndexStore& store, const std::vector<std::string>& paths)
-{
-    if (paths.empty())
-        return;
-    store.pool().write([&](DatabaseConnection& db) {
-        for (const auto& path : paths)
-            db.execute("DELETE FROM file WHERE path = ?", {path});
-    });
-}
-
 } // namespace
 
 Indexer::Indexer(std::shared_ptr<IndexStore> store, IndexConfiguration configuration,
@@ -314,7 +303,7 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     for (const auto& [path, fingerprint] : fingerprints)
         (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
     store_->remove(vanished);
-    removeRowsAt(*store_, nowFolders);
+    store_->removeExactly(nowFolders);
     if (changed || wroteRest || !vanished.empty() || !nowFolders.empty())
         publish(Event::filesChanged());
     return seen;
@@ -408,7 +397,7 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
     } catch (...) {
     }
     try {
-        removeRowsAt(*store_, replacedFiles);
+        store_->removeExactly(replacedFiles);
     } catch (...) {
     }
     for (const auto& folder : newFolders) {

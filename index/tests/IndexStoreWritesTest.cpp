@@ -114,24 +114,32 @@ private slots:
     void deleteTakesTheSubtreeAndNoSibling_data()
     {
         QTest::addColumn<QString>("deleted");
+        QTest::addColumn<bool>("exactly");
         QTest::addColumn<QStringList>("remaining");
         const QStringList all {"/a/b", "/a/b/c/d", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
-        QTest::newRow("folder") << "/a/b" << QStringList {"/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
+        QTest::newRow("folder") << "/a/b" << false
+                                << QStringList {"/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
         QTest::newRow("trailing slash keeps the folder's own row")
-            << "/a/b/" << QStringList {"/a/b", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
-        QTest::newRow("one file") << "/a/b.txt"
+            << "/a/b/" << false << QStringList {"/a/b", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
+        QTest::newRow("one file") << "/a/b.txt" << false
                                   << QStringList {"/a/b", "/a/b/c/d", "/a/b0", "/a/bc", "/a/b-x"};
-        QTest::newRow("no such row") << "/zzz" << all;
+        QTest::newRow("no such row") << "/zzz" << false << all;
+        QTest::newRow("exactly: the row at the path, none below it")
+            << "/a/b" << true << QStringList {"/a/b/c/d", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
     }
 
     void deleteTakesTheSubtreeAndNoSibling()
     {
         QFETCH(QString, deleted);
+        QFETCH(bool, exactly);
         QFETCH(QStringList, remaining);
         TemporaryStore store;
         for (const char* path : {"/a/b", "/a/b/c/d", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"})
             store->upsert({makeRecord(path)});
-        store->remove({deleted.toStdString()});
+        if (exactly)
+            store->removeExactly({deleted.toStdString()});
+        else
+            store->remove({deleted.toStdString()});
         QStringList left;
         for (const auto& [path, fingerprint] : store->fingerprints("/a"))
             left << QString::fromStdString(path);
