@@ -31,7 +31,10 @@ std::vector<std::string> DatabaseMigrator::migrate(DatabasePool& pool) const
 {
     std::vector<std::string> appliedNow;
     const auto applied = pool.read(appliedIdentifiers);
-    for (const auto& [identifier, migration] : migrations_) {
+    for (const auto& entry : migrations_) {
+        // Named references rather than a structured binding: lambdas capture them everywhere.
+        const auto& identifier = entry.first;
+        const auto& migration = entry.second;
         if (applied.contains(identifier))
             continue;
         const bool ran = pool.write([&](DatabaseConnection& connection) {
