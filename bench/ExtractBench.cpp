@@ -184,7 +184,9 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, file, baselineFile, category, ext] : cases) {
         std::size_t characters = 0;
-        const double ours = secondsOf([&] { characters = content(file, category, ext); });
+        const double ours = secondsOf([&, &file = file, &category = category, &ext = ext] {
+            characters = content(file, category, ext);
+        });
         const double theirs = tesseractCommand(baselineFile.isEmpty() ? file : baselineFile);
         std::printf(
             "%-34s %10.3f %10.3f %8.2f %8zu\n", name, ours, theirs, ours / theirs, characters);

@@ -27,8 +27,8 @@ std::int64_t bytesOf(const SqlRow& row, const char* column)
 std::unordered_map<std::string, IndexStore::Fingerprint> IndexStore::fingerprints(
     const std::string& root) const
 {
-    const auto [lower, upper] = subtreeRange(root);
-    return pool_->read([&](DatabaseConnection& db) {
+    const auto range = subtreeRange(root);
+    return pool_->read([&, &lower = range.first, &upper = range.second](DatabaseConnection& db) {
         std::unordered_map<std::string, Fingerprint> result;
         db.forEachRow("SELECT path, modifiedAt, size FROM file WHERE path >= ? AND path < ?",
             {lower, upper}, [&](const SqlRow& row) {

@@ -81,8 +81,8 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
     static const std::string sql = "SELECT " + searchColumns
         + " FROM file\nWHERE path >= ? AND path < ?\nORDER BY COALESCE(addedAt, modifiedAt) "
           "DESC LIMIT ?";
-    const auto [lower, upper] = subtreeRange(folder);
-    return pool_->read([&](DatabaseConnection& db) {
+    const auto range = subtreeRange(folder);
+    return pool_->read([&, &lower = range.first, &upper = range.second](DatabaseConnection& db) {
         return fetchFileRecords(db, sql, {lower, upper, limit});
     });
 }

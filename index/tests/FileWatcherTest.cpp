@@ -261,8 +261,7 @@ private slots:
         const QString root = dir.path() + "/root";
         FakeCalls fake;
         InotifyWatchTree::Calls calls = fake.calls();
-        calls.addWatch = [&fake, inner = calls.addWatch](
-                             const std::string& path, std::uint32_t mask) {
+        calls.addWatch = [inner = calls.addWatch](const std::string& path, std::uint32_t mask) {
             return QFileInfo::exists(QString::fromStdString(path)) ? inner(path, mask) : -ENOENT;
         };
         InotifyWatchTree tree({root.toStdString()}, calls, {});
