@@ -17,10 +17,10 @@ char* toString(const FileCategory& category)
 
 namespace {
 
-ContentType typeFrom(const QString& spec)
+ContentType typeFrom(const QString& description)
 {
     // "name<ancestor<ancestor": a MIME name and its ancestors as shared-mime-info lists them.
-    const QStringList parts = spec.split(QLatin1Char('<'));
+    const QStringList parts = description.split(QLatin1Char('<'));
     std::vector<std::string> ancestors;
     for (qsizetype i = 1; i < parts.size(); ++i)
         ancestors.push_back(parts[i].toStdString());
