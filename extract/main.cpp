@@ -4,7 +4,7 @@
 
 #include "index/ContentExtractor.h"
 #include "index/ExtractServer.h"
-#include "index/FeaturePrint.h"
+#include "index/FeaturePrintMaker.h"
 #include "index/ImageClassifier.h"
 #include "index/MediaMetadataReader.h"
 
@@ -89,6 +89,6 @@ int main(int argc, char** argv)
             return ambrel::MediaMetadataReader::read(file);
         },
         [](const ambrel::ExtractionTarget& file) {
-            return ambrel::FeaturePrint::ofFile(file.path);
+            return ambrel::FeaturePrintMaker::ofFile(file.path);
         });
 }

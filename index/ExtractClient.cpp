@@ -1,7 +1,5 @@
 #include "index/ExtractClient.h"
 
-#include "index/ExtractServer.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -173,7 +171,7 @@ ExtractClient::Exchange ExtractClient::exchange(
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (socket_ < 0 && !start())
             return Exchange::unavailable;
-        if (ExtractServer::sendAll(socket_, request))
+        if (ExtractProtocol::sendAll(socket_, request))
             break;
         shutdown();
         if (attempt == 1)

@@ -1,7 +1,9 @@
 #include "index/ExtractProtocol.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 
 namespace ambrel::ExtractProtocol {
 namespace {
@@ -137,6 +139,19 @@ ReplyHead readReplyHead(Reader& reader, Kind kind)
 }
 
 } // namespace
+
+bool sendAll(int socket, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::send(socket, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 std::string frame(std::string_view payload)
 {

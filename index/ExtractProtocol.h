@@ -45,6 +45,9 @@ std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view pa
 // A print that is not in the current stored form makes the payload malformed.
 std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::string_view payload);
 
+// Writes all of data to a socket, retrying short writes and EINTR, without raising SIGPIPE.
+bool sendAll(int socket, std::string_view data);
+
 // Splits a byte stream into payloads: feed it what was read, then take payloads while there are.
 class FrameReader {
 public:

@@ -8,19 +8,6 @@
 
 namespace ambrel {
 
-bool ExtractServer::sendAll(int socket, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::send(socket, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 namespace {
 
 // The handler's answer to one request, as a whole frame; a reply above the largest payload
@@ -46,7 +33,7 @@ int ExtractServer::serve(int socket, const ContentHandler& content, const MediaH
     const FeaturePrintHandler& featurePrint)
 {
     using namespace ExtractProtocol;
-    if (!sendAll(socket, encodeReady()))
+    if (!ExtractProtocol::sendAll(socket, encodeReady()))
         return 1;
     FrameReader frames;
     char buffer[64 * 1024];
@@ -55,7 +42,7 @@ int ExtractServer::serve(int socket, const ContentHandler& content, const MediaH
             const auto request = decodeRequest(*payload);
             if (!request)
                 return 1;
-            if (!sendAll(socket, replyTo(*request, content, media, featurePrint)))
+            if (!ExtractProtocol::sendAll(socket, replyTo(*request, content, media, featurePrint)))
                 return 1;
         }
         if (frames.broken())

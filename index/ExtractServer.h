@@ -21,8 +21,6 @@ struct ExtractServer {
     // Returns 0 when the other side closed the socket, 1 on a malformed request or a failed write.
     static int serve(int socket, const ContentHandler& content, const MediaHandler& media,
         const FeaturePrintHandler& featurePrint);
-    // Writes all of data, retrying short writes and EINTR, without raising SIGPIPE.
-    static bool sendAll(int socket, std::string_view data);
 };
 
 } // namespace ambrel

@@ -1,6 +1,7 @@
 #pragma once
 // Image feature prints for the look-alike photo finder: a perceptual hash (OpenCV's DCT-based
-// pHash, 64 bits) in a small versioned byte form that the index stores.
+// pHash, 64 bits) in a small versioned byte form that the index stores, and their distance.
+// Making a print decodes an image: that is FeaturePrintMaker's job, in the extraction helper.
 //
 // The distance is the Hamming distance of two prints divided by `calibratedBits` × 4, so that
 // "look alike" keeps its meaning as a distance below 0.25: fewer than `calibratedBits` differing
@@ -18,14 +19,10 @@ namespace ambrel::FeaturePrint {
 using Data = std::vector<std::uint8_t>;
 
 inline constexpr int calibratedBits = 13;
+inline constexpr std::size_t hashBytes = 8;
 
-// The print of the image file at `path`, or none when it cannot be decoded. Only regular files
-// are opened. This decodes an untrusted file: only the ambrel-extract helper calls it, and the
-// application asks the helper (ExtractClient::featurePrint).
-std::optional<Data> ofFile(const std::string& path);
-
-// The print of an encoded image held in memory, or none when it cannot be decoded.
-std::optional<Data> ofEncodedImage(const std::uint8_t* bytes, std::size_t size);
+// The stored form of a 64-bit hash given as its `hashBytes` bytes.
+Data fromHash(const std::uint8_t* hash);
 
 // Whether `data` is a print in the current stored form.
 bool isValid(const Data& data);

@@ -2,8 +2,6 @@
 
 #include "core/ImageTagLexicon.h"
 
-#include <QSettings>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -18,12 +16,6 @@ struct OnnxImageClassifier::Model {
     cv::dnn::Net net;
     std::vector<std::string> identifiers;
 };
-
-std::string OnnxImageClassifier::configuredFolder()
-{
-    QSettings settings(QStringLiteral("Ambrel"), QStringLiteral("Ambrel"));
-    return settings.value(QStringLiteral("imageClassifier/path")).toString().toStdString();
-}
 
 std::string OnnxImageClassifier::identifierFor(std::string_view label)
 {

@@ -30,8 +30,6 @@ public:
 // (otherwise lexiconIdentifier decides).
 class OnnxImageClassifier final : public ImageClassifier {
 public:
-    // The model folder named in the settings ("imageClassifier/path"), empty when none is set.
-    static std::string configuredFolder();
     // Loads the model and its labels; nullptr when either is missing or unreadable.
     static std::unique_ptr<OnnxImageClassifier> load(const std::string& folder);
     // A classifier label in the image-tag form: lower case, words joined by "_".

@@ -2,6 +2,8 @@
 
 #include "index/XdgUserDirectories.h"
 
+#include <QSettings>
+
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
@@ -64,6 +66,12 @@ std::string IndexConfiguration::canonicalPath(const std::string& path)
     const std::unique_ptr<char, decltype(&std::free)> resolved(
         realpath(path.c_str(), nullptr), &std::free);
     return resolved ? std::string(resolved.get()) : path;
+}
+
+std::string IndexConfiguration::classifierFolder()
+{
+    QSettings settings(QStringLiteral("Ambrel"), QStringLiteral("Ambrel"));
+    return settings.value(QStringLiteral("imageClassifier/path")).toString().toStdString();
 }
 
 const std::set<std::string>& IndexConfiguration::defaultExcludedFolderNames()

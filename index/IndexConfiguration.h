@@ -35,6 +35,10 @@ struct IndexConfiguration {
     static std::vector<std::string> defaultCandidates(
         const std::string& home, const std::string& configHome);
 
+    // The image classifier's model folder named in the settings ("imageClassifier/path"), empty
+    // when none is set: then files get no image tags.
+    static std::string classifierFolder();
+
     // The candidates that exist, with the default excluded names. The roots may be empty.
     static IndexConfiguration defaultFor(const std::string& home);
     static IndexConfiguration defaultFor(const std::string& home, const std::string& configHome);

@@ -6,7 +6,7 @@
 #include "index/Indexer.h"
 
 #include "index/ExtractClient.h"
-#include "index/ImageClassifier.h"
+#include "index/IndexConfiguration.h"
 #include "index/MediaEnrichmentTask.h"
 #include "index/TextExtractionTask.h"
 
@@ -29,7 +29,7 @@ void Indexer::runEnrichment(std::stop_token stop)
 void Indexer::runTextExtraction(std::stop_token stop)
 {
     ExtractClient::Options options;
-    options.classifierFolder = OnnxImageClassifier::configuredFolder();
+    options.classifierFolder = IndexConfiguration::classifierFolder();
     ExtractClient client(options);
     TextExtractionTask::run(TextExtractionTask::forStore(
                                 store(), client, [this] { return backgroundDecision(); },

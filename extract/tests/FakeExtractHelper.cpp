@@ -5,7 +5,7 @@
 
 #include "index/ExtractProtocol.h"
 #include "index/ExtractServer.h"
-#include "index/FeaturePrint.h"
+#include "index/FeaturePrintMaker.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -33,7 +33,8 @@ int main(int argc, char** argv)
             if (name == "hang")
                 std::this_thread::sleep_for(std::chrono::hours(1));
             if (name == "garbage") {
-                ambrel::ExtractServer::sendAll(socket, ambrel::ExtractProtocol::frame("\x01\x07"));
+                ambrel::ExtractProtocol::sendAll(
+                    socket, ambrel::ExtractProtocol::frame("\x01\x07"));
                 return std::nullopt;
             }
             if (name == "env") {
@@ -51,6 +52,6 @@ int main(int argc, char** argv)
                 std::abort();
             if (name.starts_with("hang."))
                 std::this_thread::sleep_for(std::chrono::hours(1));
-            return ambrel::FeaturePrint::ofFile(file.path);
+            return ambrel::FeaturePrintMaker::ofFile(file.path);
         });
 }

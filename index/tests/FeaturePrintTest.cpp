@@ -1,4 +1,4 @@
-#include "index/FeaturePrint.h"
+#include "index/FeaturePrintMaker.h"
 #include "index/tests/PhotoFixture.h"
 
 #include <QTemporaryDir>
@@ -26,7 +26,7 @@ constexpr unsigned sceneCount = 12;
 
 FeaturePrint::Data printOf(const std::vector<std::uint8_t>& jpeg)
 {
-    auto print = FeaturePrint::ofEncodedImage(jpeg.data(), jpeg.size());
+    auto print = FeaturePrintMaker::ofEncodedImage(jpeg.data(), jpeg.size());
     if (!print)
         qFatal("fixture image could not be decoded");
     return *print;
@@ -85,19 +85,19 @@ void FeaturePrintTest::filesAndBadInput()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(jpeg.data()), qint64(jpeg.size()));
     }
-    const auto fromFile = FeaturePrint::ofFile(photo);
+    const auto fromFile = FeaturePrintMaker::ofFile(photo);
     QVERIFY(fromFile && FeaturePrint::isValid(*fromFile));
     QVERIFY(*FeaturePrint::distance(*fromFile, printOf(jpeg)) < 0.25f);
 
     // Not images, not regular files, not there: no print, and a FIFO is never opened.
     const std::string fifo = dir.filePath("pipe.jpg").toStdString();
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
-    QVERIFY(!FeaturePrint::ofFile(fifo));
-    QVERIFY(!FeaturePrint::ofFile(dir.path().toStdString()));
-    QVERIFY(!FeaturePrint::ofFile(dir.filePath("missing.jpg").toStdString()));
+    QVERIFY(!FeaturePrintMaker::ofFile(fifo));
+    QVERIFY(!FeaturePrintMaker::ofFile(dir.path().toStdString()));
+    QVERIFY(!FeaturePrintMaker::ofFile(dir.filePath("missing.jpg").toStdString()));
     const std::uint8_t text[] = "not an image at all";
-    QVERIFY(!FeaturePrint::ofEncodedImage(text, sizeof text));
-    QVERIFY(!FeaturePrint::ofEncodedImage(jpeg.data(), 20)); // cut inside the header
+    QVERIFY(!FeaturePrintMaker::ofEncodedImage(text, sizeof text));
+    QVERIFY(!FeaturePrintMaker::ofEncodedImage(jpeg.data(), 20)); // cut inside the header
 
     // Stored data of another form is not a print.
     auto other = *fromFile;
@@ -145,7 +145,7 @@ void FeaturePrintTest::heifPhotos()
     heif_image_release(image);
     heif_context_free(context);
 
-    const auto print = FeaturePrint::ofFile(path);
+    const auto print = FeaturePrintMaker::ofFile(path);
     QVERIFY(print);
     QVERIFY(*FeaturePrint::distance(*print, printOf(test::originalPhoto(firstSeed))) < 0.25f);
     QVERIFY(*FeaturePrint::distance(*print, printOf(test::originalPhoto(firstSeed + 1))) >= 0.25f);
