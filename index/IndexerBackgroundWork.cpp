@@ -8,6 +8,7 @@
 #include "index/ExtractClient.h"
 #include "index/IndexConfiguration.h"
 #include "index/MediaEnrichmentTask.h"
+#include "index/PackageSizingTask.h"
 #include "index/TextExtractionTask.h"
 
 namespace ambrel {

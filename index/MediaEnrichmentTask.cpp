@@ -1,6 +1,5 @@
 #include "index/MediaEnrichmentTask.h"
 
-#include "index/MetadataReader.h"
 #include "index/StoreAttempt.h"
 
 namespace ambrel {
@@ -17,18 +16,6 @@ MediaEnrichmentTask::Environment MediaEnrichmentTask::forStore(
     };
     e.read = [&client](const ExtractionTarget& file, std::stop_token stop) {
         return client.media(file, stop);
-    };
-    e.filesChanged = std::move(filesChanged);
-    return e;
-}
-
-PackageSizingTask::Environment PackageSizingTask::forStore(
-    IndexStore& store, std::function<void()> filesChanged)
-{
-    Environment e;
-    e.allocatedSize = [](const std::string& path) { return MetadataReader::allocatedSize(path); };
-    e.updateSize = [&store](const std::string& path, std::int64_t size) {
-        return attemptStoreCall([&] { store.updateSize(size, path); });
     };
     e.filesChanged = std::move(filesChanged);
     return e;
@@ -63,19 +50,6 @@ void MediaEnrichmentTask::run(const Environment& environment, std::stop_token st
         if (!helperAvailable)
             break;
     }
-}
-
-void PackageSizingTask::run(
-    const std::vector<std::string>& paths, const Environment& environment, std::stop_token stop)
-{
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (stop.stop_requested())
-            break;
-        environment.updateSize(paths[i], environment.allocatedSize(paths[i]));
-        if (i % eventInterval == eventInterval - 1)
-            environment.filesChanged();
-    }
-    environment.filesChanged();
 }
 
 } // namespace ambrel

@@ -1,4 +1,5 @@
 #include "index/MediaEnrichmentTask.h"
+#include "index/PackageSizingTask.h"
 #include "index/TextExtractionTask.h"
 #include "index/tests/StoreFixture.h"
 
