@@ -9,10 +9,10 @@
 // bytes each of our runs read (index database included) and the candidates that still have no
 // digest, whose quick windows every run reads again. Last, SHA-256 of one large file: the
 // finder's hashing against `openssl dgst`.
-#include "index/DuplicateFinder.h"
-#include "index/FileHasher.h"
-#include "index/IndexStore.h"
-#include "index/Scanner.h"
+#include "index/tidy/DuplicateFinder.h"
+#include "index/tidy/FileHasher.h"
+#include "index/store/IndexStore.h"
+#include "index/indexer/Scanner.h"
 
 #include <chrono>
 #include <cmath>

@@ -6,8 +6,8 @@
 // 50-page PDF; and media metadata of 1,000 images and 100 short videos (made with the ffmpeg
 // command), in files per second. Build in Release.
 
-#include "index/ContentExtractor.h"
-#include "index/ExtractClient.h"
+#include "extract/readers/ContentExtractor.h"
+#include "index/extraction/ExtractClient.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -8,9 +8,9 @@
 // run and reused while it holds N rows. Figures are medians over R runs, and ratios are
 // measured against a baseline in the same run, since the machine may be shared.
 
-#include "index/FileRecordRow.h"
-#include "index/IndexStore.h"
-#include "index/SearchSQL.h"
+#include "index/store/FileRecordRow.h"
+#include "index/store/IndexStore.h"
+#include "index/store/SearchSQL.h"
 #include "search/QueryParser.h"
 
 #include <sqlite3.h>

@@ -2,11 +2,11 @@
 // Answers extraction requests (text, media facts, feature prints) from the indexer on descriptor N
 // until it is closed.
 
-#include "index/ContentExtractor.h"
-#include "index/ExtractServer.h"
-#include "index/FeaturePrintMaker.h"
-#include "index/ImageClassifier.h"
-#include "index/MediaMetadataReader.h"
+#include "extract/readers/ContentExtractor.h"
+#include "extract/readers/ExtractServer.h"
+#include "extract/readers/FeaturePrintMaker.h"
+#include "extract/readers/ImageClassifier.h"
+#include "extract/readers/MediaMetadataReader.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 // screen does, and prints every group: its kind, reclaimable bytes and id, then each member's
 // full path, the suggested keep first. Timings and totals go to standard error.
 #include "bench/probe/Probe.h"
-#include "index/DuplicateFinder.h"
-#include "index/IndexStore.h"
+#include "index/tidy/DuplicateFinder.h"
+#include "index/store/IndexStore.h"
 
 #include <chrono>
 #include <cstdio>

@@ -8,12 +8,12 @@
 // with nothing found, and the seconds until enrichment and text extraction had ended.
 #include "bench/probe/Probe.h"
 
-#include "index/BackgroundWorkPolicy.h"
-#include "index/BootClock.h"
-#include "index/DatabasePool.h"
-#include "index/IndexStore.h"
-#include "index/Indexer.h"
-#include "index/Scanner.h"
+#include "index/platform/BackgroundWorkPolicy.h"
+#include "index/platform/BootClock.h"
+#include "index/sql/DatabasePool.h"
+#include "index/store/IndexStore.h"
+#include "index/indexer/Indexer.h"
+#include "index/indexer/Scanner.h"
 
 #include <atomic>
 #include <cstdio>

@@ -4,8 +4,8 @@
 // and the time the store call took.
 
 #include "bench/probe/Probe.h"
-#include "index/IndexStore.h"
-#include "index/SearchSQL.h"
+#include "index/store/IndexStore.h"
+#include "index/store/SearchSQL.h"
 #include "search/QueryChip.h"
 #include "search/QueryParser.h"
 

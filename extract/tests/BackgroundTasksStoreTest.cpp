@@ -1,7 +1,7 @@
-#include "index/MediaEnrichmentTask.h"
-#include "index/PackageSizingTask.h"
-#include "index/TextExtractionTask.h"
-#include "index/tests/StoreFixture.h"
+#include "index/indexer/MediaEnrichmentTask.h"
+#include "index/indexer/PackageSizingTask.h"
+#include "index/indexer/TextExtractionTask.h"
+#include "index/store/tests/StoreFixture.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "index/ExtractClient.h"
-#include "index/TextExtractionTask.h"
+#include "index/extraction/ExtractClient.h"
+#include "index/indexer/TextExtractionTask.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "index/ExtractClient.h"
-#include "index/tests/ExtractionFixtures.h"
+#include "index/extraction/ExtractClient.h"
+#include "extract/tests/ExtractionFixtures.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string data = AMBREL_SOURCE_DIR "/index/tests/data";
+const std::string data = AMBREL_SOURCE_DIR "/extract/tests/data";
 
 ExtractClient::Options helperOptions(std::chrono::milliseconds timeLimit = 60s)
 {

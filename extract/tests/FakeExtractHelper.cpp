@@ -3,9 +3,9 @@
 // ".../env" answers with its OMP_THREAD_LIMIT; any other file's text is its own path. Feature
 // prints are real, except that ".../crash.*" aborts and ".../hang.*" never answers.
 
-#include "index/ExtractProtocol.h"
-#include "index/ExtractServer.h"
-#include "index/FeaturePrintMaker.h"
+#include "index/extraction/ExtractProtocol.h"
+#include "extract/readers/ExtractServer.h"
+#include "extract/readers/FeaturePrintMaker.h"
 
 #include <chrono>
 #include <cstdlib>

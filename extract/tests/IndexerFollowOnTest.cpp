@@ -1,5 +1,5 @@
-#include "index/Indexer.h"
-#include "index/tests/StoreFixture.h"
+#include "index/indexer/Indexer.h"
+#include "index/store/tests/StoreFixture.h"
 
 #include <QTest>
 
@@ -56,7 +56,7 @@ private slots:
     {
         test::TemporaryStore store;
         std::shared_ptr<IndexStore> shared(store.store.get(), [](IndexStore*) {});
-        const std::string data = AMBREL_SOURCE_DIR "/index/tests/data";
+        const std::string data = AMBREL_SOURCE_DIR "/extract/tests/data";
         store->upsert({test::makeRecord(data + "/utf8.txt"), test::makeRecord(data + "/text.pdf"),
             test::makeRecord(data + "/one-bad-in-ten.txt")});
         Indexer indexer(shared, IndexConfiguration({}, {}, std::nullopt),

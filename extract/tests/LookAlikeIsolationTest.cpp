@@ -1,6 +1,6 @@
-#include "index/DuplicateFinder.h"
-#include "index/tests/PhotoFixture.h"
-#include "index/tests/TidyLibrary.h"
+#include "index/tidy/DuplicateFinder.h"
+#include "index/tidy/tests/PhotoFixture.h"
+#include "index/tidy/tests/TidyLibrary.h"
 
 #include <QTest>
 

@@ -1,0 +1,61 @@
+#include "extract/readers/ExtractServer.h"
+
+#include "index/extraction/ExtractProtocol.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ambrel {
+
+namespace {
+
+// The handler's answer to one request, as a whole frame; a reply above the largest payload
+// becomes "nothing found".
+std::string replyTo(const ExtractProtocol::Request& request,
+    const ExtractServer::ContentHandler& content, const ExtractServer::MediaHandler& media,
+    const ExtractServer::FeaturePrintHandler& featurePrint)
+{
+    using namespace ExtractProtocol;
+    if (request.kind == Kind::featurePrint)
+        return encodeFeaturePrintReply(featurePrint(request.target)); // a few bytes
+    if (request.kind == Kind::media) {
+        auto reply = encodeMediaReply(media(request.target));
+        return reply.size() - 4 <= maxPayload ? reply : encodeMediaReply(std::nullopt);
+    }
+    auto reply = encodeContentReply(content(request.target));
+    return reply.size() - 4 <= maxPayload ? reply : encodeContentReply(std::nullopt);
+}
+
+} // namespace
+
+int ExtractServer::serve(int socket, const ContentHandler& content, const MediaHandler& media,
+    const FeaturePrintHandler& featurePrint)
+{
+    using namespace ExtractProtocol;
+    if (!ExtractProtocol::sendAll(socket, encodeReady()))
+        return 1;
+    FrameReader frames;
+    char buffer[64 * 1024];
+    for (;;) {
+        while (auto payload = frames.next()) {
+            const auto request = decodeRequest(*payload);
+            if (!request)
+                return 1;
+            if (!ExtractProtocol::sendAll(socket, replyTo(*request, content, media, featurePrint)))
+                return 1;
+        }
+        if (frames.broken())
+            return 1;
+        const ssize_t n = ::read(socket, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return 1;
+        if (n == 0)
+            return 0;
+        frames.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+}
+
+} // namespace ambrel

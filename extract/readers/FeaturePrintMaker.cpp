@@ -1,0 +1,110 @@
+#include "extract/readers/FeaturePrintMaker.h"
+
+#include <fcntl.h>
+#include <libheif/heif.h>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/img_hash.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ambrel::FeaturePrintMaker {
+namespace {
+
+using FeaturePrint::Data;
+
+std::optional<Data> ofImage(const cv::Mat& image)
+{
+    if (image.empty())
+        return std::nullopt;
+    cv::Mat hash;
+    try {
+        cv::img_hash::pHash(image, hash);
+    } catch (const cv::Exception&) {
+        return std::nullopt;
+    }
+    if (hash.total() * hash.elemSize() != FeaturePrint::hashBytes)
+        return std::nullopt;
+    return FeaturePrint::fromHash(hash.data);
+}
+
+// Whether the file starts like an HEIF container (HEIC, AVIF and their relatives), which the
+// image codecs here do not read.
+bool isHeifFile(const std::string& path)
+{
+    std::uint8_t head[12];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n == ssize_t(sizeof head)
+        && heif_check_filetype(head, int(sizeof head)) == heif_filetype_yes_supported;
+}
+
+// The primary image of an HEIF file, with its rotation applied, as BGR; empty when it cannot
+// be decoded.
+cv::Mat decodeHeif(const std::string& path)
+{
+    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(
+        heif_context_alloc(), heif_context_free);
+    if (!context || heif_context_read_from_file(context.get(), path.c_str(), nullptr).code)
+        return {};
+    heif_image_handle* handle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &handle).code)
+        return {};
+    const std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> ownedHandle(
+        handle, heif_image_handle_release);
+    heif_image* image = nullptr;
+    if (heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr)
+            .code)
+        return {};
+    const std::unique_ptr<heif_image, void (*)(const heif_image*)> ownedImage(
+        image, heif_image_release);
+    int stride = 0;
+    const std::uint8_t* pixels
+        = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0 || stride < width * 3)
+        return {};
+    const cv::Mat rgb(
+        height, width, CV_8UC3, const_cast<std::uint8_t*>(pixels), std::size_t(stride));
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+} // namespace
+
+std::optional<Data> ofFile(const std::string& path)
+{
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    try {
+        // The hash works on a 32×32 reduction, so a decoder-side reduction loses nothing and
+        // keeps large photos cheap; EXIF orientation is applied.
+        if (isHeifFile(path))
+            return ofImage(decodeHeif(path));
+        return ofImage(cv::imread(path, cv::IMREAD_REDUCED_COLOR_2));
+    } catch (const cv::Exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Data> ofEncodedImage(const std::uint8_t* bytes, std::size_t size)
+{
+    if (size == 0)
+        return std::nullopt;
+    try {
+        const cv::Mat encoded(1, int(size), CV_8U, const_cast<std::uint8_t*>(bytes));
+        return ofImage(cv::imdecode(encoded, cv::IMREAD_COLOR));
+    } catch (const cv::Exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace ambrel::FeaturePrintMaker

@@ -1,0 +1,155 @@
+#include "extract/readers/FeaturePrintMaker.h"
+#include "index/tidy/tests/PhotoFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <libheif/heif.h>
+#include <sys/stat.h>
+
+using namespace ambrel;
+
+class FeaturePrintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editsOfOnePhotoLookAlike();
+    void differentPhotosOfOneSceneDoNot();
+    void filesAndBadInput();
+    void heifPhotos();
+};
+
+namespace {
+
+constexpr unsigned firstSeed = 1000;
+constexpr unsigned sceneCount = 12;
+
+FeaturePrint::Data printOf(const std::vector<std::uint8_t>& jpeg)
+{
+    auto print = FeaturePrintMaker::ofEncodedImage(jpeg.data(), jpeg.size());
+    if (!print)
+        qFatal("fixture image could not be decoded");
+    return *print;
+}
+
+} // namespace
+
+void FeaturePrintTest::editsOfOnePhotoLookAlike()
+{
+    float largest = 0;
+    for (unsigned seed = firstSeed; seed < firstSeed + sceneCount; ++seed) {
+        const auto original = test::originalPhoto(seed);
+        const auto originalPrint = printOf(original);
+        for (const auto& edit : test::editsOf(original)) {
+            const auto d = FeaturePrint::distance(originalPrint, printOf(edit.jpeg));
+            QVERIFY(d);
+            largest = std::max(largest, *d);
+            QVERIFY2(*d < 0.25f,
+                qPrintable(QStringLiteral("seed %1, %2: distance %3")
+                               .arg(seed)
+                               .arg(QString::fromStdString(edit.name))
+                               .arg(*d)));
+        }
+    }
+    qInfo("largest distance between edits of one photo: %.3f", double(largest));
+}
+
+void FeaturePrintTest::differentPhotosOfOneSceneDoNot()
+{
+    std::vector<FeaturePrint::Data> prints;
+    for (unsigned seed = firstSeed; seed < firstSeed + sceneCount; ++seed)
+        prints.push_back(printOf(test::originalPhoto(seed)));
+    float smallest = 1;
+    for (std::size_t a = 0; a < prints.size(); ++a) {
+        QCOMPARE(FeaturePrint::distance(prints[a], prints[a]), 0.0f);
+        for (std::size_t b = a + 1; b < prints.size(); ++b) {
+            const auto d = FeaturePrint::distance(prints[a], prints[b]);
+            QVERIFY(d);
+            QCOMPARE(FeaturePrint::distance(prints[b], prints[a]), d);
+            smallest = std::min(smallest, *d);
+            QVERIFY2(*d >= 0.25f,
+                qPrintable(QStringLiteral("photos %1 and %2: distance %3").arg(a).arg(b).arg(*d)));
+        }
+    }
+    qInfo("smallest distance between different photos: %.3f", double(smallest));
+}
+
+void FeaturePrintTest::filesAndBadInput()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto jpeg = test::originalPhoto(firstSeed);
+    const std::string photo = dir.filePath("photo.jpg").toStdString();
+    {
+        QFile file(QString::fromStdString(photo));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(jpeg.data()), qint64(jpeg.size()));
+    }
+    const auto fromFile = FeaturePrintMaker::ofFile(photo);
+    QVERIFY(fromFile && FeaturePrint::isValid(*fromFile));
+    QVERIFY(*FeaturePrint::distance(*fromFile, printOf(jpeg)) < 0.25f);
+
+    // Not images, not regular files, not there: no print, and a FIFO is never opened.
+    const std::string fifo = dir.filePath("pipe.jpg").toStdString();
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    QVERIFY(!FeaturePrintMaker::ofFile(fifo));
+    QVERIFY(!FeaturePrintMaker::ofFile(dir.path().toStdString()));
+    QVERIFY(!FeaturePrintMaker::ofFile(dir.filePath("missing.jpg").toStdString()));
+    const std::uint8_t text[] = "not an image at all";
+    QVERIFY(!FeaturePrintMaker::ofEncodedImage(text, sizeof text));
+    QVERIFY(!FeaturePrintMaker::ofEncodedImage(jpeg.data(), 20)); // cut inside the header
+
+    // Stored data of another form is not a print.
+    auto other = *fromFile;
+    other[0] = 'X';
+    QVERIFY(!FeaturePrint::isValid(other));
+    QVERIFY(!FeaturePrint::distance(other, *fromFile));
+    QVERIFY(!FeaturePrint::distance({}, *fromFile));
+}
+
+void FeaturePrintTest::heifPhotos()
+{
+    // Phones save HEIC; the AV1 flavour of the same container is what can be written here.
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(context, heif_compression_AV1, &encoder).code) {
+        heif_context_free(context);
+        QSKIP("no HEIF encoder available");
+    }
+    const cv::Mat photo = test::landscape(firstSeed);
+    heif_image* image = nullptr;
+    QCOMPARE(heif_image_create(
+                 photo.cols, photo.rows, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
+                 .code,
+        heif_error_Ok);
+    QCOMPARE(heif_image_add_plane(image, heif_channel_interleaved, photo.cols, photo.rows, 8).code,
+        heif_error_Ok);
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < photo.rows; ++y) {
+        for (int x = 0; x < photo.cols; ++x) {
+            const auto& bgr = photo.at<cv::Vec3b>(y, x);
+            std::uint8_t* rgb = plane + y * stride + x * 3;
+            rgb[0] = bgr[2];
+            rgb[1] = bgr[1];
+            rgb[2] = bgr[0];
+        }
+    }
+    heif_encoder_set_lossy_quality(encoder, 80);
+    QCOMPARE(
+        heif_context_encode_image(context, image, encoder, nullptr, nullptr).code, heif_error_Ok);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("IMG_0001.HEIC").toStdString();
+    QCOMPARE(heif_context_write_to_file(context, path.c_str()).code, heif_error_Ok);
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    heif_context_free(context);
+
+    const auto print = FeaturePrintMaker::ofFile(path);
+    QVERIFY(print);
+    QVERIFY(*FeaturePrint::distance(*print, printOf(test::originalPhoto(firstSeed))) < 0.25f);
+    QVERIFY(*FeaturePrint::distance(*print, printOf(test::originalPhoto(firstSeed + 1))) >= 0.25f);
+}
+
+QTEST_GUILESS_MAIN(FeaturePrintTest)
+#include "FeaturePrintTest.moc"

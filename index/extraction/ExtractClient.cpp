@@ -1,0 +1,227 @@
+#include "index/extraction/ExtractClient.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ambrel {
+namespace {
+
+constexpr int helperSocket = 3; // the descriptor the helper talks on
+
+bool isExecutable(const std::string& path)
+{
+    return !path.empty() && ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+ExtractClient::ExtractClient(Options options)
+    : options_(std::move(options))
+{
+    if (options_.program.empty())
+        options_.program = defaultHelper();
+}
+
+ExtractClient::~ExtractClient()
+{
+    shutdown();
+}
+
+std::string ExtractClient::defaultHelper()
+{
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::string beside = (self.parent_path() / "ambrel-extract").string();
+        if (isExecutable(beside))
+            return beside;
+    }
+    if (isExecutable(AMBREL_EXTRACT_BUILD_PATH))
+        return AMBREL_EXTRACT_BUILD_PATH;
+    return AMBREL_EXTRACT_INSTALL_PATH;
+}
+
+bool ExtractClient::start()
+{
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return false;
+    int childEnd = pair[1];
+    if (childEnd == helperSocket) {
+        // dup2 onto itself would keep close-on-exec set; move it out of the way first.
+        childEnd = ::fcntl(pair[1], F_DUPFD_CLOEXEC, 10);
+        ::close(pair[1]);
+        if (childEnd < 0) {
+            ::close(pair[0]);
+            return false;
+        }
+    }
+
+    std::vector<std::string> words {options_.program};
+    words.insert(words.end(), options_.arguments.begin(), options_.arguments.end());
+    words.insert(words.end(),
+        {"--socket-fd", std::to_string(helperSocket), "--memory-limit",
+            std::to_string(options_.memoryLimit)});
+    if (!options_.classifierFolder.empty())
+        words.insert(words.end(), {"--classifier", options_.classifierFolder});
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    // Tesseract would otherwise spread one page over every core.
+    std::vector<std::string> environment {"OMP_THREAD_LIMIT=1"};
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if (std::strncmp(*entry, "OMP_THREAD_LIMIT=", 17) != 0)
+            environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, helperSocket);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(
+        &pid, options_.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(childEnd);
+    if (spawned != 0) {
+        ::close(pair[0]);
+        return false;
+    }
+    socket_ = pair[0];
+    pid_ = pid;
+    ++starts_;
+    frames_ = {};
+
+    std::string payload;
+    const auto deadline = std::chrono::steady_clock::now() + options_.startLimit;
+    if (receive(payload, deadline, {}) != Exchange::reply
+        || !ExtractProtocol::decodeReady(payload)) {
+        shutdown();
+        return false;
+    }
+    return true;
+}
+
+void ExtractClient::shutdown()
+{
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) { }
+        pid_ = -1;
+    }
+    frames_ = {};
+}
+
+ExtractClient::Exchange ExtractClient::receive(
+    std::string& payload, std::chrono::steady_clock::time_point deadline, std::stop_token stop)
+{
+    using namespace std::chrono;
+    char buffer[64 * 1024];
+    for (;;) {
+        if (auto next = frames_.next()) {
+            payload = std::move(*next);
+            return Exchange::reply;
+        }
+        if (frames_.broken())
+            return Exchange::failed;
+        if (stop.stop_requested())
+            return Exchange::cancelled;
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0)
+            return Exchange::failed;
+        pollfd descriptor {socket_, POLLIN, 0};
+        const int ready
+            = ::poll(&descriptor, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+        if (ready < 0 && errno != EINTR)
+            return Exchange::failed;
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return Exchange::failed; // the helper died
+        frames_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+}
+
+ExtractClient::Exchange ExtractClient::exchange(
+    const std::string& request, std::string& reply, std::stop_token stop)
+{
+    // A helper that died while idle is replaced once before the file is blamed.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (socket_ < 0 && !start())
+            return Exchange::unavailable;
+        if (ExtractProtocol::sendAll(socket_, request))
+            break;
+        shutdown();
+        if (attempt == 1)
+            return Exchange::unavailable;
+    }
+    const auto result = receive(reply, std::chrono::steady_clock::now() + options_.timeLimit, stop);
+    if (result != Exchange::reply)
+        shutdown(); // a crashed, hung or cancelled helper is replaced at the next file
+    return result;
+}
+
+template<typename T, typename Decode>
+ExtractClient::Answer<T> ExtractClient::ask(
+    ExtractProtocol::Kind kind, const ExtractionTarget& file, std::stop_token stop, Decode decode)
+{
+    std::string reply;
+    switch (exchange(ExtractProtocol::encodeRequest({kind, file}), reply, stop)) {
+    case Exchange::reply:
+        if (std::optional<std::optional<T>> decoded = decode(reply))
+            return {true, std::move(*decoded)};
+        shutdown(); // a helper that talks nonsense is not trusted with the next file
+        return {true, std::nullopt};
+    case Exchange::failed:
+        return {true, std::nullopt};
+    case Exchange::unavailable:
+    case Exchange::cancelled:
+        break;
+    }
+    return {};
+}
+
+ExtractClient::Answer<ExtractedContent> ExtractClient::content(
+    const ExtractionTarget& file, std::stop_token stop)
+{
+    return ask<ExtractedContent>(
+        ExtractProtocol::Kind::content, file, stop, ExtractProtocol::decodeContentReply);
+}
+
+ExtractClient::Answer<MediaMetadata> ExtractClient::media(
+    const ExtractionTarget& file, std::stop_token stop)
+{
+    return ask<MediaMetadata>(
+        ExtractProtocol::Kind::media, file, stop, ExtractProtocol::decodeMediaReply);
+}
+
+ExtractClient::Answer<FeaturePrint::Data> ExtractClient::featurePrint(
+    const ExtractionTarget& file, std::stop_token stop)
+{
+    return ask<FeaturePrint::Data>(
+        ExtractProtocol::Kind::featurePrint, file, stop, ExtractProtocol::decodeFeaturePrintReply);
+}
+
+} // namespace ambrel

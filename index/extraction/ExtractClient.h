@@ -1,0 +1,82 @@
+#pragma once
+// Runs extractions in the ambrel-extract helper process, so that a file that crashes, hangs or
+// exhausts a decoder costs that one file and never the indexer. The helper is started on first
+// use with OMP_THREAD_LIMIT=1 and a memory limit, gets a time limit per file, and is started
+// again after it died. Not for concurrent use: each background task owns its own client.
+
+#include "index/extraction/ExtractProtocol.h"
+#include "index/extraction/ExtractedContent.h"
+#include "index/extraction/ExtractionTarget.h"
+#include "index/extraction/FeaturePrint.h"
+#include "index/extraction/MediaMetadata.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace ambrel {
+
+class ExtractClient {
+public:
+    struct Options {
+        // The helper program; empty means the installed or built ambrel-extract (see
+        // defaultHelper).
+        std::string program;
+        // Arguments before the client's own; lets tests run a stand-in helper.
+        std::vector<std::string> arguments;
+        // Long enough for a 50-page text layer plus three pages rendered and recognised.
+        std::chrono::milliseconds timeLimit {std::chrono::seconds(120)};
+        // How long a starting helper may take to announce itself.
+        std::chrono::milliseconds startLimit {std::chrono::seconds(20)};
+        std::uint64_t memoryLimit = std::uint64_t(3) << 30; // bytes of address space; 0 = none
+        std::string classifierFolder; // empty: no image tags
+    };
+
+    // The result of one extraction. `answered` is false when the helper could not be started
+    // or the call was cancelled: the file was not judged and stays waiting. Otherwise `value`
+    // is the helper's answer, absent when nothing was found, when the helper crashed or
+    // overran its limits on this file, or when its reply was malformed.
+    template<typename T> struct Answer {
+        bool answered = false;
+        std::optional<T> value;
+    };
+
+    explicit ExtractClient(Options options);
+    ~ExtractClient();
+    ExtractClient(const ExtractClient&) = delete;
+    ExtractClient& operator=(const ExtractClient&) = delete;
+
+    Answer<ExtractedContent> content(const ExtractionTarget& file, std::stop_token stop = {});
+    Answer<MediaMetadata> media(const ExtractionTarget& file, std::stop_token stop = {});
+    Answer<FeaturePrint::Data> featurePrint(
+        const ExtractionTarget& file, std::stop_token stop = {});
+
+    // Beside the running program, then the build tree, then the install location.
+    static std::string defaultHelper();
+    // How many helper processes were started so far (restarts included).
+    int startCount() const { return starts_; }
+
+private:
+    enum class Exchange { reply, failed, unavailable, cancelled };
+    Exchange exchange(const std::string& request, std::string& reply, std::stop_token stop);
+    template<typename T, typename Decode>
+    Answer<T> ask(ExtractProtocol::Kind kind, const ExtractionTarget& file, std::stop_token stop,
+        Decode decode);
+    bool start();
+    void shutdown();
+    // Waits for one whole frame until the deadline.
+    Exchange receive(
+        std::string& payload, std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+
+    Options options_;
+    int socket_ = -1;
+    pid_t pid_ = -1;
+    int starts_ = 0;
+    ExtractProtocol::FrameReader frames_;
+};
+
+} // namespace ambrel

@@ -1,0 +1,65 @@
+#pragma once
+// The messages between the indexer and the ambrel-extract helper. Each message is one frame: a
+// 32-bit little-endian payload length, then the payload. Payloads are built from bytes, 32-bit
+// little-endian counts, 64-bit little-endian integers and doubles, and strings (a count, then
+// that many bytes). Decoders accept exactly one well-formed payload and nothing else: a reply
+// that does not decode counts as a failed extraction.
+
+#include "index/extraction/ExtractedContent.h"
+#include "index/extraction/ExtractionTarget.h"
+#include "index/extraction/FeaturePrint.h"
+#include "index/extraction/MediaMetadata.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ambrel::ExtractProtocol {
+
+// Longest payload either side sends or accepts.
+constexpr std::uint32_t maxPayload = 32u << 20;
+
+enum class Kind : std::uint8_t { ready = 0, content = 1, media = 2, featurePrint = 3 };
+
+struct Request {
+    Kind kind = Kind::content;
+    ExtractionTarget target; // modifiedAt is not sent: the helper does not need it
+};
+
+// A whole frame (length and payload) for each message.
+std::string frame(std::string_view payload);
+std::string encodeRequest(const Request& request);
+std::string encodeReady();
+std::string encodeContentReply(const std::optional<ExtractedContent>& content);
+std::string encodeMediaReply(const std::optional<MediaMetadata>& media);
+std::string encodeFeaturePrintReply(const std::optional<FeaturePrint::Data>& print);
+
+// Payload decoders (without the length).
+std::optional<Request> decodeRequest(std::string_view payload);
+bool decodeReady(std::string_view payload);
+// The outer optional is absent when the payload is malformed; the inner one is the answer.
+std::optional<std::optional<ExtractedContent>> decodeContentReply(std::string_view payload);
+std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view payload);
+// A print that is not in the current stored form makes the payload malformed.
+std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::string_view payload);
+
+// Writes all of data to a socket, retrying short writes and EINTR, without raising SIGPIPE.
+bool sendAll(int socket, std::string_view data);
+
+// Splits a byte stream into payloads: feed it what was read, then take payloads while there are.
+class FrameReader {
+public:
+    void feed(std::string_view bytes) { buffer_.append(bytes); }
+    // The next whole payload, or nothing when more bytes are needed or the stream is broken.
+    std::optional<std::string> next();
+    // A length above maxPayload was announced: the stream cannot be trusted any more.
+    bool broken() const { return broken_; }
+
+private:
+    std::string buffer_;
+    bool broken_ = false;
+};
+
+} // namespace ambrel::ExtractProtocol

@@ -1,0 +1,478 @@
+#include "index/indexer/Indexer.h"
+
+#include "core/ContentType.h"
+#include "index/platform/BootClock.h"
+#include "index/store/IndexStore.h"
+#include "index/platform/MetadataReader.h"
+#include "index/indexer/Scanner.h"
+#include "index/indexer/SerialExecutor.h"
+#include "index/platform/WorkerThread.h"
+
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace ambrel {
+namespace {
+
+// Thrown through the walk to end a scan when the indexer is being destroyed.
+struct ScanCancelled { };
+
+std::string withoutFinalSlash(std::string path)
+{
+    if (!path.empty() && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string extensionOf(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string()
+                                                     : std::string(name.substr(dot + 1));
+}
+
+bool isPackageName(std::string_view name)
+{
+    return ContentType::packageType(extensionOf(name)).has_value();
+}
+
+// True when a folder named like a package lies between `root` and the last component of `rel`
+// (which starts with "/"): the item is part of a package, which is indexed as one file.
+bool isInsidePackage(const std::string& root, std::string_view rel)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = rel.find('/', start + 1);
+        if (slash == std::string_view::npos)
+            return false;
+        const std::string_view piece = rel.substr(start + 1, slash - start - 1);
+        if (!piece.empty() && isPackageName(piece)) {
+            const std::string folder = root + std::string(rel.substr(0, slash));
+            struct stat status { };
+            if (lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+                return true;
+        }
+        start = slash;
+    }
+}
+
+bool isPlainFolder(const std::string& path)
+{
+    struct stat status { };
+    if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    const std::size_t slash = path.rfind('/');
+    return !isPackageName(
+        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
+} // namespace
+
+Indexer::Indexer(std::shared_ptr<IndexStore> store, IndexConfiguration configuration,
+    BackgroundPolicy backgroundPolicy)
+    : store_(std::move(store))
+    , configuration_(std::move(configuration))
+    , backgroundPolicy_(std::move(backgroundPolicy))
+    , sizingWorker_(std::make_unique<WorkerThread>(WorkerThread::Priority::background))
+    , enrichmentWorker_(std::make_unique<WorkerThread>(WorkerThread::Priority::utility))
+    , textWorker_(std::make_unique<WorkerThread>(WorkerThread::Priority::utility))
+    , executor_(std::make_unique<SerialExecutor>())
+{
+}
+
+Indexer::~Indexer()
+{
+    closing_ = true; // read by a running scan's walk, which then ends
+    onExecutorAndWait([this] { stopNow(); });
+    sizingWorker_->shutdown();
+    enrichmentWorker_->shutdown();
+    textWorker_->shutdown();
+    executor_->shutdown();
+}
+
+void Indexer::onExecutor(std::function<void()> job)
+{
+    if (executor_->isCurrent())
+        job();
+    else
+        executor_->post(std::move(job));
+}
+
+void Indexer::onExecutorAndWait(std::function<void()> job)
+{
+    if (executor_->isCurrent())
+        job();
+    else
+        executor_->submit(std::move(job)).wait();
+}
+
+std::future<void> Indexer::start()
+{
+    return executor_->submit([this] {
+        startWatchingNow();
+        scanAllNow();
+    });
+}
+
+void Indexer::stop()
+{
+    onExecutorAndWait([this] { stopNow(); });
+}
+
+std::future<void> Indexer::rebuild()
+{
+    return executor_->submit([this] {
+        try {
+            store_->removeAll();
+        } catch (...) {
+            // The scan below repairs what is left: it deletes the rows of files that are gone.
+        }
+        publish(Event::filesChanged());
+        scanAllNow();
+    });
+}
+
+std::future<void> Indexer::scanAll()
+{
+    return executor_->submit([this] { scanAllNow(); });
+}
+
+std::future<void> Indexer::handle(std::vector<FileWatcher::Event> batch)
+{
+    return executor_->submit([this, batch = std::move(batch)] { handleNow(batch); });
+}
+
+void Indexer::startSizing()
+{
+    onExecutor([this] { startSizingNow(); });
+}
+
+void Indexer::scheduleEnrichment()
+{
+    onExecutor([this] { scheduleNow(enrichment_, *enrichmentWorker_, &Indexer::runEnrichment); });
+}
+
+void Indexer::scheduleTextExtraction()
+{
+    onExecutor([this] { scheduleNow(text_, *textWorker_, &Indexer::runTextExtraction); });
+}
+
+std::future<void> Indexer::waitForEnrichment()
+{
+    return waitFor(enrichment_);
+}
+
+std::future<void> Indexer::waitForTextExtraction()
+{
+    return waitFor(text_);
+}
+
+// --- Executor side ---
+
+void Indexer::startWatchingNow()
+{
+    if (watcher_)
+        return;
+    const std::uint64_t generation = ++watchGeneration_;
+    const auto& excluded = configuration_.excludedFolderNames;
+    FileWatcher::Options options;
+    options.latency = watcherLatency;
+    // Folders whose events the live updates would ignore need no watch of their own.
+    options.watchDirectory = [&excluded](const std::string&, std::string_view name) {
+        return !name.starts_with('.') && !excluded.contains(std::string(name))
+            && !isPackageName(name);
+    };
+    watcher_ = std::make_unique<FileWatcher>(configuration_.roots, std::move(options),
+        [this, generation](std::vector<FileWatcher::Event> batch) {
+            executor_->post([this, generation, batch = std::move(batch)] {
+                if (generation == watchGeneration_)
+                    handleNow(batch);
+            });
+        });
+    watcher_->start();
+}
+
+void Indexer::stopNow()
+{
+    if (watcher_)
+        watcher_->stop();
+    watcher_.reset();
+    ++watchGeneration_; // batches already queued from the old watcher are dropped
+    if (sizing_.running)
+        sizingWorker_->requestStop();
+    if (enrichment_.running)
+        enrichmentWorker_->requestStop();
+    if (text_.running)
+        textWorker_->requestStop();
+}
+
+void Indexer::scanAllNow()
+{
+    if (isScanning_) {
+        rescanRequested_ = true;
+        return;
+    }
+    for (;;) {
+        isScanning_ = true;
+        publish(Event::scanStarted());
+        const double startedAt = BootClock::now();
+        std::int64_t total = 0;
+        for (const auto& root : configuration_.roots) {
+            std::int64_t files = 0;
+            try {
+                files = scan(root, total);
+            } catch (...) {
+                // A root whose scan failed counts no files; the next scan tries it again.
+            }
+            total += files;
+        }
+        publish(Event::scanFinished(total, BootClock::now() - startedAt));
+        isScanning_ = false;
+        startSizingNow();
+        scheduleNow(enrichment_, *enrichmentWorker_, &Indexer::runEnrichment);
+        scheduleNow(text_, *textWorker_, &Indexer::runTextExtraction);
+        if (!rescanRequested_ || closing_)
+            return;
+        rescanRequested_ = false;
+    }
+}
+
+std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
+{
+    const std::string rootPath = withoutFinalSlash(root);
+    // Stored rows under the root; each path the walk meets is taken out, so what is left at the
+    // end has vanished. The walk meets each path once, so the count is that of distinct paths.
+    auto fingerprints = store_->fingerprints(rootPath);
+    std::int64_t seen = 0;
+    std::vector<FileRecord> batch;
+    batch.reserve(batchSize);
+    bool changed = false;
+
+    auto matches = [](const IndexStore::Fingerprint& stored, double modifiedAt, std::int64_t size) {
+        return modifiedAt == stored.modifiedAt && (size == 0 || size == stored.size);
+    };
+    auto reportProgress = [&] {
+        if (seen % progressInterval == 0)
+            publish(Event::scanProgress(base + seen));
+    };
+    auto visit = [&](FileRecord&& record) {
+        if (closing_)
+            throw ScanCancelled {};
+        ++seen;
+        bool unchanged = false;
+        if (const auto stored = fingerprints.find(record.path); stored != fingerprints.end()) {
+            unchanged = matches(stored->second, record.modifiedAt, record.size);
+            fingerprints.erase(stored);
+        }
+        if (!unchanged) {
+            batch.push_back(std::move(record));
+            if (batch.size() >= batchSize) {
+                store_->upsert(batch);
+                batch.clear();
+                changed = true;
+                publish(Event::filesChanged());
+            }
+        }
+        reportProgress();
+    };
+    // A regular file whose time and size match its row would be dropped by the test above:
+    // skip reading its content type and attributes.
+    auto skipUnchanged = [&](const std::string& path, double modifiedAt, std::int64_t size) {
+        const auto stored = fingerprints.find(path);
+        if (stored == fingerprints.end() || !matches(stored->second, modifiedAt, size))
+            return false;
+        if (closing_)
+            throw ScanCancelled {};
+        fingerprints.erase(stored);
+        ++seen;
+        reportProgress();
+        return true;
+    };
+    // The root "/" has the empty text as its path stem; the walk itself needs "/".
+    Scanner::scan(rootPath.empty() ? "/" : rootPath, configuration_.excludedFolderNames, visit,
+        skipUnchanged);
+
+    const bool wroteRest = !batch.empty();
+    store_->upsert(batch);
+
+    // Rows whose path is now a folder lose only their own row: the rows below it are either
+    // files this scan just wrote or vanished paths of their own. Every other vanished path
+    // goes with everything below it.
+    std::vector<std::string> vanished;
+    std::vector<std::string> nowFolders;
+    for (const auto& [path, fingerprint] : fingerprints)
+        (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
+    store_->remove(vanished);
+    store_->removeExactly(nowFolders);
+    if (changed || wroteRest || !vanished.empty() || !nowFolders.empty())
+        publish(Event::filesChanged());
+    return seen;
+}
+
+bool Indexer::isIgnored(const std::string& path) const
+{
+    for (const auto& root : configuration_.roots) {
+        const std::string rootPath = withoutFinalSlash(root);
+        const bool inRoot = path == rootPath
+            || (path.size() > rootPath.size() && path.compare(0, rootPath.size(), rootPath) == 0
+                && path[rootPath.size()] == '/');
+        if (!inRoot)
+            continue;
+        const std::string_view rel = std::string_view(path).substr(rootPath.size());
+        return Scanner::isExcluded(rel, configuration_.excludedFolderNames)
+            || isInsidePackage(rootPath, rel);
+    }
+    return true;
+}
+
+void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
+{
+    for (const auto& event : batch) {
+        if (event.mustRescan) {
+            scanAllNow();
+            return;
+        }
+    }
+    // One entry per path, in order of first appearance, with the new-folder flags of all its
+    // events OR-ed: a folder made right after a delete at the same path is still scanned.
+    std::vector<std::pair<std::string, bool>> paths;
+    std::unordered_map<std::string, std::size_t> indexOfPath;
+    for (const auto& event : batch) {
+        const auto [found, inserted] = indexOfPath.try_emplace(event.path, paths.size());
+        if (inserted)
+            paths.emplace_back(event.path, event.isNewFolder);
+        else
+            paths[found->second].second = paths[found->second].second || event.isNewFolder;
+    }
+
+    std::vector<FileRecord> upserts;
+    std::vector<std::string> deletes;
+    std::vector<std::string> newFolders;
+    // Rows of files that a new folder took the place of (a file deleted, a folder made at its
+    // path); the folder's own scan only looks below it.
+    std::vector<std::string> replacedFiles;
+    for (const auto& [path, isNewFolder] : paths) {
+        if (isIgnored(path))
+            continue;
+        const auto values = MetadataReader::resourceValues(path);
+        if (!values) {
+            deletes.push_back(path);
+            continue;
+        }
+        if (values->isDirectory.value_or(false) && !values->isPackage.value_or(false)) {
+            if (isNewFolder) {
+                newFolders.push_back(path);
+                try {
+                    if (store_->record(path))
+                        replacedFiles.push_back(path);
+                } catch (...) {
+                }
+            }
+            continue;
+        }
+        auto record = MetadataReader::read(path, *values);
+        if (!record) {
+            deletes.push_back(path);
+            continue;
+        }
+        if (values->isPackage.value_or(false)) {
+            // A package is read with size 0 and measured after the next full scan; while its
+            // modification time is unchanged, its measured size still holds.
+            try {
+                const auto stored = store_->record(path);
+                if (stored && stored->modifiedAt == record->modifiedAt)
+                    record->size = stored->size;
+            } catch (...) {
+            }
+        }
+        upserts.push_back(std::move(*record));
+    }
+    try {
+        store_->upsert(upserts);
+    } catch (...) {
+        // A stale row is corrected by the next event for the path or the next full scan.
+    }
+    try {
+        store_->remove(deletes);
+    } catch (...) {
+    }
+    try {
+        store_->removeExactly(replacedFiles);
+    } catch (...) {
+    }
+    for (const auto& folder : newFolders) {
+        try {
+            scan(folder, 0);
+        } catch (...) {
+        }
+    }
+    if (upserts.empty() && deletes.empty() && newFolders.empty())
+        return;
+    publish(Event::filesChanged());
+    if (!upserts.empty() || !newFolders.empty()) {
+        scheduleNow(enrichment_, *enrichmentWorker_, &Indexer::runEnrichment);
+        scheduleNow(text_, *textWorker_, &Indexer::runTextExtraction);
+    }
+}
+
+void Indexer::startSizingNow()
+{
+    if (sizing_.running || closing_)
+        return;
+    try {
+        sizingPaths_ = store_->unsizedPackages();
+    } catch (...) {
+        return;
+    }
+    if (!sizingPaths_.empty())
+        launch(sizing_, *sizingWorker_, &Indexer::runSizing, false);
+}
+
+void Indexer::scheduleNow(FollowOn& state, WorkerThread& worker, Body body)
+{
+    if (state.running) {
+        state.requested = true;
+        return;
+    }
+    if (!closing_)
+        launch(state, worker, body, true);
+}
+
+void Indexer::launch(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests)
+{
+    state.running = true;
+    worker.run([this, body](std::stop_token stop) { (this->*body)(stop); },
+        [this, &state, &worker, body, servesRequests] {
+            executor_->post([this, &state, &worker, body, servesRequests] {
+                finished(state, worker, body, servesRequests);
+            });
+        });
+}
+
+void Indexer::finished(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests)
+{
+    state.running = false;
+    if (servesRequests && state.requested && !closing_) {
+        state.requested = false;
+        launch(state, worker, body, true);
+        return;
+    }
+    for (auto& waiter : state.waiters)
+        waiter.set_value();
+    state.waiters.clear();
+}
+
+std::future<void> Indexer::waitFor(FollowOn& state)
+{
+    auto promise = std::make_shared<std::promise<void>>();
+    auto future = promise->get_future();
+    onExecutor([&state, promise] {
+        if (state.running)
+            state.waiters.push_back(std::move(*promise));
+        else
+            promise->set_value();
+    });
+    return future;
+}
+
+} // namespace ambrel

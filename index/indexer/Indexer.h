@@ -1,0 +1,191 @@
+#pragma once
+// Indexer: keeps the index database in step with the root folders. A full scan at start, live
+// updates from file-system events, and three kinds of follow-on work (package sizing, media
+// enrichment, text extraction) that run in the background after a scan or an update. It reports
+// what it does on one event stream that keeps the newest 64 waiting events.
+//
+// Concurrency. The indexer's operations run one at a time, in the order they were asked for, on
+// its own serial executor thread; its mutable state is touched only there, so it has no locks.
+// Public operations may be called from any thread: the asynchronous ones return a future of
+// their end; stop() blocks until it has run. A full scan holds the executor from scanStarted to
+// scanFinished, so file-system batches wait behind it. Follow-on work runs on long-lived worker
+// threads at lowered CPU and I/O priority (sizing lowest), never on the executor, and is
+// cancelled through std::stop_token. Nothing in the engine waits for the consumer of events.
+
+#include "index/platform/BackgroundWorkPolicy.h"
+#include "index/platform/FileWatcher.h"
+#include "index/indexer/IndexConfiguration.h"
+#include "index/indexer/LatestQueue.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace ambrel {
+
+class IndexStore;
+class SerialExecutor;
+class WorkerThread;
+
+class Indexer {
+public:
+    struct Event {
+        enum class Kind {
+            scanStarted, // a full scan began
+            scanProgress, // filesSeen so far in the running full scan (or a new folder's scan)
+            scanFinished, // files seen by the whole full scan, and its duration in seconds
+            filesChanged, // rows were written or deleted: readers of the index should reload
+            textProgress, // files still waiting for text, and whether extraction is paused
+        };
+        Kind kind = Kind::filesChanged;
+        std::int64_t filesSeen = 0;
+        std::int64_t files = 0;
+        double seconds = 0;
+        std::int64_t remaining = 0;
+        bool paused = false;
+
+        static Event scanStarted() { return {Kind::scanStarted}; }
+        static Event scanProgress(std::int64_t filesSeen)
+        {
+            return {Kind::scanProgress, filesSeen};
+        }
+        static Event scanFinished(std::int64_t files, double seconds)
+        {
+            return {Kind::scanFinished, 0, files, seconds};
+        }
+        static Event filesChanged() { return {Kind::filesChanged}; }
+        static Event textProgress(std::int64_t remaining, bool paused)
+        {
+            return {Kind::textProgress, 0, 0, 0, remaining, paused};
+        }
+        // Same case and equal payload.
+        bool operator==(const Event&) const = default;
+    };
+
+    // Single consumer; putting in never blocks; the oldest waiting event is dropped beyond 64.
+    using EventStream = LatestQueue<Event>;
+
+    static constexpr std::size_t eventCapacity = 64;
+    static constexpr std::size_t batchSize = 500; // records per write of a scan
+    static constexpr std::int64_t progressInterval = 2000; // files seen between scanProgress
+    static constexpr double watcherLatency = 1.0; // seconds a file-system batch gathers
+
+    // What text extraction asks before each batch; callable from any thread.
+    using BackgroundPolicy = std::function<BackgroundWorkPolicy::Decision()>;
+
+    // Starts nothing and reads nothing. The application passes BackgroundWorkPolicy::current.
+    Indexer(
+        std::shared_ptr<IndexStore> store, IndexConfiguration configuration,
+        BackgroundPolicy backgroundPolicy = [] { return BackgroundWorkPolicy::current(); });
+    // Stops watching, cancels the follow-on work and waits for the running operation.
+    ~Indexer();
+
+    Indexer(const Indexer&) = delete;
+    Indexer& operator=(const Indexer&) = delete;
+
+    const IndexConfiguration& configuration() const { return configuration_; }
+    EventStream& events() { return events_; }
+
+    // Starts watching the roots (once), then runs a full scan; the future is ready when that
+    // scan, and any scan asked for during it, has ended. Follow-on work runs on.
+    std::future<void> start();
+    // Stops watching (batches not yet handled are dropped) and asks the running follow-on work
+    // to stop; requests noted meanwhile are kept. Blocks until done.
+    void stop();
+    // Deletes every row (a failure is ignored), sends filesChanged, then runs a full scan.
+    std::future<void> rebuild();
+
+    // A full scan of every root. Asked for during a scan, it runs once more after it.
+    std::future<void> scanAll();
+    // Applies one batch of file-system events: a must-rescan event anywhere in it means a full
+    // scan; otherwise each path's item is read again, new folders are scanned.
+    std::future<void> handle(std::vector<FileWatcher::Event> batch);
+    // True for paths outside every root, below a hidden or excluded folder, or inside a package.
+    bool isIgnored(const std::string& path) const;
+
+    // Follow-on work. Each kind runs as at most one run at a time. startSizing does nothing
+    // while sizing runs, and otherwise starts a run when packages wait for their size. The two
+    // schedule calls start a run, or, while one runs, note one request that one more run serves
+    // when it ends. Callable from any thread; they only start a run or note a request.
+    void startSizing();
+    void scheduleEnrichment();
+    void scheduleTextExtraction();
+    // Ready when no run of that kind is left (one started by a pending request included).
+    std::future<void> waitForEnrichment();
+    std::future<void> waitForTextExtraction();
+
+private:
+    // --- For the bodies of the follow-on runs (IndexerBackgroundWork.cpp) ---
+    // Each body runs on its worker thread, off the executor: it may use store() (the store is
+    // safe from any thread) and publish() freely, must return soon after `stop` is requested,
+    // and must never wait for the executor. The bookkeeping (clearing the run, serving a noted
+    // request, waking waiters) happens after the body returns.
+
+    // Measures the packages of sizingPaths() and stores their sizes; worker at lowest priority.
+    void runSizing(std::stop_token stop);
+    // Fills in media metadata of the waiting files; worker at utility priority.
+    void runEnrichment(std::stop_token stop);
+    // Extracts text of the waiting files; worker at utility priority.
+    void runTextExtraction(std::stop_token stop);
+    // Puts an event into the stream; never blocks, from any thread.
+    void publish(Event event) { events_.put(event); }
+    IndexStore& store() const { return *store_; }
+    // The background-work policy given at construction.
+    BackgroundWorkPolicy::Decision backgroundDecision() const { return backgroundPolicy_(); }
+    // The paths read from the store when the running sizing run was started; unchanged until
+    // that run ends.
+    const std::vector<std::string>& sizingPaths() const { return sizingPaths_; }
+
+    // --- Executor side ---
+    struct FollowOn {
+        bool running = false;
+        bool requested = false;
+        std::vector<std::promise<void>> waiters;
+    };
+
+    using Body = void (Indexer::*)(std::stop_token);
+
+    // Runs the job on the executor: at once when already there, else queued.
+    void onExecutor(std::function<void()> job);
+    void onExecutorAndWait(std::function<void()> job);
+    void startWatchingNow();
+    void stopNow();
+    void scanAllNow();
+    // Walks one root (or a new folder) against its stored fingerprints; returns the files seen.
+    // Throws the first store error; base is added to the progress counts only.
+    std::int64_t scan(const std::string& root, std::int64_t base);
+    void handleNow(const std::vector<FileWatcher::Event>& batch);
+    void startSizingNow();
+    void scheduleNow(FollowOn& state, WorkerThread& worker, Body body);
+    void launch(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests);
+    void finished(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests);
+    std::future<void> waitFor(FollowOn& state);
+
+    const std::shared_ptr<IndexStore> store_;
+    const IndexConfiguration configuration_;
+    const BackgroundPolicy backgroundPolicy_;
+    EventStream events_ {eventCapacity};
+
+    std::unique_ptr<FileWatcher> watcher_;
+    std::uint64_t watchGeneration_ = 0; // batches of an earlier watching period are dropped
+    bool isScanning_ = false;
+    bool rescanRequested_ = false;
+    std::atomic<bool> closing_ = false; // set by the destructor; ends a running scan
+    FollowOn sizing_;
+    FollowOn enrichment_;
+    FollowOn text_;
+    std::vector<std::string> sizingPaths_;
+
+    std::unique_ptr<WorkerThread> sizingWorker_;
+    std::unique_ptr<WorkerThread> enrichmentWorker_;
+    std::unique_ptr<WorkerThread> textWorker_;
+    std::unique_ptr<SerialExecutor> executor_;
+};
+
+} // namespace ambrel

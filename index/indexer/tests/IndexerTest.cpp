@@ -1,0 +1,466 @@
+// The indexer end to end on real temporary trees and a real database: the events of full scans,
+// change detection, vanished and excluded files, packages, live updates through real inotify,
+// and the batches of the file-system watcher.
+#include "index/indexer/Indexer.h"
+#include "index/store/IndexStore.h"
+
+#include "index/platform/tests/TreeFixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace ambrel;
+using namespace ambrel::test;
+using Kind = Indexer::Event::Kind;
+
+namespace {
+
+constexpr auto generous = std::chrono::seconds(30);
+
+QString describe(const Indexer::Event& event)
+{
+    switch (event.kind) {
+    case Kind::scanStarted:
+        return "started";
+    case Kind::scanProgress:
+        return QString("progress %1").arg(event.filesSeen);
+    case Kind::scanFinished:
+        return QString("finished %1").arg(event.files);
+    case Kind::filesChanged:
+        return "changed";
+    case Kind::textProgress:
+        return QString("text %1%2").arg(event.remaining).arg(event.paused ? " paused" : "");
+    }
+    return "?";
+}
+
+// Every event waiting now, described, but textProgress: every text run sends one when it ends,
+// even with nothing to read. The trees here hold no media, text or package work, so no other
+// event of the follow-on runs comes.
+QStringList drain(Indexer& indexer)
+{
+    QStringList events;
+    while (auto event = indexer.events().tryTake()) {
+        if (event->kind != Kind::textProgress)
+            events << describe(*event);
+    }
+    return events;
+}
+
+QStringList repeated(const QString& text, int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << text;
+    return list;
+}
+
+void makeFiles(const std::string& folder, int count, const std::string& prefix = "f")
+{
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/%s%05d.dat", prefix.c_str(), i);
+        QVERIFY(writeFile(folder + name, "x"));
+    }
+}
+
+std::vector<std::string> storedPaths(IndexStore& store, const std::string& root)
+{
+    std::vector<std::string> paths;
+    for (const auto& [path, fingerprint] : store.fingerprints(root))
+        paths.push_back(path);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Waits until `condition` holds, draining events meanwhile so the stream never matters.
+template<typename Condition> bool eventually(Indexer& indexer, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + generous;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        indexer.events().takeFor(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+} // namespace
+
+class IndexerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::string base;
+    std::shared_ptr<IndexStore> store;
+
+    std::unique_ptr<Indexer> indexerFor(std::vector<std::string> roots)
+    {
+        return std::make_unique<Indexer>(store,
+            IndexConfiguration(
+                std::move(roots), IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+            [] { return BackgroundWorkPolicy::Decision::run; });
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        base = QFileInfo(dir->path()).canonicalFilePath().toStdString();
+        store = std::make_shared<IndexStore>(base + "/db/index.sqlite");
+    }
+
+    void cleanup()
+    {
+        store.reset();
+        dir.reset();
+    }
+
+    void fullScanEventsAndUnchangedRescan()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root + "/a", 2999);
+        makeFiles(root + "/b", 2000);
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        QStringList expected {"started"};
+        expected << repeated("changed", 4) << "progress 2000" << repeated("changed", 4)
+                 << "progress 4000"
+                 << "changed"
+                 << "changed"
+                 << "finished 4999";
+        QCOMPARE(drain(*indexer), expected);
+        QCOMPARE(store->count(), 4999);
+
+        // Nothing changed: nothing is written and no filesChanged is sent.
+        indexer->scanAll().get();
+        QCOMPARE(drain(*indexer),
+            (QStringList {"started", "progress 2000", "progress 4000", "finished 4999"}));
+    }
+
+    void progressCountsAcrossRoots()
+    {
+        makeFiles(base + "/one", 3000);
+        makeFiles(base + "/two", 2000);
+        makeFiles(base + "/three", 10);
+        auto indexer = indexerFor({base + "/one", base + "/two", base + "/three"});
+        indexer->scanAll().get();
+        QStringList expected {"started"};
+        expected << repeated("changed", 4) << "progress 2000" << repeated("changed", 2) << "changed"
+                 << repeated("changed", 4) << "progress 5000"
+                 << "changed"
+                 << "changed"
+                 << "finished 5010";
+        QCOMPARE(drain(*indexer), expected);
+    }
+
+    void changesAndVanishedItems()
+    {
+        const std::string root = base + "/root";
+        for (const char* path : {"keep.dat", "touched.dat", "grown.dat", "gone.dat", "folder/a.dat",
+                 "folder/deep/b.dat", "moved/c.dat", "now-folder"})
+            QVERIFY(writeFile(root + "/" + path, "abc"));
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        QCOMPARE(store->count(), 8);
+        const auto keptBefore = store->record(root + "/keep.dat");
+
+        QVERIFY(setModified(root + "/touched.dat", 1700000000.000001));
+        QVERIFY(writeFile(root + "/grown.dat", "abcdef"));
+        QVERIFY(unlink((root + "/gone.dat").c_str()) == 0);
+        QVERIFY(QDir(QString::fromStdString(root + "/folder")).removeRecursively());
+        QVERIFY(rename((root + "/moved").c_str(), (root + "/node_modules").c_str()) == 0);
+        QVERIFY(writeFile(root + "/.hidden/d.dat", "abc"));
+        // A stored file that is now a folder: its new contents stay.
+        QVERIFY(unlink((root + "/now-folder").c_str()) == 0);
+        QVERIFY(writeFile(root + "/now-folder/e.dat", "abc"));
+        drain(*indexer);
+        indexer->scanAll().get();
+        QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
+        QCOMPARE(storedPaths(*store, root),
+            under(root, {"keep.dat", "touched.dat", "grown.dat", "now-folder/e.dat"}));
+        QVERIFY(std::abs(store->record(root + "/touched.dat")->modifiedAt - 1700000000.0) < 0.001);
+        QCOMPARE(store->record(root + "/grown.dat")->size, std::int64_t(6));
+        QCOMPARE(store->record(root + "/keep.dat"), keptBefore);
+    }
+
+    void missingRootLosesItsRows()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root, 3);
+        auto indexer = indexerFor({root, base + "/never"});
+        indexer->scanAll().get();
+        QCOMPARE(store->count(), 3);
+        QVERIFY(QDir(QString::fromStdString(root)).removeRecursively());
+        drain(*indexer);
+        indexer->scanAll().get();
+        QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 0"}));
+        QCOMPARE(store->count(), 0);
+    }
+
+    void wholeFileSystemRoot()
+    {
+        // The root "/" walks everything below it: run in a child confined to a small tree.
+        const std::string jail = base + "/jail";
+        makeFiles(jail + "/home", 3);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            bool found = false;
+            if (chroot(jail.c_str()) == 0 && chdir("/") == 0) {
+                auto jailed = std::make_shared<IndexStore>("/db/index.sqlite");
+                {
+                    Indexer indexer(jailed, IndexConfiguration({"/"}, {"db"}, std::nullopt),
+                        [] { return BackgroundWorkPolicy::Decision::run; });
+                    indexer.scanAll().get();
+                }
+                found = storedPaths(*jailed, "/")
+                    == under("/home", {"f00000.dat", "f00001.dat", "f00002.dat"});
+            }
+            _exit(found ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    void oddNamesAreStoredExactly()
+    {
+        const std::string root = base + "/root";
+        const TreeRemover remover {root};
+        const std::vector<std::string> names {std::string("new\nline.dat"),
+            std::string("bad-\xff-utf8.dat"), std::string(251, 'n') + ".dat", "it's 100%_.dat"};
+        for (const auto& name : names)
+            QVERIFY(writeFile(root + "/" + name, "x"));
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        for (const auto& name : names) {
+            const auto record = store->record(root + "/" + name);
+            QVERIFY(record);
+            QCOMPARE(record->name, name);
+        }
+    }
+
+    void packagesAreOneFile()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root + "/Tool.app/Contents", 20);
+        auto indexer = indexerFor({root});
+        QVERIFY(indexer->isIgnored(root + "/Tool.app/Contents/f00001.dat"));
+        QVERIFY(!indexer->isIgnored(root + "/Tool.app"));
+        // Live updates first: a scan would start sizing, which writes the size on its own.
+        indexer->handle({{root + "/Tool.app", false, true}}).get();
+        QCOMPARE(storedPaths(*store, root), under(root, {"Tool.app"}));
+        QCOMPARE(store->record(root + "/Tool.app")->size, std::int64_t(0));
+
+        // A live update keeps the measured size while the package's time is unchanged, and
+        // ignores what happens inside the package.
+        store->updateSize(123456, root + "/Tool.app");
+        indexer
+            ->handle({{root + "/Tool.app", false, false},
+                {root + "/Tool.app/Contents/f00001.dat", false, false}})
+            .get();
+        QCOMPARE(store->record(root + "/Tool.app")->size, std::int64_t(123456));
+        QCOMPARE(storedPaths(*store, root), under(root, {"Tool.app"}));
+        QVERIFY(setModified(root + "/Tool.app", 1600000000));
+        indexer->handle({{root + "/Tool.app", false, false}}).get();
+        QCOMPARE(store->record(root + "/Tool.app")->size, std::int64_t(0));
+
+        // The full scan walks it as one file too.
+        indexer->scanAll().get();
+        QCOMPARE(storedPaths(*store, root), under(root, {"Tool.app"}));
+    }
+
+    void isIgnored_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("ignored");
+        QTest::newRow("root itself") << "/r/Doc" << false;
+        QTest::newRow("file in root") << "/r/Doc/a.dat" << false;
+        QTest::newRow("sibling sharing the prefix") << "/r/Documents/a.dat" << true;
+        QTest::newRow("outside") << "/elsewhere/a.dat" << true;
+        QTest::newRow("hidden folder") << "/r/Doc/.git/config" << true;
+        QTest::newRow("excluded folder") << "/r/Doc/x/node_modules/y.js" << true;
+        QTest::newRow("second root") << "/r/Other/y.dat" << false;
+    }
+
+    void isIgnored()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, ignored);
+        const Indexer indexer(store,
+            IndexConfiguration({"/r/Doc/", "/r/Other"},
+                IndexConfiguration::defaultExcludedFolderNames(), std::nullopt));
+        QCOMPARE(indexer.isIgnored(path.toStdString()), ignored);
+    }
+
+    void batches()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root, 3);
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        drain(*indexer);
+
+        // Ignored events only: nothing happens.
+        indexer->handle({{root + "/.git/x", false, false}, {"/elsewhere/y", false, false}}).get();
+        QCOMPARE(drain(*indexer), QStringList {});
+        // A plain folder that already existed: nothing happens.
+        QVERIFY(makeFolder(root + "/old"));
+        indexer->handle({{root + "/old", false, false}}).get();
+        QCOMPARE(drain(*indexer), QStringList {});
+
+        // One must-rescan event among a hundred ordinary ones: one full scan, nothing else.
+        std::vector<FileWatcher::Event> batch;
+        for (int i = 0; i < 100; ++i)
+            batch.push_back({root + "/new" + std::to_string(i) + ".dat", false, false});
+        batch.insert(batch.begin() + 50, {root, true, false});
+        QVERIFY(writeFile(root + "/new0.dat", "x"));
+        indexer->handle(batch).get();
+        QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
+
+        // A folder made just after a file at the same path was deleted: the flags of its events
+        // are OR-ed, and the file's row goes.
+        QVERIFY(writeFile(root + "/fresh", "x"));
+        indexer->handle({{root + "/fresh", false, false}}).get();
+        QVERIFY(store->record(root + "/fresh"));
+        drain(*indexer);
+        QVERIFY(unlink((root + "/fresh").c_str()) == 0);
+        makeFiles(root + "/fresh", 3);
+        indexer->handle({{root + "/fresh", false, false}, {root + "/fresh", false, true}}).get();
+        QCOMPARE(drain(*indexer), (QStringList {"changed", "changed"}));
+        QCOMPARE(storedPaths(*store, root + "/fresh"),
+            under(root + "/fresh", {"f00000.dat", "f00001.dat", "f00002.dat"}));
+        QVERIFY(!store->record(root + "/fresh"));
+        QCOMPARE(store->count(), 7);
+
+        // A deleted folder takes every row below it.
+        QVERIFY(QDir(QString::fromStdString(root + "/fresh")).removeRecursively());
+        indexer->handle({{root + "/fresh", false, false}}).get();
+        QCOMPARE(drain(*indexer), QStringList {"changed"});
+        QCOMPARE(store->count(), 4);
+    }
+
+    void folderMovedInIsScannedWithBaseZero()
+    {
+        const std::string root = base + "/root";
+        QVERIFY(makeFolder(root));
+        makeFiles(base + "/outside/batch", 2500);
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        drain(*indexer);
+        QVERIFY(rename((base + "/outside/batch").c_str(), (root + "/batch").c_str()) == 0);
+        indexer->handle({{root + "/batch", false, true}}).get();
+        QStringList expected = repeated("changed", 4);
+        expected << "progress 2000"
+                 << "changed"
+                 << "changed"
+                 << "changed";
+        QCOMPARE(drain(*indexer), expected);
+        QCOMPARE(store->count(), 2500);
+    }
+
+    void rebuild()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root, 2);
+        auto indexer = indexerFor({root});
+        indexer->rebuild().get();
+        QCOMPARE(drain(*indexer), (QStringList {"changed", "started", "changed", "finished 2"}));
+        indexer->rebuild().get();
+        QCOMPARE(drain(*indexer), (QStringList {"changed", "started", "changed", "finished 2"}));
+        QCOMPARE(store->count(), 2);
+    }
+
+    void startTwiceRunsTwoScans()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root, 2);
+        auto indexer = indexerFor({root});
+        auto first = indexer->start();
+        auto second = indexer->start();
+        first.get();
+        second.get();
+        QCOMPARE(drain(*indexer),
+            (QStringList {"started", "changed", "finished 2", "started", "finished 2"}));
+    }
+
+    void streamKeepsTheNewest64()
+    {
+        // 70 live deletions, each sending one filesChanged and starting no follow-on work,
+        // while nobody reads: 64 wait. (The order kept is LatestQueue's own test.)
+        auto indexer = indexerFor({base + "/root"});
+        for (int i = 0; i < 70; ++i)
+            indexer->handle({{base + "/root/gone" + std::to_string(i), false, false}}).get();
+        QCOMPARE(indexer->events().size(), Indexer::eventCapacity);
+        QCOMPARE(drain(*indexer), repeated("changed", 64));
+    }
+
+    void liveUpdates()
+    {
+        const std::string root = base + "/root";
+        const std::string other = base + "/other";
+        QVERIFY(writeFile(root + "/existing.dat", "x"));
+        QVERIFY(writeFile(root + "/sub/inner.dat", "x"));
+        QVERIFY(makeFolder(other));
+        auto indexer = indexerFor({root, other});
+        indexer->stop(); // a fresh indexer: nothing to stop
+        indexer->start().get();
+        QCOMPARE(store->count(), 2);
+        auto stored = [&](const std::string& path) { return store->record(path).has_value(); };
+
+        QVERIFY(writeFile(root + "/created.dat", "hello"));
+        QVERIFY(eventually(*indexer, [&] { return stored(root + "/created.dat"); }));
+        QVERIFY(writeFile(root + "/created.dat", "hello, world"));
+        QVERIFY(eventually(*indexer, [&] {
+            const auto record = store->record(root + "/created.dat");
+            return record && record->size == 12;
+        }));
+        QVERIFY(rename((root + "/created.dat").c_str(), (root + "/renamed.dat").c_str()) == 0);
+        QVERIFY(eventually(*indexer,
+            [&] { return stored(root + "/renamed.dat") && !stored(root + "/created.dat"); }));
+        QVERIFY(rename((root + "/renamed.dat").c_str(), (other + "/across.dat").c_str()) == 0);
+        QVERIFY(eventually(*indexer,
+            [&] { return stored(other + "/across.dat") && !stored(root + "/renamed.dat"); }));
+        QVERIFY(QDir(QString::fromStdString(root + "/sub")).removeRecursively());
+        QVERIFY(eventually(*indexer, [&] { return !stored(root + "/sub/inner.dat"); }));
+
+        makeFiles(base + "/outside/batch", 2500);
+        QVERIFY(rename((base + "/outside/batch").c_str(), (root + "/batch").c_str()) == 0);
+        QVERIFY(eventually(*indexer, [&] { return store->count() == 2502; }));
+        // Its folders are watched too: a file made inside the moved-in folder arrives.
+        QVERIFY(writeFile(root + "/batch/late.dat", "x"));
+        QVERIFY(eventually(*indexer, [&] { return stored(root + "/batch/late.dat"); }));
+
+        // After stop, changes wait for the next start and its full scan.
+        indexer->stop();
+        QVERIFY(writeFile(root + "/while-stopped.dat", "x"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        QVERIFY(!stored(root + "/while-stopped.dat"));
+        indexer->start().get();
+        QVERIFY(stored(root + "/while-stopped.dat"));
+        QVERIFY(writeFile(root + "/after-restart.dat", "x"));
+        QVERIFY(eventually(*indexer, [&] { return stored(root + "/after-restart.dat"); }));
+    }
+
+    void followOnWorkCanBeAwaited()
+    {
+        auto indexer = indexerFor({base + "/empty"});
+        indexer->scheduleEnrichment();
+        indexer->scheduleEnrichment();
+        indexer->scheduleTextExtraction();
+        indexer->startSizing();
+        QVERIFY(indexer->waitForEnrichment().wait_for(generous) == std::future_status::ready);
+        QVERIFY(indexer->waitForTextExtraction().wait_for(generous) == std::future_status::ready);
+    }
+};
+
+QTEST_GUILESS_MAIN(IndexerTest)
+#include "IndexerTest.moc"

@@ -1,0 +1,186 @@
+// Which items become records, and with which category, dates, screenshot flag and source.
+#include "index/platform/MetadataReader.h"
+
+#include "index/platform/tests/TreeFixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <sys/xattr.h>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+// `size` bytes of filler with the transport-stream sync byte at the given offsets.
+std::string withSyncBytes(std::size_t size, std::initializer_list<std::size_t> offsets)
+{
+    std::string bytes(size, '\x01');
+    for (const std::size_t offset : offsets)
+        bytes[offset] = '\x47';
+    return bytes;
+}
+
+} // namespace
+
+class MetadataReaderTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::string base;
+
+private slots:
+    void initTestCase() { base = dir.path().toStdString(); }
+
+    void itemsWithoutRecords()
+    {
+        QVERIFY(writeFile(base + "/plain/file.txt", "text"));
+        QVERIFY(symlink((base + "/plain/file.txt").c_str(), (base + "/link.txt").c_str()) == 0);
+        QVERIFY(mkfifo((base + "/pipe").c_str(), 0644) == 0);
+        QVERIFY(!MetadataReader::readFetchingValues(base + "/link.txt"));
+        QVERIFY(!MetadataReader::readFetchingValues(base + "/plain"));
+        QVERIFY(!MetadataReader::readFetchingValues(base + "/pipe"));
+        QVERIFY(!MetadataReader::readFetchingValues(base + "/missing"));
+        QVERIFY(MetadataReader::readFetchingValues(base + "/plain/file.txt"));
+    }
+
+    void packageIsOneFile()
+    {
+        QVERIFY(writeFile(base + "/Tool.app/Contents/Info.plist", std::string(5000, 'x')));
+        const auto record = MetadataReader::readFetchingValues(base + "/Tool.app/");
+        QVERIFY(record);
+        QCOMPARE(record->path, base + "/Tool.app");
+        QCOMPARE(record->category, FileCategory(FileCategory::apps));
+        QCOMPARE(record->size, std::int64_t(0));
+        QCOMPARE(record->fileExtension, std::string("app"));
+        QVERIFY(MetadataReader::allocatedSize(base + "/Tool.app") >= 4096);
+    }
+
+    void allocatedSizeOfAWidePackage()
+    {
+        // Far more subfolders than the process may hold open at once.
+        const std::string package = base + "/Wide.app";
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(writeFile(package + "/Contents/" + std::to_string(i) + "/f", "x"));
+        const std::int64_t expected = MetadataReader::allocatedSize(package);
+        QVERIFY(expected > 0);
+        rlimit limit {};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        rlimit lowered = limit;
+        lowered.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const std::int64_t measured = MetadataReader::allocatedSize(package);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        QCOMPARE(measured, expected);
+    }
+
+    void category_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("extension");
+        const auto bytes = [](const std::string& text) { return QByteArray::fromStdString(text); };
+        QTest::newRow("transport stream, upper-case extension")
+            << "clip.TS" << bytes(withSyncBytes(580, {0, 188, 376})) << "videos"
+            << "ts";
+        QTest::newRow("timestamped transport stream")
+            << "clip.mts" << bytes(withSyncBytes(580, {4, 196, 388})) << "videos"
+            << "mts";
+        QTest::newRow("short stream, third offset beyond the bytes read")
+            << "short.ts" << bytes(withSyncBytes(300, {0, 188})) << "videos"
+            << "ts";
+        QTest::newRow("150 bytes") << "tiny.ts" << bytes(withSyncBytes(150, {0})) << "other"
+                                   << "ts";
+        QTest::newRow("TypeScript source")
+            << "app.ts" << bytes("export const x = 1;\n" + std::string(600, ' ')) << "other"
+            << "ts";
+        QTest::newRow("photo") << "photo.JPG" << bytes("\xff\xd8\xff\xe0") << "images"
+                               << "jpg";
+        QTest::newRow("text by content, no extension")
+            << "README" << bytes("plain words\n") << "documents"
+            << "";
+        QTest::newRow("archive.tar.gz") << "archive.tar.gz" << bytes("\x1f\x8b") << "archives"
+                                        << "gz";
+    }
+
+    void category()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, category);
+        QFETCH(QString, extension);
+        const std::string path = base + "/category/" + name.toStdString();
+        QVERIFY(writeFile(path, bytes.toStdString()));
+        const auto record = MetadataReader::readFetchingValues(path);
+        QVERIFY(record);
+        QCOMPARE(QString::fromUtf8(record->category.rawValue()), category);
+        QCOMPARE(QString::fromStdString(record->fileExtension), extension);
+        QCOMPARE(record->size, static_cast<std::int64_t>(bytes.size()));
+    }
+
+    void datesAndSize()
+    {
+        const std::string path = base + "/dated.pdf";
+        QVERIFY(writeFile(path, "%PDF-1.4"));
+        QVERIFY(setModified(path, 1600000000.25));
+        const auto record = MetadataReader::readFetchingValues(path);
+        QVERIFY(record);
+        QCOMPARE(record->modifiedAt, 1600000000.25);
+        QCOMPARE(record->size, std::int64_t(8));
+        QCOMPARE(record->contentType, std::optional<std::string>("application/pdf"));
+        // ext4 records a birth time: created and added are when the file arrived on this disk.
+        QVERIFY(record->createdAt);
+        QCOMPARE(record->addedAt, record->createdAt);
+        QVERIFY(*record->createdAt > record->modifiedAt);
+        QVERIFY(!record->isCloudOnly);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("English") << "Screenshot 2024-05-01 at 10.00.00.png" << true;
+        QTest::newRow("GNOME") << "Screenshot from 2024-05-01 10-00-00.png" << true;
+        QTest::newRow("Android") << "Screenshot_20240501-100000.png" << true;
+        QTest::newRow("Polish") << "Zrzut ekranu 2024-05-01.png" << true;
+        QTest::newRow("French, decomposed accent") << "Capture d\u2019e\u0301cran 1.png" << true;
+        QTest::newRow("lower case") << "screenshot.png" << false;
+        QTest::newRow("not an image") << "Screenshot 2024.pdf" << false;
+    }
+
+    void screenshots()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, expected);
+        const std::string path = base + "/shots/" + name.toStdString();
+        QVERIFY(writeFile(path, "\x89PNG\r\n\x1a\n"));
+        const auto record = MetadataReader::readFetchingValues(path);
+        QVERIFY(record);
+        QCOMPARE(record->isScreenshot, expected);
+    }
+
+    void whereFromList()
+    {
+        const std::string path = base + "/download.zip";
+        QVERIFY(writeFile(path, "PK"));
+        QVERIFY(MetadataReader::whereFroms(path).empty());
+        const std::string origin = "https://files.example.com/get/download.zip";
+        const std::string referrer = "https://example.com/page";
+        QVERIFY(
+            lsetxattr(path.c_str(), "user.xdg.referrer.url", referrer.data(), referrer.size(), 0)
+            == 0);
+        QVERIFY(lsetxattr(path.c_str(), "user.xdg.origin.url", origin.c_str(), origin.size() + 1, 0)
+            == 0);
+        QCOMPARE(MetadataReader::whereFroms(path), (std::vector<std::string> {origin, referrer}));
+        const auto record = MetadataReader::readFetchingValues(path);
+        QVERIFY(record);
+        QCOMPARE(record->source, std::optional<std::string>("web"));
+        QCOMPARE(record->sourceURL, std::optional<std::string>(origin));
+    }
+};
+
+QTEST_GUILESS_MAIN(MetadataReaderTest)
+#include "MetadataReaderTest.moc"

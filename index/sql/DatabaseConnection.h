@@ -1,0 +1,64 @@
+#pragma once
+// One SQLite connection, used by one thread at a time (the pool hands it out). Statements run
+// with positional arguments; prepared statements are cached by their SQL text for the life of
+// the connection, so a batch that runs one text per element prepares it once.
+
+#include "index/sql/SqlRow.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ambrel {
+
+class DatabaseConnection {
+public:
+    enum class Mode { ReadWrite, ReadWriteCreate };
+
+    // Opens the file; throws DatabaseError. The busy timeout makes every statement wait for a
+    // lock held by another connection or process instead of failing at once.
+    DatabaseConnection(const std::string& path, Mode mode, std::chrono::milliseconds busyTimeout);
+    ~DatabaseConnection();
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+    // Runs one or more statements without arguments (schema changes, pragmas).
+    void executeScript(const std::string& sql);
+    // Runs one statement to its end, discarding any rows.
+    void execute(const std::string& sql, const SqlArguments& arguments = {});
+    std::vector<SqlRow> fetchAll(const std::string& sql, const SqlArguments& arguments = {});
+    std::optional<SqlRow> fetchOne(const std::string& sql, const SqlArguments& arguments = {});
+    // The first column of the first row; absent when there is no row (a NULL is a NULL value).
+    std::optional<SqlValue> fetchValue(const std::string& sql, const SqlArguments& arguments = {});
+    // Cursor over the rows: each row is handed to the callback as it is stepped, none is kept.
+    void forEachRow(const std::string& sql, const SqlArguments& arguments,
+        const std::function<void(const SqlRow&)>& onRow);
+
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    std::int64_t changes() const;
+    sqlite3* handle() const { return db_; }
+
+private:
+    struct Statement;
+    class Lease;
+    Lease statement(const std::string& sql);
+    static std::unique_ptr<Statement> prepare(sqlite3* db, const std::string& sql, bool persistent);
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+};
+
+// The SQL text of an identifier in double quotes, inner quotes doubled.
+std::string quoteIdentifier(const std::string& name);
+// The SQL text of a string literal in single quotes, for schema statements only: values that
+// come from outside are always bound as arguments.
+std::string quoteString(const std::string& text);
+
+} // namespace ambrel

@@ -1,0 +1,99 @@
+#pragma once
+// A pool of SQLite connections on one database file in write-ahead-log mode: one writer and up
+// to a fixed number of readers. A read runs its work in one read transaction (a consistent
+// snapshot of the last commit, not blocked by the writer); a write runs its work in one
+// IMMEDIATE transaction on the single writer, committed when the work returns and rolled back
+// when it throws. Either returns the work's value or passes its error on. Safe to use from any
+// thread; a read or write must not be started from inside another one's work.
+
+#include "index/sql/DatabaseConnection.h"
+#include "index/sql/DatabaseError.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace ambrel {
+
+class DatabasePool {
+public:
+    struct Configuration {
+        // How long a statement waits for a lock held by another connection or process.
+        std::chrono::milliseconds busyTimeout {10000};
+        int maximumReaderCount = 5;
+        // Run on every connection right after it is opened, before its first use.
+        std::function<void(DatabaseConnection&)> prepareConnection;
+    };
+
+    // Opens (creating when missing) the file, switches it to WAL and reads its schema, so a
+    // file that is not a database, or is damaged, fails here with a Corrupt error. Throws
+    // DatabaseError; never deletes, renames or repairs the file.
+    DatabasePool(std::string path, Configuration configuration);
+    ~DatabasePool();
+    DatabasePool(const DatabasePool&) = delete;
+    DatabasePool& operator=(const DatabasePool&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    template<typename Work>
+    auto read(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
+    {
+        ReaderLease lease(*this);
+        return inTransaction(*lease.connection, "BEGIN DEFERRED", std::forward<Work>(work));
+    }
+
+    template<typename Work>
+    auto write(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
+    {
+        std::lock_guard lock(writerMutex_);
+        return inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<Work>(work));
+    }
+
+private:
+    struct ReaderLease {
+        explicit ReaderLease(DatabasePool& pool);
+        ~ReaderLease();
+        DatabasePool& pool;
+        std::unique_ptr<DatabaseConnection> connection;
+    };
+
+    std::unique_ptr<DatabaseConnection> openConnection(DatabaseConnection::Mode mode);
+
+    template<typename Work>
+    static auto inTransaction(DatabaseConnection& connection, const char* begin, Work&& work)
+        -> std::invoke_result_t<Work&, DatabaseConnection&>
+    {
+        connection.executeScript(begin);
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work&, DatabaseConnection&>>) {
+                work(connection);
+                connection.executeScript("COMMIT");
+            } else {
+                auto result = work(connection);
+                connection.executeScript("COMMIT");
+                return result;
+            }
+        } catch (...) {
+            rollback(connection);
+            throw;
+        }
+    }
+    static void rollback(DatabaseConnection& connection) noexcept;
+
+    std::string path_;
+    Configuration configuration_;
+    std::mutex writerMutex_;
+    std::unique_ptr<DatabaseConnection> writer_;
+
+    std::mutex readerMutex_;
+    std::condition_variable readerAvailable_;
+    std::vector<std::unique_ptr<DatabaseConnection>> idleReaders_;
+    int readerCount_ = 0;
+};
+
+} // namespace ambrel

@@ -1,0 +1,285 @@
+#include "index/sql/DatabasePool.h"
+#include "index/sql/DatabaseMigrator.h"
+#include "index/sql/tests/DatabaseLockHolder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace ambrel;
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+void writeAll(const std::string& path, const std::string& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+DatabasePool::Configuration quickConfiguration()
+{
+    DatabasePool::Configuration configuration;
+    configuration.busyTimeout = std::chrono::milliseconds(200);
+    return configuration;
+}
+
+} // namespace
+
+class DatabasePoolTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir directory;
+    std::string path(const char* name) { return directory.filePath(name).toStdString(); }
+
+private slots:
+    void valuesRoundTripByColumnName()
+    {
+        DatabasePool pool(path("values.sqlite"), quickConfiguration());
+        const std::string oddText = std::string("a\0b'\"\n\xff\xfe%_", 11);
+        const SqlBlob blob {0, 1, 2, 255};
+        pool.write([&](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (i INTEGER, r DOUBLE, s TEXT, b BLOB, n TEXT)");
+            db.execute("INSERT INTO t VALUES (?, ?, ?, ?, ?)",
+                {std::int64_t {1} << 40, 2.5, oddText, blob, std::optional<int>()});
+        });
+        auto row = pool.read([](DatabaseConnection& db) {
+            return db.fetchOne("SELECT b, n, s AS text, r, i FROM t");
+        });
+        QVERIFY(row.has_value());
+        QCOMPARE(row->integer("i"), std::int64_t {1} << 40);
+        QCOMPARE(row->real("r"), 2.5);
+        QCOMPARE(row->real("i"), double(std::int64_t {1} << 40));
+        QVERIFY(row->text("text") == oddText);
+        QVERIFY(row->optionalBlob("b") == blob);
+        QVERIFY(!row->optionalText("n").has_value());
+        QVERIFY(!row->optionalText("missing").has_value());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, row->text("n"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, row->integer("text"));
+    }
+
+    void failedWriteRollsBackAndPassesTheErrorOn()
+    {
+        DatabasePool pool(path("rollback.sqlite"), quickConfiguration());
+        pool.write([](DatabaseConnection& db) { db.executeScript("CREATE TABLE t (x UNIQUE)"); });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, pool.write([](DatabaseConnection& db) {
+            db.execute("INSERT INTO t VALUES (?)", {1});
+            db.execute("INSERT INTO t VALUES (?)", {1});
+        }));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pool.write([](DatabaseConnection& db) {
+            db.execute("INSERT INTO t VALUES (?)", {2});
+            throw std::runtime_error("work failed");
+        }));
+        auto count = pool.read([](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+        });
+        QCOMPARE(count, std::optional<std::int64_t>(0));
+        // The pool stays usable after both failures.
+        pool.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (?)", {3}); });
+    }
+
+    void wrongArgumentCountIsAnError()
+    {
+        DatabasePool pool(path("arguments.sqlite"), quickConfiguration());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+            pool.read([](DatabaseConnection& db) { return db.fetchValue("SELECT ? + ?", {1}); }));
+    }
+
+    void readSeesOneSnapshotWhileTheWriterCommits()
+    {
+        DatabasePool pool(path("snapshot.sqlite"), quickConfiguration());
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        });
+        auto counts = pool.read([&](DatabaseConnection& db) {
+            auto before = db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+            // A write from another thread commits in the middle of this read.
+            std::thread([&] {
+                pool.write([](DatabaseConnection& w) { w.execute("INSERT INTO t VALUES (2)"); });
+            }).join();
+            auto after = db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+            return std::pair(before, after);
+        });
+        QCOMPARE(counts.first, std::optional<std::int64_t>(1));
+        QCOMPARE(counts.second, std::optional<std::int64_t>(1));
+        auto now = pool.read([](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+        });
+        QCOMPARE(now, std::optional<std::int64_t>(2));
+    }
+
+    void readersRunAlongsideTheWriter()
+    {
+        DatabasePool pool(path("threads.sqlite"), quickConfiguration());
+        pool.write([](DatabaseConnection& db) { db.executeScript("CREATE TABLE t (x)"); });
+        std::atomic<bool> done = false;
+        std::atomic<int> failures = 0;
+        std::atomic<int> reads = 0;
+        std::thread writer([&] {
+            for (int batch = 0; batch < 50; ++batch) {
+                pool.write([&](DatabaseConnection& db) {
+                    for (int i = 0; i < 10; ++i)
+                        db.execute("INSERT INTO t VALUES (?)", {batch});
+                });
+            }
+            done = true;
+        });
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 7; ++r) {
+            readers.emplace_back([&] {
+                while (!done) {
+                    // Every snapshot holds whole batches only.
+                    auto count = pool.read([](DatabaseConnection& db) {
+                        return db.fetchValue("SELECT COUNT(*) FROM t")->toInteger().value_or(-1);
+                    });
+                    if (count % 10 != 0)
+                        ++failures;
+                    ++reads;
+                }
+            });
+        }
+        writer.join();
+        for (auto& reader : readers)
+            reader.join();
+        QCOMPARE(failures.load(), 0);
+        QVERIFY(reads.load() > 0);
+    }
+
+    void migrationsRunOnceInOrder()
+    {
+        DatabasePool pool(path("migrations.sqlite"), quickConfiguration());
+        std::vector<std::string> ran;
+        DatabaseMigrator migrator;
+        migrator.registerMigration("one", [&](DatabaseConnection& db) {
+            ran.push_back("one");
+            db.executeScript("CREATE TABLE a (x)");
+        });
+        migrator.registerMigration("two", [&](DatabaseConnection& db) {
+            ran.push_back("two");
+            db.executeScript("ALTER TABLE a ADD COLUMN y");
+        });
+        QCOMPARE(migrator.migrate(pool), (std::vector<std::string> {"one", "two"}));
+        QCOMPARE(migrator.migrate(pool), std::vector<std::string> {});
+        QCOMPARE(ran, (std::vector<std::string> {"one", "two"}));
+    }
+
+    void failingMigrationKeepsTheOnesBeforeIt()
+    {
+        DatabasePool pool(path("failing.sqlite"), quickConfiguration());
+        DatabaseMigrator migrator;
+        migrator.registerMigration(
+            "good", [](DatabaseConnection& db) { db.executeScript("CREATE TABLE a (x)"); });
+        migrator.registerMigration("bad", [](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE b (x)");
+            db.executeScript("CREATE TABLE a (x)");
+        });
+        migrator.registerMigration(
+            "after", [](DatabaseConnection& db) { db.executeScript("CREATE TABLE c (x)"); });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, migrator.migrate(pool));
+        auto state = pool.read([](DatabaseConnection& db) {
+            auto applied = DatabaseMigrator::appliedIdentifiers(db);
+            auto tables = db.fetchValue(
+                "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = "
+                "'table' AND name IN ('a', 'b', 'c') ORDER BY name)");
+            return std::pair(applied, tables->toText().value_or(""));
+        });
+        QCOMPARE(state.first, (std::set<std::string> {"good"}));
+        QCOMPARE(state.second, std::string("a"));
+    }
+
+    void fullTextTableFollowsItsContentTable()
+    {
+        DatabasePool pool(path("fts.sqlite"), quickConfiguration());
+        auto matches = [&](const char* pattern) {
+            return pool.read([&](DatabaseConnection& db) {
+                return db
+                    .fetchValue(
+                        "SELECT group_concat(rowid) FROM t_fts WHERE t_fts MATCH ?", {pattern})
+                    ->toText()
+                    .value_or("");
+            });
+        };
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT)");
+            db.execute("INSERT INTO t (a, b) VALUES ('café', 'before')");
+            SynchronizedFullTextTable {
+                "t_fts", "t", "id", {"a", "b"}, "unicode61 remove_diacritics 2", "2 3"}
+                .create(db);
+            db.execute("INSERT INTO t (a, b) VALUES ('second', 'after')");
+        });
+        QCOMPARE(matches("cafe"), std::string("1"));
+        QCOMPARE(matches("after"), std::string("2"));
+        QCOMPARE(matches("se*"), std::string("2"));
+        pool.write([](DatabaseConnection& db) {
+            db.execute("UPDATE t SET b = 'changed' WHERE id = 2");
+            db.execute("UPDATE t SET c = 'unindexed' WHERE id = 1");
+            db.execute("DELETE FROM t WHERE id = 1");
+        });
+        QCOMPARE(matches("after"), std::string());
+        QCOMPARE(matches("changed"), std::string("2"));
+        QCOMPARE(matches("cafe"), std::string());
+    }
+
+    void openFailuresHaveTheirOwnKindAndLeaveTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("expectedKind");
+        QTest::newRow("not a database") << "text.sqlite" << int(DatabaseError::Kind::Corrupt);
+        QTest::newRow("truncated") << "truncated.sqlite" << int(DatabaseError::Kind::Corrupt);
+        QTest::newRow("locked") << "locked.sqlite" << int(DatabaseError::Kind::Busy);
+        QTest::newRow("missing folder")
+            << "no/such/folder.sqlite" << int(DatabaseError::Kind::Other);
+    }
+
+    void openFailuresHaveTheirOwnKindAndLeaveTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, expectedKind);
+        const std::string file = path(name.toUtf8().constData());
+        if (name == "text.sqlite") {
+            writeAll(file, std::string(5000, 'x') + "\nnot a database at all\n");
+        } else if (name != "no/such/folder.sqlite") {
+            {
+                DatabasePool pool(file, quickConfiguration());
+                pool.write([](DatabaseConnection& db) {
+                    db.executeScript("CREATE TABLE t (x TEXT)");
+                    for (int i = 0; i < 2000; ++i)
+                        db.execute("INSERT INTO t VALUES (?)", {std::string(200, 'a' + i % 26)});
+                });
+            }
+            if (name == "truncated.sqlite") {
+                const std::string whole = readAll(file);
+                writeAll(file, whole.substr(0, whole.size() / 2));
+            }
+        }
+        const std::string before = readAll(file);
+        std::optional<test::DatabaseLockHolder> holder;
+        if (name == "locked.sqlite") {
+            holder.emplace(file);
+            QVERIFY(holder->locked());
+        }
+        try {
+            DatabasePool pool(file, quickConfiguration());
+            QFAIL("opening succeeded");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(int(error.kind()), expectedKind);
+        }
+        holder.reset();
+        QVERIFY(readAll(file) == before);
+        QVERIFY(!QFile::exists(QString::fromStdString(file + "-wal")) || name == "locked.sqlite");
+    }
+};
+
+QTEST_GUILESS_MAIN(DatabasePoolTest)
+#include "DatabasePoolTest.moc"

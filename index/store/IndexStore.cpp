@@ -1,0 +1,197 @@
+#include "index/store/IndexStore.h"
+
+#include "index/sql/DatabaseMigrator.h"
+#include "search/SearchKeywords.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace ambrel {
+
+namespace {
+
+// Creates the missing folders of `folder`, outermost first, each readable by its owner only.
+// Existing folders are left as they are.
+void createPrivateFolders(const std::filesystem::path& folder)
+{
+    if (folder.empty())
+        return;
+    std::vector<std::filesystem::path> missing;
+    for (auto current = folder; !current.empty(); current = current.parent_path()) {
+        std::error_code error;
+        if (std::filesystem::exists(current, error))
+            break;
+        missing.push_back(current);
+        if (current == current.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+            throw std::filesystem::filesystem_error("cannot create the index folder", *it,
+                std::error_code(errno, std::generic_category()));
+        }
+    }
+    // Something else of that name (a plain file) is no folder to put the index in.
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw std::filesystem::filesystem_error("cannot create the index folder", folder,
+            error ? error : std::make_error_code(std::errc::not_a_directory));
+    }
+}
+
+// Creates an empty database file readable by its owner only; SQLite gives its log files the
+// same mode. An existing file is not opened at all: closing a descriptor of a file drops every
+// lock this process holds on it, the locks of a store already open on it among them. Any
+// failure is left for SQLite to report.
+void createPrivateFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+const SynchronizedFullTextTable& fullTextTable(bool withKeywords)
+{
+    static const SynchronizedFullTextTable v1 {"file_fts", "file", "id", {"name", "contentText"},
+        "unicode61 remove_diacritics 2", "2 3 4"};
+    static const SynchronizedFullTextTable v3 {"file_fts", "file", "id",
+        {"name", "contentText", "keywords"}, "unicode61 remove_diacritics 2", "2 3 4"};
+    return withKeywords ? v3 : v1;
+}
+
+} // namespace
+
+IndexStore::IndexStore(const std::string& path)
+    : IndexStore(path, Options {})
+{
+}
+
+IndexStore::IndexStore(const std::string& path, Options options)
+{
+    createPrivateFolders(std::filesystem::path(path).parent_path());
+    createPrivateFile(path);
+
+    DatabasePool::Configuration configuration;
+    configuration.busyTimeout = options.busyTimeout;
+    configuration.prepareConnection = &IndexStore::prepareConnection;
+    auto pool = std::make_unique<DatabasePool>(path, configuration);
+
+    DatabaseMigrator migrator;
+    migrator.registerMigration("v1", &IndexStore::migrateV1);
+    migrator.registerMigration("v2-media", &IndexStore::migrateV2Media);
+    migrator.registerMigration("v3-text", &IndexStore::migrateV3Text);
+    migrator.registerMigration("v4-tidy", &IndexStore::migrateV4Tidy);
+    migrator.registerMigration("v5-typescript", &IndexStore::migrateV5TypeScript);
+    migrator.migrate(*pool);
+    pool_ = std::move(pool);
+}
+
+IndexStore::~IndexStore() = default;
+
+std::string IndexStore::defaultURL()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + "/.local/share";
+    return (base + "/Ambrel/index.sqlite").toStdString();
+}
+
+void IndexStore::prepareConnection(DatabaseConnection& connection)
+{
+    connection.executeScript("PRAGMA synchronous = NORMAL");
+}
+
+void IndexStore::migrateV1(DatabaseConnection& db)
+{
+    db.executeScript("CREATE TABLE file (\n"
+                     "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                     "  path TEXT NOT NULL UNIQUE,\n"
+                     "  name TEXT NOT NULL,\n"
+                     "  ext TEXT NOT NULL,\n"
+                     "  contentType TEXT,\n"
+                     "  category TEXT NOT NULL,\n"
+                     "  size INTEGER NOT NULL,\n"
+                     "  createdAt DOUBLE,\n"
+                     "  modifiedAt DOUBLE NOT NULL,\n"
+                     "  addedAt DOUBLE,\n"
+                     "  effectiveDate DOUBLE NOT NULL,\n"
+                     "  isScreenshot BOOLEAN NOT NULL DEFAULT 0,\n"
+                     "  isCloudOnly BOOLEAN NOT NULL DEFAULT 0,\n"
+                     "  sourceURL TEXT,\n"
+                     "  source TEXT,\n"
+                     "  sourceHost TEXT,\n"
+                     "  contentText TEXT);\n"
+                     "CREATE INDEX file_category_date ON file (category, effectiveDate);\n"
+                     "CREATE INDEX file_date ON file (effectiveDate);\n"
+                     "CREATE INDEX file_size ON file (size);\n"
+                     "CREATE INDEX file_source ON file (source, effectiveDate);\n"
+                     "CREATE INDEX file_screenshot ON file (isScreenshot, effectiveDate);");
+    fullTextTable(false).create(db);
+}
+
+void IndexStore::migrateV2Media(DatabaseConnection& db)
+{
+    db.executeScript("ALTER TABLE file ADD COLUMN pixelWidth INTEGER;\n"
+                     "ALTER TABLE file ADD COLUMN pixelHeight INTEGER;\n"
+                     "ALTER TABLE file ADD COLUMN duration DOUBLE;\n"
+                     "ALTER TABLE file ADD COLUMN deviceMake TEXT;\n"
+                     "ALTER TABLE file ADD COLUMN deviceModel TEXT;\n"
+                     "ALTER TABLE file ADD COLUMN mediaStatus INTEGER NOT NULL DEFAULT 0;\n"
+                     "CREATE INDEX file_media_pending ON file (mediaStatus, category);");
+}
+
+void IndexStore::migrateV3Text(DatabaseConnection& db)
+{
+    db.executeScript("ALTER TABLE file ADD COLUMN tags TEXT;\n"
+                     "ALTER TABLE file ADD COLUMN keywords TEXT;\n"
+                     "ALTER TABLE file ADD COLUMN textStatus INTEGER NOT NULL DEFAULT 0;\n"
+                     "CREATE INDEX file_text_pending ON file (textStatus, isScreenshot, "
+                     "effectiveDate);");
+    // The full-text table gains the keywords column: drop it with its triggers and build it anew.
+    std::vector<std::string> triggers;
+    db.forEachRow("SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%file_fts%'",
+        {}, [&](const SqlRow& row) { triggers.push_back(row.text("name")); });
+    for (const auto& trigger : triggers)
+        db.executeScript("DROP TRIGGER " + quoteIdentifier(trigger));
+    db.executeScript("DROP TABLE " + quoteIdentifier("file_fts"));
+    fullTextTable(true).create(db);
+
+    // Names that the index's word rules split ("-") or keep apart from plain letters ("ł")
+    // get their keyword forms.
+    const auto rows
+        = db.fetchAll("SELECT id, name FROM file WHERE name LIKE '%-%' OR name LIKE '%ł%'");
+    for (const auto& row : rows) {
+        const std::string keywords = SearchKeywords::keywords({row.text("name")});
+        if (!keywords.empty())
+            db.execute("UPDATE file SET keywords = ? WHERE id = ?", {keywords, row.integer("id")});
+    }
+}
+
+void IndexStore::migrateV4Tidy(DatabaseConnection& db)
+{
+    db.executeScript("ALTER TABLE file ADD COLUMN contentHash TEXT;\n"
+                     "ALTER TABLE file ADD COLUMN featurePrint BLOB;\n"
+                     "CREATE INDEX file_size_hash ON file (size, contentHash);\n"
+                     "CREATE TABLE trashLog (\n"
+                     "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                     "  batch TEXT NOT NULL,\n"
+                     "  originalPath TEXT NOT NULL,\n"
+                     "  trashedPath TEXT NOT NULL,\n"
+                     "  size INTEGER NOT NULL,\n"
+                     "  trashedAt DOUBLE NOT NULL);\n"
+                     "CREATE INDEX trashLog_on_batch ON trashLog (batch);");
+}
+
+void IndexStore::migrateV5TypeScript(DatabaseConnection& db)
+{
+    db.execute("DELETE FROM file WHERE ext IN ('ts', 'mts') AND category = 'videos'");
+}
+
+} // namespace ambrel

@@ -1,0 +1,195 @@
+#pragma once
+// IndexStore: the one handle on the index database. It owns the connection pool on the file;
+// every read and write of the index runs through it, and the tidy engine runs its own
+// statements on `pool()`. Safe to use from any thread; every operation is synchronous (it
+// blocks the caller), runs as exactly one read snapshot or one write transaction, and passes
+// the access layer's DatabaseError on unchanged. A write given an empty list opens no
+// transaction. Never start a store operation from inside another one's block.
+//
+// The stored format (all in one SQLite file, WAL mode, synchronous = NORMAL):
+//
+// Table `file`, one row per indexed file; columns in this order (later migrations append):
+//   v1:        id INTEGER PRIMARY KEY AUTOINCREMENT (also the rowid of the file's full-text
+//              entry), path TEXT NOT NULL UNIQUE (raw bytes, compared byte-wise in ranges),
+//              name TEXT NOT NULL, ext TEXT NOT NULL (lower case, "" when none), contentType
+//              TEXT, category TEXT NOT NULL (a FileCategory raw string), size INTEGER NOT NULL
+//              (bytes; 0 for a package not sized yet), createdAt DOUBLE, modifiedAt DOUBLE NOT
+//              NULL, addedAt DOUBLE, effectiveDate DOUBLE NOT NULL, isScreenshot BOOLEAN NOT
+//              NULL DEFAULT 0, isCloudOnly BOOLEAN NOT NULL DEFAULT 0, sourceURL TEXT, source
+//              TEXT, sourceHost TEXT, contentText TEXT (extracted text)
+//   v2-media:  pixelWidth INTEGER, pixelHeight INTEGER, duration DOUBLE (seconds), deviceMake
+//              TEXT, deviceModel TEXT, mediaStatus INTEGER NOT NULL DEFAULT 0
+//   v3-text:   tags TEXT (labels joined with ","), keywords TEXT (keyword text of name, text
+//              and tags), textStatus INTEGER NOT NULL DEFAULT 0
+//   v4-tidy:   contentHash TEXT (digest cached by the duplicate finder), featurePrint BLOB
+//              (cached by the look-alike finder)
+// Dates are REAL seconds since 1970; Booleans 0 and 1.
+//
+// mediaStatus / textStatus: 0 waiting (never done, or the file changed since), 1 done (the
+// result is stored), 2 done and nothing was found.
+//
+// Indexes: file_category_date (category, effectiveDate), file_date (effectiveDate), file_size
+// (size), file_source (source, effectiveDate), file_screenshot (isScreenshot, effectiveDate)
+// [v1]; file_media_pending (mediaStatus, category) [v2-media]; file_text_pending (textStatus,
+// isScreenshot, effectiveDate) [v3-text]; file_size_hash (size, contentHash),
+// trashLog_on_batch [v4-tidy].
+//
+// Full-text table `file_fts`: FTS5 over (name, contentText, keywords) in this order (the
+// relevance weights and the excerpt column refer to positions), tokenizer unicode61 with
+// remove_diacritics 2, prefix indexes of 2, 3 and 4 characters, external content `file` with
+// rowid `file.id`, kept in step by the triggers __file_fts_ai, __file_fts_ad, __file_fts_au.
+//
+// Table `trashLog` [v4-tidy], the tidy engine's record of trashed files: id INTEGER PRIMARY
+// KEY AUTOINCREMENT, batch TEXT NOT NULL (indexed), originalPath TEXT NOT NULL, trashedPath
+// TEXT NOT NULL, size INTEGER NOT NULL, trashedAt DOUBLE NOT NULL.
+//
+// Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
+// "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
+// them anew).
+
+#include "core/FileRecord.h"
+#include "core/FileSort.h"
+#include "core/LibraryStats.h"
+#include "index/sql/DatabasePool.h"
+#include "index/extraction/ExtractedContent.h"
+#include "index/extraction/MediaMetadata.h"
+#include "index/store/QuerySummary.h"
+#include "index/store/SourceCount.h"
+#include "search/SearchQuery.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ambrel {
+
+class IndexStore {
+public:
+    // The stored modification time and size of a file, which the full scan compares.
+    struct Fingerprint {
+        double modifiedAt = 0;
+        std::int64_t size = 0;
+        friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+    };
+
+    // A media-metadata result for one file. `modifiedAt` is the value read with the pending
+    // batch: the result is stored only while the row still has it, so a file rewritten in the
+    // meantime stays waiting instead of being marked done with stale data.
+    struct MediaUpdate {
+        std::string path;
+        double modifiedAt = 0;
+        std::optional<MediaMetadata> metadata; // absent: the read found nothing
+    };
+    // A text-extraction result for one file, stored under the same rule as MediaUpdate.
+    struct TextUpdate {
+        std::string path;
+        double modifiedAt = 0;
+        std::optional<ExtractedContent> content; // absent: the extraction found nothing
+    };
+
+    struct Options {
+        // How long an operation waits for a database held by another process.
+        std::chrono::milliseconds busyTimeout {10000};
+    };
+
+    // Opens the index at `path`: creates the missing parent folders (0700, since the index
+    // holds the text of screenshots) and the database file (0600), opens the pool and applies
+    // the missing migrations. Throws std::filesystem::filesystem_error when a folder cannot be
+    // created, DatabaseError otherwise (kind Corrupt for a damaged or foreign file, Busy for
+    // one another process keeps locked); no half-opened store is returned and the file is
+    // never deleted, renamed or repaired.
+    explicit IndexStore(const std::string& path);
+    IndexStore(const std::string& path, Options options);
+    ~IndexStore();
+    IndexStore(const IndexStore&) = delete;
+    IndexStore& operator=(const IndexStore&) = delete;
+
+    // ~/.local/share/Ambrel/index.sqlite (the XDG data home).
+    static std::string defaultURL();
+
+    DatabasePool& pool() const { return *pool_; }
+
+    static void prepareConnection(DatabaseConnection& connection);
+    static void migrateV1(DatabaseConnection& db);
+    static void migrateV2Media(DatabaseConnection& db);
+    static void migrateV3Text(DatabaseConnection& db);
+    static void migrateV4Tidy(DatabaseConnection& db);
+    static void migrateV5TypeScript(DatabaseConnection& db);
+
+    // --- Writes ---
+
+    // Inserts each record or updates the row with its path. An update keeps the derived data
+    // (text, tags, media metadata, statuses, feature print) only while `modifiedAt` is
+    // unchanged, the content digest only while size is unchanged too, and the keywords only
+    // while the name is unchanged too; otherwise the file waits for its work again.
+    void upsert(const std::vector<FileRecord>& records);
+    // Removes each path and every row beneath it ("/a/b" takes "/a/b/c", not "/a/bc").
+    void remove(const std::vector<std::string>& paths);
+    // Removes the rows stored at exactly these paths and keeps the rows beneath them (a path
+    // that was a file and is now a folder).
+    void removeExactly(const std::vector<std::string>& paths);
+    void updateSize(std::int64_t size, const std::string& path);
+    void updateMedia(const std::vector<MediaUpdate>& entries);
+    void updateText(const std::vector<TextUpdate>& entries);
+    // Empties `file` (and with it `file_fts`); `trashLog` stays.
+    void removeAll();
+
+    // The text of the upsert statement (benchmarks compare the store against a bare loop of it).
+    static const std::string& upsertStatement();
+
+    // The value of the `keywords` column: tag words, then the keywords of name and text,
+    // joined with a space; absent when there are none.
+    static std::optional<std::string> keywordText(const std::string& name,
+        const std::optional<std::string>& text, const std::vector<std::string>& tags);
+
+    // The byte range of the paths beneath a folder, the folder itself excluded: from the
+    // folder (without one trailing "/") followed by "/" up to it followed by "0", the byte after
+    // "/". Siblings such as "/a/bc" and "/a/b.txt" fall outside "/a/b".
+    static std::pair<std::string, std::string> subtreeRange(const std::string& folder);
+
+    // --- Reads and work queues ---
+
+    // Every stored file beneath `root` (not the root itself) with its fingerprint.
+    std::unordered_map<std::string, Fingerprint> fingerprints(const std::string& root) const;
+    std::optional<FileRecord> record(const std::string& path) const;
+    // Path to stored text, for the paths whose text is present and not empty.
+    std::unordered_map<std::string, std::string> contentText(
+        const std::vector<std::string>& paths) const;
+    // Files waiting for text: images and pdf/txt/md/markdown/csv/tsv files on this machine,
+    // screenshots first, then newest first.
+    std::vector<FileRecord> pendingText(int limit) const;
+    std::int64_t pendingTextCount() const;
+    // Rows with textStatus 1 and with textStatus 2.
+    std::pair<std::int64_t, std::int64_t> textStatusCounts() const;
+    // Images, videos and music waiting for media metadata, newest first.
+    std::vector<FileRecord> pendingMedia(int limit) const;
+    std::int64_t count() const;
+    // Paths of apps and document packages stored before their size was computed.
+    std::vector<std::string> unsizedPackages() const;
+    LibraryStats stats() const;
+    static LibraryStats::Bucket statsBucket(
+        DatabaseConnection& db, const std::string& condition, const SqlArguments& arguments);
+
+    // --- Searches ---
+
+    // Up to `limit` matching records in the sort's order, each with its excerpt when the query
+    // matches text.
+    std::vector<FileRecord> search(const SearchQuery& query, FileSort sort, int limit) const;
+    // The newest images, videos, music, documents and archives.
+    std::vector<FileRecord> recentFiles(int limit) const;
+    // Files anywhere beneath `folder`, the latest arrival first.
+    std::vector<FileRecord> recentArrivals(const std::string& folder, int limit) const;
+    QuerySummary summary(const SearchQuery& query, int samples) const;
+    std::vector<SourceCount> sourceCounts(const SearchQuery& query, bool byHost) const;
+    std::int64_t distinctSourceCount() const;
+
+private:
+    std::unique_ptr<DatabasePool> pool_;
+};
+
+} // namespace ambrel

@@ -1,0 +1,132 @@
+// The search operations of IndexStore: searches, summaries and download-source counts.
+
+#include "core/KnownSource.h"
+#include "index/store/FileRecordRow.h"
+#include "index/store/IndexStore.h"
+#include "index/store/SearchSQL.h"
+
+namespace ambrel {
+
+namespace {
+
+// The rows of searchSQL's statement, with the excerpts computed for the returned rows only.
+// SQLite computes snippet() for every match before sorting and cutting to the limit, which for
+// a common word costs far more than the rows shown. The rows are selected by the same FROM,
+// WHERE, ORDER BY and LIMIT; their excerpts then come from one more scan of the same match,
+// computed only for those rows, so the result equals that of the single statement. The "+"
+// keeps the row list out of the full-text table's own lookup: fed one row at a time, it would
+// rebuild a prefix term's whole match list per row.
+std::vector<FileRecord> searchRecords(
+    DatabaseConnection& db, const SearchQuery& query, FileSort sort, int limit)
+{
+    SearchFilter filter = searchFilter(query);
+    if (!filter.usesFullText) {
+        const auto statement = searchSQL(query, sort, limit);
+        return fetchFileRecords(db, statement.sql, statement.arguments);
+    }
+    static const std::string excerptsSQL = "SELECT rowid AS id, " + snippetExpression
+        + " AS snippet FROM file_fts WHERE file_fts MATCH ? AND +rowid IN (SELECT value FROM "
+          "json_each(?))";
+    const SqlValue pattern = filter.arguments.front();
+    const std::string sql = "SELECT " + searchColumns + ", file.id AS id FROM " + filter.from
+        + filter.whereClause() + " ORDER BY " + searchOrder(sort, true) + " LIMIT ?";
+    filter.arguments.emplace_back(limit);
+
+    std::vector<FileRecord> records;
+    std::vector<std::int64_t> ids;
+    db.forEachRow(sql, filter.arguments, [&](const SqlRow& row) {
+        records.push_back(fileRecordFromRow(row));
+        ids.push_back(row.integer("id"));
+    });
+    if (records.empty())
+        return records;
+    std::string idList = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            idList += ',';
+        idList += std::to_string(ids[i]);
+    }
+    idList += "]";
+    std::unordered_map<std::int64_t, std::optional<std::string>> excerpts;
+    db.forEachRow(excerptsSQL, {pattern, idList},
+        [&](const SqlRow& row) { excerpts[row.integer("id")] = row.optionalText("snippet"); });
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        auto found = excerpts.find(ids[i]);
+        records[i].snippet
+            = snippetFromColumn(found != excerpts.end() ? found->second : std::nullopt);
+    }
+    return records;
+}
+
+} // namespace
+
+std::vector<FileRecord> IndexStore::search(const SearchQuery& query, FileSort sort, int limit) const
+{
+    return pool_->read(
+        [&](DatabaseConnection& db) { return searchRecords(db, query, sort, limit); });
+}
+
+std::vector<FileRecord> IndexStore::recentFiles(int limit) const
+{
+    SearchQuery query;
+    for (FileCategory category : FileCategory::browsableCases()) {
+        if (category != FileCategory::apps)
+            query.kinds.push_back(FileKind::category(category));
+    }
+    return search(query, FileSort::newest, limit);
+}
+
+std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, int limit) const
+{
+    static const std::string sql = "SELECT " + searchColumns
+        + " FROM file\nWHERE path >= ? AND path < ?\nORDER BY COALESCE(addedAt, modifiedAt) "
+          "DESC LIMIT ?";
+    const auto range = subtreeRange(folder);
+    return pool_->read([&, &lower = range.first, &upper = range.second](DatabaseConnection& db) {
+        return fetchFileRecords(db, sql, {lower, upper, limit});
+    });
+}
+
+QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
+{
+    const auto statement = summarySQL(query);
+    QuerySummary summary = pool_->read([&](DatabaseConnection& db) {
+        QuerySummary totals;
+        if (auto row = db.fetchOne(statement.sql, statement.arguments)) {
+            totals.count = row->optionalInteger("n").value_or(0);
+            totals.bytes = static_cast<std::int64_t>(row->optionalReal("bytes").value_or(0));
+            totals.duration = row->optionalReal("duration").value_or(0);
+        }
+        return totals;
+    });
+    // The samples come from a second read, as the totals' snapshot is already released.
+    if (samples >= 1 && summary.count >= 1)
+        summary.samples = search(query, FileSort::newest, samples);
+    return summary;
+}
+
+std::vector<SourceCount> IndexStore::sourceCounts(const SearchQuery& query, bool byHost) const
+{
+    const auto statement = sourceCountsSQL(query, byHost);
+    return pool_->read([&](DatabaseConnection& db) {
+        std::vector<SourceCount> counts;
+        db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
+            counts.push_back(
+                SourceCount {row.text("source"), row.optionalText("host"), row.integer("n"),
+                    static_cast<std::int64_t>(row.real("bytes")), row.real("latest")});
+        });
+        return counts;
+    });
+}
+
+std::int64_t IndexStore::distinctSourceCount() const
+{
+    return pool_->read([](DatabaseConnection& db) {
+        auto value = db.fetchValue("SELECT COUNT(DISTINCT CASE WHEN source = 'web' THEN 'web:' || "
+                                   "COALESCE(sourceHost, '') ELSE source END)\nFROM file WHERE "
+                                   "source IS NOT NULL");
+        return value ? value->toInteger().value_or(0) : 0;
+    });
+}
+
+} // namespace ambrel

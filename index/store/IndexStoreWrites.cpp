@@ -1,0 +1,189 @@
+// The write operations of IndexStore. Each runs as one write transaction with one prepared
+// statement reused for every element; an empty list opens no transaction.
+
+#include "core/ImageTagLexicon.h"
+#include "index/store/IndexStore.h"
+#include "search/SearchKeywords.h"
+
+namespace ambrel {
+
+namespace {
+
+// Every derived column survives only while the stored modification time is unchanged; the
+// keywords also need the same name, and the content digest the same size.
+const std::string upsertSQL
+    = "INSERT INTO file (path, name, ext, contentType, category, size, createdAt, modifiedAt, "
+      "addedAt,\n"
+      "                  effectiveDate, isScreenshot, isCloudOnly, sourceURL, source, sourceHost, "
+      "keywords)\n"
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+      "ON CONFLICT(path) DO UPDATE SET\n"
+      "    name = excluded.name, ext = excluded.ext, contentType = excluded.contentType,\n"
+      "    category = excluded.category, size = excluded.size, createdAt = excluded.createdAt,\n"
+      "    addedAt = excluded.addedAt, effectiveDate = excluded.effectiveDate,\n"
+      "    isScreenshot = excluded.isScreenshot, isCloudOnly = excluded.isCloudOnly,\n"
+      "    sourceURL = excluded.sourceURL, source = excluded.source, sourceHost = "
+      "excluded.sourceHost,\n"
+      "    contentText = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.contentText "
+      "ELSE NULL END,\n"
+      "    pixelWidth = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.pixelWidth ELSE "
+      "NULL END,\n"
+      "    pixelHeight = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.pixelHeight "
+      "ELSE NULL END,\n"
+      "    duration = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.duration ELSE "
+      "NULL END,\n"
+      "    deviceMake = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.deviceMake ELSE "
+      "NULL END,\n"
+      "    deviceModel = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.deviceModel "
+      "ELSE NULL END,\n"
+      "    mediaStatus = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.mediaStatus "
+      "ELSE 0 END,\n"
+      "    tags = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.tags ELSE NULL END,\n"
+      "    keywords = CASE WHEN file.modifiedAt = excluded.modifiedAt AND file.name = "
+      "excluded.name\n"
+      "                    THEN file.keywords ELSE excluded.keywords END,\n"
+      "    textStatus = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.textStatus "
+      "ELSE 0 END,\n"
+      "    contentHash = CASE WHEN file.modifiedAt = excluded.modifiedAt AND file.size = "
+      "excluded.size\n"
+      "                       THEN file.contentHash ELSE NULL END,\n"
+      "    featurePrint = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.featurePrint "
+      "ELSE NULL END,\n"
+      "    modifiedAt = excluded.modifiedAt";
+
+const std::string deleteSQL = "DELETE FROM file WHERE path = ? OR (path >= ? AND path < ?)";
+
+// Results are stored only while the row still has the modification time read with the
+// pending batch; a file rewritten meanwhile keeps waiting for its new content.
+const std::string updateMediaSQL
+    = "UPDATE file SET pixelWidth = ?, pixelHeight = ?, duration = ?, deviceMake = ?, "
+      "deviceModel = ?,\n"
+      "                mediaStatus = ?\n"
+      "WHERE path = ? AND modifiedAt = ?";
+
+const std::string updateTextSQL = "UPDATE file SET contentText = ?, tags = ?, keywords = ?, "
+                                  "textStatus = ? WHERE path = ? AND modifiedAt = ?";
+
+std::optional<std::string> joinedTags(const std::vector<std::string>& tags)
+{
+    if (tags.empty())
+        return std::nullopt;
+    std::string joined;
+    for (const auto& tag : tags)
+        joined += (joined.empty() ? "" : ",") + tag;
+    return joined;
+}
+
+} // namespace
+
+const std::string& IndexStore::upsertStatement()
+{
+    return upsertSQL;
+}
+
+std::pair<std::string, std::string> IndexStore::subtreeRange(const std::string& folder)
+{
+    std::string base = folder;
+    if (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return {base + "/", base + "0"};
+}
+
+std::optional<std::string> IndexStore::keywordText(const std::string& name,
+    const std::optional<std::string>& text, const std::vector<std::string>& tags)
+{
+    std::string result = ImageTagLexicon::searchText(tags);
+    const std::string keywords = SearchKeywords::keywords({name, text.value_or("")});
+    if (!keywords.empty())
+        result += (result.empty() ? "" : " ") + keywords;
+    if (result.empty())
+        return std::nullopt;
+    return result;
+}
+
+void IndexStore::upsert(const std::vector<FileRecord>& records)
+{
+    if (records.empty())
+        return;
+    pool_->write([&](DatabaseConnection& db) {
+        SqlArguments arguments;
+        for (const auto& record : records) {
+            arguments = {record.path, record.name, record.fileExtension, record.contentType,
+                record.category.rawValue(), record.size, record.createdAt, record.modifiedAt,
+                record.addedAt, record.effectiveDate(), record.isScreenshot, record.isCloudOnly,
+                record.sourceURL, record.source, record.sourceHost,
+                keywordText(record.name, std::nullopt, {})};
+            db.execute(upsertSQL, arguments);
+        }
+    });
+}
+
+void IndexStore::remove(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    pool_->write([&](DatabaseConnection& db) {
+        for (const auto& path : paths) {
+            const auto [lower, upper] = subtreeRange(path);
+            db.execute(deleteSQL, {path, lower, upper});
+        }
+    });
+}
+
+void IndexStore::removeExactly(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    pool_->write([&](DatabaseConnection& db) {
+        for (const auto& path : paths)
+            db.execute("DELETE FROM file WHERE path = ?", {path});
+    });
+}
+
+void IndexStore::updateSize(std::int64_t size, const std::string& path)
+{
+    pool_->write([&](DatabaseConnection& db) {
+        db.execute("UPDATE file SET size = ? WHERE path = ?", {size, path});
+    });
+}
+
+void IndexStore::updateMedia(const std::vector<MediaUpdate>& entries)
+{
+    if (entries.empty())
+        return;
+    pool_->write([&](DatabaseConnection& db) {
+        for (const auto& entry : entries) {
+            const MediaMetadata metadata = entry.metadata.value_or(MediaMetadata {});
+            db.execute(updateMediaSQL,
+                {metadata.pixelWidth, metadata.pixelHeight, metadata.duration, metadata.deviceMake,
+                    metadata.deviceModel, entry.metadata ? 1 : 2, entry.path, entry.modifiedAt});
+        }
+    });
+}
+
+void IndexStore::updateText(const std::vector<TextUpdate>& entries)
+{
+    if (entries.empty())
+        return;
+    pool_->write([&](DatabaseConnection& db) {
+        for (const auto& entry : entries) {
+            auto name = db.fetchValue("SELECT name FROM file WHERE path = ?", {entry.path});
+            if (!name)
+                continue; // the file left the index while its text was read
+            const auto& content = entry.content;
+            const std::optional<std::string> text = content ? content->text : std::nullopt;
+            const std::vector<std::string> tags
+                = content ? content->tags : std::vector<std::string> {};
+            db.execute(updateTextSQL,
+                {text, joinedTags(tags), keywordText(name->toText().value_or(""), text, tags),
+                    content ? 1 : 2, entry.path, entry.modifiedAt});
+        }
+    });
+}
+
+void IndexStore::removeAll()
+{
+    pool_->write([](DatabaseConnection& db) { db.execute("DELETE FROM file"); });
+}
+
+} // namespace ambrel

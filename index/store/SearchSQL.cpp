@@ -1,0 +1,207 @@
+#include "index/store/SearchSQL.h"
+
+#include "core/KnownSource.h"
+#include "index/store/FileRecordRow.h"
+
+namespace ambrel {
+
+const std::string fullTextFrom = "file_fts CROSS JOIN file ON file_fts.rowid = file.id";
+const std::string snippetExpression = "snippet(file_fts, 1, char(2), char(3), '…', 12)";
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts, const std::string& separator)
+{
+    std::string text;
+    for (const auto& part : parts)
+        text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+std::string kindCondition(const FileKind& kind, SqlArguments& arguments)
+{
+    switch (kind.which()) {
+    case FileKind::Case::category:
+        arguments.emplace_back(
+            std::string(kind.categoryValue().value_or(FileCategory::other).rawValue()));
+        return "file.category = ?";
+    case FileKind::Case::screenshot:
+        return "file.isScreenshot = 1";
+    case FileKind::Case::screenRecording: {
+        std::vector<std::string> names;
+        for (const auto& prefix : FileKind::screenRecordingPrefixes()) {
+            names.push_back("file.name LIKE ? ESCAPE '\\'");
+            arguments.emplace_back(escapeLike(prefix) + "%");
+        }
+        return "(file.category = 'videos' AND (" + joined(names, " OR ") + "))";
+    }
+    case FileKind::Case::fileExtension:
+    case FileKind::Case::installer:
+    case FileKind::Case::word:
+    case FileKind::Case::spreadsheet:
+    case FileKind::Case::presentation:
+        break;
+    }
+    // A std::set iterates in ascending byte order.
+    const auto extensions = kind.extensions().value_or(std::set<std::string> {});
+    std::vector<std::string> placeholders;
+    for (const auto& extension : extensions) {
+        placeholders.emplace_back("?");
+        arguments.emplace_back(extension);
+    }
+    return "file.ext IN (" + joined(placeholders, ", ") + ")";
+}
+
+} // namespace
+
+std::string SearchFilter::joinedConditions() const
+{
+    return joined(conditions, " AND ");
+}
+
+std::string SearchFilter::whereClause() const
+{
+    return conditions.empty() ? std::string() : " WHERE " + joinedConditions();
+}
+
+std::string escapeLike(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '%' || c == '_')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+SearchFilter searchFilter(const SearchQuery& query)
+{
+    SearchFilter filter;
+    filter.from = "file";
+    if (auto pattern = query.ftsPattern()) {
+        filter.from = fullTextFrom;
+        filter.conditions.emplace_back("file_fts MATCH ?");
+        filter.arguments.emplace_back(std::move(*pattern));
+        filter.usesFullText = true;
+    }
+    if (!query.kinds.empty()) {
+        std::vector<std::string> kinds;
+        for (const auto& kind : query.kinds)
+            kinds.push_back(kindCondition(kind, filter.arguments));
+        filter.conditions.push_back("(" + joined(kinds, " OR ") + ")");
+    }
+    if (query.date) {
+        if (query.date->start) {
+            filter.conditions.emplace_back("file.effectiveDate >= ?");
+            filter.arguments.emplace_back(*query.date->start);
+        }
+        if (query.date->end) {
+            filter.conditions.emplace_back("file.effectiveDate < ?");
+            filter.arguments.emplace_back(*query.date->end);
+        }
+    }
+    if (query.minSize) {
+        filter.conditions.emplace_back("file.size >= ?");
+        filter.arguments.emplace_back(*query.minSize);
+    }
+    if (query.maxSize) {
+        filter.conditions.emplace_back("file.size <= ?");
+        filter.arguments.emplace_back(*query.maxSize);
+    }
+    if (query.source) {
+        switch (query.source->kind) {
+        case SourceFilter::Case::known:
+            filter.conditions.emplace_back("file.source = ?");
+            filter.arguments.emplace_back(query.source->value);
+            break;
+        case SourceFilter::Case::website:
+            filter.conditions.emplace_back("file.source = ? AND file.sourceHost = ?");
+            filter.arguments.emplace_back(std::string(KnownSource::webSourceID));
+            filter.arguments.emplace_back(query.source->value);
+            break;
+        case SourceFilter::Case::anyDownload:
+            filter.conditions.emplace_back("file.source IS NOT NULL");
+            break;
+        }
+    }
+    if (query.minDuration) {
+        filter.conditions.emplace_back("file.duration >= ?");
+        filter.arguments.emplace_back(*query.minDuration);
+    }
+    if (query.device) {
+        switch (query.device->kind) {
+        case DeviceFilter::Case::anyCamera:
+            filter.conditions.emplace_back("file.deviceMake IS NOT NULL");
+            break;
+        case DeviceFilter::Case::named: {
+            filter.conditions.emplace_back("(file.deviceModel LIKE ? OR file.deviceMake LIKE ?)");
+            const std::string pattern = "%" + query.device->value + "%";
+            filter.arguments.emplace_back(pattern);
+            filter.arguments.emplace_back(pattern);
+            break;
+        }
+        }
+    }
+    return filter;
+}
+
+std::string searchOrder(FileSort sort, bool usesFullText)
+{
+    switch (sort) {
+    case FileSort::relevance:
+        return usesFullText ? "bm25(file_fts, 10.0, 1.0, 3.0), file.effectiveDate DESC"
+                            : "file.effectiveDate DESC";
+    case FileSort::newest:
+        return "file.effectiveDate DESC";
+    case FileSort::oldest:
+        return "file.effectiveDate ASC";
+    case FileSort::name:
+        return "file.name COLLATE NOCASE ASC";
+    case FileSort::largest:
+        return "file.size DESC";
+    case FileSort::smallest:
+        return "file.size ASC";
+    case FileSort::kind:
+        return "file.ext ASC, file.name COLLATE NOCASE ASC";
+    }
+    return "file.effectiveDate DESC";
+}
+
+SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit)
+{
+    SearchFilter filter = searchFilter(query);
+    std::string sql = "SELECT " + searchColumns;
+    if (filter.usesFullText)
+        sql += ", " + snippetExpression + " AS snippet";
+    sql += " FROM " + filter.from + filter.whereClause();
+    sql += " ORDER BY " + searchOrder(sort, filter.usesFullText) + " LIMIT ?";
+    filter.arguments.emplace_back(limit);
+    return {std::move(sql), std::move(filter.arguments)};
+}
+
+SearchStatement summarySQL(const SearchQuery& query)
+{
+    SearchFilter filter = searchFilter(query);
+    return {"SELECT COUNT(*) AS n, TOTAL(file.size) AS bytes, TOTAL(file.duration) AS duration "
+            "FROM "
+            + filter.from + filter.whereClause(),
+        std::move(filter.arguments)};
+}
+
+SearchStatement sourceCountsSQL(const SearchQuery& query, bool byHost)
+{
+    SearchFilter filter = searchFilter(query);
+    filter.conditions.emplace_back("file.source IS NOT NULL");
+    if (byHost)
+        filter.conditions.emplace_back("file.sourceHost IS NOT NULL");
+    std::string sql = std::string("SELECT file.source AS source, ")
+        + (byHost ? "file.sourceHost" : "NULL")
+        + " AS host, COUNT(*) AS n,\n       TOTAL(file.size) AS bytes, MAX(file.effectiveDate) "
+          "AS latest\nFROM "
+        + filter.from + "\nWHERE " + filter.joinedConditions() + "\nGROUP BY file.source"
+        + (byHost ? ", file.sourceHost" : "") + "\nORDER BY n DESC, bytes DESC";
+    return {std::move(sql), std::move(filter.arguments)};
+}
+
+} // namespace ambrel

@@ -1,0 +1,61 @@
+#pragma once
+// The translation of a SearchQuery into SQL over `file` and, when there are words to match,
+// the full-text table `file_fts`. Pure functions; neither touches the database, and every
+// value is bound as an argument, never spliced into the text.
+
+#include "core/FileSort.h"
+#include "index/sql/SqlValue.h"
+#include "search/SearchQuery.h"
+
+#include <string>
+#include <vector>
+
+namespace ambrel {
+
+struct SearchFilter {
+    // The FROM clause body. With words to match it names the full-text table first and joins
+    // with CROSS JOIN, so the match is the outer loop: without that, SQLite may walk a filter's
+    // index and run the match once per row.
+    std::string from;
+    // Complete SQL conditions, for the caller to join with " AND ".
+    std::vector<std::string> conditions;
+    // One value per "?" in `conditions`, in placeholder order.
+    SqlArguments arguments;
+    bool usesFullText = false;
+
+    // The conditions joined with " AND ".
+    std::string joinedConditions() const;
+    // " WHERE " and the joined conditions, or nothing when there are none.
+    std::string whereClause() const;
+};
+
+struct SearchStatement {
+    std::string sql;
+    SqlArguments arguments;
+};
+
+extern const std::string fullTextFrom;
+// The excerpt of a match: full-text column 1 (contentText), matched words between U+0002 and
+// U+0003, "…" where text is cut, at most 12 tokens.
+extern const std::string snippetExpression;
+
+SearchFilter searchFilter(const SearchQuery& query);
+
+// The complete SELECT of the record columns (plus the excerpt column "snippet" when the query
+// matches text) in the sort's order, with the limit bound as the last argument.
+SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit);
+
+// The count, total size and total duration of the query's files (columns n, bytes, duration).
+SearchStatement summarySQL(const SearchQuery& query);
+
+// The query's downloaded files grouped by source id, and by host as well when `byHost`
+// (columns source, host, n, bytes, latest), largest groups first.
+SearchStatement sourceCountsSQL(const SearchQuery& query, bool byHost);
+
+// The ORDER BY text of a sort; relevance ranks by the full-text match only when there is one.
+std::string searchOrder(FileSort sort, bool usesFullText);
+
+// A LIKE pattern's literal text, with "\" as the escape character.
+std::string escapeLike(const std::string& text);
+
+} // namespace ambrel

@@ -1,0 +1,285 @@
+// Searches, summaries and source counts on a real database: results, excerpts, query plans
+// and hostile search words.
+
+#include "core/KnownSource.h"
+#include "index/store/FileRecordRow.h"
+#include "index/store/SearchSQL.h"
+#include "index/store/tests/StoreFixture.h"
+
+#include <QTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+SearchQuery termQuery(std::vector<std::string> terms)
+{
+    SearchQuery query;
+    query.terms = std::move(terms);
+    return query;
+}
+
+FileRecord download(const std::string& path, const std::string& source,
+    std::optional<std::string> host, std::int64_t size, double date)
+{
+    auto record = makeRecord(path, FileCategory::documents, date, size);
+    record.source = source;
+    record.sourceHost = std::move(host);
+    return record;
+}
+
+// The plan's first step, for a statement run with placeholders unbound.
+std::string outerLoop(IndexStore& store, const std::string& sql)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
+        auto rows = db.fetchAll("EXPLAIN QUERY PLAN " + sql,
+            SqlArguments(std::count(sql.begin(), sql.end(), '?'), SqlValue()));
+        for (const auto& row : rows) {
+            // The first step that reads a table, whatever the plan's tree looks like.
+            auto detail = row.text("detail");
+            if (detail.starts_with("SCAN") || detail.starts_with("SEARCH"))
+                return detail;
+        }
+        return std::string();
+    });
+}
+
+} // namespace
+
+class IndexStoreSearchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textSearchRanksAndExcerpts()
+    {
+        TemporaryStore store;
+        auto shot = makeRecord("/p/Screenshot 1.png", FileCategory::images, 100);
+        shot.isScreenshot = true;
+        auto named = makeRecord("/p/password list.txt", FileCategory::documents, 50);
+        auto other = makeRecord("/p/other.txt", FileCategory::documents, 200);
+        store->upsert({shot, named, other});
+        store->updateText({{shot.path, 100, ExtractedContent {"my wifi\npassword is hunter2", {}}},
+            {other.path, 200, ExtractedContent {"nothing to see", {}}}});
+
+        const auto found = store->search(termQuery({"password"}), FileSort::relevance, 10);
+        // A match in the name weighs ten times one in the text.
+        QCOMPARE(paths(found), (std::vector<std::string> {named.path, shot.path}));
+        QCOMPARE(found[1].snippet, std::optional<std::string>("my wifi password is hunter2"));
+        QVERIFY(!found[0].snippet.has_value());
+        QVERIFY(found[1].hasText);
+
+        SearchQuery screenshots = termQuery({"wifi", "password"});
+        screenshots.kinds = {FileKind::screenshot()};
+        QCOMPARE(paths(store->search(screenshots, FileSort::newest, 10)),
+            std::vector<std::string> {shot.path});
+        QVERIFY(store->search(termQuery({"password"}), FileSort::relevance, 0).empty());
+    }
+
+    // Excerpts are computed for the returned rows only; rows, order and excerpts must equal
+    // those of the single statement.
+    void excerptsForReturnedRowsEqualTheSingleStatement()
+    {
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        std::vector<IndexStore::TextUpdate> texts;
+        for (int i = 0; i < 400; ++i) {
+            auto record
+                = makeRecord("/t/note " + std::to_string(i) + (i % 3 ? ".txt" : " budget.txt"),
+                    i % 4 ? FileCategory::documents : FileCategory::images, 1000 + (i % 37),
+                    100 + (i * 7919) % 1000);
+            record.isScreenshot = i % 5 == 0;
+            if (i % 6 == 0)
+                record.source = "web";
+            records.push_back(record);
+            std::string text;
+            for (int w = 0; w < 40; ++w)
+                text += (w == i % 40 ? "budget" : "word" + std::to_string((i + w) % 13))
+                    + (w % 9 == 8 ? "\n" : " ");
+            texts.push_back({record.path, record.modifiedAt, ExtractedContent {text, {}}});
+        }
+        store->upsert(records);
+        store->updateText(texts);
+
+        std::vector<SearchQuery> queries {
+            termQuery({"budget"}), termQuery({"word1", "budget"}), termQuery({"note"})};
+        SearchQuery withKind = termQuery({"budget"});
+        withKind.kinds = {FileKind::category(FileCategory::images)};
+        queries.push_back(withKind);
+        for (const auto& query : queries) {
+            for (FileSort sort : FileSort::allCases()) {
+                for (int limit : {0, 1, 25, 1000}) {
+                    const auto single = searchSQL(query, sort, limit);
+                    const auto expected = store->pool().read([&](DatabaseConnection& db) {
+                        return fetchFileRecords(db, single.sql, single.arguments);
+                    });
+                    const auto actual = store->search(query, sort, limit);
+                    QVERIFY(!expected.empty() || limit == 0);
+                    QVERIFY2(actual == expected,
+                        (std::string(sort.rawValue()) + " limit " + std::to_string(limit)).c_str());
+                }
+            }
+        }
+    }
+
+    void textIsTheOuterLoopOfFilteredSearches_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::newRow("category") << 0;
+        QTest::newRow("screenshot") << 1;
+        QTest::newRow("source") << 2;
+    }
+
+    void textIsTheOuterLoopOfFilteredSearches()
+    {
+        QFETCH(int, filter);
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        // Without statistics (the store never runs ANALYZE) SQLite takes an equality on an
+        // index for a narrow filter and would run the match once per row it finds.
+        for (int i = 0; i < 50; ++i) {
+            auto record = makeRecord("/f/" + std::to_string(i) + ".png", FileCategory::images, i);
+            record.isScreenshot = true;
+            record.source = "gmail";
+            records.push_back(record);
+        }
+        store->upsert(records);
+
+        SearchQuery query = termQuery({"wifi"});
+        if (filter == 0)
+            query.kinds = {FileKind::category(FileCategory::images)};
+        else if (filter == 1)
+            query.kinds = {FileKind::screenshot()};
+        else
+            query.source = SourceFilter::known("gmail");
+        for (const auto& sql : {searchSQL(query, FileSort::newest, 10).sql,
+                 searchSQL(query, FileSort::relevance, 10).sql, summarySQL(query).sql,
+                 sourceCountsSQL(query, true).sql}) {
+            const auto detail = outerLoop(*store, sql);
+            QVERIFY2(detail.starts_with("SCAN file_fts VIRTUAL TABLE"), detail.c_str());
+        }
+    }
+
+    void searchWordsNeverBreakTheMatchExpression_data()
+    {
+        QTest::addColumn<QStringList>("terms");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("quote") << QStringList {"\""}
+                               << QStringList {"/w/a and b.txt", "/w/near me.txt"};
+        QTest::newRow("star") << QStringList {"*"}
+                              << QStringList {"/w/a and b.txt", "/w/near me.txt"};
+        QTest::newRow("bracket") << QStringList {"(", "near"} << QStringList {"/w/near me.txt"};
+        QTest::newRow("NEAR") << QStringList {"NEAR"} << QStringList {"/w/near me.txt"};
+        QTest::newRow("AND") << QStringList {"and"} << QStringList {"/w/a and b.txt"};
+        QTest::newRow("OR between words") << QStringList {"near", "or", "and"} << QStringList {};
+        QTest::newRow("minus") << QStringList {"-near"} << QStringList {"/w/near me.txt"};
+        QTest::newRow("column filter") << QStringList {"name:near"} << QStringList {};
+        QTest::newRow("caret and braces")
+            << QStringList {"^near", "{me}"} << QStringList {"/w/near me.txt"};
+    }
+
+    void searchWordsNeverBreakTheMatchExpression()
+    {
+        QFETCH(QStringList, terms);
+        QFETCH(QStringList, expected);
+        TemporaryStore store;
+        store->upsert({makeRecord("/w/near me.txt"), makeRecord("/w/a and b.txt")});
+        SearchQuery query;
+        for (const auto& term : terms)
+            query.terms.push_back(term.toStdString());
+        std::vector<FileRecord> found;
+        try {
+            found = store->search(query, FileSort::name, 10);
+            store->summary(query, 1);
+            store->sourceCounts(query, false);
+        } catch (const DatabaseError& error) {
+            QFAIL(error.what());
+        }
+        QStringList actual;
+        for (const auto& record : found)
+            actual << QString::fromStdString(record.path);
+        QCOMPARE(actual, expected);
+    }
+
+    void summaries()
+    {
+        TemporaryStore store;
+        auto a = makeRecord("/s/a.mov", FileCategory::videos, 10, 1000);
+        auto b = makeRecord("/s/b.mov", FileCategory::videos, 30, 2000);
+        auto c = makeRecord("/s/c.mov", FileCategory::videos, 20, 3000);
+        store->upsert({a, b, c, makeRecord("/s/d.txt")});
+        MediaMetadata twoMinutes;
+        twoMinutes.duration = 120.5;
+        store->updateMedia(
+            {{a.path, a.modifiedAt, twoMinutes}, {b.path, b.modifiedAt, twoMinutes}});
+
+        SearchQuery videos;
+        videos.kinds = {FileKind::category(FileCategory::videos)};
+        const auto summary = store->summary(videos, 5);
+        QCOMPARE(summary.count, std::int64_t(3));
+        QCOMPARE(summary.bytes, std::int64_t(6000));
+        QCOMPARE(summary.duration, 241.0);
+        QCOMPARE(paths(summary.samples), (std::vector<std::string> {b.path, c.path, a.path}));
+        QVERIFY(store->summary(videos, 0).samples.empty());
+        QCOMPARE(store->summary(termQuery({"nothingmatches"}), 3), QuerySummary {});
+        QCOMPARE(std::hash<QuerySummary>()(store->summary(videos, 5)),
+            std::hash<QuerySummary>()(summary));
+    }
+
+    void sourceCountsAndKeys()
+    {
+        TemporaryStore store;
+        store->upsert({download("/d/1", "web", "a.com", 10, 5),
+            download("/d/2", "web", "a.com", 10, 7), download("/d/3", "web", "b.org", 50, 6),
+            download("/d/4", "gmail", std::nullopt, 1, 9),
+            download("/d/5", "web", std::nullopt, 3, 1), download("/d/7", "web", "b.org", 1, 2),
+            makeRecord("/d/6")});
+
+        const auto bySource = store->sourceCounts(SearchQuery {}, false);
+        QCOMPARE(bySource.size(), std::size_t(2));
+        QCOMPARE(bySource[0], (SourceCount {"web", std::nullopt, 5, 74, 7}));
+        QCOMPARE(bySource[1], (SourceCount {"gmail", std::nullopt, 1, 1, 9}));
+        QCOMPARE(bySource[0].key(), SourceFilter::known("web"));
+        QCOMPARE(bySource[0].title(), std::string("Any website"));
+        QCOMPARE(bySource[1].key(), SourceFilter::known("gmail"));
+        QCOMPARE(bySource[1].title(), KnownSource::displayName("gmail"));
+
+        const auto byHost = store->sourceCounts(SearchQuery {}, true);
+        QCOMPARE(byHost.size(), std::size_t(2));
+        // Equal counts: the larger total comes first.
+        QCOMPARE(byHost[0], (SourceCount {"web", "b.org", 2, 51, 6}));
+        QCOMPARE(byHost[1], (SourceCount {"web", "a.com", 2, 20, 7}));
+        QCOMPARE(byHost[1].key(), SourceFilter::website("a.com"));
+        QCOMPARE(byHost[1].title(), std::string("a.com"));
+
+        SearchQuery fromA;
+        fromA.source = SourceFilter::website("a.com");
+        QCOMPARE(store->search(fromA, FileSort::newest, 10).size(), std::size_t(2));
+        QCOMPARE(store->distinctSourceCount(), std::int64_t(4));
+        store->remove({"/d/5"});
+        QCOMPARE(store->distinctSourceCount(), std::int64_t(3));
+    }
+
+    void recentFilesAndArrivals()
+    {
+        TemporaryStore store;
+        auto inside = makeRecord("/home/me/Downloads/new.zip", FileCategory::archives, 10);
+        inside.addedAt = 500;
+        auto deeper = makeRecord("/home/me/Downloads/sub/Tool.app", FileCategory::apps, 300);
+        store->upsert({inside, deeper, makeRecord("/home/me/Downloads", FileCategory::other, 900),
+            makeRecord("/home/me/Downloads-old/x.pdf", FileCategory::documents, 800),
+            makeRecord("/home/me/notes.bin", FileCategory::other, 1000),
+            makeRecord("/home/me/photo.jpg", FileCategory::images, 50)});
+
+        QCOMPARE(paths(store->recentFiles(10)),
+            (std::vector<std::string> {
+                "/home/me/Downloads-old/x.pdf", inside.path, "/home/me/photo.jpg"}));
+        for (const char* folder : {"/home/me/Downloads", "/home/me/Downloads/"})
+            QCOMPARE(paths(store->recentArrivals(folder, 10)),
+                (std::vector<std::string> {inside.path, deeper.path}));
+        QCOMPARE(store->recentArrivals("/home/me/Downloads", 1).size(), std::size_t(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(IndexStoreSearchTest)
+#include "IndexStoreSearchTest.moc"

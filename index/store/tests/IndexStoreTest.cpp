@@ -1,0 +1,348 @@
+// Opening the index: folders and file modes, the schema and its migrations, concurrent opening
+// and use, and failures that must leave the file alone.
+
+#include "index/sql/DatabaseMigrator.h"
+#include "index/sql/tests/DatabaseLockHolder.h"
+#include "index/store/tests/StoreFixture.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <atomic>
+#include <barrier>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+unsigned modeOf(const std::string& path)
+{
+    struct stat info { };
+    if (stat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & 0777;
+}
+
+// Whether this process holds a lock on any byte of the file. Asked from a child process, since
+// a descriptor of the file opened and closed here would itself drop this process's locks.
+bool fileIsLocked(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock probe { };
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        const bool locked = fd >= 0 && fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        _exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
+std::string readAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+std::vector<std::string> tableColumns(IndexStore& store, const std::string& table)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
+        std::vector<std::string> names;
+        db.forEachRow("SELECT name FROM pragma_table_info(?) ORDER BY cid", {table},
+            [&](const SqlRow& row) { names.push_back(row.text("name")); });
+        return names;
+    });
+}
+
+std::set<std::string> appliedMigrations(IndexStore& store)
+{
+    return store.pool().read(DatabaseMigrator::appliedIdentifiers);
+}
+
+void insertRaw(
+    IndexStore& store, const std::string& name, const std::string& ext, const std::string& category)
+{
+    store.pool().write([&](DatabaseConnection& db) {
+        db.execute("INSERT INTO file (path, name, ext, category, size, modifiedAt, effectiveDate) "
+                   "VALUES (?, ?, ?, ?, 1, 1, 1)",
+            {"/root/" + name, name, ext, category});
+    });
+}
+
+const std::vector<std::string> allColumns {"id", "path", "name", "ext", "contentType", "category",
+    "size", "createdAt", "modifiedAt", "addedAt", "effectiveDate", "isScreenshot", "isCloudOnly",
+    "sourceURL", "source", "sourceHost", "contentText", "pixelWidth", "pixelHeight", "duration",
+    "deviceMake", "deviceModel", "mediaStatus", "tags", "keywords", "textStatus", "contentHash",
+    "featurePrint"};
+
+} // namespace
+
+class IndexStoreTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir directory;
+    std::string path(const std::string& name)
+    {
+        return directory.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+private slots:
+    void openingCreatesPrivateFoldersAndTheFullSchema()
+    {
+        const std::string file = path("new/deeper/index.sqlite");
+        IndexStore store(file);
+        QCOMPARE(modeOf(path("new")), 0700u);
+        QCOMPARE(modeOf(path("new/deeper")), 0700u);
+        QCOMPARE(modeOf(file), 0600u);
+        QCOMPARE(modeOf(file + "-wal"), 0600u);
+        QCOMPARE(appliedMigrations(store),
+            (std::set<std::string> {"v1", "v2-media", "v3-text", "v4-tidy", "v5-typescript"}));
+        QCOMPARE(tableColumns(store, "file"), allColumns);
+        QCOMPARE(tableColumns(store, "file_fts"),
+            (std::vector<std::string> {"name", "contentText", "keywords"}));
+        QCOMPARE(tableColumns(store, "trashLog"),
+            (std::vector<std::string> {
+                "id", "batch", "originalPath", "trashedPath", "size", "trashedAt"}));
+        QCOMPARE(store.count(), std::int64_t(0));
+        auto journal = store.pool().read(
+            [](DatabaseConnection& db) { return db.fetchValue("PRAGMA journal_mode")->toText(); });
+        QCOMPARE(journal, std::optional<std::string>("wal"));
+    }
+
+    void reopeningAppliesNoMigrationAndKeepsTheRows()
+    {
+        const std::string file = path("reopen.sqlite");
+        {
+            IndexStore store(file);
+            store.upsert({makeRecord("/docs/a.txt")});
+            // The last migration would delete this row if it ran again.
+            insertRaw(store, "clip.ts", "ts", "videos");
+        }
+        IndexStore again(file);
+        QCOMPARE(again.count(), std::int64_t(2));
+        QVERIFY(again.record("/root/clip.ts").has_value());
+        QCOMPARE(appliedMigrations(again).size(), std::size_t(5));
+    }
+
+    void laterMigrationsUpgradeAnOlderDatabase()
+    {
+        const std::string file = path("old.sqlite");
+        {
+            DatabasePool pool(file, {});
+            DatabaseMigrator old;
+            old.registerMigration("v1", &IndexStore::migrateV1);
+            old.registerMigration("v2-media", &IndexStore::migrateV2Media);
+            old.migrate(pool);
+            pool.write([](DatabaseConnection& db) {
+                const char* rows[][3]
+                    = {{"e-mail-notes.txt", "txt", "documents"}, {"łódź.jpg", "jpg", "images"},
+                        {"ŁÓDŹ.jpg", "jpg", "images"}, {"plain.txt", "txt", "documents"},
+                        {"clip.ts", "ts", "videos"}, {"code.ts", "ts", "documents"}};
+                for (const auto& row : rows) {
+                    db.execute("INSERT INTO file (path, name, ext, category, size, modifiedAt, "
+                               "effectiveDate, mediaStatus) VALUES (?, ?, ?, ?, 1, 1, 1, 1)",
+                        {std::string("/root/") + row[0], row[0], row[1], row[2]});
+                }
+            });
+        }
+        IndexStore store(file);
+        QCOMPARE(tableColumns(store, "file_fts"),
+            (std::vector<std::string> {"name", "contentText", "keywords"}));
+        QVERIFY(!column(store, "/root/e-mail-notes.txt", "keywords").isNull());
+        QCOMPARE(column(store, "/root/łódź.jpg", "keywords").toText(),
+            std::optional<std::string>("lódź"));
+        // LIKE folds ASCII case only: the capital letter alone does not select the row.
+        QVERIFY(column(store, "/root/ŁÓDŹ.jpg", "keywords").isNull());
+        QVERIFY(column(store, "/root/plain.txt", "keywords").isNull());
+        QCOMPARE(column(store, "/root/plain.txt", "textStatus").toInteger(),
+            std::optional<std::int64_t>(0));
+        QCOMPARE(column(store, "/root/plain.txt", "mediaStatus").toInteger(),
+            std::optional<std::int64_t>(1));
+        QVERIFY(!store.record("/root/clip.ts").has_value());
+        QVERIFY(store.record("/root/code.ts").has_value());
+        QCOMPARE(fullTextMatches(store, "clip"), std::string());
+        QCOMPARE(fullTextMatches(store, "emailnotes"), std::string("/root/e-mail-notes.txt"));
+        QCOMPARE(fullTextMatches(store, "code"), std::string("/root/code.ts"));
+    }
+
+    // SQLite's locks on the file belong to the process: closing any other descriptor of the
+    // file drops them all, and another process could then take the file from under the store.
+    void openingASecondStoreKeepsTheFirstOnesLocks()
+    {
+        const std::string file = path("shared/index.sqlite");
+        auto lockedWhileReading = [&](IndexStore& store) {
+            return store.pool().read([&](DatabaseConnection& db) {
+                db.fetchValue("SELECT COUNT(*) FROM file");
+                return fileIsLocked(file);
+            });
+        };
+        IndexStore first(file);
+        QVERIFY(lockedWhileReading(first));
+        IndexStore second(file);
+        QVERIFY(lockedWhileReading(first));
+    }
+
+    void twoStoresOpenOneNewPathAtOnce()
+    {
+        const std::string file = path("race/index.sqlite");
+        std::barrier start(2);
+        std::atomic<int> failures = 0;
+        auto open = [&] {
+            start.arrive_and_wait();
+            try {
+                IndexStore store(file);
+                store.upsert({makeRecord("/docs/"
+                    + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())))});
+            } catch (const std::exception& error) {
+                qWarning("%s", error.what());
+                ++failures;
+            }
+        };
+        std::thread first(open);
+        std::thread second(open);
+        first.join();
+        second.join();
+        QCOMPARE(failures.load(), 0);
+        IndexStore store(file);
+        QCOMPARE(store.count(), std::int64_t(2));
+        auto migrationRows = store.pool().read([](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger();
+        });
+        QCOMPARE(migrationRows, std::optional<std::int64_t>(5));
+    }
+
+    void readersRunWhileOneThreadWrites()
+    {
+        TemporaryStore store;
+        std::atomic<bool> done = false;
+        std::atomic<int> torn = 0;
+        std::thread writer([&] {
+            for (int batch = 0; batch < 40; ++batch) {
+                std::vector<FileRecord> records;
+                for (int i = 0; i < 25; ++i)
+                    records.push_back(
+                        makeRecord("/w/" + std::to_string(batch) + "/" + std::to_string(i)));
+                store->upsert(records);
+            }
+            done = true;
+        });
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 2; ++r) {
+            readers.emplace_back([&] {
+                while (!done) {
+                    // A snapshot never holds half a batch, and the statistics agree with it.
+                    const auto count = store->count();
+                    const auto stats = store->stats();
+                    if (count % 25 != 0 || stats.bucket(FileCategory::documents).count % 25 != 0)
+                        ++torn;
+                }
+            });
+        }
+        writer.join();
+        for (auto& reader : readers)
+            reader.join();
+        QCOMPARE(torn.load(), 0);
+        QCOMPARE(store->count(), std::int64_t(1000));
+    }
+
+    void emptyWritesOpenNoTransaction()
+    {
+        TemporaryStore store;
+        std::atomic<bool> release = false;
+        std::atomic<bool> holding = false;
+        std::thread holder([&] {
+            store->pool().write([&](DatabaseConnection&) {
+                holding = true;
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        });
+        while (!holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // These would wait for the held write if they took the writer.
+        store->upsert({});
+        store->remove({});
+        store->updateMedia({});
+        store->updateText({});
+        release = true;
+        holder.join();
+    }
+
+    void openFailuresKeepTheFileAsItWas_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("not SQLite") << "text" << int(DatabaseError::Kind::Corrupt);
+        QTest::newRow("truncated") << "truncated" << int(DatabaseError::Kind::Corrupt);
+        QTest::newRow("locked by another process") << "locked" << int(DatabaseError::Kind::Busy);
+    }
+
+    void openFailuresKeepTheFileAsItWas()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, kind);
+        const std::string file = path("damaged-" + damage.toStdString() + ".sqlite");
+        if (damage == "text") {
+            QFile out(QString::fromStdString(file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(8192, 'z'));
+        } else {
+            {
+                IndexStore store(file);
+                std::vector<FileRecord> records;
+                for (int i = 0; i < 3000; ++i)
+                    records.push_back(makeRecord("/many/file-" + std::to_string(i) + ".txt"));
+                store.upsert(records);
+            }
+            if (damage == "truncated") {
+                const std::string whole = readAll(file);
+                QFile out(QString::fromStdString(file));
+                QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(whole.data(), static_cast<qint64>(whole.size() / 3));
+            }
+        }
+        const std::string before = readAll(file);
+        std::optional<DatabaseLockHolder> holder;
+        if (damage == "locked") {
+            holder.emplace(file);
+            QVERIFY(holder->locked());
+        }
+        try {
+            IndexStore store(file, IndexStore::Options {std::chrono::milliseconds(300)});
+            QFAIL("the store opened");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(int(error.kind()), kind);
+        }
+        holder.reset();
+        QVERIFY(readAll(file) == before);
+    }
+
+    void aFolderThatCannotBeCreatedIsAFileSystemError_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::newRow("below a plain file") << "plainfile/sub/index.sqlite";
+        QTest::newRow("in a plain file") << "plainfile/index.sqlite";
+    }
+
+    void aFolderThatCannotBeCreatedIsAFileSystemError()
+    {
+        QFETCH(QString, database);
+        QFile blocker(QString::fromStdString(path("plainfile")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(
+            std::filesystem::filesystem_error, IndexStore(path(database.toStdString())));
+    }
+};
+
+QTEST_GUILESS_MAIN(IndexStoreTest)
+#include "IndexStoreTest.moc"

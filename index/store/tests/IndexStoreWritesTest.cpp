@@ -1,0 +1,273 @@
+// The index writes: what an upsert keeps or clears, subtree deletes, media and text results.
+
+#include "index/store/tests/StoreFixture.h"
+
+#include <QTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+const std::string filePath = "/home/me/Documents/report-final.pdf";
+
+// Fills every derived column of the row as the background work would.
+void fillDerived(IndexStore& store)
+{
+    setColumns(store, filePath,
+        "contentText = 'body', tags = 'cat', keywords = 'kw', textStatus = 1, pixelWidth "
+        "= 10, pixelHeight = 20, duration = 3.5, deviceMake = 'Make', deviceModel = "
+        "'Model', mediaStatus = 1, contentHash = 'hash', featurePrint = x'0102'");
+}
+
+std::int64_t integerColumn(IndexStore& store, const std::string& path, const std::string& name)
+{
+    return column(store, path, name).toInteger().value_or(-1);
+}
+
+} // namespace
+
+class IndexStoreWritesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void insertWaitsForWorkWithNameKeywords()
+    {
+        TemporaryStore store;
+        auto record = makeRecord(filePath);
+        record.addedAt = record.modifiedAt + 50;
+        store->upsert({record});
+        QCOMPARE(integerColumn(*store, filePath, "mediaStatus"), 0);
+        QCOMPARE(integerColumn(*store, filePath, "textStatus"), 0);
+        QCOMPARE(column(*store, filePath, "keywords").toText(),
+            IndexStore::keywordText(record.name, {}, {}));
+        QVERIFY(!column(*store, filePath, "keywords").isNull());
+        QCOMPARE(column(*store, filePath, "effectiveDate").toReal(),
+            std::optional<double>(record.modifiedAt + 50));
+        QCOMPARE(fullTextMatches(*store, "reportfinal"), filePath);
+    }
+
+    // What an upsert of a changed record keeps of the derived columns.
+    void upsertKeepsDerivedDataOnlyWhileTheFileIsUnchanged_data()
+    {
+        QTest::addColumn<double>("modifiedDelta");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("keepsDerived");
+        QTest::addColumn<bool>("keepsHash");
+        QTest::addColumn<bool>("keepsKeywords");
+        QTest::newRow("same record")
+            << 0.0 << qint64(1000) << "report-final.pdf" << true << true << true;
+        QTest::newRow("later mtime")
+            << 1.0 << qint64(1000) << "report-final.pdf" << false << false << false;
+        QTest::newRow("new size, same mtime")
+            << 0.0 << qint64(2000) << "report-final.pdf" << true << false << true;
+        QTest::newRow("new name, same mtime")
+            << 0.0 << qint64(1000) << "other-name.pdf" << true << true << false;
+    }
+
+    void upsertKeepsDerivedDataOnlyWhileTheFileIsUnchanged()
+    {
+        QFETCH(double, modifiedDelta);
+        QFETCH(qint64, size);
+        QFETCH(QString, name);
+        QFETCH(bool, keepsDerived);
+        QFETCH(bool, keepsHash);
+        QFETCH(bool, keepsKeywords);
+        TemporaryStore store;
+        auto record = makeRecord(filePath);
+        store->upsert({record});
+        const auto id = integerColumn(*store, filePath, "id");
+        fillDerived(*store);
+
+        record.modifiedAt += modifiedDelta;
+        record.size = size;
+        record.name = name.toStdString();
+        store->upsert({record});
+
+        QCOMPARE(integerColumn(*store, filePath, "id"), id);
+        QCOMPARE(integerColumn(*store, filePath, "size"), size);
+        for (const char* derived : {"contentText", "tags", "pixelWidth", "pixelHeight", "duration",
+                 "deviceMake", "deviceModel", "featurePrint"})
+            QVERIFY2(column(*store, filePath, derived).isNull() != keepsDerived, derived);
+        QCOMPARE(integerColumn(*store, filePath, "textStatus"), keepsDerived ? 1 : 0);
+        QCOMPARE(integerColumn(*store, filePath, "mediaStatus"), keepsDerived ? 1 : 0);
+        QCOMPARE(column(*store, filePath, "contentHash").isNull(), !keepsHash);
+        QCOMPARE(column(*store, filePath, "keywords").toText(),
+            keepsKeywords ? std::optional<std::string>("kw")
+                          : IndexStore::keywordText(record.name, {}, {}));
+        QCOMPARE(fullTextMatches(*store, "body"), keepsDerived ? filePath : std::string());
+    }
+
+    void samePathTwiceInOneBatchUpdatesTheFirstRow()
+    {
+        TemporaryStore store;
+        auto first = makeRecord(filePath);
+        auto second = first;
+        second.modifiedAt += 10;
+        second.size = 5;
+        store->upsert({first, second});
+        QCOMPARE(store->count(), std::int64_t(1));
+        QCOMPARE(integerColumn(*store, filePath, "size"), 5);
+    }
+
+    void deleteTakesTheSubtreeAndNoSibling_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<bool>("exactly");
+        QTest::addColumn<QStringList>("remaining");
+        const QStringList all {"/a/b", "/a/b/c/d", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
+        QTest::newRow("folder") << "/a/b" << false
+                                << QStringList {"/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
+        QTest::newRow("trailing slash keeps the folder's own row")
+            << "/a/b/" << false << QStringList {"/a/b", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
+        QTest::newRow("one file") << "/a/b.txt" << false
+                                  << QStringList {"/a/b", "/a/b/c/d", "/a/b0", "/a/bc", "/a/b-x"};
+        QTest::newRow("no such row") << "/zzz" << false << all;
+        QTest::newRow("exactly: the row at the path, none below it")
+            << "/a/b" << true << QStringList {"/a/b/c/d", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"};
+    }
+
+    void deleteTakesTheSubtreeAndNoSibling()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(bool, exactly);
+        QFETCH(QStringList, remaining);
+        TemporaryStore store;
+        for (const char* path : {"/a/b", "/a/b/c/d", "/a/b0", "/a/b.txt", "/a/bc", "/a/b-x"})
+            store->upsert({makeRecord(path)});
+        if (exactly)
+            store->removeExactly({deleted.toStdString()});
+        else
+            store->remove({deleted.toStdString()});
+        QStringList left;
+        for (const auto& [path, fingerprint] : store->fingerprints("/a"))
+            left << QString::fromStdString(path);
+        left.sort();
+        remaining.sort();
+        QCOMPARE(left, remaining);
+        QCOMPARE(fullTextMatches(*store, "d"),
+            std::string(remaining.contains("/a/b/c/d") ? "/a/b/c/d" : ""));
+    }
+
+    void updateSizeAndRemoveAll()
+    {
+        TemporaryStore store;
+        store->upsert({makeRecord("/a/App.app", FileCategory::apps, 1, 0)});
+        store->updateSize(4096, "/a/App.app");
+        store->updateSize(1, "/no/such/row");
+        QCOMPARE(integerColumn(*store, "/a/App.app", "size"), 4096);
+        store->pool().write([](DatabaseConnection& db) {
+            db.execute("INSERT INTO trashLog (batch, originalPath, trashedPath, size, trashedAt) "
+                       "VALUES ('b', '/x', '/t/x', 1, 2)");
+        });
+        store->removeAll();
+        QCOMPARE(store->count(), std::int64_t(0));
+        QCOMPARE(fullTextMatches(*store, "App"), std::string());
+        auto trashed = store->pool().read([](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM trashLog")->toInteger();
+        });
+        QCOMPARE(trashed, std::optional<std::int64_t>(1));
+    }
+
+    void mediaResultsAreStoredWhileTheFileIsUnchanged()
+    {
+        TemporaryStore store;
+        const auto photo = makeRecord("/p/photo.jpg", FileCategory::images, 100);
+        const auto clip = makeRecord("/p/clip.mov", FileCategory::videos, 100);
+        const auto rewritten = makeRecord("/p/rewritten.jpg", FileCategory::images, 100);
+        store->upsert({photo, clip, rewritten});
+        MediaMetadata metadata;
+        metadata.pixelWidth = 4032;
+        metadata.deviceModel = "iPhone 15";
+        metadata.pageCount = 3;
+        store->updateMedia({{photo.path, 100, metadata}, {clip.path, 100, std::nullopt},
+            {rewritten.path, 99, metadata}, {"/no/such/file", 100, metadata}});
+        QCOMPARE(integerColumn(*store, photo.path, "mediaStatus"), 1);
+        QCOMPARE(integerColumn(*store, photo.path, "pixelWidth"), 4032);
+        QVERIFY(column(*store, photo.path, "pixelHeight").isNull());
+        QCOMPARE(column(*store, photo.path, "deviceModel").toText(),
+            std::optional<std::string>("iPhone 15"));
+        QCOMPARE(integerColumn(*store, clip.path, "mediaStatus"), 2);
+        // Read from an older version of the file: it keeps waiting.
+        QCOMPARE(integerColumn(*store, rewritten.path, "mediaStatus"), 0);
+        QVERIFY(column(*store, rewritten.path, "pixelWidth").isNull());
+    }
+
+    void textResultsAreStoredWhileTheFileIsUnchanged()
+    {
+        TemporaryStore store;
+        const auto shot = makeRecord("/p/Screenshot wifi.png", FileCategory::images, 100);
+        const auto scan = makeRecord("/p/scan.pdf", FileCategory::documents, 100);
+        const auto bare = makeRecord("/p/bare.png", FileCategory::images, 100);
+        const auto rewritten = makeRecord("/p/rewritten.png", FileCategory::images, 100);
+        store->upsert({shot, scan, bare, rewritten});
+        store->updateText({{shot.path, 100,
+                               ExtractedContent {"network e-mail password", {"cat", "dog"}}},
+            {scan.path, 100, std::nullopt}, {bare.path, 100, ExtractedContent {std::nullopt, {}}},
+            {rewritten.path, 50, ExtractedContent {"stale", {}}},
+            {"/no/such/file", 100, ExtractedContent {"x", {}}}});
+        QCOMPARE(integerColumn(*store, shot.path, "textStatus"), 1);
+        QCOMPARE(column(*store, shot.path, "tags").toText(), std::optional<std::string>("cat,dog"));
+        QCOMPARE(column(*store, shot.path, "keywords").toText(),
+            IndexStore::keywordText(
+                shot.name, std::string("network e-mail password"), {"cat", "dog"}));
+        QCOMPARE(fullTextMatches(*store, "password"), shot.path);
+        QCOMPARE(fullTextMatches(*store, "email"), shot.path);
+
+        QCOMPARE(integerColumn(*store, scan.path, "textStatus"), 2);
+        QVERIFY(column(*store, scan.path, "contentText").isNull());
+        QVERIFY(column(*store, scan.path, "tags").isNull());
+        QCOMPARE(column(*store, scan.path, "keywords").toText(),
+            IndexStore::keywordText(scan.name, {}, {}));
+
+        QCOMPARE(integerColumn(*store, bare.path, "textStatus"), 1);
+        QVERIFY(column(*store, bare.path, "tags").isNull());
+
+        QCOMPARE(integerColumn(*store, rewritten.path, "textStatus"), 0);
+        QCOMPARE(fullTextMatches(*store, "stale"), std::string());
+    }
+
+    void keywordTextPutsTagWordsFirst()
+    {
+        QCOMPARE(IndexStore::keywordText("plain.txt", {}, {}), std::optional<std::string>());
+        const auto joined = IndexStore::keywordText("e-mail.txt", std::string("łódź"), {});
+        QVERIFY(joined.has_value());
+        QVERIFY(joined->find("email") != std::string::npos);
+        QVERIFY(joined->find("lódź") != std::string::npos);
+        const auto tagged = IndexStore::keywordText("plain.txt", {}, {"dog"});
+        QVERIFY(tagged.has_value());
+        const auto withName = IndexStore::keywordText("e-mail.txt", {}, {"dog"});
+        QCOMPARE(withName, *tagged + " " + *IndexStore::keywordText("e-mail.txt", {}, {}));
+    }
+
+    void awkwardPathsRoundTripExactly_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("quotes") << QByteArray("/d/it's \"quoted\".txt");
+        QTest::newRow("newline") << QByteArray("/d/two\nlines.txt");
+        QTest::newRow("like wildcards") << QByteArray("/d/100%_done.txt");
+        QTest::newRow("not UTF-8") << QByteArray("/d/caf\xe9\xff\xfe.txt");
+        QTest::newRow("4000 bytes") << (QByteArray("/d/") + QByteArray(3993, 'n') + ".txt");
+    }
+
+    void awkwardPathsRoundTripExactly()
+    {
+        QFETCH(QByteArray, path);
+        TemporaryStore store;
+        const std::string raw = path.toStdString();
+        auto record = makeRecord(raw);
+        store->upsert({record, makeRecord("/d/neighbour.txt")});
+        auto stored = store->record(raw);
+        QVERIFY(stored.has_value());
+        QVERIFY(stored->path == raw);
+        QVERIFY(stored->name == record.name);
+        QVERIFY(store->fingerprints("/d").contains(raw));
+        store->remove({raw});
+        QVERIFY(!store->record(raw).has_value());
+        QCOMPARE(store->count(), std::int64_t(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(IndexStoreWritesTest)
+#include "IndexStoreWritesTest.moc"

@@ -1,0 +1,102 @@
+#pragma once
+// Finds indexed files that are byte-for-byte identical (by SHA-256, computed once per file and
+// kept in the index) and photos that look alike (by feature print within a two-hour window, or
+// saved under one name with different extensions in one folder), and proposes the copy to keep
+// in each group. It never changes, moves or deletes a file.
+
+#include "core/FileRecord.h"
+#include "index/tidy/DuplicateGroup.h"
+#include "index/extraction/ExtractClient.h"
+#include "index/extraction/FeaturePrint.h"
+#include "index/tidy/FileHasher.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ambrel {
+
+class IndexStore;
+
+namespace DuplicateFinder {
+
+// Files smaller than this are never identical-file candidates; the tidy flow passes the same
+// value to the look-alike finder.
+inline constexpr std::int64_t minimumSize = 10000;
+
+// Called after each size group with the candidates handled so far and their total.
+using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// The identical groups of the index, largest reclaimable size first. Digests computed on the way
+// are written back to the index, also when `stop` ends the run early. A file that vanished,
+// changed, or cannot be read since it was indexed takes part in no group, and paths that name
+// one file (hard links, bind mounts) are never each other's extra copy. Throws the store's error
+// when the candidate read or the final write fails.
+std::vector<DuplicateGroup> findIdentical(IndexStore& store,
+    const std::optional<std::string>& downloadsFolder, const Progress& progress,
+    std::stop_token stop = {});
+
+// The look-alike photo groups, largest reclaimable size first; files of `identical` groups are
+// left out. Photos are decoded only in the extraction helper (one per run, started with
+// `helper`'s options when a photo has no stored print): a photo whose print fails, or that
+// crashes or hangs the helper, gets no print and so joins no group by its look. Prints made on
+// the way are written back to the index. Throws the store's error when the candidate read or
+// the final write fails.
+std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
+    const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize,
+    std::stop_token stop = {}, const ExtractClient::Options& helper = {});
+
+// The member to keep: outside the Downloads folder before inside, not named like a copy before
+// copy-named, fewer path components, earlier creation (else modification) date; ties keep the
+// earlier member. `files` must not be empty.
+const FileRecord& chooseKeep(
+    const std::vector<FileRecord>& files, const std::optional<std::string>& downloadsFolder);
+
+// Whether a file name reads like a copy ("report copy 2.pdf", "raport kopia.pdf", "kopia
+// raport.pdf", "report (1).pdf", "photo_3.jpg").
+bool looksLikeCopy(std::string_view name);
+
+// The hex SHA-256 of the file's first 65536 bytes, and of its last 65536 when `size` (the
+// indexed size) is over 131072; none when the file cannot be read.
+std::optional<std::string> quickHash(const std::string& path, std::int64_t size);
+
+std::string hexDigest(const FileHasher::Digest& digest);
+
+// Stable sort, largest reclaimable size (with the suggested keep) first.
+void sortByReclaimableBytes(std::vector<DuplicateGroup>& groups);
+
+// One photo of a look-alike run.
+struct LookAlikeCandidate {
+    FileRecord record;
+    std::optional<std::vector<std::uint8_t>> storedPrint;
+    double date = 0; // createdAt, else the effective date
+};
+
+// The group of one cluster (candidate numbers ascending): the keep is the member with the most
+// pixels, then the largest size, then the earliest modification.
+DuplicateGroup makeLookAlikeGroup(
+    const std::vector<std::size_t>& cluster, const std::vector<LookAlikeCandidate>& candidates);
+
+// One file on disk, whatever path reaches it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at the record's path when it is still the file the index describes:
+// a readable regular file with the indexed size and modification time, checked with stat
+// without opening it. None otherwise; both finders leave such a file out of their run, so
+// neither a stale stored digest or print nor a vanished copy can decide a group.
+std::optional<FileIdentity> unchangedFile(const FileRecord& record);
+
+// The candidate statements.
+std::string identicalCandidatesQuery();
+std::string lookAlikeCandidatesQuery();
+
+} // namespace DuplicateFinder
+} // namespace ambrel

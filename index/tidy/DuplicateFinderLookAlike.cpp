@@ -1,0 +1,190 @@
+// The look-alike photo finder: photos saved under one name in one folder, and photos taken within
+// two hours of each other whose feature prints are close.
+#include "index/tidy/DuplicateFinder.h"
+
+#include "index/store/FileRecordRow.h"
+#include "index/store/IndexStore.h"
+#include "index/platform/PathText.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ambrel::DuplicateFinder {
+namespace {
+
+// Photos compared with each photo: the next older ones, at most this many and this much older.
+constexpr std::size_t comparisonWindow = 12;
+constexpr double comparisonSpan = 7200;
+constexpr float lookAlikeDistance = 0.25f;
+
+class UnionFind {
+public:
+    explicit UnionFind(std::size_t count)
+        : parent_(count)
+    {
+        std::iota(parent_.begin(), parent_.end(), std::size_t(0));
+    }
+    std::size_t root(std::size_t i)
+    {
+        while (parent_[i] != i) {
+            parent_[i] = parent_[parent_[i]];
+            i = parent_[i];
+        }
+        return i;
+    }
+    // `later`'s root gets `earlier`'s root as its parent.
+    void join(std::size_t earlier, std::size_t later)
+    {
+        const std::size_t a = root(earlier), b = root(later);
+        if (a != b)
+            parent_[b] = a;
+    }
+
+private:
+    std::vector<std::size_t> parent_;
+};
+
+// The path without the extension of its last component.
+std::string_view pathWithoutExtension(std::string_view path)
+{
+    const std::string_view name = PathText::lastComponent(path);
+    return path.substr(0, path.size() - name.size() + PathText::withoutExtension(name).size());
+}
+
+struct PendingPrint {
+    std::string path;
+    FeaturePrint::Data data;
+    double modifiedAt;
+};
+
+} // namespace
+
+std::string lookAlikeCandidatesQuery()
+{
+    return "SELECT " + searchColumns
+        + ", file.featurePrint AS featurePrint FROM file\nWHERE category = 'images' AND "
+          "isScreenshot = 0 AND isCloudOnly = 0 AND size >= ?";
+}
+
+std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
+    const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize, std::stop_token stop,
+    const ExtractClient::Options& helper)
+{
+    std::unordered_set<std::string> excluded;
+    for (const DuplicateGroup& group : identical) {
+        for (const FileRecord& file : group.files)
+            excluded.insert(file.path);
+    }
+    const auto rows = store.pool().read([&](DatabaseConnection& db) {
+        std::vector<LookAlikeCandidate> read;
+        db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
+            FileRecord record = fileRecordFromRow(row);
+            if (excluded.contains(record.path))
+                return;
+            const double date = record.createdAt.value_or(record.effectiveDate());
+            read.push_back({std::move(record), row.optionalBlob("featurePrint"), date});
+        });
+        return read;
+    });
+    // Photos that vanished or changed since they were indexed take no part, and a photo reached
+    // by two paths counts once.
+    std::vector<LookAlikeCandidate> candidates;
+    std::set<FileIdentity> seen;
+    for (const LookAlikeCandidate& row : rows) {
+        const auto identity = unchangedFile(row.record);
+        if (identity && seen.insert(*identity).second)
+            candidates.push_back(row);
+    }
+    const std::size_t count = candidates.size();
+    UnionFind sets(count);
+
+    // One name in one folder: IMG_0012.HEIC and IMG_0012.jpg.
+    std::unordered_map<std::string, std::size_t> firstWithBase;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [entry, inserted] = firstWithBase.try_emplace(
+            PathText::lowerCased(pathWithoutExtension(candidates[i].record.path)), i);
+        if (!inserted)
+            sets.join(entry->second, i);
+    }
+
+    std::vector<std::size_t> byTime(count);
+    std::iota(byTime.begin(), byTime.end(), std::size_t(0));
+    std::stable_sort(byTime.begin(), byTime.end(),
+        [&](std::size_t a, std::size_t b) { return candidates[a].date > candidates[b].date; });
+
+    // Each photo is asked for once; a photo without a print is remembered as such, so one that
+    // crashes or hangs the helper costs one helper restart or one time limit, not one per
+    // comparison.
+    ExtractClient client(helper);
+    bool helperAvailable = true;
+    std::unordered_map<std::size_t, std::optional<FeaturePrint::Data>> cache;
+    std::vector<PendingPrint> pending;
+    const auto printOf = [&](std::size_t i) -> const FeaturePrint::Data* {
+        if (const auto cached = cache.find(i); cached != cache.end())
+            return cached->second ? &*cached->second : nullptr;
+        const LookAlikeCandidate& candidate = candidates[i];
+        if (candidate.storedPrint && FeaturePrint::isValid(*candidate.storedPrint))
+            return &*cache.emplace(i, *candidate.storedPrint).first->second;
+        if (!helperAvailable || stop.stop_requested())
+            return nullptr;
+        auto answer = client.featurePrint(ExtractionTarget::of(candidate.record), stop);
+        if (!answer.answered && !stop.stop_requested())
+            helperAvailable = false; // it cannot be started: no photo of this run gets a print
+        if (!answer.answered)
+            return nullptr;
+        if (answer.value && !candidate.storedPrint)
+            pending.push_back({candidate.record.path, *answer.value, candidate.record.modifiedAt});
+        const auto& print = cache.emplace(i, std::move(answer.value)).first->second;
+        return print ? &*print : nullptr;
+    };
+
+    for (std::size_t p = 0; p < count; ++p) {
+        if (stop.stop_requested())
+            break;
+        const std::size_t a = byTime[p];
+        for (std::size_t q = p + 1; q < count && q <= p + comparisonWindow; ++q) {
+            const std::size_t b = byTime[q];
+            if (candidates[a].date - candidates[b].date > comparisonSpan)
+                break;
+            const FeaturePrint::Data* printA = printOf(a);
+            if (!printA)
+                continue;
+            const FeaturePrint::Data* printB = printOf(b);
+            if (!printB)
+                continue;
+            const auto distance = FeaturePrint::distance(*printA, *printB);
+            if (distance && *distance < lookAlikeDistance)
+                sets.join(a, b);
+        }
+    }
+
+    if (!pending.empty()) {
+        store.pool().write([&](DatabaseConnection& db) {
+            // Only while the row still describes the image that was read.
+            for (const PendingPrint& print : pending)
+                db.execute("UPDATE file SET featurePrint = ? WHERE path = ? AND modifiedAt = ?",
+                    {SqlBlob(print.data), print.path, print.modifiedAt});
+        });
+    }
+
+    std::unordered_map<std::size_t, std::vector<std::size_t>> clusters;
+    std::vector<std::size_t> rootOrder;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& cluster = clusters[sets.root(i)];
+        if (cluster.empty())
+            rootOrder.push_back(sets.root(i));
+        cluster.push_back(i);
+    }
+    std::vector<DuplicateGroup> groups;
+    for (const std::size_t root : rootOrder) {
+        if (clusters[root].size() > 1)
+            groups.push_back(makeLookAlikeGroup(clusters[root], candidates));
+    }
+    sortByReclaimableBytes(groups);
+    return groups;
+}
+
+} // namespace ambrel::DuplicateFinder

@@ -1,0 +1,663 @@
+#include "index/tidy/DuplicateFinder.h"
+#include "index/tidy/tests/PhotoFixture.h"
+#include "index/tidy/tests/TidyLibrary.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QtTest>
+#include <sys/mount.h>
+
+using namespace ambrel;
+
+class DuplicateFinderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copyNames_data();
+    void copyNames();
+    void keepChoice_data();
+    void keepChoice();
+    void totalsAndOrder();
+    void lookAlikeKeep_data();
+    void lookAlikeKeep();
+
+    void identicalGroupsAcrossSizeCollisions();
+    void storedDigestsAreReusedAndInvalidated();
+    void sameFileThroughTwoPaths();
+    void sameFileThroughABindMount();
+    void vanishedAndUnreadableFilesJoinNoGroup();
+    void unreadableByDroppedPrivileges();
+    void cancellationKeepsWhatWasDone();
+    void lookAlikePhotos();
+    void lookAlikeNamesWindowsAndExclusions();
+    void storedPrintsAreReused();
+    void lookAlikeComparisonWindow_data();
+    void lookAlikeComparisonWindow();
+    void lookAlikeCancellation();
+};
+
+namespace {
+
+FileRecord file(const std::string& path, std::int64_t size = 20000, double modifiedAt = 1000,
+    std::optional<double> createdAt = std::nullopt)
+{
+    FileRecord record;
+    record.path = path;
+    record.name = path.substr(path.rfind('/') + 1);
+    record.size = size;
+    record.modifiedAt = modifiedAt;
+    record.createdAt = createdAt;
+    return record;
+}
+
+DuplicateGroup group(const std::string& id, std::vector<FileRecord> files)
+{
+    DuplicateGroup result;
+    result.id = id;
+    result.suggestedKeep = files.front().path;
+    result.files = std::move(files);
+    return result;
+}
+
+} // namespace
+
+void DuplicateFinderTest::copyNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("copy") << "report copy.pdf" << true;
+    QTest::newRow("copy 2, upper case") << "Report Copy 2.PDF" << true;
+    QTest::newRow("kopia") << "raport kopia.pdf" << true;
+    QTest::newRow("kopia 3") << "raport kopia 3.pdf" << true;
+    QTest::newRow("kopia first") << "Kopia raport.pdf" << true;
+    QTest::newRow("number in brackets") << "report (1).pdf" << true;
+    QTest::newRow("dash digit") << "report-2.pdf" << true;
+    QTest::newRow("underscore digit") << "photo_3.jpg" << true;
+    QTest::newRow("space digit") << "scan 4.png" << true;
+    QTest::newRow("only the last extension goes") << "archive copy.tar.gz" << false;
+    QTest::newRow("plain") << "report.pdf" << false;
+    QTest::newRow("two digits after a dash") << "report-12.pdf" << false;
+    QTest::newRow("copy inside") << "copy of report.pdf" << false;
+    QTest::newRow("copyright") << "report copyright.pdf" << false;
+    QTest::newRow("digit glued") << "report2.pdf" << false;
+    QTest::newRow("kopia glued") << "kopiaraport.pdf" << false;
+    QTest::newRow("no extension") << "notes copy" << true;
+    QTest::newRow("leading dot is no extension") << ".config-1" << true;
+    QTest::newRow("bare copy") << "copy.pdf" << false;
+    QTest::newRow("copy then text") << "report copy 2a.pdf" << false;
+    QTest::newRow("empty brackets") << "report ().pdf" << false;
+    QTest::newRow("brackets without space") << "report(1).pdf" << false;
+    QTest::newRow("lone digit") << "1.pdf" << false;
+    // A digit is a decimal digit of any script.
+    QTest::newRow("Arabic-Indic digit") << "photo_\u0663.jpg" << true;
+    QTest::newRow("full-width copy number") << "report copy \uff12.pdf" << true;
+    QTest::newRow("full-width number in brackets") << "report (\uff11\uff12).pdf" << true;
+    QTest::newRow("a fraction is no digit") << "report-\u00bd.pdf" << false;
+}
+
+void DuplicateFinderTest::copyNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, copy);
+    QCOMPARE(DuplicateFinder::looksLikeCopy(name.toStdString()), copy);
+}
+
+void DuplicateFinderTest::keepChoice_data()
+{
+    // The members in order, the Downloads folder ("" for none), and the path to keep. Each row
+    // sets the rules against one another in their order of preference.
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QList<double>>("created"); // -1: no creation date, modification 1000
+    QTest::addColumn<QString>("downloads");
+    QTest::addColumn<QString>("keep");
+    const QString downloads = "/home/ann/Downloads";
+    QTest::newRow("outside the Downloads folder beats everything")
+        << QStringList {"/home/ann/Downloads/a.pdf", "/home/ann/x/y/z/a copy.pdf"}
+        << QList<double> {1, 99} << downloads << "/home/ann/x/y/z/a copy.pdf";
+    QTest::newRow("a trailing slash on the folder changes nothing")
+        << QStringList {"/home/ann/Downloads/a.pdf", "/home/ann/x/a.pdf"} << QList<double> {1, 99}
+        << downloads + "/"
+        << "/home/ann/x/a.pdf";
+    QTest::newRow("a sibling folder with a longer name is outside")
+        << QStringList {"/home/ann/Downloads/a.pdf", "/home/ann/Downloads2/a copy.pdf"}
+        << QList<double> {1, 1} << downloads << "/home/ann/Downloads2/a copy.pdf";
+    QTest::newRow("no folder: no one is inside")
+        << QStringList {"/home/ann/Downloads/a.pdf", "/home/ann/b/a.pdf"} << QList<double> {1, 1}
+        << ""
+        << "/home/ann/Downloads/a.pdf";
+    QTest::newRow("not copy-named beats depth and date")
+        << QStringList {"/a/report copy.pdf", "/a/b/c/report.pdf"} << QList<double> {1, 99}
+        << downloads << "/a/b/c/report.pdf";
+    QTest::newRow("fewer components beat the date")
+        << QStringList {"/a/b/report.pdf", "/a/report.pdf"} << QList<double> {1, 99} << downloads
+        << "/a/report.pdf";
+    QTest::newRow("empty components do not count")
+        << QStringList {"//a//b/report.pdf", "/a/b/c/report.pdf"} << QList<double> {99, 1}
+        << downloads << "//a//b/report.pdf";
+    QTest::newRow("earlier creation date") << QStringList {"/a/x.pdf", "/b/x.pdf"}
+                                           << QList<double> {50, 40} << downloads << "/b/x.pdf";
+    QTest::newRow("modification date stands in for a missing creation date") << QStringList {
+        "/a/x.pdf", "/b/x.pdf"} << QList<double> {-1, 1001} << downloads << "/a/x.pdf";
+    QTest::newRow("a full tie keeps the first")
+        << QStringList {"/a/x.pdf", "/b/x.pdf", "/c/x.pdf"} << QList<double> {5, 5, 5} << downloads
+        << "/a/x.pdf";
+}
+
+void DuplicateFinderTest::keepChoice()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QList<double>, created);
+    QFETCH(QString, downloads);
+    QFETCH(QString, keep);
+    std::vector<FileRecord> files;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        files.push_back(file(paths[i].toStdString(), 20000, 1000,
+            created[i] < 0 ? std::nullopt : std::optional(created[i])));
+    const auto folder = downloads.isEmpty() ? std::nullopt : std::optional(downloads.toStdString());
+    QCOMPARE(QString::fromStdString(DuplicateFinder::chooseKeep(files, folder).path), keep);
+}
+
+void DuplicateFinderTest::totalsAndOrder()
+{
+    const std::int64_t s = 30000;
+    const auto three = group("a", {file("/a1", s), file("/a2", s), file("/a3", s)});
+    QCOMPARE(three.reclaimableBytes(), 2 * s);
+    QCOMPARE(three.reclaimableBytes("/a2"), 2 * s);
+    QCOMPARE(three.reclaimableBytes("/elsewhere"), 3 * s);
+    const auto two = group("b", {file("/b1", 2 * s), file("/b2", 2 * s)});
+    QCOMPARE(extraCopyCount({three, two}), std::int64_t(3));
+    QCOMPARE(totalReclaimableBytes({three, two}), 4 * s);
+    QCOMPARE(extraCopyCount({}), std::int64_t(0));
+
+    // Reclaimable s, 2s and 2s come out 2s, 2s, s; the equal ones in their produced order.
+    const auto one = group("c", {file("/c1", s), file("/c2", s)});
+    const auto twoAgain = group("d", {file("/d1", s), file("/d2", s), file("/d3", s)});
+    std::vector<DuplicateGroup> groups {one, two, twoAgain};
+    DuplicateFinder::sortByReclaimableBytes(groups);
+    QCOMPARE(groups[0].id, std::string("b"));
+    QCOMPARE(groups[1].id, std::string("d"));
+    QCOMPARE(groups[2].id, std::string("c"));
+}
+
+void DuplicateFinderTest::lookAlikeKeep_data()
+{
+    // Per member: width, height (0: none), size, modification date; the expected keep.
+    QTest::addColumn<QList<QList<qint64>>>("members");
+    QTest::addColumn<int>("keep");
+    QTest::newRow("more pixels win whatever the sizes")
+        << QList<QList<qint64>> {{100, 100, 90000, 5}, {200, 100, 10000, 9}} << 1;
+    QTest::newRow("equal areas: larger file")
+        << QList<QList<qint64>> {{200, 100, 10000, 5}, {100, 200, 20000, 9}} << 1;
+    QTest::newRow("equal sizes: earlier modification")
+        << QList<QList<qint64>> {{100, 100, 10000, 9}, {100, 100, 10000, 5}} << 1;
+    QTest::newRow("no dimensions lose to any")
+        << QList<QList<qint64>> {{0, 0, 90000, 1}, {1, 1, 10000, 9}} << 1;
+    QTest::newRow("a full tie keeps the first")
+        << QList<QList<qint64>> {{10, 10, 10000, 5}, {10, 10, 10000, 5}} << 0;
+}
+
+void DuplicateFinderTest::lookAlikeKeep()
+{
+    QFETCH(QList<QList<qint64>>, members);
+    QFETCH(int, keep);
+    std::vector<DuplicateFinder::LookAlikeCandidate> candidates;
+    candidates.push_back({file("/other.jpg"), std::nullopt, 0}); // not in the cluster
+    std::vector<std::size_t> cluster;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        auto record = file("/p" + std::to_string(i) + ".jpg", members[i][2], double(members[i][3]));
+        if (members[i][0] > 0) {
+            record.pixelWidth = members[i][0];
+            record.pixelHeight = members[i][1];
+        }
+        candidates.push_back({record, std::nullopt, 0});
+        cluster.push_back(candidates.size() - 1);
+    }
+    const auto made = DuplicateFinder::makeLookAlikeGroup(cluster, candidates);
+    const std::string keepPath = "/p" + std::to_string(keep) + ".jpg";
+    QCOMPARE(made.kind, DuplicateGroup::Kind::lookAlike);
+    QCOMPARE(made.suggestedKeep, keepPath);
+    QCOMPARE(made.id, "look-alike:" + keepPath);
+    QCOMPARE(made.files.size(), std::size_t(members.size()));
+    QCOMPARE(made.files.front().path, keepPath);
+    // The others follow in candidate order.
+    for (std::size_t i = 1, next = 0; i < made.files.size(); ++i, ++next) {
+        if (int(next) == keep)
+            ++next;
+        QCOMPARE(made.files[i].path, "/p" + std::to_string(next) + ".jpg");
+    }
+}
+
+namespace {
+
+using test::contents;
+
+std::vector<std::vector<std::string>> memberPaths(
+    const std::vector<DuplicateGroup>& groups, const std::string& home)
+{
+    std::vector<std::vector<std::string>> result;
+    for (const DuplicateGroup& group : groups) {
+        std::vector<std::string> paths;
+        for (const FileRecord& member : group.files)
+            paths.push_back(member.path.substr(home.size() + 1));
+        result.push_back(paths);
+    }
+    return result;
+}
+
+using Paths = std::vector<std::vector<std::string>>;
+
+std::string joined(const Paths& groups)
+{
+    std::string text;
+    for (const auto& group : groups) {
+        text += "[";
+        for (const auto& path : group)
+            text += path + ";";
+        text += "]";
+    }
+    return text;
+}
+
+#define COMPARE_GROUPS(groups, library, ...)                                                       \
+    QCOMPARE(QString::fromStdString(joined(memberPaths(groups, (library).home))),                  \
+        QString::fromStdString(joined(Paths __VA_ARGS__)))
+
+} // namespace
+
+void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
+{
+    test::TidyLibrary library;
+    const std::string window(FileHasher::quickWindow, 'x');
+    // Exactly the minimum size: a group; the Downloads copy is the extra one.
+    library.add("Downloads/small.bin", contents(10000, 1));
+    library.add("Documents/small.bin", contents(10000, 1));
+    // One byte under: never candidates.
+    library.add("a/tiny.bin", contents(9999, 2));
+    library.add("b/tiny.bin", contents(9999, 2));
+    // Same size, same both ends, different middles: one quick key, two digests, no group.
+    library.add("mid/one.bin", window + contents(50000, 3) + window);
+    library.add("mid/two.bin", window + contents(50000, 4) + window);
+    // Same size, different after the first window only, under twice the window: one quick key.
+    library.add("head/one.bin", window + contents(1000, 5));
+    library.add("head/two.bin", window + contents(1000, 6));
+    // Three of one size, two of them equal, and a copy-named twin.
+    library.add("big/report copy.pdf", contents(300000, 7));
+    library.add("big/report.pdf", contents(300000, 7));
+    library.add("big/other.pdf", contents(300000, 8));
+    // Sizes shared by chance, every quick key different: read no further than the quick windows,
+    // so no digest comes of them, unless one window held the whole file.
+    library.add("lone/small-one.bin", contents(30000, 10));
+    library.add("lone/small-two.bin", contents(30000, 11));
+    library.add("lone/large-one.bin", contents(150000, 12));
+    library.add("lone/large-two.bin", contents(150000, 13));
+    // An app and a cloud-only file never meet their twins.
+    library.add(
+        "apps/tool.bin", contents(20000, 9), [](auto& r) { r.category = FileCategory::apps; });
+    library.add("cloud/tool.bin", contents(20000, 9), [](auto& r) { r.isCloudOnly = true; });
+    library.add("local/tool.bin", contents(20000, 9));
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    const auto groups = DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads",
+        [&](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
+    COMPARE_GROUPS(groups, library,
+        {{"big/report.pdf", "big/report copy.pdf"},
+            {"Documents/small.bin", "Downloads/small.bin"}});
+    QCOMPARE(groups[0].id, library.storedDigest(library.home + "/big/report.pdf").value());
+    QCOMPARE(groups[0].kind, DuplicateGroup::Kind::identical);
+    QCOMPARE(groups[0].suggestedKeep, groups[0].files[0].path);
+
+    // One call per size group, counting the candidates of groups of two or more.
+    QCOMPARE(progress.size(), std::size_t(6));
+    QCOMPARE(progress.back(), std::make_pair(std::int64_t(13), std::int64_t(13)));
+    // Fully hashed files keep their digest, and so does a lone quick key hashed once its size
+    // group held a digest; a file read only at its ends does not.
+    QVERIFY(library.storedDigest(library.home + "/mid/one.bin"));
+    QVERIFY(library.storedDigest(library.home + "/head/two.bin"));
+    QVERIFY(library.storedDigest(library.home + "/big/other.pdf"));
+    QCOMPARE(library.storedDigest(library.home + "/lone/small-one.bin"),
+        FileHasher::hex(*FileHasher::full(library.home + "/lone/small-one.bin")));
+    for (const char* lone : {"lone/large-one.bin", "lone/large-two.bin", "a/tiny.bin"})
+        QVERIFY2(!library.storedDigest(library.home + "/" + lone), lone);
+
+    // Nothing to compare: no progress, no writes.
+    test::TidyLibrary empty;
+    empty.add("only.bin", contents(20000, 1));
+    bool called = false;
+    QVERIFY(DuplicateFinder::findIdentical(*empty.store, std::nullopt, [&](auto, auto) {
+        called = true;
+    }).empty());
+    QVERIFY(!called);
+}
+
+void DuplicateFinderTest::storedDigestsAreReusedAndInvalidated()
+{
+    test::TidyLibrary library;
+    const auto first = library.add("a/photo.raw", contents(40000, 1));
+    library.add("b/photo.raw", contents(40000, 1));
+    QCOMPARE(
+        DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
+
+    // A stored digest is trusted while the file looks unchanged: the file is not read again, so
+    // different bytes behind an unchanged size and time still group by the old digest.
+    QVERIFY(test::writeFile(first.path, contents(40000, 2)));
+    QVERIFY(test::setModified(first.path, first.modifiedAt));
+    QCOMPARE(
+        DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
+
+    // A file whose time or size no longer matches the index is left out, digest or not.
+    QVERIFY(test::setModified(first.path, first.modifiedAt + 10));
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+    QVERIFY(library.storedDigest(first.path)); // left alone until the indexer sees the change
+
+    // Indexed again, the digest is dropped by the store and computed afresh: now they differ.
+    library.index(first.path);
+    QVERIFY(!library.storedDigest(first.path));
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+    QVERIFY(library.storedDigest(first.path));
+
+    // One member with a stored digest and one new file: the new one is hashed in full although
+    // its quick key is alone, and they group.
+    library.add("c/photo.raw", contents(40000, 1));
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    COMPARE_GROUPS(groups, library, {{"b/photo.raw", "c/photo.raw"}});
+
+    // A kept copy that vanished with its digest stored does not make the other the extra copy.
+    QVERIFY(::unlink((library.home + "/b/photo.raw").c_str()) == 0);
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+}
+
+void DuplicateFinderTest::sameFileThroughTwoPaths()
+{
+    test::TidyLibrary library;
+    library.add("Documents/scan.pdf", contents(30000, 1));
+    QVERIFY(::mkdir((library.home + "/Downloads").c_str(), 0755) == 0);
+    QVERIFY(::link((library.home + "/Documents/scan.pdf").c_str(),
+                (library.home + "/Downloads/scan.pdf").c_str())
+        == 0);
+    library.index(library.home + "/Downloads/scan.pdf");
+    // Two names of one file are not copies of each other.
+    QVERIFY(
+        DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads", {}).empty());
+
+    // With a real copy beside them, the file counts once, under the name the keep rule prefers.
+    library.add("Downloads/scan copy.pdf", contents(30000, 1));
+    const auto groups
+        = DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads", {});
+    COMPARE_GROUPS(groups, library, {{"Documents/scan.pdf", "Downloads/scan copy.pdf"}});
+    QCOMPARE(groups[0].reclaimableBytes(), std::int64_t(30000));
+}
+
+void DuplicateFinderTest::sameFileThroughABindMount()
+{
+    test::TidyLibrary library;
+    library.add("Documents/scan.pdf", contents(30000, 1));
+    const std::string mirror = library.home + "/Backup";
+    QVERIFY(::mkdir(mirror.c_str(), 0755) == 0);
+    if (::mount((library.home + "/Documents").c_str(), mirror.c_str(), nullptr, MS_BIND, nullptr)
+        != 0)
+        QSKIP("bind mounts need CAP_SYS_ADMIN");
+    // Unmounted before the temporary folder is removed, which must not reach through it.
+    const struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount {mirror};
+    library.index(mirror + "/scan.pdf");
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+
+    library.add("Other/scan.pdf", contents(30000, 1));
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    QCOMPARE(groups.size(), std::size_t(1));
+    QCOMPARE(groups[0].files.size(), std::size_t(2));
+    QVERIFY(groups[0].files[1].path.ends_with("/Other/scan.pdf")
+        || groups[0].files[0].path.ends_with("/Other/scan.pdf"));
+}
+
+void DuplicateFinderTest::vanishedAndUnreadableFilesJoinNoGroup()
+{
+    test::TidyLibrary library;
+    for (const char* folder : {"a", "b", "c", "d", "e"})
+        library.add(std::string(folder) + "/same.bin", contents(25000, 1));
+    // Gone; replaced by a folder; replaced by a FIFO (which must never be opened: a reader of a
+    // FIFO without a writer would wait forever).
+    QVERIFY(::unlink((library.home + "/a/same.bin").c_str()) == 0);
+    QVERIFY(::unlink((library.home + "/b/same.bin").c_str()) == 0);
+    QVERIFY(::mkdir((library.home + "/b/same.bin").c_str(), 0755) == 0);
+    QVERIFY(::unlink((library.home + "/c/same.bin").c_str()) == 0);
+    QVERIFY(::mkfifo((library.home + "/c/same.bin").c_str(), 0644) == 0);
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    COMPARE_GROUPS(groups, library, {{"d/same.bin", "e/same.bin"}});
+    QVERIFY(!library.storedDigest(library.home + "/c/same.bin"));
+}
+
+void DuplicateFinderTest::unreadableByDroppedPrivileges()
+{
+    // The finder runs in this test program started again as "nobody", which may read every
+    // file but one.
+    const QByteArray childDatabase = qgetenv("AMBREL_UNREADABLE_TEST_DB");
+    if (!childDatabase.isEmpty()) {
+        IndexStore store(childDatabase.toStdString());
+        const auto groups = DuplicateFinder::findIdentical(store, std::nullopt, {});
+        QCOMPARE(groups.size(), std::size_t(1));
+        QCOMPARE(groups[0].files.size(), std::size_t(3));
+        for (const FileRecord& member : groups[0].files)
+            QVERIFY(!member.path.ends_with("/c/same.bin"));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("needs root to drop privileges");
+    test::TidyLibrary library;
+    for (const char* folder : {"a", "b", "c", "d"})
+        library.add(std::string(folder) + "/same.bin", contents(25000, 1));
+    const uid_t nobody = 65534;
+    const auto chownTree = [&](const QString& root) {
+        QVERIFY(::chown(root.toLocal8Bit().constData(), nobody, nobody) == 0);
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QVERIFY(::chown(it.next().toLocal8Bit().constData(), nobody, nobody) == 0);
+    };
+    chownTree(library.dir.path());
+    const std::string secret = library.home + "/c/same.bin";
+    QVERIFY(::chown(secret.c_str(), 0, 0) == 0 && ::chmod(secret.c_str(), 0600) == 0);
+    library.store.reset();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("AMBREL_UNREADABLE_TEST_DB", QString::fromStdString(library.databasePath));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start("setpriv",
+        {"--reuid=65534", "--regid=65534", "--clear-groups",
+            QCoreApplication::applicationFilePath(), "unreadableByDroppedPrivileges"});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+void DuplicateFinderTest::cancellationKeepsWhatWasDone()
+{
+    test::TidyLibrary library;
+    library.add("a/one.bin", contents(20000, 1));
+    library.add("b/one.bin", contents(20000, 1));
+    library.add("a/two.bin", contents(30000, 2));
+    library.add("b/two.bin", contents(30000, 2));
+
+    std::stop_source before;
+    before.request_stop();
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}, before.get_token())
+                .empty());
+    QVERIFY(!library.storedDigest(library.home + "/a/one.bin"));
+
+    std::stop_source afterFirst;
+    const auto groups = DuplicateFinder::findIdentical(
+        *library.store, std::nullopt, [&](auto, auto) { afterFirst.request_stop(); },
+        afterFirst.get_token());
+    QCOMPARE(groups.size(), std::size_t(1));
+    // The digests of the finished size group were written.
+    QVERIFY(library.storedDigest(groups[0].files[0].path));
+    QVERIFY(library.storedDigest(groups[0].files[1].path));
+}
+
+namespace {
+
+std::string bytesOf(const std::vector<std::uint8_t>& data)
+{
+    return std::string(data.begin(), data.end());
+}
+
+} // namespace
+
+void DuplicateFinderTest::lookAlikePhotos()
+{
+    // Three photos of one kind of scene, each with its edits, all taken within one hour: the
+    // edits of each photo form one group; the photos stay apart.
+    test::TidyLibrary library;
+    const double base = 1'700'000'000;
+    for (unsigned scene = 0; scene < 3; ++scene) {
+        const auto original = test::originalPhoto(1000 + scene);
+        const std::string folder = "Pictures/scene" + std::to_string(scene) + "/";
+        const double taken = base + scene * 600;
+        const auto kept = library.add(folder + "original.jpg", bytesOf(original),
+            [&](FileRecord& r) { r.createdAt = taken; });
+        library.setPixels(kept.path, 640, 480);
+        int n = 0;
+        for (const auto& edit : test::editsOf(original)) {
+            library.add(folder + "edit" + std::to_string(n) + ".jpg", bytesOf(edit.jpeg),
+                [&](FileRecord& r) { r.createdAt = taken + 10 * ++n; });
+        }
+    }
+    const auto groups = DuplicateFinder::findLookAlikes(*library.store, {}, 1000);
+    QCOMPARE(groups.size(), std::size_t(3));
+    for (const DuplicateGroup& group : groups) {
+        QCOMPARE(group.kind, DuplicateGroup::Kind::lookAlike);
+        QCOMPARE(group.files.size(), std::size_t(6));
+        // The one with the most pixels is kept.
+        QVERIFY(group.suggestedKeep.ends_with("/original.jpg"));
+        QCOMPARE(group.id, "look-alike:" + group.suggestedKeep);
+        const std::string folder = group.suggestedKeep.substr(0, group.suggestedKeep.rfind('/'));
+        for (const FileRecord& member : group.files)
+            QVERIFY(member.path.starts_with(folder + "/"));
+    }
+}
+
+void DuplicateFinderTest::lookAlikeNamesWindowsAndExclusions()
+{
+    test::TidyLibrary library;
+    const double base = 1'700'000'000;
+    const auto photo = test::originalPhoto(2000);
+    const auto copy = test::editsOf(photo)[1].jpeg; // re-encoded: looks alike, other bytes
+    cv::Mat thumbnail;
+    cv::resize(test::landscape(2000), thumbnail, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    const auto small = test::encodeJpeg(thumbnail, 50);
+    QVERIFY2(small.size() < 5000 && copy.size() >= 5000,
+        qPrintable(QString("%1 %2").arg(small.size()).arg(copy.size())));
+    const auto dated = [](double date) { return [date](FileRecord& r) { r.createdAt = date; }; };
+
+    // One name in one folder, whatever the case and extension, even without any print.
+    library.add("Pictures/IMG_0012.HEIC", contents(20000, 1), dated(base));
+    library.add("Pictures/img_0012.JPG", contents(20000, 2), dated(base - 50000));
+    library.add("Other/IMG_0012.jpg", contents(20000, 3), dated(base - 90000));
+    library.add("Pictures/Żółw.HEIC", contents(20000, 4), dated(base - 200000));
+    library.add("Pictures/żÓŁW.jpeg", contents(20000, 5), dated(base - 300000));
+    // 7200 seconds apart: compared; 7201: not.
+    library.add("Near/a.jpg", bytesOf(photo), dated(base + 100000));
+    library.add("Near/b.jpg", bytesOf(copy), dated(base + 100000 - 7200));
+    library.add("Far/a.jpg", bytesOf(photo), dated(base + 200000));
+    library.add("Far/b.jpg", bytesOf(copy), dated(base + 200000 - 7201));
+    // Around a lone photo: a screenshot, a cloud-only photo, one under the minimum size and one
+    // of an identical group, each of which would look alike if it were a candidate.
+    const double lone = base + 300000;
+    library.add("Lone/photo.jpg", bytesOf(photo), dated(lone));
+    library.add("Lone/shot.jpg", bytesOf(copy), [&](FileRecord& r) {
+        r.createdAt = lone + 1;
+        r.isScreenshot = true;
+    });
+    library.add("Lone/cloud.jpg", bytesOf(copy), [&](FileRecord& r) {
+        r.createdAt = lone + 2;
+        r.isCloudOnly = true;
+    });
+    library.add("Lone/small.jpg", bytesOf(small), dated(lone + 3));
+    DuplicateGroup identical;
+    identical.files = {library.add("Lone/twin.jpg", bytesOf(copy), dated(lone + 4))};
+
+    const auto groups = DuplicateFinder::findLookAlikes(*library.store, {identical}, 5000);
+    Paths paths = memberPaths(groups, library.home);
+    for (auto& group : paths)
+        std::sort(group.begin(), group.end());
+    std::sort(paths.begin(), paths.end());
+    QCOMPARE(QString::fromStdString(joined(paths)),
+        QString::fromStdString(joined(
+            {{"Near/a.jpg", "Near/b.jpg"}, {"Pictures/IMG_0012.HEIC", "Pictures/img_0012.JPG"},
+                {"Pictures/Żółw.HEIC", "Pictures/żÓŁW.jpeg"}})));
+}
+
+void DuplicateFinderTest::storedPrintsAreReused()
+{
+    test::TidyLibrary library;
+    const auto photo = test::originalPhoto(3000);
+    const auto copy = test::editsOf(photo)[0].jpeg;
+    const auto a = library.add("a.jpg", bytesOf(photo), [](FileRecord& r) { r.createdAt = 100; });
+    library.add("b.jpg", bytesOf(copy), [](FileRecord& r) { r.createdAt = 200; });
+    QCOMPARE(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size(), std::size_t(1));
+    const auto stored = library.store->pool().read([&](DatabaseConnection& db) {
+        return db.fetchValue("SELECT featurePrint FROM file WHERE path = ?", {a.path})->toBlob();
+    });
+    QVERIFY(stored && FeaturePrint::isValid(*stored));
+
+    // The stored print stands for the file while it looks unchanged: the image is not decoded
+    // again, so garbage behind an unchanged size and time still groups.
+    QVERIFY(test::writeFile(a.path, contents(photo.size(), 9)));
+    QVERIFY(test::setModified(a.path, a.modifiedAt));
+    QCOMPARE(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size(), std::size_t(1));
+    // Changed since indexing: left out.
+    QVERIFY(test::setModified(a.path, a.modifiedAt + 5));
+    QVERIFY(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).empty());
+}
+
+void DuplicateFinderTest::lookAlikeComparisonWindow_data()
+{
+    QTest::addColumn<int>("between"); // different photos taken between a photo and its copy
+    QTest::addColumn<int>("groups");
+    QTest::newRow("11 between: the copy is among the next 12") << 11 << 1;
+    QTest::newRow("12 between: the copy is the 13th") << 12 << 0;
+}
+
+void DuplicateFinderTest::lookAlikeComparisonWindow()
+{
+    QFETCH(int, between);
+    QFETCH(int, groups);
+    test::TidyLibrary library;
+    const double base = 1'700'000'000;
+    const auto photo = test::originalPhoto(1000);
+    library.add("newest.jpg", bytesOf(photo), [&](FileRecord& r) { r.createdAt = base + 60; });
+    for (int i = 1; i <= between; ++i)
+        library.add("other" + std::to_string(i) + ".jpg", bytesOf(test::originalPhoto(1000 + i)),
+            [&](FileRecord& r) { r.createdAt = base + 60 - i; });
+    library.add("oldest.jpg", bytesOf(test::editsOf(photo)[1].jpeg),
+        [&](FileRecord& r) { r.createdAt = base; });
+    QCOMPARE(int(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size()), groups);
+}
+
+void DuplicateFinderTest::lookAlikeCancellation()
+{
+    test::TidyLibrary library;
+    const auto photo = test::originalPhoto(4000);
+    library.add("a.jpg", bytesOf(photo), [](FileRecord& r) { r.createdAt = 100; });
+    library.add(
+        "b.jpg", bytesOf(test::editsOf(photo)[2].jpeg), [](FileRecord& r) { r.createdAt = 50; });
+    library.add("c.HEIC", contents(20000, 1), [](FileRecord& r) { r.createdAt = 1e6; });
+    library.add("c.jpg", contents(20000, 2), [](FileRecord& r) { r.createdAt = 1; });
+    // Stopped before the first comparison: the groups by name stand, nothing was printed.
+    std::stop_source stop;
+    stop.request_stop();
+    const auto groups = DuplicateFinder::findLookAlikes(*library.store, {}, 1000, stop.get_token());
+    COMPARE_GROUPS(groups, library, {{"c.HEIC", "c.jpg"}});
+    const auto printed = library.store->pool().read([](DatabaseConnection& db) {
+        return db.fetchValue("SELECT COUNT(*) FROM file WHERE featurePrint IS NOT NULL")
+            ->toInteger();
+    });
+    QCOMPARE(printed, std::optional<std::int64_t>(0));
+}
+
+QTEST_GUILESS_MAIN(DuplicateFinderTest)
+#include "DuplicateFinderTest.moc"

@@ -1,0 +1,116 @@
+#include "index/tidy/FileHasher.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+using namespace ambrel;
+
+class FileHasherTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullDigestMatchesAReferenceDigest_data();
+    void fullDigestMatchesAReferenceDigest();
+    void quickDigestReadsBothEnds();
+    void onlyRegularFilesAreRead();
+};
+
+namespace {
+
+QByteArray pattern(qsizetype size, char salt)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + salt) % 251);
+    return bytes;
+}
+
+std::string write(const QTemporaryDir& dir, const QString& name, const QByteArray& contents)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write fixture");
+    file.write(contents);
+    return dir.filePath(name).toStdString();
+}
+
+} // namespace
+
+void FileHasherTest::fullDigestMatchesAReferenceDigest_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("empty") << qsizetype(0);
+    QTest::newRow("one byte") << qsizetype(1);
+    QTest::newRow("one block") << qsizetype(FileHasher::fullBlockSize);
+    QTest::newRow("one block and a byte") << qsizetype(FileHasher::fullBlockSize + 1);
+    QTest::newRow("three and a half blocks") << qsizetype(FileHasher::fullBlockSize * 7 / 2);
+}
+
+void FileHasherTest::fullDigestMatchesAReferenceDigest()
+{
+    QFETCH(qsizetype, size);
+    QTemporaryDir dir;
+    const QByteArray contents = pattern(size, 3);
+    const auto digest = FileHasher::full(write(dir, "f", contents));
+    QVERIFY(digest);
+    QCOMPARE(QByteArray::fromStdString(FileHasher::hex(*digest)),
+        QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex());
+}
+
+void FileHasherTest::quickDigestReadsBothEnds()
+{
+    QTemporaryDir dir;
+    const auto quick = [&](const QByteArray& contents, std::int64_t size) {
+        static int n = 0;
+        const auto digest = FileHasher::quick(write(dir, QString::number(n++), contents), size);
+        return digest ? FileHasher::hex(*digest) : std::string("none");
+    };
+    const auto reference = [](const QByteArray& data) {
+        return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().toStdString();
+    };
+    const qsizetype window = FileHasher::quickWindow;
+
+    // Up to twice the window only the head counts.
+    for (const qsizetype size : {window + 1, 2 * window}) {
+        const QByteArray a = pattern(size, 1);
+        QByteArray b = a;
+        b[size - 1] = char(b[size - 1] + 1);
+        QCOMPARE(quick(a, size), reference(a.left(window)));
+        QCOMPARE(quick(a, size), quick(b, size));
+    }
+    // One byte more and the tail is read too; the middle never is.
+    const qsizetype size = 2 * window + 1;
+    const QByteArray a = pattern(size, 1);
+    QCOMPARE(quick(a, size), reference(a.left(window) + a.right(window)));
+    QByteArray middle = a;
+    middle[window] = char(middle[window] + 1);
+    QCOMPARE(quick(middle, size), quick(a, size));
+    QByteArray tail = a;
+    tail[size - 1] = char(tail[size - 1] + 1);
+    QVERIFY(quick(tail, size) != quick(a, size));
+
+    // A small file is its own head; an empty file and one shorter than its indexed size give none.
+    QCOMPARE(quick("abc", 3), reference("abc"));
+    QCOMPARE(quick("", 0), std::string("none"));
+    QCOMPARE(quick(pattern(1000, 2), 3 * window), std::string("none"));
+}
+
+void FileHasherTest::onlyRegularFilesAreRead()
+{
+    QTemporaryDir dir;
+    // A FIFO with no writer would block any reader that opened it; it must not be opened.
+    const std::string fifo = dir.filePath("pipe").toStdString();
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    QVERIFY(!FileHasher::full(fifo));
+    QVERIFY(!FileHasher::quick(fifo, 20000));
+    QVERIFY(!FileHasher::full(dir.path().toStdString()));
+    QVERIFY(!FileHasher::quick(dir.path().toStdString(), 20000));
+    QVERIFY(!FileHasher::full("/dev/zero"));
+    QVERIFY(!FileHasher::full(dir.filePath("missing").toStdString()));
+}
+
+QTEST_GUILESS_MAIN(FileHasherTest)
+#include "FileHasherTest.moc"
