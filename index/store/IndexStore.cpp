@@ -1,10 +1,8 @@
 #include "index/store/IndexStore.h"
 
+#include "core/UserFolders.h"
 #include "index/sql/DatabaseMigrator.h"
 #include "search/SearchKeywords.h"
-
-#include <QDir>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -97,10 +95,7 @@ IndexStore::~IndexStore() = default;
 
 std::string IndexStore::defaultURL()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + "/.local/share";
-    return (base + "/Ambrel/index.sqlite").toStdString();
+    return UserFolders::dataHome() + "/Ambrel/index.sqlite";
 }
 
 void IndexStore::prepareConnection(DatabaseConnection& connection)
