@@ -1,12 +1,12 @@
 #include "index/indexer/Indexer.h"
 
 #include "core/ContentType.h"
-#include "index/platform/BootClock.h"
-#include "index/store/IndexStore.h"
-#include "index/platform/MetadataReader.h"
 #include "index/indexer/Scanner.h"
 #include "index/indexer/SerialExecutor.h"
+#include "index/platform/BootClock.h"
+#include "index/platform/MetadataReader.h"
 #include "index/platform/WorkerThread.h"
+#include "index/store/IndexStore.h"
 
 #include <sys/stat.h>
 #include <unordered_map>
@@ -385,6 +385,10 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
             } catch (...) {
             }
         }
+        // With a final "/" the deletion takes only the rows below the path: those of a folder
+        // that stood there (moved away, then a file made in its place), whose files get no
+        // events of their own.
+        deletes.push_back(path + "/");
         upserts.push_back(std::move(*record));
     }
     try {

@@ -348,6 +348,27 @@ private slots:
         QCOMPARE(store->count(), 4);
     }
 
+    // A folder moved away and a file made at its path within one batch: the batch names only
+    // that path, and the folder's rows below it go with the file's arrival.
+    void fileInPlaceOfAFolder()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root + "/dir", 2);
+        makeFiles(root + "/dir/sub", 2);
+        QVERIFY(writeFile(root + "/dir.txt", "x"));
+        QVERIFY(writeFile(root + "/dir0/keep.txt", "x"));
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        QCOMPARE(store->count(), 6);
+        drain(*indexer);
+
+        QVERIFY(rename((root + "/dir").c_str(), (base + "/away").c_str()) == 0);
+        QVERIFY(writeFile(root + "/dir", "now a file"));
+        indexer->handle({{root + "/dir", false, false}, {root + "/dir", false, false}}).get();
+        QCOMPARE(drain(*indexer), QStringList {"changed"});
+        QCOMPARE(storedPaths(*store, root), under(root, {"dir", "dir.txt", "dir0/keep.txt"}));
+    }
+
     void folderMovedInIsScannedWithBaseZero()
     {
         const std::string root = base + "/root";
