@@ -8,6 +8,7 @@
 #include "index/platform/WorkerThread.h"
 #include "index/store/IndexStore.h"
 
+#include <set>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -64,6 +65,23 @@ bool isPlainFolder(const std::string& path)
     const std::size_t slash = path.rfind('/');
     return !isPackageName(
         std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
+// True when the path is one of the folders or lies below one of them.
+bool isWithinAny(std::string_view path, const std::set<std::string, std::less<>>& folders)
+{
+    if (folders.empty())
+        return false;
+    if (folders.contains("/"))
+        return true;
+    for (;;) {
+        if (folders.contains(path))
+            return true;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash == 0)
+            return false;
+        path = path.substr(0, slash);
+    }
 }
 
 } // namespace
@@ -288,9 +306,11 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
         reportProgress();
         return true;
     };
+    // What the walk could not read keeps its rows: they are not known to be gone.
+    std::set<std::string, std::less<>> unreadable;
     // The root "/" has the empty text as its path stem; the walk itself needs "/".
     Scanner::scan(rootPath.empty() ? "/" : rootPath, configuration_.excludedFolderNames, visit,
-        skipUnchanged);
+        skipUnchanged, [&unreadable](const std::string& path) { unreadable.insert(path); });
 
     const bool wroteRest = !batch.empty();
     store_->upsert(batch);
@@ -300,8 +320,10 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     // goes with everything below it.
     std::vector<std::string> vanished;
     std::vector<std::string> nowFolders;
-    for (const auto& [path, fingerprint] : fingerprints)
-        (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
+    for (const auto& [path, fingerprint] : fingerprints) {
+        if (!isWithinAny(path, unreadable))
+            (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
+    }
     store_->remove(vanished);
     store_->removeExactly(nowFolders);
     if (changed || wroteRest || !vanished.empty() || !nowFolders.empty())

@@ -4,6 +4,7 @@
 #include "index/indexer/Indexer.h"
 #include "index/store/IndexStore.h"
 
+#include "index/indexer/tests/ChildProcess.h"
 #include "index/platform/tests/TreeFixture.h"
 
 #include <QTemporaryDir>
@@ -22,6 +23,14 @@ using Kind = Indexer::Event::Kind;
 namespace {
 
 constexpr auto generous = std::chrono::seconds(30);
+
+// Thirty nested folders, "sub/d0/d1/.../d28".
+const std::string deepFolders = [] {
+    std::string path = "sub";
+    for (int level = 0; level < 29; ++level)
+        path += "/d" + std::to_string(level);
+    return path;
+}();
 
 QString describe(const Indexer::Event& event)
 {
@@ -202,6 +211,58 @@ private slots:
         indexer->scanAll().get();
         QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 0"}));
         QCOMPARE(store->count(), 0);
+    }
+
+    // A full scan short of descriptors walks a deep tree whole; what it cannot open at all keeps
+    // its rows, while the part it read is brought up to date.
+    void scanShortOfDescriptors_data()
+    {
+        QTest::addColumn<int>("freeDescriptors");
+        QTest::addColumn<QStringList>("stored");
+        const QString deep = QString::fromStdString(deepFolders);
+        QTest::newRow("a tree far deeper than the spare descriptors")
+            << 3 << QStringList {"new.dat", "sub/b.dat", deep + "/c.dat", deep + "/new.dat"};
+        QTest::newRow("one descriptor: the root alone")
+            << 1 << QStringList {"new.dat", "sub/b.dat", deep + "/c.dat"};
+        QTest::newRow("no descriptor: not even the root")
+            << 0 << QStringList {"gone.dat", "sub/b.dat", deep + "/c.dat"};
+    }
+
+    void scanShortOfDescriptors()
+    {
+        QFETCH(int, freeDescriptors);
+        QFETCH(QStringList, stored);
+        const std::string root = base + "/root";
+        const std::string deep = root + "/" + deepFolders;
+        for (const auto& path : {root + "/gone.dat", root + "/sub/b.dat", deep + "/c.dat"})
+            QVERIFY(writeFile(path, "x"));
+        indexerFor({root})->scanAll().get();
+        QCOMPARE(store->count(), 3);
+        QVERIFY(unlink((root + "/gone.dat").c_str()) == 0);
+        QVERIFY(writeFile(root + "/new.dat", "x"));
+        QVERIFY(writeFile(deep + "/new.dat", "x"));
+
+        // The child opens the database on its own, and its connections before the limit.
+        const std::string database = store->pool().path();
+        store.reset();
+        const auto finished = inChild([&]() -> std::optional<std::string> {
+            auto childStore = std::make_shared<IndexStore>(database);
+            Indexer indexer(childStore,
+                IndexConfiguration(
+                    {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+                [] { return BackgroundWorkPolicy::Decision::run; });
+            childStore->count();
+            if (!leaveFreeDescriptors(freeDescriptors))
+                return std::nullopt;
+            indexer.scanAll().get();
+            return std::string();
+        });
+        store = std::make_shared<IndexStore>(database);
+        QVERIFY(finished);
+        std::vector<std::string> expected;
+        for (const auto& path : stored)
+            expected.push_back(path.toStdString());
+        QCOMPARE(storedPaths(*store, root), under(root, expected));
     }
 
     void wholeFileSystemRoot()
