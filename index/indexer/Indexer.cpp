@@ -8,6 +8,7 @@
 #include "index/platform/WorkerThread.h"
 #include "index/store/IndexStore.h"
 
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -142,8 +143,9 @@ std::future<void> Indexer::rebuild()
     return executor_->submit([this] {
         try {
             store_->removeAll();
-        } catch (...) {
+        } catch (const std::exception& error) {
             // The scan below repairs what is left: it deletes the rows of files that are gone.
+            publish(Event::storeFailed(error.what()));
         }
         publish(Event::filesChanged());
         scanAllNow();
@@ -239,8 +241,10 @@ void Indexer::scanAllNow()
             std::int64_t files = 0;
             try {
                 files = scan(root, total);
-            } catch (...) {
+            } catch (const std::exception& error) {
                 // A root whose scan failed counts no files; the next scan tries it again.
+                publish(Event::storeFailed(error.what()));
+            } catch (const ScanCancelled&) {
             }
             total += files;
         }
@@ -413,25 +417,25 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
         deletes.push_back(path + "/");
         upserts.push_back(std::move(*record));
     }
-    try {
-        store_->upsert(upserts);
-    } catch (...) {
-        // A stale row is corrected by the next event for the path or the next full scan.
-    }
-    try {
-        store_->remove(deletes);
-    } catch (...) {
-    }
-    try {
-        store_->removeExactly(replacedFiles);
-    } catch (...) {
-    }
-    for (const auto& folder : newFolders) {
+    // A stale row is corrected by the next event for the path or the next full scan; the first
+    // failure of the batch is reported.
+    std::optional<std::string> failure;
+    auto attempt = [&failure](auto&& write) {
         try {
-            scan(folder, 0);
-        } catch (...) {
+            write();
+        } catch (const std::exception& error) {
+            if (!failure)
+                failure = error.what();
+        } catch (const ScanCancelled&) {
         }
-    }
+    };
+    attempt([&] { store_->upsert(upserts); });
+    attempt([&] { store_->remove(deletes); });
+    attempt([&] { store_->removeExactly(replacedFiles); });
+    for (const auto& folder : newFolders)
+        attempt([&] { scan(folder, 0); });
+    if (failure)
+        publish(Event::storeFailed(std::move(*failure)));
     if (upserts.empty() && deletes.empty() && newFolders.empty())
         return;
     publish(Event::filesChanged());

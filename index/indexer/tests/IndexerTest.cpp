@@ -2,6 +2,7 @@
 // change detection, vanished and excluded files, packages, live updates through real inotify,
 // and the batches of the file-system watcher.
 #include "index/indexer/Indexer.h"
+#include "index/sql/DatabaseConnection.h"
 #include "index/store/IndexStore.h"
 
 #include "index/indexer/tests/ChildProcess.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -45,6 +47,8 @@ QString describe(const Indexer::Event& event)
         return "changed";
     case Kind::textProgress:
         return QString("text %1%2").arg(event.remaining).arg(event.paused ? " paused" : "");
+    case Kind::storeFailed:
+        return QString("failed: %1").arg(QString::fromStdString(event.message));
     }
     return "?";
 }
@@ -428,6 +432,65 @@ private slots:
         indexer->handle({{root + "/dir", false, false}, {root + "/dir", false, false}}).get();
         QCOMPARE(drain(*indexer), QStringList {"changed"});
         QCOMPARE(storedPaths(*store, root), under(root, {"dir", "dir.txt", "dir0/keep.txt"}));
+    }
+
+    // An index that cannot be written says so on the event stream, from a full scan and from a
+    // live update, instead of ending as a scan of no files.
+    void storeFailuresAreReported_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("disk full") << "full"
+                                   << "database or disk is full";
+        QTest::newRow("read-only") << "read-only"
+                                   << "attempt to write a readonly database";
+        QTest::newRow("locked by another process") << "locked"
+                                                   << "database is locked";
+    }
+
+    void storeFailuresAreReported()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        const std::string root = base + "/root";
+        const std::string database = base + "/db/failing.sqlite";
+        makeFiles(root, 200, "a-file-with-a-long-name-that-fills-pages-");
+        store = std::make_shared<IndexStore>(
+            database, IndexStore::Options {std::chrono::milliseconds(200)});
+        std::unique_ptr<DatabaseConnection> holder;
+        if (failure == "full") {
+            // The file may not grow: every page the writes need is one too many.
+            store->pool().write(
+                [](DatabaseConnection& db) { db.fetchValue("PRAGMA max_page_count = 1"); });
+        } else if (failure == "read-only") {
+            store->pool().write(
+                [](DatabaseConnection& db) { db.execute("PRAGMA query_only = 1"); });
+        } else {
+            holder = std::make_unique<DatabaseConnection>(
+                database, DatabaseConnection::Mode::ReadWrite, std::chrono::milliseconds(200));
+            holder->execute("BEGIN IMMEDIATE");
+        }
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        // The message is the store's error: its reason, then the statement that failed.
+        const QString failed = "failed: " + message;
+        auto events = drain(*indexer);
+        QCOMPARE(events.size(), 3);
+        QVERIFY2(events[1].startsWith(failed), qPrintable(events[1]));
+        events[1] = failed;
+        QCOMPARE(events, (QStringList {"started", failed, "finished 0"}));
+
+        // The same files, named one by one in a batch of live updates.
+        std::vector<FileWatcher::Event> batch;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            batch.push_back({entry.path().string(), false, false});
+        indexer->handle(batch).get();
+        events = drain(*indexer);
+        QCOMPARE(events.size(), 2);
+        QVERIFY2(events[0].startsWith(failed), qPrintable(events[0]));
+        events[0] = failed;
+        QCOMPARE(events, (QStringList {failed, "changed"}));
+        QCOMPARE(store->count(), 0);
     }
 
     void folderMovedInIsScannedWithBaseZero()
