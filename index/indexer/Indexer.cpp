@@ -1,12 +1,12 @@
 #include "index/indexer/Indexer.h"
 
 #include "core/ContentType.h"
+#include "index/platform/BootClock.h"
+#include "index/store/IndexStore.h"
+#include "index/platform/MetadataReader.h"
 #include "index/indexer/Scanner.h"
 #include "index/indexer/SerialExecutor.h"
-#include "index/platform/BootClock.h"
-#include "index/platform/MetadataReader.h"
 #include "index/platform/WorkerThread.h"
-#include "index/store/IndexStore.h"
 
 #include <optional>
 #include <set>

@@ -12,10 +12,10 @@
 // threads at lowered CPU and I/O priority (sizing lowest), never on the executor, and is
 // cancelled through std::stop_token. Nothing in the engine waits for the consumer of events.
 
-#include "index/indexer/IndexConfiguration.h"
-#include "index/indexer/LatestQueue.h"
 #include "index/platform/BackgroundWorkPolicy.h"
 #include "index/platform/FileWatcher.h"
+#include "index/indexer/IndexConfiguration.h"
+#include "index/indexer/LatestQueue.h"
 
 #include <atomic>
 #include <cstddef>
