@@ -1,5 +1,6 @@
 // ambrel-probe index ROOT... --db FILE [--upsert-only] [--enrich]: one full scan of the roots
-// into the database, printing files, seconds, files per second and peak memory.
+// into the database, printing files, seconds, files per second and peak memory. When the index
+// could not be written or read, the store's error goes to standard error and the exit code is 1.
 //
 // --upsert-only walks the roots first (not timed) and then times only the store's upsert of the
 // same records, in batches of 500, as the baseline of the scan's writes.
@@ -8,14 +9,13 @@
 // with nothing found, and the seconds until enrichment and text extraction had ended.
 #include "bench/probe/Probe.h"
 
+#include "index/indexer/Indexer.h"
+#include "index/indexer/Scanner.h"
 #include "index/platform/BackgroundWorkPolicy.h"
 #include "index/platform/BootClock.h"
 #include "index/sql/DatabasePool.h"
 #include "index/store/IndexStore.h"
-#include "index/indexer/Indexer.h"
-#include "index/indexer/Scanner.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -113,14 +113,17 @@ int run(std::span<char*> args)
             IndexConfiguration(roots, IndexConfiguration::defaultExcludedFolderNames()),
             [] { return BackgroundWorkPolicy::Decision::run; });
         // Events are taken as they come, on a thread of their own, as an application would.
-        std::atomic<std::int64_t> files = 0;
-        auto noteFiles = [&](const Indexer::Event& event) {
+        std::int64_t files = 0;
+        std::string failure; // the first store failure
+        auto note = [&](const Indexer::Event& event) {
             if (event.kind == Indexer::Event::Kind::scanFinished)
                 files = event.files;
+            if (event.kind == Indexer::Event::Kind::storeFailed && failure.empty())
+                failure = event.message;
         };
         std::jthread consumer([&](std::stop_token stop) {
             while (auto event = indexer.events().take(stop))
-                noteFiles(*event);
+                note(*event);
         });
         const double startedAt = BootClock::now();
         indexer.scanAll().get();
@@ -128,7 +131,11 @@ int run(std::span<char*> args)
         consumer.request_stop();
         consumer.join();
         while (auto event = indexer.events().tryTake())
-            noteFiles(*event);
+            note(*event);
+        if (!failure.empty()) {
+            std::fprintf(stderr, "ambrel-probe index: %s\n", failure.c_str());
+            return 1;
+        }
         report(files, seconds);
         if (withEnrichment)
             enrich(indexer, *store);

@@ -11,12 +11,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ExtractClient::Options fakeOptions(std::chrono::milliseconds timeLimit = 2s)
+// The stand-in links every decoder library and runs under the sanitizers: it takes about a
+// second to start on an idle machine and several while the other tests run beside it, so the
+// start limit is generous (only a silent helper waits for it). A well-behaved file is answered
+// within milliseconds of the request, so the time limit is what a hanging file costs.
+ExtractClient::Options fakeOptions(std::chrono::milliseconds timeLimit = 5s)
 {
     ExtractClient::Options options;
     options.program = AMBREL_FAKE_HELPER;
     options.timeLimit = timeLimit;
-    options.startLimit = 2s;
+    options.startLimit = 60s;
     return options;
 }
 
@@ -35,7 +39,7 @@ private slots:
     // fresh helper and its answer.
     void badFilesCostOneFile()
     {
-        ExtractClient client(fakeOptions(1s));
+        ExtractClient client(fakeOptions());
         const std::vector<std::pair<std::string, bool>> files {{"a", true}, {"crash", false},
             {"b", true}, {"hang", false}, {"c", true}, {"garbage", false}, {"d", true}};
         for (const auto& [name, found] : files) {
@@ -67,7 +71,9 @@ private slots:
         QVERIFY(!missing.content(file("a")).answered);
 
         qputenv("FAKE_HELPER_NEVER_READY", "1");
-        ExtractClient silent(fakeOptions());
+        auto silentOptions = fakeOptions();
+        silentOptions.startLimit = 2s; // never ready however long it is given
+        ExtractClient silent(silentOptions);
         QVERIFY(!silent.media(file("a")).answered);
         qunsetenv("FAKE_HELPER_NEVER_READY");
     }
@@ -75,7 +81,9 @@ private slots:
     // A stop ends the wait for a hung helper at once and leaves the file unjudged.
     void stopInterruptsTheWait()
     {
-        ExtractClient client(fakeOptions(60s));
+        ExtractClient client(fakeOptions(120s));
+        // The helper is started first: only the wait for the hung file is timed.
+        QVERIFY(client.content(file("warm")).value);
         std::stop_source stop;
         std::thread stopper([&] {
             std::this_thread::sleep_for(300ms);
@@ -86,14 +94,14 @@ private slots:
         const auto answer = client.content(file("hang"), stop.get_token());
         stopper.join();
         QVERIFY(!answer.answered);
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(timer.elapsed() < 30'000); // far below the time limit it would otherwise wait for
         QVERIFY(client.content(file("after")).value);
     }
 
     // The text queue moves past a crashing and a hanging file: both are written as nothing found.
     void queueMovesOn()
     {
-        ExtractClient client(fakeOptions(1s));
+        ExtractClient client(fakeOptions());
         std::vector<ExtractionTarget> waiting {file("crash"), file("a"), file("hang"), file("b")};
         std::vector<TextExtractionTask::Entry> written;
         TextExtractionTask::Environment e;

@@ -8,6 +8,8 @@
 #include "index/indexer/SerialExecutor.h"
 #include "index/platform/WorkerThread.h"
 
+#include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -64,6 +66,23 @@ bool isPlainFolder(const std::string& path)
     const std::size_t slash = path.rfind('/');
     return !isPackageName(
         std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
+// True when the path is one of the folders or lies below one of them.
+bool isWithinAny(std::string_view path, const std::set<std::string, std::less<>>& folders)
+{
+    if (folders.empty())
+        return false;
+    if (folders.contains("/"))
+        return true;
+    for (;;) {
+        if (folders.contains(path))
+            return true;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash == 0)
+            return false;
+        path = path.substr(0, slash);
+    }
 }
 
 } // namespace
@@ -124,8 +143,9 @@ std::future<void> Indexer::rebuild()
     return executor_->submit([this] {
         try {
             store_->removeAll();
-        } catch (...) {
+        } catch (const std::exception& error) {
             // The scan below repairs what is left: it deletes the rows of files that are gone.
+            publish(Event::storeFailed(error.what()));
         }
         publish(Event::filesChanged());
         scanAllNow();
@@ -221,8 +241,10 @@ void Indexer::scanAllNow()
             std::int64_t files = 0;
             try {
                 files = scan(root, total);
-            } catch (...) {
+            } catch (const std::exception& error) {
                 // A root whose scan failed counts no files; the next scan tries it again.
+                publish(Event::storeFailed(error.what()));
+            } catch (const ScanCancelled&) {
             }
             total += files;
         }
@@ -288,9 +310,11 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
         reportProgress();
         return true;
     };
+    // What the walk could not read keeps its rows: they are not known to be gone.
+    std::set<std::string, std::less<>> unreadable;
     // The root "/" has the empty text as its path stem; the walk itself needs "/".
     Scanner::scan(rootPath.empty() ? "/" : rootPath, configuration_.excludedFolderNames, visit,
-        skipUnchanged);
+        skipUnchanged, [&unreadable](const std::string& path) { unreadable.insert(path); });
 
     const bool wroteRest = !batch.empty();
     store_->upsert(batch);
@@ -300,8 +324,10 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     // goes with everything below it.
     std::vector<std::string> vanished;
     std::vector<std::string> nowFolders;
-    for (const auto& [path, fingerprint] : fingerprints)
-        (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
+    for (const auto& [path, fingerprint] : fingerprints) {
+        if (!isWithinAny(path, unreadable))
+            (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
+    }
     store_->remove(vanished);
     store_->removeExactly(nowFolders);
     if (changed || wroteRest || !vanished.empty() || !nowFolders.empty())
@@ -385,27 +411,31 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
             } catch (...) {
             }
         }
+        // With a final "/" the deletion takes only the rows below the path: those of a folder
+        // that stood there (moved away, then a file made in its place), whose files get no
+        // events of their own.
+        deletes.push_back(path + "/");
         upserts.push_back(std::move(*record));
     }
-    try {
-        store_->upsert(upserts);
-    } catch (...) {
-        // A stale row is corrected by the next event for the path or the next full scan.
-    }
-    try {
-        store_->remove(deletes);
-    } catch (...) {
-    }
-    try {
-        store_->removeExactly(replacedFiles);
-    } catch (...) {
-    }
-    for (const auto& folder : newFolders) {
+    // A stale row is corrected by the next event for the path or the next full scan; the first
+    // failure of the batch is reported.
+    std::optional<std::string> failure;
+    auto attempt = [&failure](auto&& write) {
         try {
-            scan(folder, 0);
-        } catch (...) {
+            write();
+        } catch (const std::exception& error) {
+            if (!failure)
+                failure = error.what();
+        } catch (const ScanCancelled&) {
         }
-    }
+    };
+    attempt([&] { store_->upsert(upserts); });
+    attempt([&] { store_->remove(deletes); });
+    attempt([&] { store_->removeExactly(replacedFiles); });
+    for (const auto& folder : newFolders)
+        attempt([&] { scan(folder, 0); });
+    if (failure)
+        publish(Event::storeFailed(std::move(*failure)));
     if (upserts.empty() && deletes.empty() && newFolders.empty())
         return;
     publish(Event::filesChanged());

@@ -42,6 +42,9 @@ public:
             scanFinished, // files seen by the whole full scan, and its duration in seconds
             filesChanged, // rows were written or deleted: readers of the index should reload
             textProgress, // files still waiting for text, and whether extraction is paused
+            // The index could not be written or read (disk full, read-only, locked by another
+            // process): `message` says why. What was not stored waits for the next event or scan.
+            storeFailed,
         };
         Kind kind = Kind::filesChanged;
         std::int64_t filesSeen = 0;
@@ -49,6 +52,7 @@ public:
         double seconds = 0;
         std::int64_t remaining = 0;
         bool paused = false;
+        std::string message {};
 
         static Event scanStarted() { return {Kind::scanStarted}; }
         static Event scanProgress(std::int64_t filesSeen)
@@ -63,6 +67,10 @@ public:
         static Event textProgress(std::int64_t remaining, bool paused)
         {
             return {Kind::textProgress, 0, 0, 0, remaining, paused};
+        }
+        static Event storeFailed(std::string message)
+        {
+            return {Kind::storeFailed, 0, 0, 0, 0, false, std::move(message)};
         }
         // Same case and equal payload.
         bool operator==(const Event&) const = default;
@@ -98,13 +106,16 @@ public:
     // Stops watching (batches not yet handled are dropped) and asks the running follow-on work
     // to stop; requests noted meanwhile are kept. Blocks until done.
     void stop();
-    // Deletes every row (a failure is ignored), sends filesChanged, then runs a full scan.
+    // Deletes every row (a failure is reported as storeFailed), sends filesChanged, then runs a
+    // full scan.
     std::future<void> rebuild();
 
-    // A full scan of every root. Asked for during a scan, it runs once more after it.
+    // A full scan of every root. Asked for during a scan, it runs once more after it. A root
+    // whose scan failed on the store counts no files and sends storeFailed.
     std::future<void> scanAll();
     // Applies one batch of file-system events: a must-rescan event anywhere in it means a full
-    // scan; otherwise each path's item is read again, new folders are scanned.
+    // scan; otherwise each path's item is read again, new folders are scanned. Store failures
+    // send one storeFailed for the batch.
     std::future<void> handle(std::vector<FileWatcher::Event> batch);
     // True for paths outside every root, below a hidden or excluded folder, or inside a package.
     bool isIgnored(const std::string& path) const;

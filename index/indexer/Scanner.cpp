@@ -2,81 +2,238 @@
 
 #include "index/platform/MetadataReader.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ambrel {
 namespace {
+
+// Folder descriptors the walk holds at most. Past that many, the shallowest folder gives its
+// descriptor back and gets one again from its child ("..") when the walk returns to it, so a
+// deep tree never runs the process out of descriptors.
+constexpr std::size_t maxHeldFolders = 16;
 
 struct DirectoryCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 using Directory = std::unique_ptr<DIR, DirectoryCloser>;
 
-struct Walk {
-    const std::set<std::string>& excluded;
-    const Scanner::Visit& visit;
-    const Scanner::UnchangedTest& unchanged;
+// The entry no longer exists, or no longer is a folder: nothing is left there to read.
+bool isGone(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
 
-    // Walks the open folder `fd` (taking ownership) whose path is `path`.
-    void folder(int fd, const std::string& path) const
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+struct Subfolder {
+    std::string name;
+    Identity identity; // as its listing saw it
+};
+
+struct Folder {
+    std::string path;
+    Identity identity;
+    Directory dir; // empty while its descriptor is given back
+    std::vector<Subfolder> subfolders; // to walk, in listing order
+    std::size_t next = 0;
+};
+
+class Walk {
+public:
+    Walk(const std::set<std::string>& excluded, const Scanner::Visit& visit,
+        const Scanner::UnchangedTest& unchanged, const Scanner::Unreadable& unreadable)
+        : excluded_(excluded)
+        , visit_(visit)
+        , unchanged_(unchanged)
+        , unreadable_(unreadable)
     {
-        const Directory dir(fdopendir(fd));
-        if (!dir) {
-            close(fd);
+    }
+
+    void run(std::string root)
+    {
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat status { };
+        if (fd < 0 || fstat(fd, &status) != 0) {
+            const int error = errno;
+            if (fd >= 0)
+                close(fd);
+            if (!isGone(error))
+                report(root);
             return;
         }
+        enter(std::move(root), {status.st_dev, status.st_ino}, fd);
+        while (!stack_.empty()) {
+            Folder& top = stack_.back();
+            if (top.next == top.subfolders.size()) {
+                leave();
+                continue;
+            }
+            const Subfolder& sub = top.subfolders[top.next++];
+            std::string path = top.path == "/" ? "/" + sub.name : top.path + "/" + sub.name;
+            const int child = openHeld(dirfd(top.dir.get()), sub.name.c_str());
+            if (child < 0) {
+                if (!isGone(errno))
+                    report(path);
+                continue;
+            }
+            enter(std::move(path), sub.identity, child);
+        }
+    }
+
+private:
+    // Takes the open folder `fd` onto the stack and reads its entries.
+    void enter(std::string path, Identity identity, int fd)
+    {
+        Directory dir(fdopendir(fd));
+        if (!dir) {
+            close(fd);
+            report(path);
+            return;
+        }
+        stack_.push_back({std::move(path), identity, std::move(dir), {}, 0});
+        ++held_;
+        while (held_ > maxHeldFolders && giveBackOne()) { }
+        list(stack_.back());
+    }
+
+    // Visits the folder's files and notes its subfolders; the descriptor stays open for them.
+    void list(Folder& folder)
+    {
         // One buffer for every child path: most children are unchanged files that need no
         // path of their own.
-        std::string childPath = path == "/" ? path : path + "/";
+        std::string childPath = folder.path == "/" ? folder.path : folder.path + "/";
         const std::size_t prefixLength = childPath.size();
-        const int dirFd = dirfd(dir.get());
-        while (const dirent* entry = readdir(dir.get())) {
+        DIR* dir = folder.dir.get();
+        const int dirFd = dirfd(dir);
+        for (;;) {
+            errno = 0;
+            const dirent* entry = readdir(dir);
+            if (!entry) {
+                if (errno != 0 && !isGone(errno))
+                    report(folder.path);
+                return;
+            }
             const char* name = entry->d_name;
             if (name[0] == '.')
                 continue; // hidden, and "." and ".."
-            struct statx status { };
-            if (!MetadataReader::readStatus(dirFd, name, status))
-                continue;
             childPath.resize(prefixLength);
             childPath += name;
-            if (unchanged && S_ISREG(status.stx_mode) && (status.stx_mask & STATX_MTIME)
-                && unchanged(childPath, MetadataReader::seconds(status.stx_mtime),
+            struct statx status { };
+            if (!MetadataReader::readStatus(dirFd, name, status)) {
+                if (!isGone(errno))
+                    report(childPath);
+                continue;
+            }
+            if (unchanged_ && S_ISREG(status.stx_mode) && (status.stx_mask & STATX_MTIME)
+                && unchanged_(childPath, MetadataReader::seconds(status.stx_mtime),
                     static_cast<std::int64_t>(status.stx_size)))
                 continue;
             auto values = MetadataReader::valuesOf(status, name);
             if (values.isDirectory.value_or(false) && !values.isPackage.value_or(false)) {
-                if (excluded.contains(*values.name))
-                    continue;
-                const int child
-                    = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child >= 0)
-                    folder(child, std::string(childPath));
+                if (!excluded_.contains(*values.name))
+                    folder.subfolders.push_back({name,
+                        {makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino}});
                 continue;
             }
             MetadataReader::addContentType(values, dirFd, name);
             if (auto record = MetadataReader::read(childPath, values))
-                visit(std::move(*record));
+                visit_(std::move(*record));
         }
     }
+
+    // Pops the finished top folder. Its parent, when it gave its descriptor back, takes one
+    // again: the child's "..", else its path, checked to be the folder that was listed. A
+    // parent with more to walk that cannot be reached again is reported.
+    void leave()
+    {
+        Folder child = std::move(stack_.back());
+        stack_.pop_back();
+        if (child.dir)
+            --held_;
+        lowestHeld_ = std::min(lowestHeld_, stack_.size());
+        if (stack_.empty() || stack_.back().dir)
+            return;
+        Folder& parent = stack_.back();
+        int fd = child.dir ? openHeld(dirfd(child.dir.get()), "..") : -1;
+        child.dir.reset();
+        if (fd < 0)
+            fd = openHeld(AT_FDCWD, parent.path.c_str(), 0);
+        struct stat status { };
+        if (fd >= 0 && fstat(fd, &status) == 0
+            && Identity {status.st_dev, status.st_ino} == parent.identity)
+            parent.dir.reset(fdopendir(fd));
+        if (parent.dir) {
+            ++held_;
+            lowestHeld_ = stack_.size() - 1;
+            return;
+        }
+        if (fd >= 0)
+            close(fd);
+        if (parent.next < parent.subfolders.size()) {
+            report(parent.path);
+            parent.next = parent.subfolders.size();
+        }
+    }
+
+    // Opens a folder, by default without following a final symbolic link; when the process is
+    // out of descriptors, gives held ones back and tries again.
+    int openHeld(int at, const char* name, int follow = O_NOFOLLOW)
+    {
+        for (;;) {
+            const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
+            if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || !giveBackOne())
+                return fd;
+        }
+    }
+
+    // Closes the descriptor of the shallowest folder that holds one, never the top's (the
+    // walk is reading or opening from it). False when there is none.
+    bool giveBackOne()
+    {
+        while (lowestHeld_ + 1 < stack_.size() && !stack_[lowestHeld_].dir)
+            ++lowestHeld_;
+        if (lowestHeld_ + 1 >= stack_.size())
+            return false;
+        stack_[lowestHeld_].dir.reset();
+        --held_;
+        return true;
+    }
+
+    void report(const std::string& path) const
+    {
+        if (unreadable_)
+            unreadable_(path);
+    }
+
+    const std::set<std::string>& excluded_;
+    const Scanner::Visit& visit_;
+    const Scanner::UnchangedTest& unchanged_;
+    const Scanner::Unreadable& unreadable_;
+    std::vector<Folder> stack_;
+    std::size_t held_ = 0; // folders on the stack that hold a descriptor
+    std::size_t lowestHeld_ = 0; // no folder below this index holds one
 };
 
 } // namespace
 
 void Scanner::scan(const std::string& root, const std::set<std::string>& excluded,
-    const Visit& visit, const UnchangedTest& unchanged)
+    const Visit& visit, const UnchangedTest& unchanged, const Unreadable& unreadable)
 {
-    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    std::string path = root;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    Walk {excluded, visit, unchanged}.folder(fd, path);
+    Walk(excluded, visit, unchanged, unreadable).run(root);
 }
 
 bool Scanner::isExcluded(std::string_view relativePath, const std::set<std::string>& excluded)

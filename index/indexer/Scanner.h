@@ -1,8 +1,9 @@
 #pragma once
 // The recursive walk of one root: every regular file and package below it becomes a FileRecord
-// passed to a visit function, depth-first and pre-order. Hidden items (names starting with ".")
-// and the contents of packages and of excluded folders are never reached; symbolic links are
-// never followed. Stateless.
+// passed to a visit function, depth-first and pre-order (a folder's files, then its folders).
+// Hidden items (names starting with ".") and the contents of packages and of excluded folders
+// are never reached; symbolic links are never followed. The walk holds a few folder descriptors
+// however deep the tree is. Stateless.
 
 #include "core/FileRecord.h"
 
@@ -24,11 +25,17 @@ public:
     using UnchangedTest
         = std::function<bool(const std::string& path, double modifiedAt, std::int64_t size)>;
 
+    // Told the path of each folder, or other entry, that is there but could not be read (no
+    // permission, no descriptor to spare, a listing that failed part-way). The walk goes on
+    // without it; what the caller knew at and below that path still holds. An entry that
+    // vanished during the walk is not reported: it is gone.
+    using Unreadable = std::function<void(const std::string& path)>;
+
     // Walks `root` on the caller's thread, calling visit once per record in walk order.
-    // Unreadable entries are skipped; a root that is missing or unreadable yields nothing.
-    // Throws exactly what visit throws.
+    // Unreadable entries are skipped and reported; a root that is missing yields nothing, one
+    // that cannot be read is reported. Throws exactly what visit throws.
     static void scan(const std::string& root, const std::set<std::string>& excluded,
-        const Visit& visit, const UnchangedTest& unchanged = {});
+        const Visit& visit, const UnchangedTest& unchanged = {}, const Unreadable& unreadable = {});
 
     // True when a component of the path (relative to a root) starts with "." or is one of the
     // excluded names. Empty components ("a//b") are skipped.

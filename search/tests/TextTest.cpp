@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -187,14 +188,18 @@ private slots:
     void numberLiteralIgnoresProcessLocale()
     {
         // A desktop session's locale writes decimals with a comma; number words must not follow.
+        // scripts/install-deps generates pl_PL.UTF-8, so the check runs wherever the tests do.
         const char* before = std::setlocale(LC_NUMERIC, nullptr);
         const std::string saved = before ? before : "C";
-        if (std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") == nullptr
-            && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-            QSKIP("no locale with a decimal comma is installed");
+        const bool switched = std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") != nullptr
+            || std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        const std::string decimalPoint = switched ? std::localeconv()->decimal_point : "";
         const auto point = text::numberLiteral("1.5");
         const auto comma = text::numberLiteral("1,5");
         std::setlocale(LC_NUMERIC, saved.c_str());
+        QVERIFY2(
+            switched, "no locale with a decimal comma (scripts/install-deps makes pl_PL.UTF-8)");
+        QCOMPARE(decimalPoint, std::string(","));
         QCOMPARE(point, std::optional<double>(1.5));
         QVERIFY(!comma);
     }

@@ -2,8 +2,10 @@
 // change detection, vanished and excluded files, packages, live updates through real inotify,
 // and the batches of the file-system watcher.
 #include "index/indexer/Indexer.h"
+#include "index/sql/DatabaseConnection.h"
 #include "index/store/IndexStore.h"
 
+#include "index/indexer/tests/ChildProcess.h"
 #include "index/platform/tests/TreeFixture.h"
 
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +25,14 @@ using Kind = Indexer::Event::Kind;
 namespace {
 
 constexpr auto generous = std::chrono::seconds(30);
+
+// Thirty nested folders, "sub/d0/d1/.../d28".
+const std::string deepFolders = [] {
+    std::string path = "sub";
+    for (int level = 0; level < 29; ++level)
+        path += "/d" + std::to_string(level);
+    return path;
+}();
 
 QString describe(const Indexer::Event& event)
 {
@@ -36,6 +47,8 @@ QString describe(const Indexer::Event& event)
         return "changed";
     case Kind::textProgress:
         return QString("text %1%2").arg(event.remaining).arg(event.paused ? " paused" : "");
+    case Kind::storeFailed:
+        return QString("failed: %1").arg(QString::fromStdString(event.message));
     }
     return "?";
 }
@@ -204,6 +217,58 @@ private slots:
         QCOMPARE(store->count(), 0);
     }
 
+    // A full scan short of descriptors walks a deep tree whole; what it cannot open at all keeps
+    // its rows, while the part it read is brought up to date.
+    void scanShortOfDescriptors_data()
+    {
+        QTest::addColumn<int>("freeDescriptors");
+        QTest::addColumn<QStringList>("stored");
+        const QString deep = QString::fromStdString(deepFolders);
+        QTest::newRow("a tree far deeper than the spare descriptors")
+            << 3 << QStringList {"new.dat", "sub/b.dat", deep + "/c.dat", deep + "/new.dat"};
+        QTest::newRow("one descriptor: the root alone")
+            << 1 << QStringList {"new.dat", "sub/b.dat", deep + "/c.dat"};
+        QTest::newRow("no descriptor: not even the root")
+            << 0 << QStringList {"gone.dat", "sub/b.dat", deep + "/c.dat"};
+    }
+
+    void scanShortOfDescriptors()
+    {
+        QFETCH(int, freeDescriptors);
+        QFETCH(QStringList, stored);
+        const std::string root = base + "/root";
+        const std::string deep = root + "/" + deepFolders;
+        for (const auto& path : {root + "/gone.dat", root + "/sub/b.dat", deep + "/c.dat"})
+            QVERIFY(writeFile(path, "x"));
+        indexerFor({root})->scanAll().get();
+        QCOMPARE(store->count(), 3);
+        QVERIFY(unlink((root + "/gone.dat").c_str()) == 0);
+        QVERIFY(writeFile(root + "/new.dat", "x"));
+        QVERIFY(writeFile(deep + "/new.dat", "x"));
+
+        // The child opens the database on its own, and its connections before the limit.
+        const std::string database = store->pool().path();
+        store.reset();
+        const auto finished = inChild([&]() -> std::optional<std::string> {
+            auto childStore = std::make_shared<IndexStore>(database);
+            Indexer indexer(childStore,
+                IndexConfiguration(
+                    {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+                [] { return BackgroundWorkPolicy::Decision::run; });
+            childStore->count();
+            if (!leaveFreeDescriptors(freeDescriptors))
+                return std::nullopt;
+            indexer.scanAll().get();
+            return std::string();
+        });
+        store = std::make_shared<IndexStore>(database);
+        QVERIFY(finished);
+        std::vector<std::string> expected;
+        for (const auto& path : stored)
+            expected.push_back(path.toStdString());
+        QCOMPARE(storedPaths(*store, root), under(root, expected));
+    }
+
     void wholeFileSystemRoot()
     {
         // The root "/" walks everything below it: run in a child confined to a small tree.
@@ -346,6 +411,86 @@ private slots:
         indexer->handle({{root + "/fresh", false, false}}).get();
         QCOMPARE(drain(*indexer), QStringList {"changed"});
         QCOMPARE(store->count(), 4);
+    }
+
+    // A folder moved away and a file made at its path within one batch: the batch names only
+    // that path, and the folder's rows below it go with the file's arrival.
+    void fileInPlaceOfAFolder()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root + "/dir", 2);
+        makeFiles(root + "/dir/sub", 2);
+        QVERIFY(writeFile(root + "/dir.txt", "x"));
+        QVERIFY(writeFile(root + "/dir0/keep.txt", "x"));
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        QCOMPARE(store->count(), 6);
+        drain(*indexer);
+
+        QVERIFY(rename((root + "/dir").c_str(), (base + "/away").c_str()) == 0);
+        QVERIFY(writeFile(root + "/dir", "now a file"));
+        indexer->handle({{root + "/dir", false, false}, {root + "/dir", false, false}}).get();
+        QCOMPARE(drain(*indexer), QStringList {"changed"});
+        QCOMPARE(storedPaths(*store, root), under(root, {"dir", "dir.txt", "dir0/keep.txt"}));
+    }
+
+    // An index that cannot be written says so on the event stream, from a full scan and from a
+    // live update, instead of ending as a scan of no files.
+    void storeFailuresAreReported_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("disk full") << "full"
+                                   << "database or disk is full";
+        QTest::newRow("read-only") << "read-only"
+                                   << "attempt to write a readonly database";
+        QTest::newRow("locked by another process") << "locked"
+                                                   << "database is locked";
+    }
+
+    void storeFailuresAreReported()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        const std::string root = base + "/root";
+        const std::string database = base + "/db/failing.sqlite";
+        makeFiles(root, 200, "a-file-with-a-long-name-that-fills-pages-");
+        store = std::make_shared<IndexStore>(
+            database, IndexStore::Options {std::chrono::milliseconds(200)});
+        std::unique_ptr<DatabaseConnection> holder;
+        if (failure == "full") {
+            // The file may not grow: every page the writes need is one too many.
+            store->pool().write(
+                [](DatabaseConnection& db) { db.fetchValue("PRAGMA max_page_count = 1"); });
+        } else if (failure == "read-only") {
+            store->pool().write(
+                [](DatabaseConnection& db) { db.execute("PRAGMA query_only = 1"); });
+        } else {
+            holder = std::make_unique<DatabaseConnection>(
+                database, DatabaseConnection::Mode::ReadWrite, std::chrono::milliseconds(200));
+            holder->execute("BEGIN IMMEDIATE");
+        }
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        // The message is the store's error: its reason, then the statement that failed.
+        const QString failed = "failed: " + message;
+        auto events = drain(*indexer);
+        QCOMPARE(events.size(), 3);
+        QVERIFY2(events[1].startsWith(failed), qPrintable(events[1]));
+        events[1] = failed;
+        QCOMPARE(events, (QStringList {"started", failed, "finished 0"}));
+
+        // The same files, named one by one in a batch of live updates.
+        std::vector<FileWatcher::Event> batch;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            batch.push_back({entry.path().string(), false, false});
+        indexer->handle(batch).get();
+        events = drain(*indexer);
+        QCOMPARE(events.size(), 2);
+        QVERIFY2(events[0].startsWith(failed), qPrintable(events[0]));
+        events[0] = failed;
+        QCOMPARE(events, (QStringList {failed, "changed"}));
+        QCOMPARE(store->count(), 0);
     }
 
     void folderMovedInIsScannedWithBaseZero()

@@ -2,6 +2,7 @@
 #include "index/indexer/Scanner.h"
 #include "index/indexer/IndexConfiguration.h"
 
+#include "index/indexer/tests/ChildProcess.h"
 #include "index/platform/tests/TreeFixture.h"
 
 #include <QTemporaryDir>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <sys/wait.h>
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -24,6 +24,33 @@ std::vector<std::string> scanPaths(const std::string& root, const std::set<std::
         root, excluded, [&](FileRecord&& record) { paths.push_back(record.path); }, unchanged);
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// The walk as text: one line per visited path, then one per unreadable path marked "! ", each
+// group sorted.
+std::string walkText(const std::string& root)
+{
+    std::vector<std::string> visited;
+    std::vector<std::string> unreadable;
+    Scanner::scan(
+        root, {}, [&](FileRecord&& record) { visited.push_back(record.path); }, {},
+        [&](const std::string& path) { unreadable.push_back("! " + path); });
+    std::sort(visited.begin(), visited.end());
+    std::sort(unreadable.begin(), unreadable.end());
+    std::string text;
+    for (const auto& line : visited)
+        text += line + "\n";
+    for (const auto& line : unreadable)
+        text += line + "\n";
+    return text;
+}
+
+std::string lines(const std::vector<std::string>& paths, const std::string& mark = {})
+{
+    std::string text;
+    for (const auto& path : paths)
+        text += mark + path + "\n";
+    return text;
 }
 
 } // namespace
@@ -144,36 +171,61 @@ private slots:
         QVERIFY(chmod((root + "/closed").c_str(), 0700) == 0);
         QVERIFY(chmod((root + "/secret.txt").c_str(), 0600) == 0);
         // Tests run as root, which reads everything: walk as an unprivileged user in a child.
-        int pipeFds[2];
-        QVERIFY(pipe(pipeFds) == 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            close(pipeFds[0]);
+        const auto output = inChild([&]() -> std::optional<std::string> {
             if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(3);
-            std::string out;
-            for (const auto& path : scanPaths(root, {}))
-                out += path + "\n";
-            _exit(write(pipeFds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size())
-                    ? 0
-                    : 4);
+                return std::nullopt;
+            return walkText(root);
+        });
+        // The unreadable file is still listed (its metadata is readable); the closed folder is
+        // not, and is reported.
+        QCOMPARE(output,
+            std::optional(lines(under(root, {"open/a.txt", "secret.txt", "z.txt"}))
+                + lines({root + "/closed"}, "! ")));
+    }
+
+    // Each level of a deep tree is walked however few descriptors the process has left; what
+    // cannot be opened at all is reported, never silently left out.
+    void descriptorLimit_data()
+    {
+        QTest::addColumn<int>("freeDescriptors");
+        QTest::addColumn<bool>("walksEverything");
+        QTest::newRow("a tree far deeper than the spare descriptors") << 3 << true;
+        QTest::newRow("one descriptor: the root alone") << 1 << false;
+        QTest::newRow("no descriptor: not even the root") << 0 << false;
+    }
+
+    void descriptorLimit()
+    {
+        QFETCH(int, freeDescriptors);
+        QFETCH(bool, walksEverything);
+        QTemporaryDir dir;
+        const std::string root = dir.path().toStdString();
+        std::string deep = root;
+        std::vector<std::string> files {root + "/top.txt"};
+        for (int level = 0; level < 40; ++level) {
+            deep += "/d" + std::to_string(level);
+            if (level % 10 == 9)
+                files.push_back(deep + "/f.txt");
         }
-        close(pipeFds[1]);
-        std::string output;
-        char buffer[4096];
-        for (ssize_t count; (count = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            output.append(buffer, static_cast<std::size_t>(count));
-        close(pipeFds[0]);
-        int status = 0;
-        QVERIFY(waitpid(child, &status, 0) == child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
-        // The unreadable file is still listed (its metadata is readable); the closed folder is not.
+        for (const auto& file : files)
+            QVERIFY(writeFile(file, "x"));
+        QVERIFY(writeFile(root + "/side/s.txt", "x"));
+        files.push_back(root + "/side/s.txt");
+        std::sort(files.begin(), files.end());
+
+        const auto output = inChild([&]() -> std::optional<std::string> {
+            if (!leaveFreeDescriptors(freeDescriptors))
+                return std::nullopt;
+            return walkText(root);
+        });
         std::string expected;
-        for (const auto& path : under(root, {"open/a.txt", "secret.txt", "z.txt"}))
-            expected += path + "\n";
-        QCOMPARE(output, expected);
+        if (walksEverything)
+            expected = lines(files);
+        else if (freeDescriptors == 1)
+            expected = lines({root + "/top.txt"}) + lines(under(root, {"d0", "side"}), "! ");
+        else
+            expected = lines({root}, "! ");
+        QCOMPARE(output, std::optional(expected));
     }
 
     void isExcluded_data()
