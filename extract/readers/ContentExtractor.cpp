@@ -253,10 +253,10 @@ std::optional<ExtractedContent> ContentExtractor::plainText(const std::string& p
     QuietFile file(path);
     if (!file.isOpen())
         return std::nullopt;
-    const std::string bytes = file.readPrefix(plainTextBytes);
-    if (bytes.empty())
+    const auto bytes = file.readPrefix(plainTextBytes);
+    if (!bytes || bytes->empty())
         return std::nullopt;
-    const std::string decoded = text::sanitized(bytes);
+    const std::string decoded = text::sanitized(*bytes);
     const auto count = UnicodeText::countScalars(decoded);
     if (count.bad * 10 >= count.scalars)
         return std::nullopt; // binary, or not UTF-8
