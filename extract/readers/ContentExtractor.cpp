@@ -1,9 +1,10 @@
 #include "extract/readers/ContentExtractor.h"
 
 #include "extract/readers/ImageClassifier.h"
-#include "index/platform/QuietFile.h"
+#include "extract/readers/PdfDocument.h"
 #include "extract/readers/TextRecognizer.h"
 #include "extract/readers/UnicodeText.h"
+#include "index/platform/QuietFile.h"
 #include "search/Text.h"
 
 #include <QFile>
@@ -13,17 +14,9 @@
 #include <libheif/heif.h>
 #include <memory>
 #include <mutex>
-#include <poppler-qt6.h>
 
 namespace ambrel {
 namespace {
-
-void silencePoppler()
-{
-    static std::once_flag once;
-    std::call_once(
-        once, [] { Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, {}); });
-}
 
 QImage decodeHeif(std::span<const std::uint8_t> bytes)
 {
@@ -97,18 +90,6 @@ std::optional<std::string> joinedAndNormalized(
         joined += parts[i];
     }
     return ContentExtractor::normalize(joined);
-}
-
-std::unique_ptr<Poppler::Document> openPdf(QuietFile& file)
-{
-    silencePoppler();
-    const auto bytes = file.map();
-    if (bytes.empty())
-        return nullptr;
-    // Poppler reads the mapping in place; the file outlives the document.
-    const auto data = QByteArray::fromRawData(
-        reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    return Poppler::Document::loadFromData(data);
 }
 
 std::optional<QImage> renderPage(Poppler::Page& page)
@@ -189,9 +170,9 @@ std::optional<std::string> ContentExtractor::normalize(std::string_view text)
 
 std::optional<ExtractedContent> ContentExtractor::pdfContent(const std::string& path)
 {
-    QuietFile file(path);
-    const auto document = openPdf(file);
-    if (!document || document->isLocked())
+    const PdfDocument pdf(path);
+    Poppler::Document* document = pdf.document();
+    if (!document)
         return std::nullopt;
     std::vector<std::string> pages;
     std::size_t total = 0;
@@ -213,9 +194,9 @@ std::optional<ExtractedContent> ContentExtractor::pdfContent(const std::string& 
 
 std::optional<ExtractedContent> ContentExtractor::scannedPDFContent(const std::string& path)
 {
-    QuietFile file(path);
-    const auto document = openPdf(file);
-    if (!document || document->isLocked())
+    const PdfDocument pdf(path);
+    Poppler::Document* document = pdf.document();
+    if (!document)
         return std::nullopt;
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
@@ -253,10 +234,10 @@ std::optional<ExtractedContent> ContentExtractor::plainText(const std::string& p
     QuietFile file(path);
     if (!file.isOpen())
         return std::nullopt;
-    const std::string bytes = file.readPrefix(plainTextBytes);
-    if (bytes.empty())
+    const auto bytes = file.readPrefix(plainTextBytes);
+    if (!bytes || bytes->empty())
         return std::nullopt;
-    const std::string decoded = text::sanitized(bytes);
+    const std::string decoded = text::sanitized(*bytes);
     const auto count = UnicodeText::countScalars(decoded);
     if (count.bad * 10 >= count.scalars)
         return std::nullopt; // binary, or not UTF-8

@@ -1,14 +1,15 @@
 #include "extract/readers/FeaturePrintMaker.h"
 
-#include <fcntl.h>
+#include "index/platform/QuietFile.h"
+
 #include <libheif/heif.h>
+#include <limits>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/img_hash.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <span>
 
 namespace ambrel::FeaturePrintMaker {
 namespace {
@@ -30,27 +31,24 @@ std::optional<Data> ofImage(const cv::Mat& image)
     return FeaturePrint::fromHash(hash.data);
 }
 
-// Whether the file starts like an HEIF container (HEIC, AVIF and their relatives), which the
+// Whether the bytes start like an HEIF container (HEIC, AVIF and their relatives), which the
 // image codecs here do not read.
-bool isHeifFile(const std::string& path)
+bool isHeif(std::span<const std::uint8_t> bytes)
 {
-    std::uint8_t head[12];
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    const ssize_t n = ::read(fd, head, sizeof head);
-    ::close(fd);
-    return n == ssize_t(sizeof head)
-        && heif_check_filetype(head, int(sizeof head)) == heif_filetype_yes_supported;
+    return bytes.size() >= 12
+        && heif_check_filetype(bytes.data(), 12) == heif_filetype_yes_supported;
 }
 
 // The primary image of an HEIF file, with its rotation applied, as BGR; empty when it cannot
 // be decoded.
-cv::Mat decodeHeif(const std::string& path)
+cv::Mat decodeHeif(std::span<const std::uint8_t> bytes)
 {
     const std::unique_ptr<heif_context, void (*)(heif_context*)> context(
         heif_context_alloc(), heif_context_free);
-    if (!context || heif_context_read_from_file(context.get(), path.c_str(), nullptr).code)
+    if (!context
+        || heif_context_read_from_memory_without_copy(
+            context.get(), bytes.data(), bytes.size(), nullptr)
+               .code)
         return {};
     heif_image_handle* handle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &handle).code)
@@ -77,19 +75,31 @@ cv::Mat decodeHeif(const std::string& path)
     return bgr;
 }
 
+// The print of an encoded image in memory, decoded with the given OpenCV flags.
+std::optional<Data> decoded(std::span<const std::uint8_t> bytes, int flags)
+{
+    if (bytes.empty() || bytes.size() > std::size_t(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<std::uint8_t*>(bytes.data()));
+    return ofImage(cv::imdecode(encoded, flags));
+}
+
 } // namespace
 
 std::optional<Data> ofFile(const std::string& path)
 {
-    struct stat status { };
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    // Decoded from the bytes of a quiet descriptor: the codecs would open the path themselves
+    // and make the photo look recently opened.
+    QuietFile file(path);
+    const auto bytes = file.map();
+    if (bytes.empty())
         return std::nullopt;
     try {
         // The hash works on a 32×32 reduction, so a decoder-side reduction loses nothing and
         // keeps large photos cheap; EXIF orientation is applied.
-        if (isHeifFile(path))
-            return ofImage(decodeHeif(path));
-        return ofImage(cv::imread(path, cv::IMREAD_REDUCED_COLOR_2));
+        if (isHeif(bytes))
+            return ofImage(decodeHeif(bytes));
+        return decoded(bytes, cv::IMREAD_REDUCED_COLOR_2);
     } catch (const cv::Exception&) {
         return std::nullopt;
     }
@@ -97,11 +107,8 @@ std::optional<Data> ofFile(const std::string& path)
 
 std::optional<Data> ofEncodedImage(const std::uint8_t* bytes, std::size_t size)
 {
-    if (size == 0)
-        return std::nullopt;
     try {
-        const cv::Mat encoded(1, int(size), CV_8U, const_cast<std::uint8_t*>(bytes));
-        return ofImage(cv::imdecode(encoded, cv::IMREAD_COLOR));
+        return decoded({bytes, size}, cv::IMREAD_COLOR);
     } catch (const cv::Exception&) {
         return std::nullopt;
     }

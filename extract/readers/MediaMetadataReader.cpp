@@ -1,7 +1,8 @@
 #include "extract/readers/MediaMetadataReader.h"
 
-#include "index/platform/QuietFile.h"
+#include "extract/readers/PdfDocument.h"
 #include "extract/readers/UnicodeText.h"
+#include "index/platform/QuietFile.h"
 #include "search/Text.h"
 
 #include <QBuffer>
@@ -14,7 +15,6 @@
 #include <libheif/heif.h>
 #include <memory>
 #include <mutex>
-#include <poppler-qt6.h>
 #include <unistd.h>
 
 extern "C" {
@@ -369,18 +369,11 @@ std::optional<std::pair<std::int64_t, std::int64_t>> MediaMetadataReader::displa
 
 std::optional<MediaMetadata> MediaMetadataReader::pageCount(const std::string& path)
 {
-    QuietFile file(path);
-    const auto bytes = file.map();
-    if (bytes.empty())
-        return std::nullopt;
-    const auto data = QByteArray::fromRawData(
-        reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
-    // A locked document has no readable page tree: asking it for its pages would crash.
-    if (!document || document->isLocked())
+    const PdfDocument pdf(path);
+    if (!pdf.document())
         return std::nullopt;
     MediaMetadata result;
-    result.pageCount = document->numPages();
+    result.pageCount = pdf.document()->numPages();
     return result;
 }
 

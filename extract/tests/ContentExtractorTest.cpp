@@ -1,5 +1,6 @@
 #include "extract/readers/ContentExtractor.h"
 #include "extract/readers/ImageClassifier.h"
+#include "extract/readers/MediaMetadataReader.h"
 #include "extract/tests/ExtractionFixtures.h"
 #include "search/Text.h"
 
@@ -7,6 +8,9 @@
 #include <QTest>
 
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ambrel;
 
@@ -295,6 +299,55 @@ private slots:
         QVERIFY(first && first->text);
         QCOMPARE(first->text->find("second"), std::string::npos);
         QCOMPARE(text::graphemeCount(*first->text), ContentExtractor::maxCharacters);
+    }
+
+    void largePdfsAreReadInPlace()
+    {
+        // A 3 GiB PDF, sparse on disk: a one-page document at the start and its
+        // cross-reference pointer again at the very end. It is read in a child process whose
+        // address space allows only 512 MiB more than it already holds, so a reader that maps
+        // or copies the file finds nothing; one that reads the parts it needs finds the page.
+        QTemporaryDir dir;
+        const std::string pdf = pdfWithPages({{"Sparse but whole"}});
+        const std::string tail = pdf.substr(pdf.rfind("startxref"));
+        const std::string path = dir.filePath("large.pdf").toStdString();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << pdf;
+            out.seekp(std::streamoff(3LL << 30) - std::streamoff(tail.size()));
+            out << tail;
+            QVERIFY(out.good());
+        }
+        QCOMPARE(QFileInfo(QString::fromStdString(path)).size(), qint64(3LL << 30));
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // What the address space holds now (a sanitizer reserves terabytes up front).
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            unsigned long long kilobytes = 0;
+            while (std::getline(status, line)) {
+                if (line.starts_with("VmSize:"))
+                    kilobytes = std::stoull(line.substr(7));
+            }
+            const rlim_t allowance = (kilobytes << 10) + (512ULL << 20);
+            const rlimit limit {allowance, allowance};
+            if (kilobytes == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(100);
+            const auto content = ContentExtractor::text(target(path, "documents", "pdf"), nullptr);
+            const auto media = MediaMetadataReader::read(target(path, "documents", "pdf"));
+            const bool textFound
+                = content && content->text == std::optional<std::string>("Sparse but whole");
+            const bool pagesCounted = media && media->pageCount == std::optional<std::int64_t>(1);
+            ::_exit((textFound ? 0 : 1) | (pagesCounted ? 0 : 2));
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QVERIFY2(WEXITSTATUS(status) != 100, "could not limit the child's address space");
+        QVERIFY2(!(WEXITSTATUS(status) & 1), "no text found in the large PDF");
+        QVERIFY2(!(WEXITSTATUS(status) & 2), "no page count of the large PDF");
     }
 
     void tagsFollowTheClassifier()

@@ -2,18 +2,25 @@
 
 #include "index/platform/SmallFile.h"
 
-#include <QFile>
-#include <QString>
+#include <QList>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ambrel {
 namespace {
+
+constexpr std::string_view infoSuffix = ".trashinfo";
 
 std::string parentOf(const std::string& path)
 {
@@ -49,15 +56,29 @@ bool makeFolders(const std::string& path, mode_t mode)
 }
 
 // "report 2.pdf" for the second try of "report.pdf"; a leading dot does not start an extension.
-std::string candidateName(const std::string& name, int attempt)
+// A name longer than `limit` bytes is shortened before its extension, at a character boundary:
+// its record's name ("<name>.trashinfo") must fit the file system, and the record keeps the
+// whole original path.
+std::string candidateName(const std::string& name, int attempt, std::size_t limit)
 {
-    if (attempt == 1)
-        return name;
+    const std::string number = attempt == 1 ? std::string() : " " + std::to_string(attempt);
     const auto dot = name.rfind('.');
-    const std::string number = " " + std::to_string(attempt);
-    if (dot == std::string::npos || dot == 0)
-        return name + number;
-    return name.substr(0, dot) + number + name.substr(dot);
+    std::string stem = name;
+    std::string extension;
+    // An "extension" taking most of the room is no extension worth keeping.
+    if (dot != std::string::npos && dot != 0 && number.size() + name.size() - dot < limit / 2) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    const std::size_t room
+        = std::max(limit, number.size() + extension.size()) - number.size() - extension.size();
+    if (stem.size() > room) {
+        std::size_t keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xc0) == 0x80)
+            --keep; // not inside a UTF-8 sequence
+        stem.resize(keep);
+    }
+    return stem + number + extension;
 }
 
 std::string deletionDate()
@@ -87,6 +108,71 @@ bool writeAll(int fd, const std::string& text)
 int renameNoReplace(const std::string& from, const std::string& to)
 {
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+// Where a folder lies: its device and, where the kernel tells, its mount. A rename works only
+// within one mount, so a bind mount of a folder of the same device counts as another place.
+struct Place {
+    std::uint32_t deviceMajor = 0;
+    std::uint32_t deviceMinor = 0;
+    std::optional<std::uint64_t> mount;
+
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+std::optional<Place> placeOf(const std::string& folder)
+{
+    struct statx status { };
+    if (::statx(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) != 0)
+        return std::nullopt;
+    Place place {status.stx_dev_major, status.stx_dev_minor, std::nullopt};
+    if (status.stx_mask & STATX_MNT_ID)
+        place.mount = status.stx_mnt_id;
+    return place;
+}
+
+// The top folder of the file system holding `folder`: its highest ancestor in the same place.
+std::string topFolderOf(const std::string& folder)
+{
+    const auto place = placeOf(folder);
+    std::string top = folder;
+    while (place && top != "/") {
+        const std::string parent = parentOf(top);
+        if (placeOf(parent) != place)
+            break;
+        top = parent;
+    }
+    return top;
+}
+
+// The user's Trash on the file system whose top folder is `top`, made when missing: the user's
+// folder in an administrator's shared ".Trash" (a real folder with the sticky bit), else
+// ".Trash-UID". A folder that is a link or belongs to someone else is never used: whoever
+// planted it would receive the user's files.
+std::optional<std::string> volumeTrashOf(const std::string& top)
+{
+    const uid_t user = ::getuid();
+    const std::string base = top == "/" ? std::string() : top;
+    std::vector<std::string> candidates;
+    struct stat shared { };
+    if (::lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode)
+        && (shared.st_mode & S_ISVTX))
+        candidates.push_back(base + "/.Trash/" + std::to_string(user));
+    candidates.push_back(base + "/.Trash-" + std::to_string(user));
+    int code = 0;
+    for (const std::string& candidate : candidates) {
+        if (::mkdir(candidate.c_str(), 0700) != 0 && errno != EEXIST) {
+            code = errno;
+            continue;
+        }
+        struct stat status { };
+        if (::lstat(candidate.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+            && status.st_uid == user)
+            return candidate;
+        code = EACCES;
+    }
+    errno = code;
+    return std::nullopt;
 }
 
 } // namespace
@@ -130,21 +216,42 @@ std::optional<std::string> FreedesktopTrash::moveToTrash(
     struct stat files { };
     if (::stat((dir_ + "/files").c_str(), &files) != 0)
         return fail(errno);
-    if (files.st_dev != item.st_dev) {
-        // Another file system: its own Trash at its top folder, which Qt knows how to find.
-        QString inTrash;
-        if (!QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(path)), &inTrash))
-            return fail(EXDEV);
-        return QFile::encodeName(inTrash).toStdString();
-    }
+    if (files.st_dev == item.st_dev)
+        return place(path, path, error);
 
-    const std::string name = nameOf(path);
+    // Another file system: its own Trash at its top folder, with the original path recorded
+    // relative to that folder, so the record stays right wherever the volume is mounted next.
+    const std::string top = topFolderOf(parentOf(path));
+    const auto volumeTrash = volumeTrashOf(top);
+    if (!volumeTrash)
+        return fail(errno ? errno : EXDEV);
+    const FreedesktopTrash trash(*volumeTrash);
+    if (!trash.ensureFolders())
+        return fail(errno ? errno : EIO);
+    return trash.place(path, path.substr(top == "/" ? 1 : top.size() + 1), error);
+}
+
+std::optional<std::string> FreedesktopTrash::place(
+    const std::string& path, const std::string& recordedPath, int* error) const
+{
+    const auto fail = [&](int code) -> std::optional<std::string> {
+        if (error)
+            *error = code;
+        return std::nullopt;
+    };
+    // Written by us rather than a library: every byte outside the unreserved set is
+    // percent-encoded, so a name holding "%", a newline or bytes that are not UTF-8 comes back
+    // exactly as it was.
     const std::string info = "[Trash Info]\nPath="
-        + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString()
+        + QByteArray::fromStdString(recordedPath).toPercentEncoding("/").toStdString()
         + "\nDeletionDate=" + deletionDate() + "\n";
+    const std::string infoDir = dir_ + "/info";
+    const long nameMax = ::pathconf(infoDir.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = (nameMax > 0 ? std::size_t(nameMax) : NAME_MAX) - infoSuffix.size();
+    const std::string name = nameOf(path);
     for (int attempt = 1; attempt < 10000; ++attempt) {
-        const std::string candidate = candidateName(name, attempt);
-        const std::string infoPath = dir_ + "/info/" + candidate + ".trashinfo";
+        const std::string candidate = candidateName(name, attempt, limit);
+        const std::string infoPath = infoDir + "/" + candidate + std::string(infoSuffix);
         // The record is made first and exclusively: it reserves the name against other programs
         // trashing at the same moment.
         const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -189,7 +296,8 @@ std::optional<std::string> FreedesktopTrash::originalPathFromInfo(
             return std::nullopt;
         if (path.startsWith('/'))
             return path.toStdString();
-        return withoutTrailingSlashes(topDir) + "/" + path.toStdString();
+        const std::string top = withoutTrailingSlashes(topDir);
+        return (top == "/" ? std::string() : top) + "/" + path.toStdString();
     }
     return std::nullopt;
 }

@@ -21,7 +21,9 @@ public:
     const std::string& directory() const { return dir_; }
 
     // Moves the item at `path` (file, folder or link) into the Trash and returns its path there;
-    // an item of another file system goes to that file system's own Trash. On failure returns
+    // an item of another file system goes to that file system's own Trash (at its top folder,
+    // its record relative to that folder). A name too long to carry the record's suffix is
+    // shortened before its extension; the record keeps the original path. On failure returns
     // none with `error` set to the errno value, and the item stays where it was.
     std::optional<std::string> moveToTrash(const std::string& path, int* error = nullptr) const;
 
@@ -44,6 +46,9 @@ public:
 
 private:
     bool ensureFolders() const;
+    // Moves the item into this Trash, whose folders exist, recording `recordedPath`.
+    std::optional<std::string> place(
+        const std::string& path, const std::string& recordedPath, int* error) const;
 
     std::string dir_;
 };

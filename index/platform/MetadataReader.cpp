@@ -2,6 +2,7 @@
 
 #include "core/FileCategory.h"
 #include "core/SourceResolver.h"
+#include "index/platform/QuietFile.h"
 
 #include <QFile>
 #include <QMimeDatabase>
@@ -45,25 +46,6 @@ std::string extensionOf(const std::string& name)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return extension;
-}
-
-// Reads up to `limit` bytes from the start of a file, retrying short reads; nothing on an error.
-std::optional<std::string> readPrefix(int fd, std::size_t limit)
-{
-    std::string bytes(limit, '\0');
-    std::size_t filled = 0;
-    while (filled < limit) {
-        const ssize_t count = read(fd, bytes.data() + filled, limit - filled);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            break;
-        filled += static_cast<std::size_t>(count);
-    }
-    bytes.resize(filled);
-    return bytes;
 }
 
 ContentType contentTypeOf(const QMimeType& mime)
@@ -127,15 +109,6 @@ const std::vector<std::string>& MetadataReader::screenshotPrefixes()
     return prefixes;
 }
 
-int MetadataReader::openWithoutAccessTime(int directoryFd, const std::string& pathOrName)
-{
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = openat(directoryFd, pathOrName.c_str(), flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = openat(directoryFd, pathOrName.c_str(), flags);
-    return fd;
-}
-
 bool MetadataReader::readStatus(int directoryFd, const char* name, struct statx& status)
 {
     return statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
@@ -194,14 +167,10 @@ void MetadataReader::addContentType(
         }
     }
     if (mime.isDefault()) {
-        const int fd = openWithoutAccessTime(directoryFd, name);
-        if (fd >= 0) {
-            const auto head = readPrefix(fd, sniffLength);
-            close(fd);
-            if (head)
-                mime = database.mimeTypeForData(
-                    QByteArray::fromRawData(head->data(), static_cast<qsizetype>(head->size())));
-        }
+        const QuietFile file(directoryFd, name);
+        if (const auto head = file.readPrefix(sniffLength))
+            mime = database.mimeTypeForData(
+                QByteArray::fromRawData(head->data(), static_cast<qsizetype>(head->size())));
     }
     if (mime.isValid())
         values.contentType = contentTypeOf(mime);
@@ -314,11 +283,7 @@ std::int64_t MetadataReader::allocatedSize(const std::string& folder)
 
 bool MetadataReader::looksLikeTransportStream(const std::string& path)
 {
-    const int fd = openWithoutAccessTime(AT_FDCWD, path);
-    if (fd < 0)
-        return false;
-    const auto head = readPrefix(fd, transportStreamProbe);
-    close(fd);
+    const auto head = QuietFile(AT_FDCWD, path).readPrefix(transportStreamProbe);
     if (!head || head->size() < 193)
         return false;
     auto syncBytesAt = [&](std::initializer_list<std::size_t> offsets) {

@@ -107,10 +107,6 @@ public:
     static std::vector<std::string> whereFroms(const std::string& path);
     // Whether a file name marks a screenshot.
     static bool isScreenshot(const std::string& path, const std::string& name);
-
-    // Opens a file for reading without touching its access time when the kernel allows
-    // (O_NOATIME needs ownership or CAP_FOWNER; otherwise opens normally). -1 on failure.
-    static int openWithoutAccessTime(int directoryFd, const std::string& pathOrName);
 };
 
 } // namespace ambrel

@@ -10,15 +10,24 @@ namespace ambrel {
 
 QuietFile::QuietFile(const std::string& path)
 {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    fd_ = ::open(path.c_str(), flags | O_NOATIME);
+    open(AT_FDCWD, path.c_str(), 0);
+}
+
+QuietFile::QuietFile(int directoryFd, const std::string& pathOrName)
+{
+    open(directoryFd, pathOrName.c_str(), O_NOFOLLOW);
+}
+
+void QuietFile::open(int directoryFd, const char* path, int extraFlags)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
+    fd_ = ::openat(directoryFd, path, flags | O_NOATIME);
     if (fd_ < 0 && errno == EPERM)
-        fd_ = ::open(path.c_str(), flags); // O_NOATIME needs ownership of the file
+        fd_ = ::openat(directoryFd, path, flags); // O_NOATIME needs ownership of the file
     if (fd_ < 0)
         return;
     struct stat st { };
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        // FIFOs and devices could block or never end: only regular files are read.
         ::close(fd_);
         fd_ = -1;
         return;
@@ -42,18 +51,19 @@ std::int64_t QuietFile::size() const
     return st.st_size;
 }
 
-std::string QuietFile::readPrefix(std::size_t limit) const
+std::optional<std::string> QuietFile::readPrefix(std::size_t limit) const
 {
-    std::string data;
     if (fd_ < 0)
-        return data;
-    data.resize(limit);
+        return std::nullopt;
+    std::string data(limit, '\0');
     std::size_t done = 0;
     while (done < limit) {
         const ssize_t n = ::pread(fd_, data.data() + done, limit - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }

@@ -1,11 +1,13 @@
 #pragma once
-// Read-only access to a file that does not move its access time: opened with O_NOATIME where the
-// kernel allows it (the caller owns the file), plainly otherwise. Indexing must not make files look
-// recently opened to the clean-up rules, so libraries that would open files by path are fed from
-// here instead.
+// Read-only access to a user's file that does not move its access time: opened with O_NOATIME
+// where the kernel allows it (the caller owns the file), plainly otherwise. The clean-up rules
+// take a recent access time for use, so every reader of a user's file, in the application and
+// in the extraction helper, opens it here, and libraries that would open files by path are fed
+// from here instead (its bytes, its mapping or its descriptor).
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -13,23 +15,30 @@ namespace ambrel {
 
 class QuietFile {
 public:
-    // Opens path for reading; isOpen() tells whether that worked.
+    // Opens path for reading; isOpen() tells whether that worked. Only regular files are kept
+    // open: FIFOs and devices could block or never end.
     explicit QuietFile(const std::string& path);
+    // As above, for `pathOrName` relative to the folder open as `directoryFd` (or AT_FDCWD),
+    // without following a symbolic link in its last component.
+    QuietFile(int directoryFd, const std::string& pathOrName);
     ~QuietFile();
     QuietFile(const QuietFile&) = delete;
     QuietFile& operator=(const QuietFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }
-    // Size of the opened regular file, -1 when it is not one or cannot be asked.
+    // Size of the opened regular file, -1 when it is not open or cannot be asked.
     std::int64_t size() const;
-    // Reads up to limit bytes from the start, retrying short reads and EINTR; empty on failure.
-    std::string readPrefix(std::size_t limit) const;
-    // Maps the whole file read-only; empty when it is empty, not regular or cannot be mapped.
+    // Up to limit bytes from the start, retrying short reads and EINTR; none on a read error
+    // (or when the file is not open).
+    std::optional<std::string> readPrefix(std::size_t limit) const;
+    // Maps the whole file read-only; empty when it is empty, not open or cannot be mapped.
     // The mapping lives as long as this object.
     std::span<const std::uint8_t> map();
 
 private:
+    void open(int directoryFd, const char* path, int extraFlags);
+
     int fd_ = -1;
     void* mapping_ = nullptr;
     std::size_t mappedSize_ = 0;

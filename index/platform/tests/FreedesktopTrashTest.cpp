@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ambrel;
 
@@ -22,17 +25,69 @@ private slots:
     void putBackOfAnEmptiedItem();
     void failedMoveLeavesTheItem();
     void itemsOfAnotherFileSystem();
+    void namesComeBackByteForByte_data();
+    void namesComeBackByteForByte();
+    void trashFoldersOfAVolume();
+    void longNamesAreShortened_data();
+    void longNamesAreShortened();
     void trashInfoRecords_data();
     void trashInfoRecords();
 
 private:
     std::string make(const QString& relative, const QByteArray& contents = "contents");
     QByteArray read(const std::string& path);
+    // A small file system mounted at root/volume for the rest of the test, or empty when
+    // mounting is not permitted here.
+    std::string mountVolume();
+
+    struct Unmount {
+        std::string path;
+        ~Unmount()
+        {
+            if (!path.empty())
+                ::umount2(path.c_str(), MNT_DETACH);
+        }
+    };
 
     std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<Unmount> volume_; // after root_: unmounted before the folder goes
     std::string home_;
     std::string trashDir_;
 };
+
+namespace {
+
+// Writes bytes to a raw path (any bytes, not only UTF-8).
+bool writeRaw(const std::string& path, const QByteArray& contents)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, contents.data(), size_t(contents.size())) == contents.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray readRaw(const std::string& path)
+{
+    QFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<missing>";
+    return file.readAll();
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status { };
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::string lastComponent(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace
 
 std::string FreedesktopTrashTest::make(const QString& relative, const QByteArray& contents)
 {
@@ -51,8 +106,20 @@ QByteArray FreedesktopTrashTest::read(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+std::string FreedesktopTrashTest::mountVolume()
+{
+    const std::string volume = root_->filePath("volume").toStdString();
+    if (!QDir().mkpath(QString::fromStdString(volume))
+        || ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
+        return {};
+    volume_ = std::make_unique<Unmount>();
+    volume_->path = volume;
+    return volume;
+}
+
 void FreedesktopTrashTest::init()
 {
+    volume_.reset();
     root_ = std::make_unique<QTemporaryDir>();
     home_ = root_->filePath("home").toStdString();
     trashDir_ = root_->filePath("data/Trash").toStdString(); // not there yet
@@ -200,14 +267,9 @@ void FreedesktopTrashTest::failedMoveLeavesTheItem()
 
 void FreedesktopTrashTest::itemsOfAnotherFileSystem()
 {
-    const std::string volume = root_->filePath("volume").toStdString();
-    QVERIFY(QDir().mkpath(QString::fromStdString(volume)));
-    if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
+    const std::string volume = mountVolume();
+    if (volume.empty())
         QSKIP("mounting needs CAP_SYS_ADMIN");
-    const struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount {volume};
     const std::string file = volume + "/Photos/card.jpg";
     QVERIFY(QDir().mkpath(QString::fromStdString(volume + "/Photos")));
     {
@@ -225,26 +287,180 @@ void FreedesktopTrashTest::itemsOfAnotherFileSystem()
     QCOMPARE(read(file), QByteArray("card"));
 }
 
+void FreedesktopTrashTest::namesComeBackByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("onVolume"); // on another file system than the user's Trash
+    const QList<QPair<const char*, QByteArray>> names {
+        {"percent", "100% sure.txt"},
+        {"percent escapes", "a%2Fb%0A%25.txt"},
+        {"newline", "first\nsecond.pdf"},
+        {"not UTF-8", "caf\xe9 \xff.txt"},
+        {"spaces, tab and backslash", " lead\ttab\\ "},
+    };
+    for (const auto& [label, name] : names) {
+        QTest::addRow("%s, home", label) << name << false;
+        QTest::addRow("%s, other volume", label) << name << true;
+    }
+}
+
+void FreedesktopTrashTest::namesComeBackByteForByte()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, onVolume);
+    std::string folder = home_ + "/Downloads";
+    if (onVolume) {
+        const std::string volume = mountVolume();
+        if (volume.empty())
+            QSKIP("mounting needs CAP_SYS_ADMIN");
+        folder = volume + "/Downloads";
+    }
+    QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = folder + "/" + name.toStdString();
+    QVERIFY(writeRaw(file, "precious"));
+
+    FreedesktopTrash trash(trashDir_);
+    const auto moved = trash.moveToTrash(file);
+    QVERIFY(moved);
+    QVERIFY(!exists(file));
+    const std::string trashFolder
+        = onVolume ? volume_->path + "/.Trash-" + std::to_string(::getuid()) : trashDir_;
+    QCOMPARE(*moved, trashFolder + "/files/" + name.toStdString());
+
+    // The record is one line per key, percent-encoded; another volume's is relative to its top.
+    const QByteArray info = readRaw(trashFolder + "/info/" + name.toStdString() + ".trashinfo");
+    const QList<QByteArray> lines = info.split('\n');
+    QCOMPARE(lines.size(), 4); // group, path, date, and the empty rest after the last newline
+    QCOMPARE(lines[1],
+        "Path="
+            + QByteArray::fromStdString(onVolume ? "Downloads/" + name.toStdString() : file)
+                  .toPercentEncoding("/"));
+
+    QCOMPARE(FreedesktopTrash::putBack(*moved, file), FreedesktopTrash::PutBack::restored);
+    QCOMPARE(readRaw(file), QByteArray("precious"));
+    QVERIFY(!exists(trashFolder + "/info/" + name.toStdString() + ".trashinfo"));
+    ::unlink(file.c_str()); // QTemporaryDir cannot remove a name that is not UTF-8
+}
+
+void FreedesktopTrashTest::trashFoldersOfAVolume()
+{
+    const std::string volume = mountVolume();
+    if (volume.empty())
+        QSKIP("mounting needs CAP_SYS_ADMIN");
+    const std::string user = std::to_string(::getuid());
+    FreedesktopTrash trash(trashDir_);
+    const auto trashed = [&](const std::string& name) -> std::optional<std::string> {
+        if (!writeRaw(volume + "/" + name, name.c_str()))
+            return std::nullopt;
+        return trash.moveToTrash(volume + "/" + name);
+    };
+
+    // An administrator's shared .Trash with the sticky bit holds a folder per user.
+    QVERIFY(::mkdir((volume + "/.Trash").c_str(), 01777) == 0);
+    QVERIFY(::chmod((volume + "/.Trash").c_str(), 01777) == 0);
+    QCOMPARE(trashed("shared.txt"), volume + "/.Trash/" + user + "/files/shared.txt");
+    QCOMPARE(FreedesktopTrash::putBack(
+                 volume + "/.Trash/" + user + "/files/shared.txt", volume + "/shared.txt"),
+        FreedesktopTrash::PutBack::restored);
+
+    // Without the sticky bit it is not trusted: the user's own .Trash-UID serves.
+    QVERIFY(::chmod((volume + "/.Trash").c_str(), 0777) == 0);
+    QCOMPARE(trashed("own.txt"), volume + "/.Trash-" + user + "/files/own.txt");
+    struct stat status { };
+    QCOMPARE(::lstat((volume + "/.Trash-" + user).c_str(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0700));
+
+    // A .Trash-UID that is a link would hand the files to whoever made it: nothing moves.
+    QVERIFY(QDir(QString::fromStdString(volume + "/.Trash-" + user)).removeRecursively());
+    QVERIFY(QDir().mkpath(QString::fromStdString(volume + "/elsewhere")));
+    QCOMPARE(::symlink("elsewhere", (volume + "/.Trash-" + user).c_str()), 0);
+    QVERIFY(QDir(QString::fromStdString(volume + "/.Trash")).removeRecursively());
+    QVERIFY(!trashed("kept.txt"));
+    QVERIFY(exists(volume + "/kept.txt"));
+    QCOMPARE(
+        QDir(QString::fromStdString(volume + "/elsewhere")).entryList(QDir::NoDotAndDotDot).size(),
+        0);
+}
+
+void FreedesktopTrashTest::longNamesAreShortened_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("extension"); // what the name in the Trash ends with
+    QTest::newRow("246 bytes") << QByteArray(242, 'a') + ".pdf" << QByteArray(".pdf");
+    QTest::newRow("255 bytes") << QByteArray(250, 'b') + ".jpeg" << QByteArray(".jpeg");
+    QTest::newRow("two-byte letters")
+        << QByteArray("\xc5\xbc").repeated(125) + ".txt" << QByteArray(".txt");
+    QTest::newRow("no extension") << QByteArray(255, 'c') << QByteArray();
+    QTest::newRow("hidden") << "." + QByteArray(254, 'd') << QByteArray();
+    QTest::newRow("a dot deep inside is no extension")
+        << QByteArray(20, 'e') + "." + QByteArray(234, 'f') << QByteArray();
+}
+
+void FreedesktopTrashTest::longNamesAreShortened()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, extension);
+    QVERIFY(name.size() > 245 && name.size() <= 255);
+    FreedesktopTrash trash(trashDir_);
+    std::vector<std::pair<std::string, std::string>> moves; // original, trashed
+    for (const char* folder : {"first", "second"}) {
+        // Two items of one name: each keeps a place of its own.
+        QVERIFY(QDir().mkpath(QString::fromStdString(home_ + "/" + folder)));
+        const std::string file = home_ + "/" + folder + "/" + name.toStdString();
+        QVERIFY(writeRaw(file, folder));
+        int error = 0;
+        const auto moved = trash.moveToTrash(file, &error);
+        QVERIFY2(moved, strerror(error));
+        const std::string trashedName = lastComponent(*moved);
+        QVERIFY(trashedName.size() + strlen(".trashinfo") <= 255);
+        QVERIFY(QByteArray::fromStdString(trashedName).endsWith(extension));
+        QVERIFY(QUtf8StringView(trashedName).isValidUtf8());
+        QCOMPARE(trashedName.front(), name.front());
+        const auto recorded = FreedesktopTrash::originalPathFromInfo(
+            readRaw(trashDir_ + "/info/" + trashedName + ".trashinfo"), "/");
+        QCOMPARE(recorded, std::optional(file));
+        moves.emplace_back(file, *moved);
+    }
+    QVERIFY(moves[0].second != moves[1].second);
+    for (const auto& [file, moved] : moves) {
+        QCOMPARE(FreedesktopTrash::putBack(moved, file), FreedesktopTrash::PutBack::restored);
+        QVERIFY(exists(file));
+    }
+    QCOMPARE(readRaw(moves[1].first), QByteArray("second"));
+}
+
 void FreedesktopTrashTest::trashInfoRecords_data()
 {
     QTest::addColumn<QByteArray>("info");
     QTest::addColumn<QString>("path"); // empty: none
+    QTest::addColumn<QString>("top"); // the top folder of the Trash's file system
     QTest::newRow("absolute") << QByteArray("[Trash Info]\nPath=/home/a%20b/c\nDeletionDate=x\n")
-                              << "/home/a b/c";
+                              << "/home/a b/c"
+                              << "/mnt/disk";
     QTest::newRow("relative to the top folder")
-        << QByteArray("[Trash Info]\nPath=docs/c.txt\n") << "/mnt/disk/docs/c.txt";
-    QTest::newRow("crlf") << QByteArray("[Trash Info]\r\nPath=/x\r\n") << "/x";
-    QTest::newRow("other group") << QByteArray("[Other]\nPath=/x\n") << "";
-    QTest::newRow("no path") << QByteArray("[Trash Info]\nDeletionDate=x\n") << "";
-    QTest::newRow("empty path") << QByteArray("[Trash Info]\nPath=\n") << "";
-    QTest::newRow("nul byte") << QByteArray("[Trash Info]\nPath=/a%00b\n") << "";
+        << QByteArray("[Trash Info]\nPath=docs/c.txt\n") << "/mnt/disk/docs/c.txt"
+        << "/mnt/disk";
+    QTest::newRow("crlf") << QByteArray("[Trash Info]\r\nPath=/x\r\n") << "/x"
+                          << "/mnt/disk";
+    QTest::newRow("relative to the root folder")
+        << QByteArray("[Trash Info]\nPath=srv/c.txt\n") << "/srv/c.txt"
+        << "/";
+    QTest::newRow("other group") << QByteArray("[Other]\nPath=/x\n") << ""
+                                 << "/mnt/disk";
+    QTest::newRow("no path") << QByteArray("[Trash Info]\nDeletionDate=x\n") << ""
+                             << "/mnt/disk";
+    QTest::newRow("empty path") << QByteArray("[Trash Info]\nPath=\n") << ""
+                                << "/mnt/disk";
+    QTest::newRow("nul byte") << QByteArray("[Trash Info]\nPath=/a%00b\n") << ""
+                              << "/mnt/disk";
 }
 
 void FreedesktopTrashTest::trashInfoRecords()
 {
     QFETCH(QByteArray, info);
     QFETCH(QString, path);
-    const auto found = FreedesktopTrash::originalPathFromInfo(info, "/mnt/disk");
+    QFETCH(QString, top);
+    const auto found = FreedesktopTrash::originalPathFromInfo(info, top.toStdString());
     QCOMPARE(found ? QString::fromStdString(*found) : QString(), path);
 }
 

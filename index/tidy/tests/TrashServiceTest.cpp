@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
+#include <sys/mount.h>
 
 using namespace ambrel;
 
@@ -19,6 +20,7 @@ private slots:
     void putBackRestoresAndReindexes();
     void putBackConflicts();
     void putBackOfAnEmptiedTrashOrNoItems();
+    void awkwardNamesComeBackFromTheLog();
 
 private:
     int logRows(const std::string& batch = {});
@@ -212,6 +214,49 @@ void TrashServiceTest::putBackOfAnEmptiedTrashOrNoItems()
         std::vector<std::string> {});
     QCOMPARE(logRows(), 0);
     QVERIFY(!QFile::exists(QString::fromStdString(c.path)));
+}
+
+void TrashServiceTest::awkwardNamesComeBackFromTheLog()
+{
+    auto& library = *library_;
+    // Another file system inside the home folder, where one is permitted.
+    const std::string volume = library.home + "/Volume";
+    QVERIFY(QDir().mkpath(QString::fromStdString(volume)));
+    const bool mounted = ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") == 0;
+    const struct Unmount {
+        std::string path;
+        ~Unmount()
+        {
+            if (!path.empty())
+                ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } unmount {mounted ? volume : std::string()};
+
+    std::vector<std::string> names {
+        "100% sure\n(final).pdf", std::string(246, 'n') + ".pdf", "caf\xc3\xa9 %41.txt"};
+    std::vector<FileRecord> files;
+    for (const std::string& name : names)
+        files.push_back(library.add("Downloads/" + name, name));
+    if (mounted) {
+        for (const std::string& name : names)
+            files.push_back(library.add("Volume/" + name, name));
+    }
+    const TrashService service(*library.store);
+    const auto moved = service.moveToTrash(files);
+    QCOMPARE(moved.failed, std::vector<std::string> {});
+    const auto logged = service.lastBatch();
+    QVERIFY(logged);
+    QCOMPARE(logged->items.size(), files.size());
+
+    QCOMPARE(service.putBack(*logged), std::vector<std::string> {});
+    for (const FileRecord& file : files) {
+        QFile back(QString::fromStdString(file.path));
+        QVERIFY2(back.open(QIODevice::ReadOnly), file.path.c_str());
+        QCOMPARE(back.readAll().toStdString(), file.name);
+        QVERIFY(library.store->record(file.path));
+    }
+    if (!mounted)
+        QSKIP("mounting needs CAP_SYS_ADMIN: only the home Trash was tried");
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)
