@@ -5,6 +5,9 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
+#include <map>
+#include <random>
+#include <set>
 #include <sys/mount.h>
 
 using namespace ambrel;
@@ -23,6 +26,7 @@ private slots:
 
     void identicalGroupsAcrossSizeCollisions();
     void storedDigestsAreReusedAndInvalidated();
+    void manyFilesOfOneSize();
     void sameFileThroughTwoPaths();
     void sameFileThroughABindMount();
     void vanishedAndUnreadableFilesJoinNoGroup();
@@ -290,6 +294,12 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     library.add("lone/small-two.bin", contents(30000, 11));
     library.add("lone/large-one.bin", contents(150000, 12));
     library.add("lone/large-two.bin", contents(150000, 13));
+    // The same bytes where the pre-key looks, different further into the first window: one
+    // pre-key, two quick keys, and so no digest either.
+    const std::string head(FileHasher::preKeyWindow, 'h');
+    const std::string tail(FileHasher::preKeyWindow, 't');
+    library.add("prefix/one.bin", head + contents(150000, 14) + tail);
+    library.add("prefix/two.bin", head + contents(150000, 15) + tail);
     // An app and a cloud-only file never meet their twins.
     library.add(
         "apps/tool.bin", contents(20000, 9), [](auto& r) { r.category = FileCategory::apps; });
@@ -307,16 +317,18 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     QCOMPARE(groups[0].suggestedKeep, groups[0].files[0].path);
 
     // One call per size group, counting the candidates of groups of two or more.
-    QCOMPARE(progress.size(), std::size_t(6));
-    QCOMPARE(progress.back(), std::make_pair(std::int64_t(13), std::int64_t(13)));
+    QCOMPARE(progress.size(), std::size_t(7));
+    QCOMPARE(progress.back(), std::make_pair(std::int64_t(15), std::int64_t(15)));
     // Fully hashed files keep their digest, and so does a lone quick key hashed once its size
     // group held a digest; a file read only at its ends does not.
     QVERIFY(library.storedDigest(library.home + "/mid/one.bin"));
     QVERIFY(library.storedDigest(library.home + "/head/two.bin"));
-    QVERIFY(library.storedDigest(library.home + "/big/other.pdf"));
+    QCOMPARE(library.storedDigest(library.home + "/big/other.pdf"),
+        FileHasher::hex(*FileHasher::full(library.home + "/big/other.pdf")));
     QCOMPARE(library.storedDigest(library.home + "/lone/small-one.bin"),
         FileHasher::hex(*FileHasher::full(library.home + "/lone/small-one.bin")));
-    for (const char* lone : {"lone/large-one.bin", "lone/large-two.bin", "a/tiny.bin"})
+    for (const char* lone : {"lone/large-one.bin", "lone/large-two.bin", "prefix/one.bin",
+             "prefix/two.bin", "a/tiny.bin"})
         QVERIFY2(!library.storedDigest(library.home + "/" + lone), lone);
 
     // Nothing to compare: no progress, no writes.
@@ -364,6 +376,71 @@ void DuplicateFinderTest::storedDigestsAreReusedAndInvalidated()
     // A kept copy that vanished with its digest stored does not make the other the extra copy.
     QVERIFY(::unlink((library.home + "/b/photo.raw").c_str()) == 0);
     QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+}
+
+void DuplicateFinderTest::manyFilesOfOneSize()
+{
+    // More files of one size than are held open between stages, beyond two quick windows:
+    // unique ones, copies, and variants of earlier files that differ only in the middle (one
+    // quick key, other digests) or just past the pre-key's bytes (one pre-key, other quick keys).
+    test::TidyLibrary library;
+    const std::size_t size = 2 * FileHasher::quickWindow + 5000;
+    std::vector<std::string> bytes;
+    std::map<std::string, std::set<std::string>> expected; // digest → paths
+    std::mt19937 random(3);
+    for (int i = 0; i < 300; ++i) {
+        std::string data;
+        if (i > 0 && i % 3 == 0) {
+            data = bytes[random() % std::size_t(i)];
+        } else if (i > 0 && i % 7 == 1) {
+            data = bytes[std::size_t(i / 2)];
+            data[size / 2] = char(data[size / 2] ^ 0x5a);
+        } else if (i > 0 && i % 11 == 2) {
+            data = bytes[std::size_t(i / 3)];
+            data[FileHasher::preKeyWindow + 10] = char(data[FileHasher::preKeyWindow + 10] ^ 1);
+        } else {
+            data = contents(size, unsigned(i) + 1);
+        }
+        const auto record
+            = library.add("folder " + std::to_string(i % 9) + "/f" + std::to_string(i), data);
+        bytes.push_back(data);
+        expected[FileHasher::hex(*FileHasher::full(record.path))].insert(record.path);
+    }
+
+    const auto run = [&] {
+        std::vector<std::pair<std::string, std::vector<std::string>>> result;
+        for (const DuplicateGroup& group :
+            DuplicateFinder::findIdentical(*library.store, std::nullopt, {})) {
+            std::vector<std::string> paths;
+            for (const FileRecord& file : group.files)
+                paths.push_back(file.path);
+            result.emplace_back(group.id, paths);
+        }
+        return result;
+    };
+    const auto first = run();
+    std::size_t expectedGroups = 0;
+    for (const auto& [digest, paths] : expected)
+        expectedGroups += paths.size() > 1 ? 1 : 0;
+    QCOMPARE(first.size(), expectedGroups);
+    for (const auto& [id, paths] : first)
+        QCOMPARE(std::set<std::string>(paths.begin(), paths.end()), expected[id]);
+    // Every file was hashed in full, as copies share the size, and its digest stored.
+    for (const auto& [digest, paths] : expected) {
+        for (const std::string& path : paths)
+            QCOMPARE(library.storedDigest(path), std::optional(digest));
+    }
+
+    // The same groups from the stored digests; and from none again, the same groups in the same
+    // order, members too: the threads' timing decides nothing.
+    const auto sorted = [](auto groups) {
+        std::sort(groups.begin(), groups.end());
+        return groups;
+    };
+    QCOMPARE(sorted(run()), sorted(first));
+    library.store->pool().write(
+        [](DatabaseConnection& db) { db.execute("UPDATE file SET contentHash = NULL"); });
+    QCOMPARE(run(), first);
 }
 
 void DuplicateFinderTest::sameFileThroughTwoPaths()
