@@ -27,6 +27,8 @@ namespace {
 struct Candidate {
     FileRecord record;
     std::optional<std::string> storedDigest;
+    // The file's status-change time when the stored digest was computed.
+    std::optional<double> digestStatusChangedAt;
 };
 
 struct PendingWrite {
@@ -34,6 +36,7 @@ struct PendingWrite {
     std::string digest;
     double modifiedAt;
     std::int64_t size;
+    double statusChangedAt;
 };
 
 struct SizeGroupResult {
@@ -65,6 +68,9 @@ private:
 // What stat says of a file the index still describes.
 struct FileStatus {
     FileIdentity identity;
+    // Any write to the file changes it, and so does setting its modification time back, which
+    // is why a stored digest is trusted only while it is unchanged.
+    double statusChangedAt = 0;
 };
 
 double seconds(const struct timespec& time)
@@ -82,7 +88,8 @@ std::optional<FileStatus> unchangedFileStatus(const FileRecord& record)
         return std::nullopt;
     if (::faccessat(AT_FDCWD, record.path.c_str(), R_OK, AT_EACCESS) != 0)
         return std::nullopt;
-    return FileStatus {{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)}};
+    return FileStatus {
+        {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)}, seconds(status.st_ctim)};
 }
 
 // What one run learns of a file without a trusted digest, in the order of the stages.
@@ -96,7 +103,8 @@ enum class Key {
 // One distinct file of a size group.
 struct Member {
     const Candidate* candidate = nullptr;
-    bool trusted = false; // it has a stored digest
+    double statusChangedAt = 0;
+    bool trusted = false; // the stored digest still describes the file
     std::unique_ptr<FileHasher::StagedDigest> hasher;
     std::optional<std::uint64_t> preKey;
     Key key = Key::unknown;
@@ -166,7 +174,9 @@ std::vector<Member> distinctMembers(
         }
         Member member;
         member.candidate = &candidate;
-        member.trusted = candidate.storedDigest.has_value();
+        member.statusChangedAt = status->statusChangedAt;
+        member.trusted = candidate.storedDigest && candidate.digestStatusChangedAt
+            && *candidate.digestStatusChangedAt == status->statusChangedAt;
         members.push_back(std::move(member));
     }
     return members;
@@ -270,8 +280,8 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
                 continue;
             const FileRecord& record = member->candidate->record;
             hashed.emplace_back(&record, *member->digest);
-            result.pending.push_back(
-                {record.path, *member->digest, record.modifiedAt, record.size});
+            result.pending.push_back({record.path, *member->digest, record.modifiedAt, record.size,
+                member->statusChangedAt});
         }
     }
 
@@ -378,7 +388,9 @@ std::optional<FileIdentity> unchangedFile(const FileRecord& record)
 std::string identicalCandidatesQuery()
 {
     const std::string condition = "size >= ? AND isCloudOnly = 0 AND category != 'apps'";
-    return "SELECT " + searchColumns + ", file.contentHash AS contentHash FROM file\nWHERE "
+    return "SELECT " + searchColumns
+        + ", file.contentHash AS contentHash, file.contentHashStatusChangedAt AS "
+          "contentHashStatusChangedAt FROM file\nWHERE "
         + condition + " AND size IN (SELECT size FROM file WHERE " + condition
         + " GROUP BY size HAVING COUNT(*) > 1)";
 }
@@ -391,7 +403,8 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         std::deque<Candidate> rows;
         db.forEachRow(
             identicalCandidatesQuery(), {minimumSize, minimumSize}, [&](const SqlRow& row) {
-                rows.push_back({fileRecordFromRow(row), row.optionalText("contentHash")});
+                rows.push_back({fileRecordFromRow(row), row.optionalText("contentHash"),
+                    row.optionalReal("contentHashStatusChangedAt")});
             });
         return rows;
     });
@@ -516,9 +529,10 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
             // Only while the row still describes the file that was read: a row the indexer
             // updated in the meantime keeps its cleared digest.
             for (const PendingWrite& write : pending)
-                db.execute("UPDATE file SET contentHash = ? WHERE path = ? AND modifiedAt = ? "
-                           "AND size = ?",
-                    {write.digest, write.path, write.modifiedAt, write.size});
+                db.execute("UPDATE file SET contentHash = ?, contentHashStatusChangedAt = ? "
+                           "WHERE path = ? AND modifiedAt = ? AND size = ?",
+                    {write.digest, write.statusChangedAt, write.path, write.modifiedAt,
+                        write.size});
         });
     }
     sortByReclaimableBytes(found);

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace ambrel;
 
@@ -26,6 +27,8 @@ private slots:
 
     void identicalGroupsAcrossSizeCollisions();
     void storedDigestsAreReusedAndInvalidated();
+    void storedDigestsNeedTheirStatusChangeTime_data();
+    void storedDigestsNeedTheirStatusChangeTime();
     void manyFilesOfOneSize();
     void sameFileThroughTwoPaths();
     void sameFileThroughABindMount();
@@ -266,6 +269,38 @@ std::string joined(const Paths& groups)
     QCOMPARE(QString::fromStdString(joined(memberPaths(groups, (library).home))),                  \
         QString::fromStdString(joined(Paths __VA_ARGS__)))
 
+double statusChangedAt(const std::string& path)
+{
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0)
+        qFatal("cannot stat %s", path.c_str());
+    return double(status.st_ctim.tv_sec) + double(status.st_ctim.tv_nsec) / 1e9;
+}
+
+// Writes new bytes and sets the modification time back, as a tool that keeps times does. The
+// status-change time has a coarse clock: this waits for it to show the change.
+void rewriteKeepingTime(const std::string& path, const std::string& bytes, double modifiedAt)
+{
+    const double before = statusChangedAt(path);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (!test::writeFile(path, bytes) || !test::setModified(path, modifiedAt))
+            qFatal("cannot rewrite %s", path.c_str());
+        if (statusChangedAt(path) != before)
+            return;
+        QTest::qSleep(2);
+    }
+    qFatal("the status-change time of %s never moved", path.c_str());
+}
+
+void setStoredDigest(test::TidyLibrary& library, const std::string& path, const std::string& digest,
+    const std::optional<double>& statusChangedAt)
+{
+    library.store->pool().write([&](DatabaseConnection& db) {
+        db.execute("UPDATE file SET contentHash = ?, contentHashStatusChangedAt = ? WHERE path = ?",
+            {digest, statusChangedAt, path});
+    });
+}
+
 } // namespace
 
 void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
@@ -349,12 +384,11 @@ void DuplicateFinderTest::storedDigestsAreReusedAndInvalidated()
     QCOMPARE(
         DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
 
-    // A stored digest is trusted while the file looks unchanged: the file is not read again, so
-    // different bytes behind an unchanged size and time still group by the old digest.
-    QVERIFY(test::writeFile(first.path, contents(40000, 2)));
-    QVERIFY(test::setModified(first.path, first.modifiedAt));
-    QCOMPARE(
-        DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
+    // Different bytes behind an unchanged size and modification time (a tool that keeps the
+    // time) are read again, as the status-change time moved: they no longer group.
+    rewriteKeepingTime(first.path, contents(40000, 2), first.modifiedAt);
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+    QCOMPARE(library.storedDigest(first.path), FileHasher::hex(*FileHasher::full(first.path)));
 
     // A file whose time or size no longer matches the index is left out, digest or not.
     QVERIFY(test::setModified(first.path, first.modifiedAt + 10));
@@ -376,6 +410,40 @@ void DuplicateFinderTest::storedDigestsAreReusedAndInvalidated()
     // A kept copy that vanished with its digest stored does not make the other the extra copy.
     QVERIFY(::unlink((library.home + "/b/photo.raw").c_str()) == 0);
     QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+}
+
+void DuplicateFinderTest::storedDigestsNeedTheirStatusChangeTime_data()
+{
+    QTest::addColumn<QString>("recorded"); // the status-change time stored with the digests
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("the file's own") << "own" << true;
+    QTest::newRow("none (stored before times were)") << "none" << false;
+    QTest::newRow("another") << "earlier" << false;
+}
+
+void DuplicateFinderTest::storedDigestsNeedTheirStatusChangeTime()
+{
+    QFETCH(QString, recorded);
+    QFETCH(bool, trusted);
+    // Two different files of one size, both beyond two quick windows, stored with one digest.
+    test::TidyLibrary library;
+    const auto a = library.add("a/scan.pdf", contents(150000, 1));
+    const auto b = library.add("b/scan.pdf", contents(150000, 2));
+    const std::string digest(64, 'e');
+    for (const auto& record : {a, b}) {
+        std::optional<double> time;
+        if (recorded == "own")
+            time = statusChangedAt(record.path);
+        else if (recorded == "earlier")
+            time = statusChangedAt(record.path) - 5;
+        setStoredDigest(library, record.path, digest, time);
+    }
+    // A trusted digest is not read again, so the planted one decides; any other is not trusted,
+    // and the files are told apart by their bytes.
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    QCOMPARE(groups.size(), std::size_t(trusted ? 1 : 0));
+    if (trusted)
+        QCOMPARE(groups[0].id, digest);
 }
 
 void DuplicateFinderTest::manyFilesOfOneSize()
