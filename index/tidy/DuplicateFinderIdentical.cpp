@@ -8,11 +8,13 @@
 #include "index/store/IndexStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <set>
@@ -114,8 +116,9 @@ struct Member {
 
 enum class Stage { status, preKey, quick, full, finished };
 
-// One size group on its way through the stages. `work` lists what the current stage handles:
-// candidate numbers in the status stage, member numbers after it.
+// One size group on its way through the stages. `statuses` holds what stat said of each
+// candidate, from which the status stage (which has no work items) chooses the members;
+// `work` lists the member numbers the current stage handles.
 struct SizeGroup {
     std::vector<const Candidate*> candidates; // in row order
     std::int64_t size = 0;
@@ -129,12 +132,10 @@ struct SizeGroup {
     std::optional<SizeGroupResult> result;
 };
 
-// Work items handed to a thread at once: a stat is quick, a digest is not.
+// Work items handed to a thread at once: a pre-key is quick, a digest is not.
 std::size_t batchSize(Stage stage)
 {
     switch (stage) {
-    case Stage::status:
-        return 64;
     case Stage::preKey:
         return 16;
     default:
@@ -185,10 +186,6 @@ std::vector<Member> distinctMembers(
 // Runs one work item of the group's current stage.
 void runItem(SizeGroup& group, std::size_t item)
 {
-    if (group.stage == Stage::status) {
-        group.statuses[item] = unchangedFileStatus(group.candidates[item]->record);
-        return;
-    }
     Member& member = group.members[item];
     if (!member.hasher) {
         member.hasher
@@ -387,11 +384,14 @@ std::optional<FileIdentity> unchangedFile(const FileRecord& record)
 
 std::string identicalCandidatesQuery()
 {
+    // The shared sizes need a look at every file's row: read in table order, not through the
+    // size index, whose order would fetch the rows one page at a time, out of order, and more
+    // often than the cache holds them. The candidates themselves still come by size.
     const std::string condition = "size >= ? AND isCloudOnly = 0 AND category != 'apps'";
     return "SELECT " + searchColumns
         + ", file.contentHash AS contentHash, file.contentHashStatusChangedAt AS "
           "contentHashStatusChangedAt FROM file\nWHERE "
-        + condition + " AND size IN (SELECT size FROM file WHERE " + condition
+        + condition + " AND size IN (SELECT size FROM file NOT INDEXED WHERE " + condition
         + " GROUP BY size HAVING COUNT(*) > 1)";
 }
 
@@ -421,27 +421,47 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         group.size = size;
         group.candidates = std::move(members);
         group.statuses.resize(group.candidates.size());
-        group.work.resize(group.candidates.size());
-        for (std::size_t i = 0; i < group.work.size(); ++i)
-            group.work[i] = i;
-        group.unfinished = group.work.size();
         total += std::int64_t(group.candidates.size());
     }
+    // Every candidate is looked at with stat first, all groups together: a group of two would
+    // make too small a piece of work on its own.
+    std::vector<std::pair<SizeGroup*, std::size_t>> toLookAt;
+    for (SizeGroup& group : groups) {
+        for (std::size_t i = 0; i < group.candidates.size(); ++i)
+            toLookAt.emplace_back(&group, i);
+    }
+    constexpr std::size_t lookBatch = 64;
+    std::atomic<std::size_t> nextLook {0};
 
-    // Worker threads take the work of the earliest group that has some, so groups finish about
-    // in order while later ones fill the gaps between stages. Results are taken in order, so
-    // groups and progress come out as from one thread. Cancellation is looked at before each
-    // group is taken: a group that has started is finished, no other starts.
+    // Then worker threads take the work of the earliest group that has some, so groups finish
+    // about in order while later ones fill the gaps between stages; a group's first piece of
+    // work is to choose its members from what stat said. Results are taken in order, so groups
+    // and progress come out as from one thread. Cancellation is looked at before each group is
+    // taken: a group that has started is finished, no other starts.
     std::mutex mutex;
     std::condition_variable workAdded; // or the last busy worker is done, or the run abandoned
-    std::condition_variable groupFinished; // or every worker has ended
+    std::condition_variable groupFinished; // the awaited one, or every worker has ended
     std::set<std::size_t> withWork;
     for (std::size_t i = 0; i < groups.size(); ++i)
         withWork.insert(i);
     std::size_t busy = 0;
     std::size_t running = 0;
+    std::size_t awaited = 0;
     bool abandoned = false;
+    const auto workerCount = unsigned(std::min<std::int64_t>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, maximumHashingThreads), total));
+    std::latch lookedAt(workerCount);
     const auto worker = [&] {
+        for (std::size_t begin; (begin = nextLook.fetch_add(lookBatch)) < toLookAt.size();) {
+            const std::size_t end = std::min(toLookAt.size(), begin + lookBatch);
+            for (std::size_t i = begin; i < end; ++i) {
+                SizeGroup& group = *toLookAt[i].first;
+                const std::size_t number = toLookAt[i].second;
+                group.statuses[number] = unchangedFileStatus(group.candidates[number]->record);
+            }
+        }
+        lookedAt.arrive_and_wait();
+
         std::unique_lock lock(mutex);
         for (;;) {
             const bool stopping = abandoned || stop.stop_requested();
@@ -476,8 +496,11 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
                 lock.lock();
                 if (!group.work.empty()) {
                     withWork.insert(index);
-                    workAdded.notify_all();
-                } else {
+                    // This thread takes a batch itself; others are woken for the rest.
+                    const std::size_t size = batchSize(group.stage);
+                    for (std::size_t batch = size; batch < group.work.size(); batch += size)
+                        workAdded.notify_one();
+                } else if (index == awaited) {
                     groupFinished.notify_one();
                 }
             }
@@ -487,8 +510,6 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         --running;
         groupFinished.notify_one();
     };
-    const auto workerCount = unsigned(std::min<std::int64_t>(
-        std::clamp(std::thread::hardware_concurrency(), 1u, maximumHashingThreads), total));
     std::vector<std::jthread> workers;
     running = workerCount;
     for (unsigned i = 0; i < workerCount; ++i)
@@ -499,6 +520,7 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     std::int64_t done = 0;
     for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
         std::unique_lock lock(mutex);
+        awaited = taken;
         groupFinished.wait(lock, [&] { return groups[taken].result || running == 0; });
         if (!groups[taken].result)
             break;
@@ -525,6 +547,10 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     }
 
     if (!pending.empty()) {
+        // In path order the rows and their index entries are met about in the order they are
+        // stored, not looked up all over a table larger than the cache.
+        std::sort(pending.begin(), pending.end(),
+            [](const PendingWrite& a, const PendingWrite& b) { return a.path < b.path; });
         store.pool().write([&](DatabaseConnection& db) {
             // Only while the row still describes the file that was read: a row the indexer
             // updated in the meantime keeps its cleared digest.
