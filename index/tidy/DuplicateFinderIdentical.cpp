@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -512,8 +513,22 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     };
     std::vector<std::jthread> workers;
     running = workerCount;
-    for (unsigned i = 0; i < workerCount; ++i)
-        workers.emplace_back(worker);
+    for (unsigned i = 0; i < workerCount; ++i) {
+        try {
+            workers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            // Fewer threads do the same work, as long as those started do not wait for the
+            // missing ones; without any there is nobody to do it.
+            {
+                std::lock_guard lock(mutex);
+                running = i;
+            }
+            lookedAt.count_down(workerCount - i);
+            if (i == 0)
+                throw;
+            break;
+        }
+    }
 
     std::vector<DuplicateGroup> found;
     std::vector<PendingWrite> pending;
