@@ -1,19 +1,25 @@
-// The identical-file finder against jdupes on one generated tree, measured in one run:
+// The identical-file finder against jdupes on one tree, measured in one run:
 //
-//   DuplicatesBench [--dir DIR] [--files N] [--bytes TOTAL]
+//   DuplicatesBench [--dir DIR] [--shape spread|sizes] [--files N] [--bytes TOTAL]
+//                   [--tree PATH] [--rounds R] [--dump FILE] [--no-sha]
 //
-// Writes (once) a tree of N files of at least 10000 bytes totalling about TOTAL bytes, where one
-// file in ten is a copy of another and many sizes collide by chance, indexes it, warms the page
-// cache, and then times `jdupes -r -q` on the tree, a first run of the finder (no stored
-// digests) and a second run (with the digests the first stored), each best of three, with the
-// bytes each of our runs read (index database included) and the candidates that still have no
-// digest, whose quick windows every run reads again. Last, SHA-256 of one large file: the
-// finder's hashing against `openssl dgst`.
+// Writes (once) a generated tree under DIR, or takes an existing one with --tree (such as one
+// written by bench/make-tree), indexes it, and then times in R interleaved rounds (default 3)
+// `jdupes -r -q` on the tree, a first run of the finder (no stored digests) and a second run
+// (with the digests the first stored), reporting medians, with the bytes each of our runs read
+// (index database included) and the candidates that still have no digest, whose quick windows
+// every run reads again. Shapes: `spread` (default), N files of at least 10000 bytes totalling
+// about TOTAL bytes, one in ten a copy of another and many sizes colliding by chance; `sizes`,
+// N files (default 3000) sharing five sizes, a third of them copies and one in ten the same as
+// an earlier file but for its middle. --dump writes the groups of the last first run and the
+// digests it stored, to compare two builds. Last, unless --no-sha, SHA-256 of one large file:
+// the finder's hashing against `openssl dgst`.
+#include "index/indexer/Scanner.h"
+#include "index/store/IndexStore.h"
 #include "index/tidy/DuplicateFinder.h"
 #include "index/tidy/FileHasher.h"
-#include "index/store/IndexStore.h"
-#include "index/indexer/Scanner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,15 +48,19 @@ double secondsOf(const std::function<void()>& work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double bestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
+double bestOf(int runs, const std::function<void()>& work)
 {
     double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
+    for (int i = 0; i < runs; ++i)
         best = std::min(best, secondsOf(work));
-    }
     return best;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Bytes this process has read through read() and pread() so far.
@@ -66,7 +76,7 @@ long long bytesRead()
     return -1;
 }
 
-void writeRandom(const std::string& path, std::size_t size, std::uint64_t seed)
+std::vector<char> randomBytes(std::size_t size, std::uint64_t seed)
 {
     std::vector<std::uint64_t> block((size + 7) / 8);
     std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
@@ -76,11 +86,31 @@ void writeRandom(const std::string& path, std::size_t size, std::uint64_t seed)
         state ^= state << 17;
         word = state;
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(size));
+    const auto* bytes = reinterpret_cast<const char*>(block.data());
+    return std::vector<char>(bytes, bytes + size);
 }
 
-void makeTree(const std::string& root, int files, double totalBytes)
+void writeBytes(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void writeRandom(const std::string& path, std::size_t size, std::uint64_t seed)
+{
+    writeBytes(path, randomBytes(size, seed));
+}
+
+const char* const folders[] = {"Documents", "Documents/Work", "Downloads", "Pictures/2024",
+    "Desktop", "Music", "Videos", "Documents/Archive/2021"};
+
+void makeFolders(const std::string& root)
+{
+    for (const char* folder : folders)
+        fs::create_directories(root + "/" + folder);
+}
+
+void makeSpreadTree(const std::string& root, int files, double totalBytes)
 {
     std::mt19937_64 random(42);
     // Sizes log-uniform from 10 kB; a few large files make up the rest of the total.
@@ -97,10 +127,7 @@ void makeTree(const std::string& root, int files, double totalBytes)
     for (int i = 0; i < large; ++i)
         sizes[std::size_t(i) * 997 % sizes.size()] = std::size_t(perLarge) + std::size_t(i);
 
-    const char* folders[] = {"Documents", "Documents/Work", "Downloads", "Pictures/2024", "Desktop",
-        "Music", "Videos", "Documents/Archive/2021"};
-    for (const char* folder : folders)
-        fs::create_directories(root + "/" + folder);
+    makeFolders(root);
     std::vector<std::string> written;
     for (int i = 0; i < files; ++i) {
         const std::string path = root + "/" + folders[random() % std::size(folders)] + "/file-"
@@ -112,6 +139,38 @@ void makeTree(const std::string& root, int files, double totalBytes)
             writeRandom(path, sizes[std::size_t(i)], std::uint64_t(i) + 1);
         }
         written.push_back(path);
+    }
+}
+
+// Every file has one of five sizes (within one quick window, within two, and beyond), so every
+// file shares its size with hundreds of others: a third are copies of an earlier file of their
+// size and one in ten equals an earlier one but for a few bytes in its middle.
+void makeSizesTree(const std::string& root, int files)
+{
+    const std::size_t sizes[] = {20000, 50000, 100000, 140000, 250000};
+    std::mt19937_64 random(7);
+    makeFolders(root);
+    std::vector<std::vector<std::string>> written(std::size(sizes));
+    for (int i = 0; i < files; ++i) {
+        const std::size_t kind = std::size_t(i) % std::size(sizes);
+        const std::size_t size = sizes[kind];
+        const std::string path = root + "/" + folders[random() % std::size(folders)] + "/file-"
+            + std::to_string(i) + ".bin";
+        auto& same = written[kind];
+        const auto roll = random() % 30;
+        if (!same.empty() && roll < 10) {
+            fs::copy_file(same[random() % same.size()], path);
+        } else if (!same.empty() && roll < 13) {
+            std::ifstream in(same[random() % same.size()], std::ios::binary);
+            std::vector<char> bytes(size);
+            in.read(bytes.data(), std::streamsize(size));
+            for (std::size_t at = size / 2; at < size / 2 + 16; ++at)
+                bytes[at] = char(bytes[at] ^ char(random() | 1));
+            writeBytes(path, bytes);
+        } else {
+            writeRandom(path, size, std::uint64_t(i) + 1);
+        }
+        same.push_back(path);
     }
 }
 
@@ -133,31 +192,82 @@ int runCommand(const std::vector<std::string>& command)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The groups of a run and every stored digest, sorted, so two builds can be compared.
+void dump(const std::string& path, const std::vector<DuplicateGroup>& groups, IndexStore& store)
+{
+    std::ofstream out(path);
+    for (const DuplicateGroup& group : groups) {
+        out << "group " << group.reclaimableBytes() << " " << group.id << "\n";
+        for (const FileRecord& file : group.files)
+            out << "  " << file.path << "\n";
+    }
+    store.pool().read([&](DatabaseConnection& db) {
+        db.forEachRow("SELECT path, contentHash FROM file WHERE contentHash IS NOT NULL ORDER BY "
+                      "path",
+            {}, [&](const SqlRow& row) {
+                out << "digest " << row.text("path") << " " << row.text("contentHash") << "\n";
+            });
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string dir = "/tmp/ambrel-duplicates-bench";
-    int files = 20000;
+    std::string shape = "spread";
+    std::string tree;
+    std::string dumpPath;
+    int files = 0;
+    int rounds = 3;
+    bool sha = true;
     double totalBytes = 2e9;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--dir")
-            dir = argv[i + 1];
-        else if (option == "--files")
-            files = std::atoi(argv[i + 1]);
-        else if (option == "--bytes")
-            totalBytes = std::atof(argv[i + 1]);
+        const bool hasValue = i + 1 < argc;
+        if (option == "--no-sha")
+            sha = false;
+        else if (option == "--dir" && hasValue)
+            dir = argv[++i];
+        else if (option == "--shape" && hasValue)
+            shape = argv[++i];
+        else if (option == "--tree" && hasValue)
+            tree = argv[++i];
+        else if (option == "--dump" && hasValue)
+            dumpPath = argv[++i];
+        else if (option == "--files" && hasValue)
+            files = std::atoi(argv[++i]);
+        else if (option == "--rounds" && hasValue)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (option == "--bytes" && hasValue)
+            totalBytes = std::atof(argv[++i]);
+        else {
+            std::fprintf(stderr, "DuplicatesBench: unknown option %s\n", option.c_str());
+            return 2;
+        }
     }
-    const std::string tree = dir + "/tree";
-    const std::string marker = dir + "/tree-" + std::to_string(files) + "-"
-        + std::to_string(static_cast<long long>(totalBytes));
-    if (!fs::exists(marker)) {
-        fs::remove_all(dir);
-        fs::create_directories(tree);
-        std::printf("writing %d files (%.1f GB) to %s\n", files, totalBytes / 1e9, tree.c_str());
-        makeTree(tree, files, totalBytes);
-        std::ofstream {marker};
+    if (shape != "spread" && shape != "sizes") {
+        std::fprintf(stderr, "DuplicatesBench: unknown shape %s\n", shape.c_str());
+        return 2;
+    }
+    if (files <= 0)
+        files = shape == "sizes" ? 3000 : 20000;
+    fs::create_directories(dir);
+    if (tree.empty()) {
+        tree = dir + "/tree";
+        const std::string marker = dir + "/tree-" + shape + "-" + std::to_string(files) + "-"
+            + std::to_string(static_cast<long long>(totalBytes));
+        if (!fs::exists(marker)) {
+            fs::remove_all(dir);
+            fs::create_directories(tree);
+            std::printf(
+                "writing a %s tree of %d files to %s\n", shape.c_str(), files, tree.c_str());
+            if (shape == "sizes")
+                makeSizesTree(tree, files);
+            else
+                makeSpreadTree(tree, files, totalBytes);
+            std::ofstream {marker};
+        }
     }
 
     fs::remove(dir + "/index.sqlite");
@@ -175,31 +285,36 @@ int main(int argc, char** argv)
         }
     });
     store.upsert(batch);
-    std::printf("indexed %lld files, %.2f GB\n", static_cast<long long>(store.count()),
-        double(treeBytes) / 1e9);
+    std::printf("indexed %lld files, %.2f GB, under %s\n", static_cast<long long>(store.count()),
+        double(treeBytes) / 1e9, tree.c_str());
 
-    // Warm the page cache so that every contender reads from memory.
-    runCommand({"sh", "-c", "find '" + tree + "' -type f -exec cat {} + > /dev/null"});
+    // An untimed jdupes run first brings whatever the contenders read into the page cache.
+    runCommand({"jdupes", "-r", "-q", tree});
 
-    const double jdupes = bestOf(3, {}, [&] { runCommand({"jdupes", "-r", "-q", tree}); });
-    std::size_t groups = 0;
+    std::vector<double> jdupesTimes, firstTimes, secondTimes;
+    std::vector<DuplicateGroup> groups;
+    std::size_t secondGroups = 0;
     long long firstRead = 0;
-    const auto clearDigests = [&] {
+    long long secondRead = 0;
+    for (int round = 0; round < rounds; ++round) {
+        jdupesTimes.push_back(secondsOf([&] { runCommand({"jdupes", "-r", "-q", tree}); }));
         store.pool().write(
             [](DatabaseConnection& db) { db.execute("UPDATE file SET contentHash = NULL"); });
-    };
-    const double first = bestOf(3, clearDigests, [&] {
-        const long long before = bytesRead();
-        groups = DuplicateFinder::findIdentical(store, std::nullopt, {}).size();
-        firstRead = bytesRead() - before;
-    });
-    long long secondRead = 0;
-    std::size_t secondGroups = 0;
-    const double second = bestOf(3, {}, [&] {
-        const long long before = bytesRead();
-        secondGroups = DuplicateFinder::findIdentical(store, std::nullopt, {}).size();
-        secondRead = bytesRead() - before;
-    });
+        firstTimes.push_back(secondsOf([&] {
+            const long long before = bytesRead();
+            groups = DuplicateFinder::findIdentical(store, std::nullopt, {});
+            firstRead = bytesRead() - before;
+        }));
+        if (round == rounds - 1 && !dumpPath.empty())
+            dump(dumpPath, groups, store);
+        secondTimes.push_back(secondsOf([&] {
+            const long long before = bytesRead();
+            secondGroups = DuplicateFinder::findIdentical(store, std::nullopt, {}).size();
+            secondRead = bytesRead() - before;
+        }));
+        std::printf("round %d: jdupes %.3f s, first %.3f s, second %.3f s\n", round + 1,
+            jdupesTimes.back(), firstTimes.back(), secondTimes.back());
+    }
     const auto undigested = store.pool().read([](DatabaseConnection& db) {
         return db
             .fetchValue("SELECT COUNT(*) FROM (" + DuplicateFinder::identicalCandidatesQuery()
@@ -209,21 +324,25 @@ int main(int argc, char** argv)
             .toInteger()
             .value_or(-1);
     });
+    const double jdupes = median(jdupesTimes);
+    const double first = median(firstTimes);
+    const double second = median(secondTimes);
+    std::printf("medians of %d rounds:\n", rounds);
     std::printf("jdupes -r:             %.3f s\n", jdupes);
     std::printf("finder, first run:     %.3f s (%.2f x jdupes), %zu groups, read %.1f MB\n", first,
-        first / jdupes, groups, double(firstRead) / 1e6);
+        first / jdupes, groups.size(), double(firstRead) / 1e6);
     std::printf("finder, second run:    %.3f s (%.1f %% of the first), %zu groups, read %.1f MB\n",
         second, 100 * second / first, secondGroups, double(secondRead) / 1e6);
     std::printf("candidates without a stored digest: %lld\n", static_cast<long long>(undigested));
 
+    if (!sha)
+        return 0;
     const std::string large = dir + "/large.bin";
     if (!fs::exists(large))
         writeRandom(large, std::size_t(1) << 30, 7);
     runCommand({"cat", large});
-    const double openssl = bestOf(3, {}, [&] {
-        runCommand({"openssl", "dgst", "-sha256", large});
-    });
-    const double ours = bestOf(3, {}, [&] { FileHasher::full(large); });
+    const double openssl = bestOf(3, [&] { runCommand({"openssl", "dgst", "-sha256", large}); });
+    const double ours = bestOf(3, [&] { FileHasher::full(large); });
     const double gigabytes = double(fs::file_size(large)) / 1e9;
     std::printf("SHA-256 of 1 GiB:      openssl %.2f GB/s, finder %.2f GB/s (%.2f x openssl)\n",
         gigabytes / openssl, gigabytes / ours, openssl / ours);

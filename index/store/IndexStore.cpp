@@ -87,6 +87,8 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v3-text", &IndexStore::migrateV3Text);
     migrator.registerMigration("v4-tidy", &IndexStore::migrateV4Tidy);
     migrator.registerMigration("v5-typescript", &IndexStore::migrateV5TypeScript);
+    migrator.registerMigration(
+        "v6-content-hash-status-time", &IndexStore::migrateV6ContentHashStatusTime);
     migrator.migrate(*pool);
     pool_ = std::move(pool);
 }
@@ -187,6 +189,12 @@ void IndexStore::migrateV4Tidy(DatabaseConnection& db)
 void IndexStore::migrateV5TypeScript(DatabaseConnection& db)
 {
     db.execute("DELETE FROM file WHERE ext IN ('ts', 'mts') AND category = 'videos'");
+}
+
+void IndexStore::migrateV6ContentHashStatusTime(DatabaseConnection& db)
+{
+    // Digests stored before have no time, so none of them is trusted until computed again.
+    db.executeScript("ALTER TABLE file ADD COLUMN contentHashStatusChangedAt DOUBLE");
 }
 
 } // namespace ambrel

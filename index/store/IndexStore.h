@@ -23,6 +23,9 @@
 //              and tags), textStatus INTEGER NOT NULL DEFAULT 0
 //   v4-tidy:   contentHash TEXT (digest cached by the duplicate finder), featurePrint BLOB
 //              (cached by the look-alike finder)
+//   v6-content-hash-status-time: contentHashStatusChangedAt DOUBLE (the file's status-change
+//              time when the duplicate finder computed contentHash; the digest is trusted only
+//              while the file still has it, and a digest without it is computed again)
 // Dates are REAL seconds since 1970; Booleans 0 and 1.
 //
 // mediaStatus / textStatus: 0 waiting (never done, or the file changed since), 1 done (the
@@ -45,14 +48,14 @@
 //
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
-// them anew).
+// them anew), "v6-content-hash-status-time".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
 #include "core/LibraryStats.h"
-#include "index/sql/DatabasePool.h"
 #include "index/extraction/ExtractedContent.h"
 #include "index/extraction/MediaMetadata.h"
+#include "index/sql/DatabasePool.h"
 #include "index/store/QuerySummary.h"
 #include "index/store/SourceCount.h"
 #include "search/SearchQuery.h"
@@ -120,6 +123,7 @@ public:
     static void migrateV3Text(DatabaseConnection& db);
     static void migrateV4Tidy(DatabaseConnection& db);
     static void migrateV5TypeScript(DatabaseConnection& db);
+    static void migrateV6ContentHashStatusTime(DatabaseConnection& db);
 
     // --- Writes ---
 

@@ -5,9 +5,9 @@
 // in each group. It never changes, moves or deletes a file.
 
 #include "core/FileRecord.h"
-#include "index/tidy/DuplicateGroup.h"
 #include "index/extraction/ExtractClient.h"
 #include "index/extraction/FeaturePrint.h"
+#include "index/tidy/DuplicateGroup.h"
 #include "index/tidy/FileHasher.h"
 
 #include <cstdint>
@@ -32,10 +32,13 @@ inline constexpr std::int64_t minimumSize = 10000;
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // The identical groups of the index, largest reclaimable size first. Digests computed on the way
-// are written back to the index, also when `stop` ends the run early. A file that vanished,
-// changed, or cannot be read since it was indexed takes part in no group, and paths that name
-// one file (hard links, bind mounts) are never each other's extra copy. Throws the store's error
-// when the candidate read or the final write fails.
+// are written back to the index with the file's status-change time, also when `stop` ends the
+// run early; a stored digest is trusted only while the file still has that time, so content
+// rewritten behind a restored modification time is read again. A file that vanished, changed,
+// or cannot be read since it was indexed takes part in no group, and paths that name one file
+// (hard links, bind mounts) are never each other's extra copy. Files are hashed on several
+// threads; groups and progress come out in one order whatever their timing. Throws the store's
+// error when the candidate read or the final write fails.
 std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
     std::stop_token stop = {});

@@ -1,18 +1,25 @@
-// The identical-file finder: size groups from the index, quick keys from both ends of each file,
-// full SHA-256 digests where quick keys or stored digests meet.
+// The identical-file finder: size groups from the index, then for the files of each group a
+// pre-key of a few KiB, a quick key from both ends where pre-keys meet, and full SHA-256 digests
+// where quick keys or stored digests meet. Files are hashed on several threads; a file read for
+// more than one of these is read on from where the last stage stopped.
 #include "index/tidy/DuplicateFinder.h"
 
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <latch>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -23,11 +30,8 @@ namespace {
 struct Candidate {
     FileRecord record;
     std::optional<std::string> storedDigest;
-};
-
-struct HashedMember {
-    const FileRecord* record;
-    std::string digest;
+    // The file's status-change time when the stored digest was computed.
+    std::optional<double> digestStatusChangedAt;
 };
 
 struct PendingWrite {
@@ -35,6 +39,7 @@ struct PendingWrite {
     std::string digest;
     double modifiedAt;
     std::int64_t size;
+    double statusChangedAt;
 };
 
 struct SizeGroupResult {
@@ -42,8 +47,9 @@ struct SizeGroupResult {
     std::vector<PendingWrite> pending;
 };
 
-// Hashing reads files; a few readers keep a disk busy without taking the machine.
-constexpr unsigned maximumHashingThreads = 4;
+// Hashing is bound by the processor as long as files come from the page cache; beyond a few
+// threads a disk would only seek more.
+constexpr unsigned maximumHashingThreads = 8;
 
 // Keys in the order they first appear, each with its members in the order given.
 template<typename Key, typename Value> class OrderedGroups {
@@ -62,135 +68,331 @@ private:
     std::vector<std::pair<Key, std::vector<Value>>> groups_;
 };
 
-// The members that are distinct files: of paths naming one file (hard links, or one file
-// reached twice through a bind mount) only the one the keep rule prefers stays, so no path is
-// ever proposed as the extra copy of itself.
-std::vector<const Candidate*> distinctFiles(
-    const std::vector<const Candidate*>& members, const std::optional<std::string>& downloadsFolder)
+// What stat says of a file the index still describes.
+struct FileStatus {
+    FileIdentity identity;
+    // Any write to the file changes it, and so does setting its modification time back, which
+    // is why a stored digest is trusted only while it is unchanged.
+    double statusChangedAt = 0;
+};
+
+double seconds(const struct timespec& time)
 {
-    std::map<FileIdentity, std::vector<const Candidate*>> byIdentity;
-    std::vector<std::pair<const Candidate*, FileIdentity>> present;
-    for (const Candidate* member : members) {
-        if (const auto identity = unchangedFile(member->record)) {
-            byIdentity[*identity].push_back(member);
-            present.emplace_back(member, *identity);
-        }
-    }
-    std::vector<const Candidate*> distinct;
-    for (const auto& [member, identity] : present) {
-        const auto& same = byIdentity[identity];
-        if (same.size() == 1) {
-            distinct.push_back(member);
-            continue;
-        }
-        std::vector<FileRecord> records;
-        for (const Candidate* other : same)
-            records.push_back(other->record);
-        if (chooseKeep(records, downloadsFolder).path == member->record.path)
-            distinct.push_back(member);
-    }
-    return distinct;
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
-} // namespace
-
-std::optional<FileIdentity> unchangedFile(const FileRecord& record)
+std::optional<FileStatus> unchangedFileStatus(const FileRecord& record)
 {
     struct stat status { };
     if (::stat(record.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
         || std::int64_t(status.st_size) != record.size)
         return std::nullopt;
-    const double modified = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
-    if (std::abs(modified - record.modifiedAt) > 1e-6)
+    if (std::abs(seconds(status.st_mtim) - record.modifiedAt) > 1e-6)
         return std::nullopt;
     if (::faccessat(AT_FDCWD, record.path.c_str(), R_OK, AT_EACCESS) != 0)
         return std::nullopt;
-    return FileIdentity {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+    return FileStatus {
+        {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)}, seconds(status.st_ctim)};
 }
 
-namespace {
+// What one run learns of a file without a trusted digest, in the order of the stages.
+enum class Key {
+    unknown,
+    unreadable, // no pre-key or quick key could be read: never hashed
+    lone, // a pre-key no other member has, so a quick key no other member has either
+    quick, // `quickKey` holds the quick key
+};
 
-// Hashes one size group and makes its identical groups.
-SizeGroupResult hashSizeGroup(
-    const std::vector<const Candidate*>& members, const std::optional<std::string>& downloadsFolder)
+// One distinct file of a size group.
+struct Member {
+    const Candidate* candidate = nullptr;
+    double statusChangedAt = 0;
+    bool trusted = false; // the stored digest still describes the file
+    std::unique_ptr<FileHasher::StagedDigest> hasher;
+    std::optional<std::uint64_t> preKey;
+    Key key = Key::unknown;
+    std::string quickKey;
+    std::optional<std::string> digest;
+};
+
+enum class Stage { status, preKey, quick, full, finished };
+
+// One size group on its way through the stages. `statuses` holds what stat said of each
+// candidate, from which the status stage (which has no work items) chooses the members;
+// `work` lists the member numbers the current stage handles.
+struct SizeGroup {
+    std::vector<const Candidate*> candidates; // in row order
+    std::int64_t size = 0;
+    Stage stage = Stage::status;
+    std::vector<std::optional<FileStatus>> statuses;
+    std::vector<Member> members; // the distinct files, in row order
+    std::vector<std::size_t> work;
+    std::size_t handedOut = 0;
+    std::size_t unfinished = 0;
+    bool started = false;
+    std::optional<SizeGroupResult> result;
+};
+
+// Work items handed to a thread at once: a pre-key is quick, a digest is not.
+std::size_t batchSize(Stage stage)
+{
+    switch (stage) {
+    case Stage::preKey:
+        return 16;
+    default:
+        return 1;
+    }
+}
+
+bool withinQuickWindow(std::int64_t size)
+{
+    return size <= std::int64_t(FileHasher::quickWindow);
+}
+
+// Of paths naming one file (hard links, or one file reached twice through a bind mount) only
+// the one the keep rule prefers stays, so no path is ever proposed as the extra copy of itself.
+// Files that vanished or changed since they were indexed are left out.
+std::vector<Member> distinctMembers(
+    const SizeGroup& group, const std::optional<std::string>& downloadsFolder)
+{
+    std::map<FileIdentity, std::vector<std::size_t>> byIdentity;
+    for (std::size_t i = 0; i < group.candidates.size(); ++i) {
+        if (group.statuses[i])
+            byIdentity[group.statuses[i]->identity].push_back(i);
+    }
+    std::vector<Member> members;
+    for (std::size_t i = 0; i < group.candidates.size(); ++i) {
+        const auto& status = group.statuses[i];
+        if (!status)
+            continue;
+        const Candidate& candidate = *group.candidates[i];
+        const auto& same = byIdentity[status->identity];
+        if (same.size() > 1) {
+            std::vector<FileRecord> records;
+            for (const std::size_t other : same)
+                records.push_back(group.candidates[other]->record);
+            if (chooseKeep(records, downloadsFolder).path != candidate.record.path)
+                continue;
+        }
+        Member member;
+        member.candidate = &candidate;
+        member.statusChangedAt = status->statusChangedAt;
+        member.trusted = candidate.storedDigest && candidate.digestStatusChangedAt
+            && *candidate.digestStatusChangedAt == status->statusChangedAt;
+        members.push_back(std::move(member));
+    }
+    return members;
+}
+
+// Runs one work item of the group's current stage.
+void runItem(SizeGroup& group, std::size_t item)
+{
+    Member& member = group.members[item];
+    if (!member.hasher) {
+        member.hasher
+            = std::make_unique<FileHasher::StagedDigest>(member.candidate->record.path, group.size);
+    }
+    switch (group.stage) {
+    case Stage::preKey:
+        member.preKey = member.hasher->preKey();
+        if (!member.preKey)
+            member.key = Key::unreadable;
+        break;
+    case Stage::quick:
+        if (const auto quick = member.hasher->quick()) {
+            member.key = Key::quick;
+            member.quickKey = FileHasher::hex(*quick);
+        } else {
+            member.key = Key::unreadable;
+        }
+        break;
+    case Stage::full:
+        // Where every file will be hashed in full anyway, the quick key is read on the way.
+        if (member.key == Key::unknown && !withinQuickWindow(group.size)) {
+            if (const auto quick = member.hasher->quick()) {
+                member.key = Key::quick;
+                member.quickKey = FileHasher::hex(*quick);
+            } else {
+                member.key = Key::unreadable;
+            }
+        }
+        if (member.key != Key::unreadable) {
+            const auto full = member.hasher->full();
+            if (full)
+                member.digest = FileHasher::hex(*full);
+            // Up to one window the quick key covers the whole file: it is the digest.
+            if (withinQuickWindow(group.size)) {
+                member.key = full ? Key::quick : Key::unreadable;
+                member.quickKey = member.digest.value_or("");
+            }
+        }
+        member.hasher.reset();
+        break;
+    default:
+        break;
+    }
+}
+
+// The key a member's quick group goes by; a lone or unreadable member's is its own.
+std::string quickGroupKey(const Member& member)
+{
+    switch (member.key) {
+    case Key::quick:
+        return member.quickKey;
+    case Key::lone:
+        return "lone:" + member.candidate->record.path;
+    default:
+        return "unreadable:" + member.candidate->record.path;
+    }
+}
+
+// The identical groups and the new digests of a group whose stages are done. Quick groups of two
+// or more are visited first. Once one digest is known (stored, or just computed) the size
+// group's lone quick keys count as hashed as well: in this run they can only meet a stored
+// digest (another quick key means other content), but their stored digests spare later runs
+// from reading them at all. A file of at most one window has had its whole content hashed for
+// its quick key already, so its digest is kept in any case. Otherwise a size group whose quick
+// keys all differ and which holds no digest gets none: its files were read no further than
+// their pre-keys or quick windows. The stages have hashed every member this visits.
+SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& downloadsFolder)
 {
     SizeGroupResult result;
-    const std::int64_t size = members.front()->record.size;
-    std::vector<HashedMember> hashed;
-    OrderedGroups<std::string, const Candidate*> byQuickKey;
-    // Up to one window the quick key covers the whole file, so it is the full digest as well.
-    std::unordered_map<const Candidate*, std::string> wholeFileKeys;
-    for (const Candidate* member : distinctFiles(members, downloadsFolder)) {
-        if (member->storedDigest) {
-            hashed.push_back({&member->record, *member->storedDigest});
-            continue;
-        }
-        const auto key = quickHash(member->record.path, member->record.size);
-        if (key && size <= std::int64_t(FileHasher::quickWindow))
-            wholeFileKeys.emplace(member, *key);
-        byQuickKey.add(key ? *key : "unreadable:" + member->record.path, member);
+    std::vector<std::pair<const FileRecord*, std::string>> hashed;
+    OrderedGroups<std::string, Member*> byQuickKey;
+    for (Member& member : group.members) {
+        if (member.trusted)
+            hashed.emplace_back(&member.candidate->record, *member.candidate->storedDigest);
+        else
+            byQuickKey.add(quickGroupKey(member), &member);
     }
-    // Quick groups of two or more are visited first. Once one digest is known (stored, or just
-    // computed) the size group's lone quick keys are hashed in full as well: in this run they
-    // can only meet a stored digest (another quick key means other content), but their stored
-    // digests spare later runs from reading them at all. A file of at most one window has had
-    // its whole content hashed for its quick key already, so its digest is known and kept in
-    // any case. Otherwise a size group whose quick keys all differ and which holds no digest
-    // gets none: its files are read no further than their quick windows.
     auto& quickGroups = byQuickKey.groups();
     std::stable_partition(quickGroups.begin(), quickGroups.end(),
         [](const auto& entry) { return entry.second.size() > 1; });
     for (const auto& [key, quickGroup] : quickGroups) {
         if (key.starts_with("unreadable:"))
             continue;
-        if (quickGroup.size() < 2 && hashed.empty() && size > std::int64_t(FileHasher::quickWindow))
+        if (quickGroup.size() < 2 && hashed.empty() && !withinQuickWindow(group.size))
             continue;
-        for (const Candidate* member : quickGroup) {
-            std::string digest;
-            if (const auto whole = wholeFileKeys.find(member); whole != wholeFileKeys.end()) {
-                digest = whole->second;
-            } else {
-                const auto full = FileHasher::full(member->record.path);
-                if (!full)
-                    continue;
-                digest = hexDigest(*full);
-            }
-            hashed.push_back({&member->record, digest});
-            result.pending.push_back(
-                {member->record.path, digest, member->record.modifiedAt, member->record.size});
+        for (const Member* member : quickGroup) {
+            if (!member->digest)
+                continue;
+            const FileRecord& record = member->candidate->record;
+            hashed.emplace_back(&record, *member->digest);
+            result.pending.push_back({record.path, *member->digest, record.modifiedAt, record.size,
+                member->statusChangedAt});
         }
     }
 
     OrderedGroups<std::string, const FileRecord*> byDigest;
-    for (const HashedMember& member : hashed)
-        byDigest.add(member.digest, member.record);
+    for (const auto& [record, digest] : hashed)
+        byDigest.add(digest, record);
     for (const auto& [digest, same] : byDigest.groups()) {
         if (same.size() < 2)
             continue;
         std::vector<FileRecord> records;
         for (const FileRecord* record : same)
             records.push_back(*record);
-        DuplicateGroup group;
-        group.id = digest;
-        group.kind = DuplicateGroup::Kind::identical;
-        group.files.push_back(chooseKeep(records, downloadsFolder));
-        group.suggestedKeep = group.files.front().path;
+        DuplicateGroup duplicate;
+        duplicate.id = digest;
+        duplicate.kind = DuplicateGroup::Kind::identical;
+        duplicate.files.push_back(chooseKeep(records, downloadsFolder));
+        duplicate.suggestedKeep = duplicate.files.front().path;
         for (const FileRecord& record : records) {
-            if (record.path != group.suggestedKeep)
-                group.files.push_back(record);
+            if (record.path != duplicate.suggestedKeep)
+                duplicate.files.push_back(record);
         }
-        result.groups.push_back(std::move(group));
+        result.groups.push_back(std::move(duplicate));
     }
     return result;
 }
 
+// Moves a group whose stage is done on to its next stage, filling `work`, or finishes it.
+void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder)
+{
+    std::vector<std::size_t> next;
+    const auto memberNumbers = [&](const auto& wanted) {
+        for (std::size_t i = 0; i < group.members.size(); ++i) {
+            if (wanted(group.members[i]))
+                next.push_back(i);
+        }
+    };
+    switch (group.stage) {
+    case Stage::status: {
+        group.members = distinctMembers(group, downloadsFolder);
+        group.statuses.clear();
+        memberNumbers([](const Member& member) { return !member.trusted; });
+        const bool anyTrusted = next.size() < group.members.size();
+        // Within one window, and wherever a trusted digest makes every file count, each file
+        // is hashed in full; otherwise the pre-keys come first.
+        group.stage = withinQuickWindow(group.size) || anyTrusted ? Stage::full : Stage::preKey;
+        break;
+    }
+    case Stage::preKey: {
+        std::unordered_map<std::uint64_t, std::size_t> count;
+        for (const Member& member : group.members) {
+            if (member.preKey)
+                ++count[*member.preKey];
+        }
+        for (std::size_t i = 0; i < group.members.size(); ++i) {
+            Member& member = group.members[i];
+            if (!member.preKey)
+                continue;
+            if (count[*member.preKey] > 1)
+                next.push_back(i);
+            else
+                member.key = Key::lone;
+        }
+        group.stage = Stage::quick;
+        break;
+    }
+    case Stage::quick: {
+        std::unordered_map<std::string, std::size_t> count;
+        bool shared = false;
+        for (const Member& member : group.members) {
+            if (member.key == Key::quick)
+                shared = ++count[member.quickKey] > 1 || shared;
+        }
+        // Quick keys that meet are hashed in full, and then the lone ones too (see assemble).
+        // Should every shared one fail on the way, the lone digests go unused.
+        if (shared) {
+            memberNumbers([](const Member& member) {
+                return member.key == Key::quick || member.key == Key::lone;
+            });
+        }
+        group.stage = Stage::full;
+        break;
+    }
+    default:
+        break;
+    }
+    if (next.empty()) {
+        group.result = assemble(group, downloadsFolder);
+        group.stage = Stage::finished;
+        group.members.clear();
+    }
+    group.work = std::move(next);
+    group.handedOut = 0;
+    group.unfinished = group.work.size();
+}
+
 } // namespace
+
+std::optional<FileIdentity> unchangedFile(const FileRecord& record)
+{
+    const auto status = unchangedFileStatus(record);
+    return status ? std::optional(status->identity) : std::nullopt;
+}
 
 std::string identicalCandidatesQuery()
 {
+    // The shared sizes need a look at every file's row: read in table order, not through the
+    // size index, whose order would fetch the rows one page at a time, out of order, and more
+    // often than the cache holds them. The candidates themselves still come by size.
     const std::string condition = "size >= ? AND isCloudOnly = 0 AND category != 'apps'";
-    return "SELECT " + searchColumns + ", file.contentHash AS contentHash FROM file\nWHERE "
-        + condition + " AND size IN (SELECT size FROM file WHERE " + condition
+    return "SELECT " + searchColumns
+        + ", file.contentHash AS contentHash, file.contentHashStatusChangedAt AS "
+          "contentHashStatusChangedAt FROM file\nWHERE "
+        + condition + " AND size IN (SELECT size FROM file NOT INDEXED WHERE " + condition
         + " GROUP BY size HAVING COUNT(*) > 1)";
 }
 
@@ -199,10 +401,11 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     std::stop_token stop)
 {
     const auto candidates = store.pool().read([](DatabaseConnection& db) {
-        std::vector<Candidate> rows;
+        std::deque<Candidate> rows;
         db.forEachRow(
             identicalCandidatesQuery(), {minimumSize, minimumSize}, [&](const SqlRow& row) {
-                rows.push_back({fileRecordFromRow(row), row.optionalText("contentHash")});
+                rows.push_back({fileRecordFromRow(row), row.optionalText("contentHash"),
+                    row.optionalReal("contentHashStatusChangedAt")});
             });
         return rows;
     });
@@ -210,59 +413,138 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     OrderedGroups<std::int64_t, const Candidate*> bySize;
     for (const Candidate& candidate : candidates)
         bySize.add(candidate.record.size, &candidate);
-    // Size groups are independent, so a few workers hash them side by side. Their results are
-    // taken in order, so groups and progress come out as from one thread, and cancellation is
-    // looked at before each size group as it is taken.
-    std::vector<const std::vector<const Candidate*>*> work;
+    std::vector<SizeGroup> groups;
     std::int64_t total = 0;
-    for (const auto& [size, members] : bySize.groups()) {
-        if (members.size() > 1) {
-            work.push_back(&members);
-            total += std::int64_t(members.size());
-        }
+    for (auto& [size, members] : bySize.groups()) {
+        if (members.size() < 2)
+            continue;
+        SizeGroup& group = groups.emplace_back();
+        group.size = size;
+        group.candidates = std::move(members);
+        group.statuses.resize(group.candidates.size());
+        total += std::int64_t(group.candidates.size());
     }
-    std::vector<std::optional<SizeGroupResult>> results(work.size());
+    // Every candidate is looked at with stat first, all groups together: a group of two would
+    // make too small a piece of work on its own.
+    std::vector<std::pair<SizeGroup*, std::size_t>> toLookAt;
+    for (SizeGroup& group : groups) {
+        for (std::size_t i = 0; i < group.candidates.size(); ++i)
+            toLookAt.emplace_back(&group, i);
+    }
+    constexpr std::size_t lookBatch = 64;
+    std::atomic<std::size_t> nextLook {0};
+
+    // Then worker threads take the work of the earliest group that has some, so groups finish
+    // about in order while later ones fill the gaps between stages; a group's first piece of
+    // work is to choose its members from what stat said. Results are taken in order, so groups
+    // and progress come out as from one thread. Cancellation is looked at before each group is
+    // taken: a group that has started is finished, no other starts.
     std::mutex mutex;
-    std::condition_variable finished;
-    std::size_t next = 0;
+    std::condition_variable workAdded; // or the last busy worker is done, or the run abandoned
+    std::condition_variable groupFinished; // the awaited one, or every worker has ended
+    std::set<std::size_t> withWork;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        withWork.insert(i);
+    std::size_t busy = 0;
     std::size_t running = 0;
+    std::size_t awaited = 0;
     bool abandoned = false;
+    const auto workerCount = unsigned(std::min<std::int64_t>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, maximumHashingThreads), total));
+    std::latch lookedAt(workerCount);
     const auto worker = [&] {
+        for (std::size_t begin; (begin = nextLook.fetch_add(lookBatch)) < toLookAt.size();) {
+            const std::size_t end = std::min(toLookAt.size(), begin + lookBatch);
+            for (std::size_t i = begin; i < end; ++i) {
+                SizeGroup& group = *toLookAt[i].first;
+                const std::size_t number = toLookAt[i].second;
+                group.statuses[number] = unchangedFileStatus(group.candidates[number]->record);
+            }
+        }
+        lookedAt.arrive_and_wait();
+
         std::unique_lock lock(mutex);
-        while (next < work.size() && !abandoned && !stop.stop_requested()) {
-            const std::size_t index = next++;
+        for (;;) {
+            const bool stopping = abandoned || stop.stop_requested();
+            auto next = withWork.begin();
+            while (stopping && next != withWork.end() && !groups[*next].started)
+                ++next;
+            if (next == withWork.end()) {
+                // Only a busy worker can bring more work.
+                if (busy == 0)
+                    break;
+                workAdded.wait(lock);
+                continue;
+            }
+            const std::size_t index = *next;
+            SizeGroup& group = groups[index];
+            group.started = true;
+            const std::size_t begin = group.handedOut;
+            const std::size_t end = std::min(group.work.size(), begin + batchSize(group.stage));
+            group.handedOut = end;
+            if (end == group.work.size())
+                withWork.erase(next);
+            ++busy;
             lock.unlock();
-            SizeGroupResult result = hashSizeGroup(*work[index], downloadsFolder);
+            for (std::size_t i = begin; i < end; ++i)
+                runItem(group, group.work[i]);
             lock.lock();
-            results[index] = std::move(result);
-            finished.notify_all();
+            group.unfinished -= end - begin;
+            if (group.unfinished == 0) {
+                // No other thread touches a group between its stages.
+                lock.unlock();
+                advance(group, downloadsFolder);
+                lock.lock();
+                if (!group.work.empty()) {
+                    withWork.insert(index);
+                    // This thread takes a batch itself; others are woken for the rest.
+                    const std::size_t size = batchSize(group.stage);
+                    for (std::size_t batch = size; batch < group.work.size(); batch += size)
+                        workAdded.notify_one();
+                } else if (index == awaited) {
+                    groupFinished.notify_one();
+                }
+            }
+            if (--busy == 0)
+                workAdded.notify_all();
         }
         --running;
-        finished.notify_all();
+        groupFinished.notify_one();
     };
-    const unsigned workerCount = std::min<std::size_t>(
-        std::clamp(std::thread::hardware_concurrency() / 2, 1u, maximumHashingThreads),
-        work.size());
     std::vector<std::jthread> workers;
     running = workerCount;
-    for (unsigned i = 0; i < workerCount; ++i)
-        workers.emplace_back(worker);
+    for (unsigned i = 0; i < workerCount; ++i) {
+        try {
+            workers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            // Fewer threads do the same work, as long as those started do not wait for the
+            // missing ones; without any there is nobody to do it.
+            {
+                std::lock_guard lock(mutex);
+                running = i;
+            }
+            lookedAt.count_down(workerCount - i);
+            if (i == 0)
+                throw;
+            break;
+        }
+    }
 
-    std::vector<DuplicateGroup> groups;
+    std::vector<DuplicateGroup> found;
     std::vector<PendingWrite> pending;
     std::int64_t done = 0;
-    std::size_t taken = 0;
-    for (; taken < work.size() && !stop.stop_requested(); ++taken) {
+    for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
         std::unique_lock lock(mutex);
-        finished.wait(lock, [&] { return results[taken] || running == 0; });
-        if (!results[taken])
+        awaited = taken;
+        groupFinished.wait(lock, [&] { return groups[taken].result || running == 0; });
+        if (!groups[taken].result)
             break;
-        SizeGroupResult result = std::move(*results[taken]);
-        results[taken].reset();
+        SizeGroupResult result = std::move(*groups[taken].result);
+        groups[taken].result.reset();
         lock.unlock();
-        std::move(result.groups.begin(), result.groups.end(), std::back_inserter(groups));
+        std::move(result.groups.begin(), result.groups.end(), std::back_inserter(found));
         std::move(result.pending.begin(), result.pending.end(), std::back_inserter(pending));
-        done += std::int64_t(work[taken]->size());
+        done += std::int64_t(groups[taken].candidates.size());
         if (progress)
             progress(done, total);
     }
@@ -270,25 +552,32 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         std::lock_guard lock(mutex);
         abandoned = true;
     }
+    workAdded.notify_all();
     workers.clear(); // joins
-    // Size groups hashed ahead of a cancellation give no groups, but their digests are kept.
-    for (auto& result : results) {
-        if (result)
-            std::move(result->pending.begin(), result->pending.end(), std::back_inserter(pending));
+    // Groups finished ahead of a cancellation give no groups, but their digests are kept.
+    for (auto& group : groups) {
+        if (group.result)
+            std::move(group.result->pending.begin(), group.result->pending.end(),
+                std::back_inserter(pending));
     }
 
     if (!pending.empty()) {
+        // In path order the rows and their index entries are met about in the order they are
+        // stored, not looked up all over a table larger than the cache.
+        std::sort(pending.begin(), pending.end(),
+            [](const PendingWrite& a, const PendingWrite& b) { return a.path < b.path; });
         store.pool().write([&](DatabaseConnection& db) {
             // Only while the row still describes the file that was read: a row the indexer
             // updated in the meantime keeps its cleared digest.
             for (const PendingWrite& write : pending)
-                db.execute("UPDATE file SET contentHash = ? WHERE path = ? AND modifiedAt = ? "
-                           "AND size = ?",
-                    {write.digest, write.path, write.modifiedAt, write.size});
+                db.execute("UPDATE file SET contentHash = ?, contentHashStatusChangedAt = ? "
+                           "WHERE path = ? AND modifiedAt = ? AND size = ?",
+                    {write.digest, write.statusChangedAt, write.path, write.modifiedAt,
+                        write.size});
         });
     }
-    sortByReclaimableBytes(groups);
-    return groups;
+    sortByReclaimableBytes(found);
+    return found;
 }
 
 } // namespace ambrel::DuplicateFinder

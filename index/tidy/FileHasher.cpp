@@ -1,12 +1,15 @@
 #include "index/tidy/FileHasher.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <openssl/evp.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace ambrel::FileHasher {
 namespace {
@@ -25,8 +28,7 @@ public:
         fd_ = ::open(path.c_str(), flags | O_NOATIME);
         if (fd_ < 0 && errno == EPERM) // O_NOATIME needs ownership of the file
             fd_ = ::open(path.c_str(), flags);
-        struct stat opened { };
-        if (fd_ >= 0 && (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+        if (fd_ >= 0 && (::fstat(fd_, &opened_) != 0 || !S_ISREG(opened_.st_mode))) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -40,6 +42,8 @@ public:
     RegularFile& operator=(const RegularFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    dev_t device() const { return opened_.st_dev; }
+    ino_t inode() const { return opened_.st_ino; }
 
     // Reads up to `count` bytes at `offset`, retrying short reads and EINTR; returns the number
     // read (0 at the end of the file) or −1 on error.
@@ -61,19 +65,41 @@ public:
 
 private:
     int fd_ = -1;
+    struct stat opened_ { };
 };
+
+// The algorithm is looked up once: a lookup per digest takes a lock that hashing threads would
+// queue on.
+const EVP_MD* sha256Algorithm()
+{
+    static const EVP_MD* const algorithm = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return algorithm;
+}
 
 struct ContextDeleter {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
+using Context = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
 
 class Sha256 {
 public:
     Sha256()
         : context_(EVP_MD_CTX_new())
     {
-        ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1;
+        ok_ = context_ && EVP_DigestInit_ex(context_.get(), sha256Algorithm(), nullptr) == 1;
     }
+    // A copy of the state so far, to finish with other data than this one.
+    Sha256(const Sha256& other)
+        : context_(EVP_MD_CTX_new())
+    {
+        ok_ = other.ok_ && context_
+            && EVP_MD_CTX_copy_ex(context_.get(), other.context_.get()) == 1;
+    }
+    Sha256& operator=(const Sha256&) = delete;
+
     void update(const std::uint8_t* data, std::size_t count)
     {
         ok_ = ok_ && EVP_DigestUpdate(context_.get(), data, count) == 1;
@@ -89,50 +115,192 @@ public:
     }
 
 private:
-    std::unique_ptr<EVP_MD_CTX, ContextDeleter> context_;
+    Context context_;
     bool ok_ = false;
 };
 
+// One read buffer per thread, made once: zeroing or mapping a fresh megabyte for every small
+// file would cost more than hashing it.
+std::uint8_t* readBuffer()
+{
+    thread_local const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[fullBlockSize]);
+    return buffer.get();
+}
+
+// Files held open between the stages of their digests, all digests together: beyond this a
+// file is closed after each stage and opened again for the next, so that many digests under way
+// cannot exhaust the process's descriptors.
+constexpr int maximumHeldFiles = 256;
+std::atomic<int> heldFiles {0};
+
 } // namespace
+
+struct StagedDigest::State {
+    std::string path;
+    std::int64_t size = 0;
+    Sha256 sha; // of the bytes before `fed`
+    off_t fed = 0;
+    std::optional<RegularFile> file; // held from one stage to the next
+    bool opened = false;
+    bool failed = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    ~State() { close(); }
+
+    // The file for the next stage; none once a stage failed or when the path names another
+    // file than the first stage read.
+    const RegularFile* open()
+    {
+        if (failed)
+            return nullptr;
+        if (file)
+            return &*file;
+        file.emplace(path);
+        if (!file->isOpen() || (opened && (file->device() != device || file->inode() != inode))) {
+            file.reset();
+            failed = true;
+            return nullptr;
+        }
+        opened = true;
+        device = file->device();
+        inode = file->inode();
+        return &*file;
+    }
+
+    // After a stage that another may follow.
+    void keepOrClose()
+    {
+        if (!file || held)
+            return;
+        if (heldFiles.fetch_add(1) < maximumHeldFiles)
+            held = true;
+        else
+            heldFiles.fetch_sub(1);
+        if (!held)
+            file.reset();
+    }
+
+    void close()
+    {
+        file.reset();
+        if (held)
+            heldFiles.fetch_sub(1);
+        held = false;
+    }
+
+    void fail()
+    {
+        failed = true;
+        close();
+    }
+
+    // Feeds the digest with the file's bytes from `fed` up to `end` (or the end of the file);
+    // false when a read fails.
+    bool feedUpTo(const RegularFile& from, off_t end)
+    {
+        std::uint8_t* buffer = readBuffer();
+        while (fed < end) {
+            const auto count = std::size_t(std::min<off_t>(end - fed, off_t(fullBlockSize)));
+            const ssize_t n = from.readAt(buffer, count, fed);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            sha.update(buffer, std::size_t(n));
+            fed += n;
+            if (std::size_t(n) < count)
+                break;
+        }
+        return true;
+    }
+
+    bool coversTail() const { return size > std::int64_t(2 * quickWindow); }
+
+private:
+    bool held = false; // counted in heldFiles
+};
+
+StagedDigest::StagedDigest(std::string path, std::int64_t size)
+    : state_(std::make_unique<State>())
+{
+    state_->path = std::move(path);
+    state_->size = size;
+}
+
+StagedDigest::~StagedDigest() = default;
+
+std::optional<std::uint64_t> StagedDigest::preKey()
+{
+    State& s = *state_;
+    const RegularFile* file = s.fed == 0 ? s.open() : nullptr;
+    if (!file) {
+        s.fail();
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 2 * preKeyWindow> ends {};
+    const ssize_t head = file->readAt(ends.data(), preKeyWindow, 0);
+    if (head <= 0) {
+        s.fail();
+        return std::nullopt;
+    }
+    s.sha.update(ends.data(), std::size_t(head));
+    s.fed = head;
+    std::size_t length = std::size_t(head);
+    if (s.coversTail()) {
+        const ssize_t tail = file->readAt(
+            ends.data() + length, preKeyWindow, off_t(s.size - std::int64_t(preKeyWindow)));
+        if (tail <= 0) {
+            s.fail();
+            return std::nullopt;
+        }
+        length += std::size_t(tail);
+    }
+    s.keepOrClose();
+    return std::hash<std::string_view> {}(
+        std::string_view(reinterpret_cast<const char*>(ends.data()), length));
+}
+
+std::optional<Digest> StagedDigest::quick()
+{
+    State& s = *state_;
+    const RegularFile* file = s.fed <= off_t(quickWindow) ? s.open() : nullptr;
+    if (!file || !s.feedUpTo(*file, off_t(quickWindow)) || s.fed == 0) {
+        s.fail();
+        return std::nullopt;
+    }
+    // The quick digest starts as the full one does; it goes on with the last window instead.
+    Sha256 quick(s.sha);
+    if (s.coversTail()) {
+        std::uint8_t* buffer = readBuffer();
+        const ssize_t tail = file->readAt(buffer, quickWindow, off_t(s.size - quickWindow));
+        if (tail <= 0) {
+            s.fail();
+            return std::nullopt;
+        }
+        quick.update(buffer, std::size_t(tail));
+    }
+    s.keepOrClose();
+    return quick.finish();
+}
+
+std::optional<Digest> StagedDigest::full()
+{
+    State& s = *state_;
+    const RegularFile* file = s.open();
+    const bool read = file && s.feedUpTo(*file, std::numeric_limits<off_t>::max());
+    s.fail(); // finished or failed, no stage can follow
+    return read ? s.sha.finish() : std::nullopt;
+}
 
 std::optional<Digest> quick(const std::string& path, std::int64_t size)
 {
-    RegularFile file(path);
-    if (!file.isOpen())
-        return std::nullopt;
-    std::vector<std::uint8_t> buffer(quickWindow);
-    Sha256 sha;
-    const ssize_t head = file.readAt(buffer.data(), buffer.size(), 0);
-    if (head <= 0)
-        return std::nullopt;
-    sha.update(buffer.data(), std::size_t(head));
-    if (size > std::int64_t(2 * quickWindow)) {
-        const ssize_t tail = file.readAt(buffer.data(), buffer.size(), off_t(size - quickWindow));
-        if (tail <= 0)
-            return std::nullopt;
-        sha.update(buffer.data(), std::size_t(tail));
-    }
-    return sha.finish();
+    return StagedDigest(path, size).quick();
 }
 
 std::optional<Digest> full(const std::string& path)
 {
-    RegularFile file(path);
-    if (!file.isOpen())
-        return std::nullopt;
-    std::vector<std::uint8_t> buffer(fullBlockSize);
-    Sha256 sha;
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t n = file.readAt(buffer.data(), buffer.size(), offset);
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        sha.update(buffer.data(), std::size_t(n));
-        offset += n;
-    }
-    return sha.finish();
+    return StagedDigest(path, 0).full();
 }
 
 std::string hex(const Digest& digest)

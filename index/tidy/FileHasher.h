@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace ambrel::FileHasher {
 
@@ -15,6 +17,8 @@ using Digest = std::array<std::uint8_t, 32>;
 // Block size of full reads and of the two windows of the quick digest.
 inline constexpr std::size_t fullBlockSize = 1048576;
 inline constexpr std::size_t quickWindow = 65536;
+// The bytes at each end of a file that its pre-key covers.
+inline constexpr std::size_t preKeyWindow = 4096;
 
 // The digest of the first 65536 bytes and, for sizes over 131072, of the last 65536 bytes at
 // offset size − 65536, with `size` the indexed size. None when the file cannot be opened, is
@@ -27,5 +31,35 @@ std::optional<Digest> full(const std::string& path);
 
 // 64 lower-case hexadecimal characters.
 std::string hex(const Digest& digest);
+
+// One file's keys and digest, each stage going on from the bytes the earlier ones read:
+// `preKey` reads the first 4096 bytes (and the last 4096 where the quick digest covers the
+// tail), `quick` the rest of the first window and the last window, `full` the rest of the file.
+// So a file read for all three has no byte before its last window read twice, and the head is
+// hashed once for both digests. Stages may be skipped (`full` alone reads the whole file) but
+// not repeated or taken out of order. Each stage opens the file anew and fails when the path no
+// longer names the file the first stage opened; after a failure every later stage fails too.
+// One stage at a time; different objects may run on different threads.
+class StagedDigest {
+public:
+    // `size` is the indexed size, which decides where the tail windows lie.
+    StagedDigest(std::string path, std::int64_t size);
+    ~StagedDigest();
+    StagedDigest(const StagedDigest&) = delete;
+    StagedDigest& operator=(const StagedDigest&) = delete;
+
+    // A cheap 64-bit key of the first and (for sizes over twice the quick window) last 4096
+    // bytes. Equal quick digests imply equal pre-keys; equal pre-keys imply nothing. None when
+    // a read fails or, as for the quick digest, finds no data.
+    std::optional<std::uint64_t> preKey();
+    // The same value as `quick(path, size)`.
+    std::optional<Digest> quick();
+    // The same value as `full(path)`.
+    std::optional<Digest> full();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace ambrel::FileHasher

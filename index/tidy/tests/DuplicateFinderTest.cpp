@@ -5,7 +5,11 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
+#include <map>
+#include <random>
+#include <set>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace ambrel;
 
@@ -23,6 +27,9 @@ private slots:
 
     void identicalGroupsAcrossSizeCollisions();
     void storedDigestsAreReusedAndInvalidated();
+    void storedDigestsNeedTheirStatusChangeTime_data();
+    void storedDigestsNeedTheirStatusChangeTime();
+    void manyFilesOfOneSize();
     void sameFileThroughTwoPaths();
     void sameFileThroughABindMount();
     void vanishedAndUnreadableFilesJoinNoGroup();
@@ -262,6 +269,38 @@ std::string joined(const Paths& groups)
     QCOMPARE(QString::fromStdString(joined(memberPaths(groups, (library).home))),                  \
         QString::fromStdString(joined(Paths __VA_ARGS__)))
 
+double statusChangedAt(const std::string& path)
+{
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0)
+        qFatal("cannot stat %s", path.c_str());
+    return double(status.st_ctim.tv_sec) + double(status.st_ctim.tv_nsec) / 1e9;
+}
+
+// Writes new bytes and sets the modification time back, as a tool that keeps times does. The
+// status-change time has a coarse clock: this waits for it to show the change.
+void rewriteKeepingTime(const std::string& path, const std::string& bytes, double modifiedAt)
+{
+    const double before = statusChangedAt(path);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (!test::writeFile(path, bytes) || !test::setModified(path, modifiedAt))
+            qFatal("cannot rewrite %s", path.c_str());
+        if (statusChangedAt(path) != before)
+            return;
+        QTest::qSleep(2);
+    }
+    qFatal("the status-change time of %s never moved", path.c_str());
+}
+
+void setStoredDigest(test::TidyLibrary& library, const std::string& path, const std::string& digest,
+    const std::optional<double>& statusChangedAt)
+{
+    library.store->pool().write([&](DatabaseConnection& db) {
+        db.execute("UPDATE file SET contentHash = ?, contentHashStatusChangedAt = ? WHERE path = ?",
+            {digest, statusChangedAt, path});
+    });
+}
+
 } // namespace
 
 void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
@@ -290,6 +329,12 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     library.add("lone/small-two.bin", contents(30000, 11));
     library.add("lone/large-one.bin", contents(150000, 12));
     library.add("lone/large-two.bin", contents(150000, 13));
+    // The same bytes where the pre-key looks, different further into the first window: one
+    // pre-key, two quick keys, and so no digest either.
+    const std::string head(FileHasher::preKeyWindow, 'h');
+    const std::string tail(FileHasher::preKeyWindow, 't');
+    library.add("prefix/one.bin", head + contents(150000, 14) + tail);
+    library.add("prefix/two.bin", head + contents(150000, 15) + tail);
     // An app and a cloud-only file never meet their twins.
     library.add(
         "apps/tool.bin", contents(20000, 9), [](auto& r) { r.category = FileCategory::apps; });
@@ -307,16 +352,18 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     QCOMPARE(groups[0].suggestedKeep, groups[0].files[0].path);
 
     // One call per size group, counting the candidates of groups of two or more.
-    QCOMPARE(progress.size(), std::size_t(6));
-    QCOMPARE(progress.back(), std::make_pair(std::int64_t(13), std::int64_t(13)));
+    QCOMPARE(progress.size(), std::size_t(7));
+    QCOMPARE(progress.back(), std::make_pair(std::int64_t(15), std::int64_t(15)));
     // Fully hashed files keep their digest, and so does a lone quick key hashed once its size
     // group held a digest; a file read only at its ends does not.
     QVERIFY(library.storedDigest(library.home + "/mid/one.bin"));
     QVERIFY(library.storedDigest(library.home + "/head/two.bin"));
-    QVERIFY(library.storedDigest(library.home + "/big/other.pdf"));
+    QCOMPARE(library.storedDigest(library.home + "/big/other.pdf"),
+        FileHasher::hex(*FileHasher::full(library.home + "/big/other.pdf")));
     QCOMPARE(library.storedDigest(library.home + "/lone/small-one.bin"),
         FileHasher::hex(*FileHasher::full(library.home + "/lone/small-one.bin")));
-    for (const char* lone : {"lone/large-one.bin", "lone/large-two.bin", "a/tiny.bin"})
+    for (const char* lone : {"lone/large-one.bin", "lone/large-two.bin", "prefix/one.bin",
+             "prefix/two.bin", "a/tiny.bin"})
         QVERIFY2(!library.storedDigest(library.home + "/" + lone), lone);
 
     // Nothing to compare: no progress, no writes.
@@ -337,12 +384,11 @@ void DuplicateFinderTest::storedDigestsAreReusedAndInvalidated()
     QCOMPARE(
         DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
 
-    // A stored digest is trusted while the file looks unchanged: the file is not read again, so
-    // different bytes behind an unchanged size and time still group by the old digest.
-    QVERIFY(test::writeFile(first.path, contents(40000, 2)));
-    QVERIFY(test::setModified(first.path, first.modifiedAt));
-    QCOMPARE(
-        DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
+    // Different bytes behind an unchanged size and modification time (a tool that keeps the
+    // time) are read again, as the status-change time moved: they no longer group.
+    rewriteKeepingTime(first.path, contents(40000, 2), first.modifiedAt);
+    QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+    QCOMPARE(library.storedDigest(first.path), FileHasher::hex(*FileHasher::full(first.path)));
 
     // A file whose time or size no longer matches the index is left out, digest or not.
     QVERIFY(test::setModified(first.path, first.modifiedAt + 10));
@@ -364,6 +410,105 @@ void DuplicateFinderTest::storedDigestsAreReusedAndInvalidated()
     // A kept copy that vanished with its digest stored does not make the other the extra copy.
     QVERIFY(::unlink((library.home + "/b/photo.raw").c_str()) == 0);
     QVERIFY(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).empty());
+}
+
+void DuplicateFinderTest::storedDigestsNeedTheirStatusChangeTime_data()
+{
+    QTest::addColumn<QString>("recorded"); // the status-change time stored with the digests
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("the file's own") << "own" << true;
+    QTest::newRow("none (stored before times were)") << "none" << false;
+    QTest::newRow("another") << "earlier" << false;
+}
+
+void DuplicateFinderTest::storedDigestsNeedTheirStatusChangeTime()
+{
+    QFETCH(QString, recorded);
+    QFETCH(bool, trusted);
+    // Two different files of one size, both beyond two quick windows, stored with one digest.
+    test::TidyLibrary library;
+    const auto a = library.add("a/scan.pdf", contents(150000, 1));
+    const auto b = library.add("b/scan.pdf", contents(150000, 2));
+    const std::string digest(64, 'e');
+    for (const auto& record : {a, b}) {
+        std::optional<double> time;
+        if (recorded == "own")
+            time = statusChangedAt(record.path);
+        else if (recorded == "earlier")
+            time = statusChangedAt(record.path) - 5;
+        setStoredDigest(library, record.path, digest, time);
+    }
+    // A trusted digest is not read again, so the planted one decides; any other is not trusted,
+    // and the files are told apart by their bytes.
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    QCOMPARE(groups.size(), std::size_t(trusted ? 1 : 0));
+    if (trusted)
+        QCOMPARE(groups[0].id, digest);
+}
+
+void DuplicateFinderTest::manyFilesOfOneSize()
+{
+    // More files of one size than are held open between stages, beyond two quick windows:
+    // unique ones, copies, and variants of earlier files that differ only in the middle (one
+    // quick key, other digests) or just past the pre-key's bytes (one pre-key, other quick keys).
+    test::TidyLibrary library;
+    const std::size_t size = 2 * FileHasher::quickWindow + 5000;
+    std::vector<std::string> bytes;
+    std::map<std::string, std::set<std::string>> expected; // digest → paths
+    std::mt19937 random(3);
+    for (int i = 0; i < 300; ++i) {
+        std::string data;
+        if (i > 0 && i % 3 == 0) {
+            data = bytes[random() % std::size_t(i)];
+        } else if (i > 0 && i % 7 == 1) {
+            data = bytes[std::size_t(i / 2)];
+            data[size / 2] = char(data[size / 2] ^ 0x5a);
+        } else if (i > 0 && i % 11 == 2) {
+            data = bytes[std::size_t(i / 3)];
+            data[FileHasher::preKeyWindow + 10] = char(data[FileHasher::preKeyWindow + 10] ^ 1);
+        } else {
+            data = contents(size, unsigned(i) + 1);
+        }
+        const auto record
+            = library.add("folder " + std::to_string(i % 9) + "/f" + std::to_string(i), data);
+        bytes.push_back(data);
+        expected[FileHasher::hex(*FileHasher::full(record.path))].insert(record.path);
+    }
+
+    const auto run = [&] {
+        std::vector<std::pair<std::string, std::vector<std::string>>> result;
+        for (const DuplicateGroup& group :
+            DuplicateFinder::findIdentical(*library.store, std::nullopt, {})) {
+            std::vector<std::string> paths;
+            for (const FileRecord& file : group.files)
+                paths.push_back(file.path);
+            result.emplace_back(group.id, paths);
+        }
+        return result;
+    };
+    const auto first = run();
+    std::size_t expectedGroups = 0;
+    for (const auto& [digest, paths] : expected)
+        expectedGroups += paths.size() > 1 ? 1 : 0;
+    QCOMPARE(first.size(), expectedGroups);
+    for (const auto& [id, paths] : first)
+        QCOMPARE(std::set<std::string>(paths.begin(), paths.end()), expected[id]);
+    // Every file was hashed in full, as copies share the size, and its digest stored.
+    for (const auto& [digest, paths] : expected) {
+        for (const std::string& path : paths)
+            QCOMPARE(library.storedDigest(path), std::optional(digest));
+    }
+
+    // The same groups from the stored digests; and from none again, the same groups in the same
+    // order, members too: the threads' timing decides nothing.
+    const auto sorted = [](auto groups) {
+        std::sort(groups.begin(), groups.end());
+        return groups;
+    };
+    QCOMPARE(sorted(run()), sorted(first));
+    library.store->pool().write(
+        [](DatabaseConnection& db) { db.execute("UPDATE file SET contentHash = NULL"); });
+    QCOMPARE(run(), first);
 }
 
 void DuplicateFinderTest::sameFileThroughTwoPaths()

@@ -15,6 +15,9 @@ private slots:
     void fullDigestMatchesAReferenceDigest_data();
     void fullDigestMatchesAReferenceDigest();
     void quickDigestReadsBothEnds();
+    void stagesGiveTheDigestsOfOneRead_data();
+    void stagesGiveTheDigestsOfOneRead();
+    void preKeysMeetWhereQuickDigestsMeet();
     void onlyRegularFilesAreRead();
 };
 
@@ -98,6 +101,75 @@ void FileHasherTest::quickDigestReadsBothEnds()
     QCOMPARE(quick(pattern(1000, 2), 3 * window), std::string("none"));
 }
 
+void FileHasherTest::stagesGiveTheDigestsOfOneRead_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QString>("stages"); // p: pre-key, q: quick, f: full
+    const qsizetype window = FileHasher::quickWindow;
+    const std::pair<const char*, qsizetype> sizes[]
+        = {{"small", 10000}, {"one window", window}, {"a window and a byte", window + 1},
+            {"two windows", 2 * window}, {"two windows and a byte", 2 * window + 1},
+            {"blocks", qsizetype(FileHasher::fullBlockSize) * 7 / 2}};
+    for (const auto& [name, size] : sizes) {
+        for (const char* stages : {"pqf", "pf", "qf", "f", "pq"})
+            QTest::addRow("%s, %s", name, stages) << size << QString(stages);
+    }
+}
+
+void FileHasherTest::stagesGiveTheDigestsOfOneRead()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(QString, stages);
+    QTemporaryDir dir;
+    const QByteArray contents = pattern(size, 5);
+    const std::string path = write(dir, "f", contents);
+    FileHasher::StagedDigest staged(path, size);
+    if (stages.contains('p'))
+        QVERIFY(staged.preKey());
+    if (stages.contains('q')) {
+        const auto quick = staged.quick();
+        QVERIFY(quick);
+        QCOMPARE(FileHasher::hex(*quick), FileHasher::hex(*FileHasher::quick(path, size)));
+    }
+    if (stages.contains('f')) {
+        const auto full = staged.full();
+        QVERIFY(full);
+        QCOMPARE(QByteArray::fromStdString(FileHasher::hex(*full)),
+            QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex());
+        // A finished digest takes no further stage.
+        QVERIFY(!staged.full());
+    }
+}
+
+void FileHasherTest::preKeysMeetWhereQuickDigestsMeet()
+{
+    QTemporaryDir dir;
+    const auto preKey = [&](const QByteArray& contents) {
+        static int n = 0;
+        const std::string path = write(dir, "k" + QString::number(n++), contents);
+        return FileHasher::StagedDigest(path, contents.size()).preKey();
+    };
+    const qsizetype window = FileHasher::quickWindow;
+    const qsizetype ends = FileHasher::preKeyWindow;
+    const auto changed = [](QByteArray bytes, qsizetype at) {
+        bytes[at] = char(bytes[at] + 1);
+        return bytes;
+    };
+
+    // Beyond two windows the quick digest reads both ends, and so does the pre-key.
+    const QByteArray large = pattern(3 * window, 1);
+    QVERIFY(preKey(large));
+    QCOMPARE(preKey(changed(large, ends)), preKey(large));
+    QCOMPARE(preKey(changed(large, large.size() - ends - 1)), preKey(large));
+    QVERIFY(preKey(changed(large, ends - 1)) != preKey(large));
+    QVERIFY(preKey(changed(large, large.size() - 1)) != preKey(large));
+    // Up to two windows the quick digest reads the head only: so must the pre-key, or two files
+    // with one quick digest could be told apart by their pre-keys.
+    const QByteArray medium = pattern(2 * window, 1);
+    QCOMPARE(preKey(changed(medium, medium.size() - 1)), preKey(medium));
+    QVERIFY(preKey(changed(medium, 0)) != preKey(medium));
+}
+
 void FileHasherTest::onlyRegularFilesAreRead()
 {
     QTemporaryDir dir;
@@ -106,6 +178,7 @@ void FileHasherTest::onlyRegularFilesAreRead()
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
     QVERIFY(!FileHasher::full(fifo));
     QVERIFY(!FileHasher::quick(fifo, 20000));
+    QVERIFY(!FileHasher::StagedDigest(fifo, 20000).preKey());
     QVERIFY(!FileHasher::full(dir.path().toStdString()));
     QVERIFY(!FileHasher::quick(dir.path().toStdString(), 20000));
     QVERIFY(!FileHasher::full("/dev/zero"));
