@@ -189,6 +189,7 @@ private slots:
     {
         QTest::addColumn<int>("freeDescriptors");
         QTest::addColumn<bool>("walksEverything");
+        QTest::newRow("a tree deeper than the descriptors a walk holds") << 64 << true;
         QTest::newRow("a tree far deeper than the spare descriptors") << 3 << true;
         QTest::newRow("one descriptor: the root alone") << 1 << false;
         QTest::newRow("no descriptor: not even the root") << 0 << false;
