@@ -17,14 +17,20 @@ namespace {
 // The one translation context of the application's texts.
 constexpr const char* textContext = "Ambrel";
 
-// The looked-up pattern with its first `placeholder` replaced by `value`. One pass over the
-// pattern only, so a value that itself holds "%@" or "%lld" is shown as it is.
-QString filled(const QString& pattern, QLatin1String placeholder, const QString& value)
+// The looked-up pattern with its `placeholder`s replaced by `values` in order. One pass over
+// the pattern only, so a value that itself holds "%@" or "%lld" is shown as it is.
+QString filled(const QString& pattern, QLatin1String placeholder, const QStringList& values)
 {
-    const qsizetype at = pattern.indexOf(placeholder);
-    if (at < 0)
-        return pattern;
-    return pattern.left(at) + value + pattern.mid(at + placeholder.size());
+    QString result;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = pattern.indexOf(placeholder, from);
+        if (at < 0)
+            break;
+        result += pattern.mid(from, at - from) + value;
+        from = at + placeholder.size();
+    }
+    return result + pattern.mid(from);
 }
 
 QString pluralText(std::int64_t count, const char* singular, const char* plural)
@@ -96,10 +102,10 @@ constexpr std::array<const char*, 5> sizeRangeTitles {
 constexpr std::array<const char*, 7> sortTitles {"Best match", "Newest first", "Oldest first",
     "Name", "Largest first", "Smallest first", "Kind"};
 
+// The row of an enumeration's case in a table kept in declaration order.
 template<typename Array, typename Index> const auto& entry(const Array& table, Index index)
 {
-    const auto position = static_cast<std::size_t>(index);
-    return table[position < table.size() ? position : table.size() - 1];
+    return table[static_cast<std::size_t>(index)];
 }
 
 } // namespace
@@ -111,7 +117,12 @@ QString localized(const char* key)
 
 QString localizedWithText(const char* key, const QString& text)
 {
-    return filled(localized(key), QLatin1String("%@"), text);
+    return localizedWithTexts(key, {text});
+}
+
+QString localizedWithTexts(const char* key, const QStringList& texts)
+{
+    return filled(localized(key), QLatin1String("%@"), texts);
 }
 
 QString localizedWithCount(const char* key, std::int64_t count)
@@ -121,7 +132,7 @@ QString localizedWithCount(const char* key, std::int64_t count)
 
 QString localizedWithNumber(const char* key, const QString& number)
 {
-    return filled(localized(key), QLatin1String("%lld"), number);
+    return filled(localized(key), QLatin1String("%lld"), {number});
 }
 
 QString countNumberText(std::int64_t count)

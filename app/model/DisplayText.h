@@ -24,6 +24,7 @@
 #include "search/SourceFilter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,8 @@ namespace ambrel {
 // text and "%lld" for an inserted whole number.
 QString localized(const char* key);
 QString localizedWithText(const char* key, const QString& text);
+// With several texts, filling the "%@"s in order.
+QString localizedWithTexts(const char* key, const QStringList& texts);
 QString localizedWithCount(const char* key, std::int64_t count);
 // As above, with the number already written out.
 QString localizedWithNumber(const char* key, const QString& number);

@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <type_traits>
 #include <variant>
@@ -119,8 +118,13 @@ constexpr std::array<UnitWords, 7> relativeUnitWords {{
     {"second", "seconds"},
 }};
 
-// "3 weeks ago" for a past amount, "in 3 weeks" for a future one and for zero. The amount
-// comes as a direction and a magnitude so that the most negative count has one too.
+// The size of a count, also of the most negative one.
+std::uint64_t magnitudeOf(std::int64_t count)
+{
+    return count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
+}
+
+// "3 weeks ago" for a past amount, "in 3 weeks" for a future one and for zero.
 QString relativeText(bool past, std::uint64_t magnitude, RelativeUnit unit)
 {
     const UnitWords& words = relativeUnitWords[static_cast<std::size_t>(unit)];
@@ -132,9 +136,7 @@ QString relativeText(bool past, std::uint64_t magnitude, RelativeUnit unit)
 
 QString relativeText(std::int64_t offset, RelativeUnit unit)
 {
-    const std::uint64_t magnitude
-        = offset < 0 ? 0 - static_cast<std::uint64_t>(offset) : static_cast<std::uint64_t>(offset);
-    return relativeText(offset < 0, magnitude, unit);
+    return relativeText(offset < 0, magnitudeOf(offset), unit);
 }
 
 RelativeUnit relativeUnit(DateUnit unit)
@@ -152,18 +154,15 @@ RelativeUnit relativeUnit(DateUnit unit)
     return RelativeUnit::year;
 }
 
-// The unit word of a count of days, weeks, months or years, for the phrases below.
-const char* unitIndex(DateUnit unit, const std::array<const char*, 4>& texts)
-{
-    return texts[static_cast<std::size_t>(unit)];
-}
-
+// The title of a window of `count` days, weeks, months or years: the phrase for a single
+// unit ("Past week") or the counted one ("Last %lld weeks"); the tables are in unit order.
 QString countedWindowTitle(std::int64_t count, DateUnit unit,
     const std::array<const char*, 4>& single, const std::array<const char*, 4>& counted)
 {
+    const auto index = static_cast<std::size_t>(unit);
     if (count == 1)
-        return localized(unitIndex(unit, single));
-    return localizedWithCount(unitIndex(unit, counted), count);
+        return localized(single[index]);
+    return localizedWithCount(counted[index], count);
 }
 
 // In DateUnit's order: day, week, month, year.
@@ -266,10 +265,10 @@ QString localizedTitle(const DateFilter& filter)
             else if constexpr (std::is_same_v<Meaning, DateFilter::Last>)
                 return countedWindowTitle(meaning.count, meaning.unit, pastTitles, lastTitles);
             else if constexpr (std::is_same_v<Meaning, DateFilter::Ago>)
-                return relativeText(meaning.count > 0,
-                    meaning.count >= 0 ? static_cast<std::uint64_t>(meaning.count)
-                                       : 0 - static_cast<std::uint64_t>(meaning.count),
-                    relativeUnit(meaning.unit));
+                // A count of units back: its negation, which for the most negative count
+                // exists only as a magnitude.
+                return relativeText(
+                    meaning.count > 0, magnitudeOf(meaning.count), relativeUnit(meaning.unit));
             else if constexpr (std::is_same_v<Meaning, DateFilter::OlderThan>)
                 return countedWindowTitle(
                     meaning.count, meaning.unit, olderThanOneTitles, olderThanTitles);

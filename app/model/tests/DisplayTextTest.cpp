@@ -337,6 +337,8 @@ private slots:
             QStringLiteral("[From %@%lld.example]"));
         QCOMPARE(sourceDisplayName("gmail"), QStringLiteral("Gmail"));
         QCOMPARE(localizedTitle(DeviceFilter::named("%lld")), QStringLiteral("[Shot on %lld]"));
+        QCOMPARE(localizedWithTexts("Moved %@ (%@) to the Trash", {"%@ files", "2 MB"}),
+            QStringLiteral("[Moved %@ files (2 MB) to the Trash]"));
         // Years and custom windows read the same in every language.
         DateFilter year;
         year.meaning = DateFilter::Year {2024};
