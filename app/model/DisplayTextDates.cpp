@@ -16,8 +16,12 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace ambrel {
@@ -68,26 +72,46 @@ std::unique_ptr<icu::TimeZone> zoneOf(const Calendar& calendar)
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
 }
 
-// `instant` written with the locale's best pattern for an ICU skeleton ("MMMMy"), in `zone`.
-// Empty when ICU cannot format it.
+// A date format for the locale's best pattern of an ICU skeleton ("MMMMy"). Building one
+// costs milliseconds (a pattern generator, the locale's symbols), so one is kept per locale and
+// skeleton and each call gets its own copy: a list of reasons would otherwise stall its screen.
+std::unique_ptr<icu::SimpleDateFormat> dateFormat(const icu::Locale& locale, const char* skeleton)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>>
+        formats;
+    const std::pair<std::string, std::string> key {locale.getName(), skeleton};
+    const std::lock_guard lock(mutex);
+    auto found = formats.find(key);
+    if (found == formats.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status) || !generator)
+            return nullptr;
+        const icu::UnicodeString pattern = generator->getBestPattern(skeleton, status);
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        found = formats.emplace(key, std::move(format)).first;
+    }
+    return std::unique_ptr<icu::SimpleDateFormat>(found->second->clone());
+}
+
+// `instant` in `zone`, written with the locale's best pattern for an ICU skeleton. Empty
+// when ICU cannot format it.
 QString formattedInstant(
     double instant, const char* skeleton, const icu::TimeZone& zone, bool capitalized)
 {
     if (!isPlaceable(instant))
         return {};
     const icu::Locale locale = formatLocale();
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status) || !generator)
+    const std::unique_ptr<icu::SimpleDateFormat> format = dateFormat(locale, skeleton);
+    if (!format)
         return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(skeleton, status);
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status))
-        return {};
-    format.setTimeZone(zone);
+    format->setTimeZone(zone);
     icu::UnicodeString text;
-    format.format(instant * millisecondsPerSecond, text);
+    format->format(instant * millisecondsPerSecond, text);
     if (capitalized)
         text.toTitle(nullptr, locale);
     std::string utf8;
