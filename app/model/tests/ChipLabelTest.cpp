@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "app/model/ChipLabel.h"
+#include "app/model/tests/MarkingTranslator.h"
 #include "search/QueryParser.h"
 #include "search/tests/CalendarFixture.h"
 
@@ -103,6 +104,18 @@ private slots:
         QCOMPARE(labels(chipLabels(query)), QStringList {"\u2265 \u221e min"});
         query.minDuration = 6.0e20;
         QCOMPARE(labels(chipLabels(query)), QStringList {"\u2265 10,000,000,000,000,000,000 min"});
+    }
+
+    void sizeChipsReadTheSameInEveryLanguage()
+    {
+        MarkingTranslator table;
+        SearchQuery query;
+        query.kinds = {FileKind::installer()};
+        query.minSize = 1'000'000;
+        query.maxSize = 2'500'000'000;
+        query.terms = {"%@"};
+        QCOMPARE(labels(chipLabels(query)),
+            (QStringList {"[Installers]", "\u2265 1 MB", "\u2264 2.5 GB", "[\u201c%@\u201d]"}));
     }
 
     void identityIsTheFacetAndLabel()
