@@ -65,6 +65,7 @@ AppModel::AppModel(std::shared_ptr<IndexStore> store, IndexConfiguration configu
 {
     indexer_ = environment_.makeIndexer(store_, configuration);
     trashService_ = std::make_unique<TrashService>(*store_, environment_.trash);
+    savedSearches_ = loadSavedSearches(*environment_.settings);
     const auto select = [this](std::set<std::string> paths) { setSelection(std::move(paths)); };
     for (auto* list :
         {fileList_, homeRecentList_, homeDownloadList_, homeScreenshotList_, recentDownloadList_})
@@ -235,6 +236,22 @@ void AppModel::emitChange(Field field)
 
 // --- Setters and property observers ---
 
+void AppModel::setDestination(std::optional<Destination> destination)
+{
+    ChangeScope scope(*this);
+    if (!assign(destination_, std::move(destination), Field::destination))
+        return;
+    if (isSearching())
+        setSearchText({});
+    setSelection({});
+    setFromFilter(std::nullopt);
+    setListFilter({});
+    setCollections({});
+    setListSummary({});
+    reload();
+    refreshTidyForDestination(false);
+}
+
 void AppModel::setFromFilter(std::optional<SourceFilter> filter)
 {
     ChangeScope scope(*this);
@@ -271,6 +288,12 @@ void AppModel::setQuery(SearchQuery query)
 {
     ChangeScope scope(*this);
     assign(query_, std::move(query), Field::query);
+}
+
+void AppModel::setSavedSearches(std::vector<SavedSearch> searches)
+{
+    ChangeScope scope(*this);
+    assign(savedSearches_, std::move(searches), Field::savedSearches);
 }
 
 void AppModel::setFiles(std::vector<FileRecord> files)
@@ -349,6 +372,12 @@ void AppModel::setToast(std::optional<Toast> toast)
 {
     ChangeScope scope(*this);
     assign(toast_, std::move(toast), Field::toast);
+}
+
+void AppModel::setTidy(TidyState tidy)
+{
+    ChangeScope scope(*this);
+    assign(tidy_, std::move(tidy), Field::tidy);
 }
 
 void AppModel::setLayout(Layout layout)
@@ -508,14 +537,26 @@ void AppModel::handleIndexerEvent(const Indexer::Event& event)
     case Kind::scanFinished:
         setIndexState(IndexState::ready());
         reload();
+        markTidyStale();
+        refreshTidyForDestination(true);
         break;
     case Kind::textProgress:
         setTextProgress({event.remaining, event.paused});
         break;
     case Kind::filesChanged:
+        markTidyStale();
         scheduleReload();
         break;
     }
+}
+
+void AppModel::markTidyStale()
+{
+    ChangeScope scope(*this);
+    TidyState tidy = tidy_;
+    tidy.cleanupIsStale = true;
+    tidy.duplicatesAreStale = true;
+    setTidy(std::move(tidy));
 }
 
 void AppModel::scheduleReload()
@@ -531,6 +572,7 @@ void AppModel::scheduleReload()
               self->reload();
               if (self->onIndexChanged)
                   self->onIndexChanged();
+              self->refreshTidyForDestination(false);
           });
 }
 
@@ -563,6 +605,9 @@ void AppModel::forgetPaths(const std::set<std::string>& paths)
     std::set_difference(selection_.begin(), selection_.end(), paths.begin(), paths.end(),
         std::inserter(selection, selection.end()));
     setSelection(std::move(selection));
+    TidyState tidy = tidy_;
+    tidy.removePaths(paths);
+    setTidy(std::move(tidy));
     scheduleReload();
 }
 

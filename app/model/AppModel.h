@@ -23,10 +23,14 @@
 #include "app/model/AppEnvironment.h"
 #include "app/model/CollectionListModel.h"
 #include "app/model/CollectionSummary.h"
+#include "app/model/Destination.h"
 #include "app/model/FileListModel.h"
 #include "app/model/HomeShelves.h"
+#include "app/model/LoadRequest.h"
 #include "app/model/MainThreadHandoff.h"
+#include "app/model/SavedSearch.h"
 #include "app/model/SourceCountListModel.h"
+#include "app/model/TidyState.h"
 #include "app/model/Toast.h"
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -211,9 +215,15 @@ public:
     // Loads every list of the current destination off the main thread and applies the result,
     // unless a newer reload superseded it.
     Q_INVOKABLE void reload();
+    // Copies one load's result into the model; a pending selection is selected once a load
+    // holds its path.
+    void apply(LoadRequest::Result result);
 
     // --- Observed state ---
 
+    // Absent reads as home everywhere.
+    const std::optional<Destination>& destination() const { return destination_; }
+    void setDestination(std::optional<Destination> destination);
     const std::optional<SourceFilter>& fromFilter() const { return fromFilter_; }
     void setFromFilter(std::optional<SourceFilter> filter);
     const ListFilter& listFilter() const { return listFilter_; }
@@ -222,6 +232,8 @@ public:
     void setSearchText(std::string text);
     const SearchQuery& query() const { return query_; }
     void setQuery(SearchQuery query);
+    const std::vector<SavedSearch>& savedSearches() const { return savedSearches_; }
+    void setSavedSearches(std::vector<SavedSearch> searches);
     const std::vector<FileRecord>& files() const { return files_; }
     void setFiles(std::vector<FileRecord> files);
     const QuerySummary& listSummary() const { return listSummary_; }
@@ -248,6 +260,8 @@ public:
     void setTextProgress(TextProgress progress);
     const std::optional<Toast>& toast() const { return toast_; }
     void setToast(std::optional<Toast> toast);
+    const TidyState& tidy() const { return tidy_; }
+    void setTidy(TidyState tidy);
     Layout layout() const { return layout_; }
     void setLayout(Layout layout);
     double cardSize() const { return cardSize_; }
@@ -293,7 +307,82 @@ public:
 
     // Actions
 
+    Q_PROPERTY(QVariantList savedSearches READ savedSearchesForView NOTIFY savedSearchesChanged)
+
+    // The saved searches in the settings; none when the stored list is missing or is not a
+    // valid list as a whole.
+    static std::vector<SavedSearch> loadSavedSearches(const AppSettings& settings);
+    // Stores the list, replacing what was stored.
+    void persistSavedSearches(const std::vector<SavedSearch>& searches);
+
+    // The file URL of each listed file, in list order.
+    std::vector<std::string> fileURLs() const;
+    // The record of the one selected path, from the list, else the home shelves; none unless
+    // exactly one path is selected.
+    std::optional<FileRecord> selectedFile() const;
+    // The records of the selected paths that the list and the home shelves hold, each once.
+    std::vector<FileRecord> selectedFiles() const;
+    // Drops one facet from the parsed search and reloads; the search text stays as typed.
+    void removeFacet(const QueryFacet& facet);
+    Q_INVOKABLE void removeChip(int index);
+    // Shows a file in its list (its downloads, its category, or recents) and selects it.
+    void revealFile(const FileRecord& file);
+    // Shows a file among the results of a search text and selects it; a blank text reveals it
+    // in its list instead.
+    void revealFileInSearch(const FileRecord& file, const std::string& text);
+    // Keeps the trimmed search text as a saved search (reusing one with the same text) and
+    // shows it.
+    Q_INVOKABLE void saveCurrentSearch();
+    // Removes every saved search with that id; leaves it for home when it is shown.
+    void deleteSavedSearch(const SavedSearch& search);
+    Q_INVOKABLE void deleteSavedSearchById(const QString& id);
+    // Steps the grid's card side by 28 points, within 96 to 280.
+    Q_INVOKABLE void adjustCardSize(int steps);
+    // Closes the preview, or opens it on a selected file, else the first listed one.
+    Q_INVOKABLE void togglePreview();
+    // Puts the text of those files on the clipboard (stored, else read now), one blank line
+    // between files, and says how many files gave text. Only the newest request's outcome is
+    // applied, so the clipboard ends with the text last asked for.
+    void copyRecognizedText(const std::set<std::string>& paths);
+    Q_INVOKABLE void copyRecognizedTextOf(const QStringList& paths);
+
     // Tidy flow
+
+    Q_PROPERTY(qint64 reclaimableBytes READ reclaimableBytesForView NOTIFY tidyChanged)
+    Q_PROPERTY(bool analyzingCleanup READ analyzingCleanup NOTIFY tidyChanged)
+    Q_PROPERTY(bool findingDuplicates READ findingDuplicates NOTIFY tidyChanged)
+
+    // An unforced analysis runs only when more than this many seconds passed since the previous
+    // run of the same analysis ended.
+    static constexpr double tidyRefreshInterval = 15.0;
+
+    // Runs the analyses the shown destination needs: both for the clean-up screens, the
+    // clean-up analysis for home, the duplicate search for duplicates. Nothing while searching.
+    void refreshTidyForDestination(bool force);
+    // Starts a clean-up analysis when the index is ready and none runs; unless forced, only
+    // for a stale report whose analysis ended more than 15 s ago (or never ran).
+    Q_INVOKABLE void analyzeCleanup(bool force = false);
+    // The same for the identical-file and look-alike search.
+    Q_INVOKABLE void findDuplicates(bool force = false);
+    // The bytes tidying could free: the clean-up cards plus the extra identical copies that no
+    // card holds. None before the first clean-up report.
+    std::optional<std::int64_t> reclaimableBytes() const;
+    // The files of the groups that are not kept (the user's choice while it names a member,
+    // else the suggested keep), group after group.
+    std::vector<FileRecord> duplicatesToRemove(const std::vector<DuplicateGroup>& groups) const;
+    // Moves the files to the Trash as one batch; beeps when any failed, forgets the moved ones
+    // and offers Undo in a toast.
+    void moveToTrash(std::vector<FileRecord> files);
+    // The same for paths, taking records from the lists or the index.
+    void moveToTrashByPath(const std::set<std::string>& paths);
+    Q_INVOKABLE void moveToTrashFromView(const QStringList& paths);
+    // Puts a batch back (the newest logged one when none is given), marks the reports stale,
+    // reloads and says how many files came back.
+    void undoTrash(std::optional<TrashService::Batch> batch);
+    // The toast's Undo: puts back the toast's batch.
+    Q_INVOKABLE void undoToast();
+    // Puts back the newest logged batch.
+    Q_INVOKABLE void putBackLastTrashed() { undoTrash(std::nullopt); }
 
 signals:
     void destinationChanged();
@@ -405,9 +494,8 @@ private:
             });
     }
 
-    // Property observers.
-    void destinationDidChange();
-
+    // Both tidy reports are out of date.
+    void markTidyStale();
     // Indexer events and waiting for the engine's futures off the main thread.
     void drainIndexerEvents();
     void awaitEngine(std::future<void> future, std::function<void()> finished);
@@ -447,10 +535,12 @@ private:
     AppEnvironment environment_;
 
     // Observed.
+    std::optional<Destination> destination_ {std::in_place}; // home
     std::optional<SourceFilter> fromFilter_;
     ListFilter listFilter_;
     std::string searchText_;
     SearchQuery query_;
+    std::vector<SavedSearch> savedSearches_;
     std::vector<FileRecord> files_;
     QuerySummary listSummary_;
     std::int64_t shownCount_ = 0;
@@ -464,6 +554,7 @@ private:
     IndexState indexState_;
     TextProgress textProgress_;
     std::optional<Toast> toast_;
+    TidyState tidy_;
     Layout layout_ = Layout::grid;
     double cardSize_ = 150.0;
     FileSort sort_ = FileSort::newest;
@@ -492,7 +583,19 @@ private:
 
     // Actions (private)
 
+    QVariantList savedSearchesForView() const;
+    // The newest text-copy request; the outcome of an older one is dropped when it lands.
+    std::uint64_t copyTextGeneration_ = 0;
+
     // Tidy flow (private)
+
+    qint64 reclaimableBytesForView() const;
+    bool analyzingCleanup() const { return tidy_.isAnalyzingCleanup; }
+    bool findingDuplicates() const { return tidy_.duplicateProgress.has_value(); }
+    // Files moved to the Trash while an analysis ran: taken out of its report when it lands,
+    // since it may have read them before they went.
+    std::set<std::string> trashedDuringCleanup_;
+    std::set<std::string> trashedDuringDuplicates_;
 
     // Change scopes.
     int scopeDepth_ = 0;

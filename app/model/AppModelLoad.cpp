@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace ambrel {
@@ -28,6 +29,54 @@ void AppModel::scheduleSearch()
         });
 }
 
-void AppModel::reload() { }
+void AppModel::reload()
+{
+    LoadRequest request;
+    if (destination_)
+        request.destination = *destination_;
+    if (isSearching())
+        request.query = query_;
+    request.sort = sort_;
+    request.fromFilter = fromFilter_;
+    request.listFilter = listFilter_;
+    request.downloadsFolder = indexer_->configuration().downloadsFolder();
+    request.parser = parser_;
+    // Every reload supersedes the ones before it: their results are dropped when they land.
+    const std::uint64_t generation = ++loadGeneration_;
+    runInBackground([request = std::move(request), store = store_] { return request.run(*store); },
+        [this, generation](LoadRequest::Result result) {
+            if (generation == loadGeneration_)
+                apply(std::move(result));
+        });
+}
+
+void AppModel::apply(LoadRequest::Result result)
+{
+    ChangeScope scope(*this);
+    setStats(std::move(result.stats));
+    if (result.home)
+        setHome(std::move(*result.home));
+    setFiles(std::move(result.files));
+    setListSummary(std::move(result.summary));
+    setShownCount(result.shownCount);
+    setCollections(std::move(result.collections));
+    setFromChoices(std::move(result.fromChoices));
+    if (result.downloadSources) {
+        setDownloadSources(std::move(*result.downloadSources));
+        setDistinctSourceCount(result.distinctSourceCount);
+    }
+    setRecentDownloads(std::move(result.recentDownloads));
+    if (!pendingSelection_)
+        return;
+    const std::string path = *pendingSelection_;
+    if (std::none_of(files_.begin(), files_.end(),
+            [&](const FileRecord& record) { return record.path == path; }))
+        return;
+    setSelection({path});
+    // A debounced search still to run clears the selection and loads again (a reveal clears
+    // the search field): the path stays pending so that load selects it once more.
+    if (!(searchTask_ && searchTask_->isPending()))
+        setPendingSelection(std::nullopt);
+}
 
 } // namespace ambrel
