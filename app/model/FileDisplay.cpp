@@ -54,20 +54,6 @@ QString fromUnicode(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// The folder part of a path, as removing the last component gives it: "/a/b/c" gives "/a/b",
-// "/a" gives "/", a trailing "/" is ignored, and a path without any "/" gives "".
-std::string_view folderOf(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return {};
-    if (slash == 0)
-        return path.substr(0, 1);
-    return path.substr(0, slash);
-}
-
 QString pathText(std::string_view path)
 {
     return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
@@ -174,7 +160,7 @@ QString abbreviatedFolderPath(const FileRecord& record)
 
 QString abbreviatedFolderPath(std::string_view path, std::string_view home)
 {
-    const std::string_view folder = folderOf(path);
+    const std::string_view folder = parentFolder(path);
     if (home.ends_with('/'))
         home.remove_suffix(1);
     if (folder == home)
@@ -182,6 +168,18 @@ QString abbreviatedFolderPath(std::string_view path, std::string_view home)
     if (folder.starts_with(home) && folder.size() > home.size() && folder[home.size()] == '/')
         return QStringLiteral("~") + pathText(folder.substr(home.size()));
     return pathText(folder);
+}
+
+std::string_view parentFolder(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    if (slash == 0)
+        return path.substr(0, 1);
+    return path.substr(0, slash);
 }
 
 } // namespace ambrel

@@ -56,4 +56,8 @@ QStringList iconNames(const FileRecord& record);
 QString abbreviatedFolderPath(const FileRecord& record);
 QString abbreviatedFolderPath(std::string_view path, std::string_view home);
 
+// The folder part of a path, as removing the last component gives it: "/a/b/c" gives "/a/b",
+// "/a" gives "/", a trailing "/" is ignored, and a path without any "/" gives "".
+std::string_view parentFolder(std::string_view path);
+
 } // namespace ambrel
