@@ -66,6 +66,7 @@ private slots:
     void oneAnalysisOfEachKindAtATime();
     void refreshByDestination_data();
     void refreshByDestination();
+    void lifecycleRefreshes();
     void reclaimableBytes_data();
     void reclaimableBytes();
     void staleKeepChoiceNeverRemovesEveryCopy();
@@ -222,6 +223,65 @@ void AppModelTidyTest::refreshByDestination()
     model.refreshTidyForDestination(true);
     QTEST(model.tidy().isAnalyzingCleanup, "cleanup");
     QTEST(model.tidy().duplicateProgress.has_value(), "duplicates");
+}
+
+void AppModelTidyTest::lifecycleRefreshes()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    // Taken from the fixed lists (GCC 12 warns wrongly about moving a fresh one in).
+    const Destination& homeScreen = Destination::library().at(0);
+    const Destination& cleanupScreen = Destination::tidy().at(0);
+    const Destination& duplicateScreen = Destination::tidy().at(1);
+    const auto dates
+        = [&] { return std::pair(model.tidy().cleanupDate, model.tidy().duplicatesDate); };
+    // The clean-up screen opened while the index is still scanning starts nothing; the
+    // forced refresh after the scan starts both analyses.
+    model.handleIndexerEvent(Indexer::Event::scanStarted());
+    model.setDestination(cleanupScreen);
+    fixture.settle();
+    QVERIFY(!model.tidy().cleanup && !model.tidy().duplicates);
+    fixture.finishScan();
+    const double end = fixture.scheduler->now();
+    QCOMPARE(dates(), std::pair(std::optional(end), std::optional(end)));
+
+    // Files change: the coalesced reload and reopening the screen within 15 s start nothing.
+    model.handleIndexerEvent(Indexer::Event::filesChanged());
+    fixture.advance(AppModel::reloadDelay);
+    model.setDestination(homeScreen);
+    model.setDestination(cleanupScreen);
+    fixture.settle();
+    QCOMPARE(dates(), std::pair(std::optional(end), std::optional(end)));
+    fixture.advance(14.0); // exactly 15 s since the end
+    model.setDestination(homeScreen);
+    model.setDestination(cleanupScreen);
+    fixture.settle();
+    QCOMPARE(dates(), std::pair(std::optional(end), std::optional(end)));
+
+    // Past 15 s: home refreshes the clean-up analysis, the clean-up screen then the duplicates.
+    fixture.advance(0.5);
+    model.setDestination(homeScreen);
+    fixture.settle();
+    const double later = fixture.scheduler->now();
+    QCOMPARE(dates(), std::pair(std::optional(later), std::optional(end)));
+    model.setDestination(cleanupScreen);
+    fixture.settle();
+    QCOMPARE(dates(), std::pair(std::optional(later), std::optional(later)));
+
+    // With text in the search field a refresh starts nothing, but navigating clears the text
+    // first, so the new screen's analysis runs.
+    model.setDestination(Destination::library().at(1));
+    model.setSearchText("pdf");
+    fixture.advance(AppModel::searchDebounce);
+    model.handleIndexerEvent(Indexer::Event::filesChanged());
+    fixture.advance(16.0);
+    model.refreshTidyForDestination(false);
+    fixture.settle();
+    QCOMPARE(dates(), std::pair(std::optional(later), std::optional(later)));
+    model.setDestination(duplicateScreen);
+    fixture.settle();
+    QCOMPARE(model.searchText(), std::string());
+    QCOMPARE(dates(), std::pair(std::optional(later), std::optional(fixture.scheduler->now())));
 }
 
 void AppModelTidyTest::reclaimableBytes_data()
