@@ -3,62 +3,16 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppSettings.h"
+#include "app/model/IndexSetAside.h"
 #include "core/KnownSource.h"
 #include "index/sql/DatabaseError.h"
 
 #include <QDateTime>
 #include <QDir>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace ambrel {
 
 namespace {
-
-// The first bytes of every SQLite database file.
-constexpr std::string_view sqliteHeader {"SQLite format 3\0", 16};
-
-bool startsWithSQLiteHeader(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    char header[16] = {};
-    const ssize_t read = ::read(fd, header, sizeof header);
-    ::close(fd);
-    return read == static_cast<ssize_t>(sizeof header)
-        && std::string_view(header, sizeof header) == sqliteHeader;
-}
-
-bool exists(const std::string& path)
-{
-    struct stat status { };
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-// Renames the database and its -wal and -shm files to "<path>.broken-<time>" (with the same
-// suffixes), never over an existing file: a name already taken gets a counter.
-void setAside(const std::string& path)
-{
-    const std::string time
-        = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    std::string base = path + ".broken-" + time;
-    for (int attempt = 2; exists(base) || exists(base + "-wal") || exists(base + "-shm"); ++attempt)
-        base = path + ".broken-" + time + "-" + std::to_string(attempt);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        const std::string from = path + suffix;
-        if (exists(from))
-            ::renameat2(
-                AT_FDCWD, from.c_str(), AT_FDCWD, (base + suffix).c_str(), RENAME_NOREPLACE);
-    }
-}
 
 std::string failure(const std::string& path, const std::string& error)
 {
@@ -124,7 +78,7 @@ std::shared_ptr<IndexStore> AppModel::openIndexStore(
         }
         // Only a damaged database of our own is set aside; a file of any other kind (a document
         // the database setting named by mistake) is never touched.
-        if (error.kind() != DatabaseError::Kind::Corrupt || !startsWithSQLiteHeader(path)) {
+        if (error.kind() != DatabaseError::Kind::Corrupt || !IndexSetAside::isSQLiteFile(path)) {
             if (error.kind() == DatabaseError::Kind::Corrupt) {
                 throw IndexOpenError(
                     "Ambrel cannot open its index at " + path + ": the file is not an index");
@@ -134,7 +88,8 @@ std::shared_ptr<IndexStore> AppModel::openIndexStore(
     } catch (const std::exception& error) {
         throw IndexOpenError(failure(path, error.what()));
     }
-    setAside(path);
+    IndexSetAside::setAside(path,
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString());
     try {
         return std::make_shared<IndexStore>(path, options);
     } catch (const std::exception& error) {
