@@ -8,18 +8,10 @@
 #include <QtTest>
 
 using namespace ambrel;
+using test::record;
 using test::TidyModelFixture;
 
 namespace {
-
-FileRecord record(const std::string& path, std::int64_t size = 1)
-{
-    FileRecord made;
-    made.path = path;
-    made.name = path;
-    made.size = size;
-    return made;
-}
 
 void storeText(IndexStore& store, const std::string& path, const std::string& text)
 {

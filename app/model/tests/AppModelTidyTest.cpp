@@ -39,15 +39,6 @@ std::vector<std::string> groupPaths(const TidyState& tidy)
     return result;
 }
 
-FileRecord sized(const std::string& path, std::int64_t size)
-{
-    FileRecord record;
-    record.path = path;
-    record.name = path;
-    record.size = size;
-    return record;
-}
-
 DuplicateGroup group(
     const std::string& id, DuplicateGroup::Kind kind, const std::vector<FileRecord>& files)
 {
@@ -310,16 +301,17 @@ void AppModelTidyTest::reclaimableBytes()
     TidyState tidy;
     tidy.cleanup = CleanupReport {{
         {CleanupCard::Kind::installers,
-            {{sized("a", 900 * mb), CleanupItem::Reason::taken(0)},
-                {sized("z", 100 * mb), CleanupItem::Reason::taken(0)}}},
+            {{test::record("a", 900 * mb), CleanupItem::Reason::taken(0)},
+                {test::record("z", 100 * mb), CleanupItem::Reason::taken(0)}}},
     }};
     tidy.duplicates
         = DuplicateReport {{group("h1", DuplicateGroup::Kind::identical,
-                                {sized("x", 100 * mb), sized("y", 100 * mb), sized("z", 100 * mb)}),
+                                {test::record("x", 100 * mb), test::record("y", 100 * mb),
+                                    test::record("z", 100 * mb)}),
                                group("h2", DuplicateGroup::Kind::identical,
-                                   {sized("v", 100 * mb), sized("w", 100 * mb)})},
+                                   {test::record("v", 100 * mb), test::record("w", 100 * mb)})},
             {group("look-alike:p", DuplicateGroup::Kind::lookAlike,
-                {sized("p", 500 * mb), sized("q", 500 * mb)})}};
+                {test::record("p", 500 * mb), test::record("q", 500 * mb)})}};
     if (!keep.isEmpty()) {
         const QStringList parts = keep.split('=');
         tidy.keep[parts[0].toStdString()] = parts[1].toStdString();
@@ -352,7 +344,7 @@ void AppModelTidyTest::staleKeepChoiceNeverRemovesEveryCopy()
     TidyState tidy = model.tidy();
     tidy.keep[found.id] = second.path;
     model.setTidy(tidy);
-    QCOMPARE(test::paths(model.duplicatesToRemove(model.tidy().duplicates->identical)),
+    QCOMPARE(test::pathsOf(model.duplicatesToRemove(model.tidy().duplicates->identical)),
         (std::vector<std::string> {first.path, third.path}));
 
     model.moveToTrashByPath({second.path});
@@ -360,7 +352,8 @@ void AppModelTidyTest::staleKeepChoiceNeverRemovesEveryCopy()
     QVERIFY(!exists(second.path));
     const auto& groups = model.tidy().duplicates->identical;
     QCOMPARE(groups.size(), std::size_t(1));
-    QCOMPARE(test::paths(model.duplicatesToRemove(groups)), std::vector<std::string> {third.path});
+    QCOMPARE(
+        test::pathsOf(model.duplicatesToRemove(groups)), std::vector<std::string> {third.path});
     QVERIFY(model.tidy().keep.empty());
     QCOMPARE(model.reclaimableBytes(), std::optional<std::int64_t>());
     model.analyzeCleanup(true);
@@ -435,7 +428,7 @@ void AppModelTidyTest::moveToTrashWithAFailureAndUndo()
     QCOMPARE(model.toast()->undo->items.size(), std::size_t(2));
     QCOMPARE(fixture.recorder->announcements.back(), model.toast()->message);
     // The moved files left every list at once; the locked one stays.
-    QCOMPARE(test::paths(model.files()), std::vector<std::string> {b.path});
+    QCOMPARE(test::pathsOf(model.files()), std::vector<std::string> {b.path});
     QCOMPARE(model.selection(), std::set<std::string> {b.path});
     QCOMPARE(cleanupPaths(model.tidy()), std::vector<std::string> {b.path});
     QVERIFY(!exists(a.path) && exists(b.path) && !exists(c.path));

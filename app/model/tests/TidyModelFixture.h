@@ -1,13 +1,14 @@
 #pragma once
 // A model over a real index in a temporary home folder, with a Trash of its own
-// (XDG_DATA_HOME points into the temporary folder), a fake clock and scheduler, an indexing
-// engine that only passes on the events a test hands the model, and a clipboard, beep and
-// announcer that record what they were asked to do. Background work runs at once on the test's
+// (XDG_DATA_HOME points into the temporary folder), a fake clock and scheduler, a fake indexing
+// engine (the test hands the model its events), and a clipboard, beep and announcer that record
+// what they were asked to do. Background work runs at once on the test's
 // thread, or is held until the test runs it, so a test decides the order in which results land.
 
 #include "app/model/AppModel.h"
 #include "app/model/AppSettings.h"
 #include "app/model/tests/FakeScheduler.h"
+#include "app/model/tests/ModelFixture.h"
 #include "index/platform/MetadataReader.h"
 #include "index/platform/tests/TreeFixture.h"
 #include "index/store/IndexStore.h"
@@ -26,29 +27,6 @@
 #include <vector>
 
 namespace ambrel::test {
-
-// An engine that scans nothing: the test feeds the model its events.
-class QuietEngine : public IndexingEngine {
-public:
-    explicit QuietEngine(IndexConfiguration configuration)
-        : configuration_(std::move(configuration))
-    {
-    }
-    const IndexConfiguration& configuration() const override { return configuration_; }
-    Indexer::EventStream& events() override { return events_; }
-    std::future<void> start() override { return ready(); }
-    std::future<void> rebuild() override { return ready(); }
-
-private:
-    static std::future<void> ready()
-    {
-        std::promise<void> done;
-        done.set_value();
-        return done.get_future();
-    }
-    IndexConfiguration configuration_;
-    Indexer::EventStream events_ {Indexer::eventCapacity};
-};
 
 // Runs background jobs at once on the calling thread, or, while `hold` is set, keeps them
 // until the test runs them.
@@ -70,13 +48,6 @@ struct ManualRunner {
         jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(index));
         job();
     }
-};
-
-// What the model asked of the world.
-struct Recorder {
-    std::vector<std::string> clipboard;
-    int beeps = 0;
-    std::vector<std::string> announcements;
 };
 
 // Runs `action` just before the model receives its `nth` (from 1) result of background work,
@@ -150,7 +121,7 @@ public:
         environment.bundleIdentifier
             = [](const std::string&) { return std::optional<std::string>(); };
         environment.makeIndexer = [](std::shared_ptr<IndexStore>, const IndexConfiguration& c) {
-            return std::unique_ptr<IndexingEngine>(new QuietEngine(c));
+            return std::unique_ptr<IndexingEngine>(new FakeIndexingEngine(c));
         };
         environment.fatal = [](const std::string& message) { qFatal("%s", message.c_str()); };
         return environment;
@@ -223,7 +194,7 @@ public:
     std::shared_ptr<IndexStore> store;
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
     std::shared_ptr<ManualRunner> runner = std::make_shared<ManualRunner>();
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<Recorded> recorder = std::make_shared<Recorded>();
     std::shared_ptr<AppSettings> settings
         = std::make_shared<AppSettings>(QStringList {}, std::make_unique<MemorySettingsStore>());
     // Paths whose move to the Trash fails, as for a locked file.
@@ -231,12 +202,14 @@ public:
     std::unique_ptr<AppModel> model;
 };
 
-inline std::vector<std::string> paths(const std::vector<FileRecord>& records)
+// A record of a path alone, with a size.
+inline FileRecord record(const std::string& path, std::int64_t size = 1)
 {
-    std::vector<std::string> result;
-    for (const FileRecord& record : records)
-        result.push_back(record.path);
-    return result;
+    FileRecord made;
+    made.path = path;
+    made.name = path;
+    made.size = size;
+    return made;
 }
 
 } // namespace ambrel::test
