@@ -42,8 +42,11 @@ AppModel::ChangeScope::ChangeScope(AppModel& model)
 
 AppModel::ChangeScope::~ChangeScope()
 {
-    if (--model_.scopeDepth_ == 0)
-        model_.flushChanges();
+    if (--model_.scopeDepth_ != 0)
+        return;
+    if (model_.reloadRequested_)
+        model_.startLoad();
+    model_.flushChanges();
 }
 
 AppModel::AppModel(std::shared_ptr<IndexStore> store, IndexConfiguration configuration,

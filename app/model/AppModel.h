@@ -75,6 +75,10 @@ public:
 class AppModel : public QObject {
     Q_OBJECT
 
+    // Navigation
+    Q_PROPERTY(QString destinationTitle READ destinationTitle NOTIFY destinationChanged)
+    Q_PROPERTY(QString destinationSymbol READ destinationSymbol NOTIFY destinationChanged)
+    Q_PROPERTY(QString destinationTint READ destinationTint NOTIFY destinationChanged)
     // Search and lists
     Q_PROPERTY(QString searchText READ searchTextForView WRITE setSearchTextFromView NOTIFY
             searchTextChanged)
@@ -496,11 +500,16 @@ private:
 
     // Both tidy reports are out of date.
     void markTidyStale();
+    // Starts the load a reload asked for, from a snapshot of the state.
+    void startLoad();
     // Indexer events and waiting for the engine's futures off the main thread.
     void drainIndexerEvents();
     void awaitEngine(std::future<void> future, std::function<void()> finished);
 
     // QML accessors.
+    QString destinationTitle() const;
+    QString destinationSymbol() const;
+    QString destinationTint() const;
     QString searchTextForView() const;
     void setSearchTextFromView(const QString& text);
     qint64 listCount() const { return listSummary_.count; }
@@ -576,7 +585,9 @@ private:
     std::unique_ptr<TrashService> trashService_;
     QueryParser parser_;
 
-    // Loads: the generation of the newest reload; a result of an older one is dropped.
+    // Loads: a reload asked for in the open change scope, and the generation of the newest
+    // load started; a result of an older one is dropped.
+    bool reloadRequested_ = false;
     std::uint64_t loadGeneration_ = 0;
     // Threads waiting for the engine's start and rebuild; joined when the model goes.
     std::vector<std::thread> waiters_;

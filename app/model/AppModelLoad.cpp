@@ -31,6 +31,15 @@ void AppModel::scheduleSearch()
 
 void AppModel::reload()
 {
+    // The load starts when the entry point's outermost change scope closes, with the state the
+    // whole change left: reloads asked for on the way would only be superseded by the last.
+    ChangeScope scope(*this);
+    reloadRequested_ = true;
+}
+
+void AppModel::startLoad()
+{
+    reloadRequested_ = false;
     LoadRequest request;
     if (destination_)
         request.destination = *destination_;

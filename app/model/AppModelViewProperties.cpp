@@ -17,6 +17,32 @@ QVariantMap bucket(const LibraryStats::Bucket& bucket)
 
 } // namespace
 
+namespace {
+
+// The destination shown: absent reads as home.
+const Destination& shown(const std::optional<Destination>& destination)
+{
+    static const Destination home;
+    return destination ? *destination : home;
+}
+
+} // namespace
+
+QString AppModel::destinationTitle() const
+{
+    return shown(destination_).title();
+}
+
+QString AppModel::destinationSymbol() const
+{
+    return shown(destination_).symbol();
+}
+
+QString AppModel::destinationTint() const
+{
+    return shown(destination_).tint();
+}
+
 QString AppModel::searchTextForView() const
 {
     return QString::fromStdString(searchText_);

@@ -4,6 +4,10 @@
 #include "index/store/IndexStore.h"
 #include "search/ShelfCollection.h"
 
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <exception>
 #include <utility>
 
@@ -11,14 +15,33 @@ namespace ambrel {
 
 namespace {
 
-// The value of a store read, or `empty` when it throws.
-template<typename Read, typename Value> auto orEmpty(Read read, Value empty) -> Value
+// A store read started on the pool; its value, or `empty` when it throws. A thread that waits
+// for the result runs the read itself when no worker has taken it yet, so reads started from a
+// worker of the same pool cannot starve.
+template<typename Read, typename Value> QFuture<Value> read(Read read, Value empty)
 {
-    try {
-        return read();
-    } catch (...) {
-        return empty;
-    }
+    return QtConcurrent::run(QThreadPool::globalInstance(),
+        [read = std::move(read), empty = std::move(empty)]() -> Value {
+            try {
+                return read();
+            } catch (...) {
+                return empty;
+            }
+        });
+}
+
+// The same for a read whose failure is told apart: nothing when it throws.
+template<typename Read> auto attempt(Read read) -> QFuture<std::optional<decltype(read())>>
+{
+    using Value = decltype(read());
+    return QtConcurrent::run(
+        QThreadPool::globalInstance(), [read = std::move(read)]() -> std::optional<Value> {
+            try {
+                return read();
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
 }
 
 SearchQuery anyDownloadQuery()
@@ -78,43 +101,55 @@ std::optional<SearchQuery> LoadRequest::baseQuery() const
 
 LoadRequest::Result LoadRequest::run(const IndexStore& store) const
 {
+    // The reads of one load do not depend on each other: they run side by side on the pool, so
+    // a load takes as long as its slowest read rather than their sum. Each read is its own
+    // snapshot, as it would be one after the other. Every future is waited for before returning.
     Result result;
-    result.stats = orEmpty([&] { return store.stats(); }, LibraryStats::empty());
+    auto stats = read([&] { return store.stats(); }, LibraryStats::empty());
+    std::optional<QFuture<std::vector<FileRecord>>> recentDownloads;
     if (downloadsFolder) {
-        result.recentDownloads
-            = orEmpty([&] { return store.recentArrivals(*downloadsFolder, recentDownloadsLimit); },
+        recentDownloads
+            = read([&] { return store.recentArrivals(*downloadsFolder, recentDownloadsLimit); },
                 std::vector<FileRecord>());
     }
+    const auto finish = [&]() -> Result& {
+        result.stats = stats.takeResult();
+        if (recentDownloads)
+            result.recentDownloads = recentDownloads->takeResult();
+        return result;
+    };
 
     if (!query) {
         switch (destination.which()) {
         case Destination::Case::cleanup:
         case Destination::Case::cleanupCard:
         case Destination::Case::duplicates:
-            return result;
+            return finish();
         case Destination::Case::home: {
-            HomeShelves home;
-            home.recents
-                = orEmpty([&] { return store.recentFiles(shelfLimit); }, std::vector<FileRecord>());
-            home.downloads = orEmpty(
+            auto recents
+                = read([&] { return store.recentFiles(shelfLimit); }, std::vector<FileRecord>());
+            auto downloads = read(
                 [&] { return store.search(anyDownloadQuery(), FileSort::newest, shelfLimit); },
                 std::vector<FileRecord>());
-            home.screenshots = orEmpty(
+            auto screenshots = read(
                 [&] { return store.search(screenshotQuery(), FileSort::newest, shelfLimit); },
                 std::vector<FileRecord>());
-            result.home = std::move(home);
-            return result;
+            result.home = HomeShelves {
+                recents.takeResult(), downloads.takeResult(), screenshots.takeResult()};
+            return finish();
         }
         case Destination::Case::downloads: {
             const SearchQuery downloads = anyDownloadQuery();
-            result.downloadSources = orEmpty(
+            auto sources = read(
                 [&] { return store.sourceCounts(downloads, false); }, std::vector<SourceCount>());
-            result.distinctSourceCount
-                = orEmpty([&] { return store.distinctSourceCount(); }, std::int64_t {0});
-            result.files = orEmpty(
+            auto distinct = read([&] { return store.distinctSourceCount(); }, std::int64_t {0});
+            auto files = read(
                 [&] { return store.search(downloads, FileSort::newest, downloadsScreenLimit); },
                 std::vector<FileRecord>());
-            return result;
+            result.downloadSources = sources.takeResult();
+            result.distinctSourceCount = distinct.takeResult();
+            result.files = files.takeResult();
+            return finish();
         }
         default:
             break;
@@ -123,43 +158,56 @@ LoadRequest::Result LoadRequest::run(const IndexStore& store) const
 
     const std::optional<SearchQuery> base = baseQuery();
     if (!base)
-        return result;
-    result.summary = orEmpty([&] { return store.summary(*base, 0); }, QuerySummary {});
+        return finish();
+    auto summary = read([&] { return store.summary(*base, 0); }, QuerySummary {});
 
+    // A collection whose summary fails is left out, like an empty one.
+    std::vector<std::pair<ShelfCollection, QFuture<std::optional<QuerySummary>>>> collections;
     if (!query && destination.which() == Destination::Case::category) {
         for (ShelfCollection collection :
             ShelfCollection::collections(*destination.categoryValue())) {
-            try {
-                QuerySummary summary = store.summary(collection.query(parser), collectionSamples);
-                if (summary.count > 0)
-                    result.collections.push_back({collection, std::move(summary)});
-            } catch (...) {
-                // A collection that cannot be counted is left out.
-            }
+            collections.emplace_back(collection, attempt([&store, collection, this] {
+                return store.summary(collection.query(parser), collectionSamples);
+            }));
         }
     }
 
+    // The From choices count the list before the From filter; the files and their count after.
     SearchQuery filtered = listFilter.applied(*base, parser);
-    result.fromChoices
-        = orEmpty([&] { return store.sourceCounts(filtered, groupsByHost(filtered.source)); },
-            std::vector<SourceCount>());
+    auto fromChoices = read(
+        [&, choices = filtered] {
+            return store.sourceCounts(choices, groupsByHost(choices.source));
+        },
+        std::vector<SourceCount>());
     if (fromFilter)
         filtered.source = fromFilter;
-
     const FileSort order
         = !query && sort == FileSort::relevance ? FileSort(FileSort::newest) : sort;
     const int limit
         = !query && destination.which() == Destination::Case::recents ? recentsLimit : fileLimit;
-    result.files
-        = orEmpty([&] { return store.search(filtered, order, limit); }, std::vector<FileRecord>());
-
-    if (filtered == *base) {
-        result.shownCount = result.summary.count;
-    } else {
-        result.shownCount = orEmpty([&] { return store.summary(filtered, 0).count; },
-            static_cast<std::int64_t>(result.files.size()));
+    auto files
+        = read([&] { return store.search(filtered, order, limit); }, std::vector<FileRecord>());
+    // The count of the filtered list is read only when the filters change the query.
+    const bool narrowed = !(filtered == *base);
+    std::optional<QFuture<std::optional<std::int64_t>>> shown;
+    if (narrowed) {
+        shown = attempt([&] { return store.summary(filtered, 0).count; });
     }
-    return result;
+
+    result.summary = summary.takeResult();
+    for (auto& [collection, future] : collections) {
+        std::optional<QuerySummary> counted = future.takeResult();
+        if (counted && counted->count > 0)
+            result.collections.push_back({collection, std::move(*counted)});
+    }
+    result.fromChoices = fromChoices.takeResult();
+    result.files = files.takeResult();
+    if (!narrowed)
+        result.shownCount = result.summary.count;
+    else
+        result.shownCount
+            = shown->takeResult().value_or(static_cast<std::int64_t>(result.files.size()));
+    return finish();
 }
 
 } // namespace ambrel

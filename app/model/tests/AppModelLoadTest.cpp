@@ -298,7 +298,8 @@ private slots:
         QCOMPARE(queries.count(), 1);
         QCOMPARE(model->query(), model->parser().parse("pdf"));
         QVERIFY(environment.jobs->settle());
-        // The sort switch and the search's own reload: only the last one is applied.
+        // The sort switch and the search's own reload make one load, of the whole change.
+        QCOMPARE(environment.jobs->count(), 1);
         QCOMPARE(model->files().size(), std::size_t(3));
     }
 
