@@ -393,6 +393,40 @@ private slots:
         QVERIFY(index.environment.jobs->settle());
     }
 
+    // The real indexer over a small tree: its events reach the model through the stream, the
+    // first scan ends start, and a file added later is loaded after the coalesced reload.
+    void realIndexerDrivesTheLifecycle()
+    {
+        QTemporaryDir directory;
+        const std::string root = directory.path().toStdString() + "/Documents";
+        for (const char* name : {"a.pdf", "b.txt", "c.md"})
+            QVERIFY(writeFile(root + "/" + name, "text"));
+        ModelEnvironment environment;
+        AppEnvironment appEnvironment = environment.make();
+        appEnvironment.makeIndexer = AppEnvironment::standard().makeIndexer;
+        AppModel model(std::make_shared<IndexStore>(directory.path().toStdString() + "/i.sqlite"),
+            IndexConfiguration(
+                {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+            false, std::move(appEnvironment));
+
+        bool finished = false;
+        model.start([&] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.indexState(), AppModel::IndexState::ready(), 30000);
+        QVERIFY(environment.jobs->settle());
+        QCOMPARE(model.stats().total().count, std::int64_t(3));
+        QCOMPARE(model.home().recents.size(), std::size_t(3));
+
+        // Time passes on the fake clock while the watcher's batches arrive.
+        QVERIFY(writeFile(root + "/d.pdf", "more text"));
+        const auto loadedAfterASecond = [&] {
+            environment.scheduler->advance(AppModel::reloadDelay);
+            environment.jobs->settle();
+            return model.stats().total().count == 4;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loadedAfterASecond(), 30000);
+    }
+
     void resultsArriveToNothingOnceTheModelIsGone()
     {
         EmptyIndex index;
