@@ -13,8 +13,9 @@
 // new search text schedules a debounced search (AppModelLoad.cpp).
 //
 // Work off the main thread (loads, the wait for a scan) runs through the environment's
-// background runner and comes back as a posted call that is dropped once the model is gone; a
-// load superseded by a newer reload is dropped by its generation.
+// background runner and comes back as a posted call that is dropped once the model is gone. A
+// reload asked for during a change starts when the change's scope closes, so one change makes one
+// load; a load superseded by a newer one is dropped by its generation when it lands.
 //
 // The files: AppModel.cpp (state, observers, lifecycle, toasts), AppModelFactory.cpp (launch
 // overrides and opening the store), AppModelLoad.cpp (search and load), AppModelActions.cpp
@@ -572,6 +573,7 @@ private:
     bool showsInspector_ = false;
     bool showsOnboarding_ = false;
     bool started_ = false;
+    // The timers; the views show none of them, so they send no signals.
     TaskHandle searchTask_;
     TaskHandle pendingReload_;
     TaskHandle toastTask_;

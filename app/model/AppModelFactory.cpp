@@ -67,6 +67,10 @@ IndexConfiguration launchConfiguration(const AppSettings& settings)
 std::shared_ptr<IndexStore> AppModel::openIndexStore(
     const std::string& path, IndexStore::Options options)
 {
+    // SQLite takes an empty name for a private database that vanishes on close: an index that
+    // would silently forget everything.
+    if (path.empty())
+        throw IndexOpenError(failure(path, "the database setting names no file"));
     try {
         return std::make_shared<IndexStore>(path, options);
     } catch (const DatabaseError& error) {

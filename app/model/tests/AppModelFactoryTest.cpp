@@ -328,6 +328,13 @@ private slots:
         QVERIFY(setAside(folder).isEmpty());
     }
 
+    void emptyDatabaseSettingIsAnError()
+    {
+        ModelEnvironment environment;
+        QVERIFY_THROWS_EXCEPTION(
+            IndexOpenError, AppModel::makeDefault(environment.make({"-AmbrelDatabase", ""})));
+    }
+
     void fileThatIsNoDatabaseIsNeverTouched()
     {
         QTemporaryDir folder;
