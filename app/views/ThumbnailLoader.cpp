@@ -17,8 +17,11 @@ namespace {
 void deliver(QPointer<QObject> context, std::shared_ptr<std::atomic<bool>> cancelled,
     std::function<void(QImage)> done, QImage image)
 {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return; // the process is ending
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        application,
         [context = std::move(context), cancelled = std::move(cancelled), done = std::move(done),
             image = std::move(image)] {
             if (context && !cancelled->load())

@@ -4,9 +4,12 @@
 //
 //   Views::prepare();                         // once, after QGuiApplication, before any engine
 //   Views::setServices({model, fileActions}); // the AppModel and FileActions QML singletons
+//   Theme::instance()->setAppearance(Theme::appearanceFromArguments(arguments));
+//   Theme::instance()->setStyle(stored "appearanceStyle");
 //   QQmlApplicationEngine engine;
 //   Views::setUpEngine(engine);               // import path and image providers
-//   engine.loadFromModule... / load a component that imports Ambrel
+//   engine.load(...)                          // a component that imports Ambrel
+//   Theme::instance()->follow(mainWindow);    // its controls take the theme's palette
 //
 // QML then reaches: the singletons AppModel (the application model), FileActions (open, show in
 // the file manager, copy), FileDisplay (a file's texts, symbol and icon names from its list-model

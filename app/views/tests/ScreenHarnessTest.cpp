@@ -48,18 +48,41 @@ private slots:
         QVERIFY(screen.loadQml("import QtQuick\nItem { property int n: otherName + 1 }"));
     }
 
+    // A list delegate shows the model's files with the display helpers; absent roles arrive
+    // as undefined and count as absent.
     void readsTheModelOfARealIndex()
     {
         ScreenFixture fixture;
         fixture.model->start();
         QVERIFY(fixture.environment.jobs->settle());
         ScreenHarness screen;
-        QVERIFY(screen.loadQml("import QtQuick\nimport Ambrel\n"
-                               "ListView { objectName: \"list\"; model: AppModel.homeRecents;"
-                               " delegate: Text { text: model.name } }"));
+        QVERIFY(screen.loadQml(R"(
+            import QtQuick
+            import Ambrel
+            ListView {
+                objectName: "list"
+                model: AppModel.homeRecents
+                delegate: Text {
+                    objectName: "row-" + model.name
+                    text: model.name + " · " + FileDisplay.sizeText(model.size, model.category)
+                          + " · " + FileDisplay.kindText(model.isScreenshot, model.contentType,
+                                                         model.fileExtension)
+                          + " · " + FileDisplay.sourceText(model.source, model.sourceHost)
+                          + " · " + FileDisplay.sourceSymbol(model.source, model.deviceMake,
+                                model.deviceModel, model.isScreenshot, model.category, model.name)
+                }
+            }
+        )"));
         auto* list = screen.find("list");
         QVERIFY(list);
         QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > 0, 30000);
+        auto* report = screen.find("row-report.pdf");
+        QVERIFY(report);
+        QCOMPARE(report->property("text").toString(),
+            QStringLiteral("report.pdf · 120 KB · PDF document · Gmail · envelope"));
+        auto* notes = screen.find("row-notes.txt");
+        QVERIFY(notes);
+        QVERIFY(notes->property("text").toString().endsWith(QStringLiteral(" ·  · ")));
         screen.screenshot("model");
     }
 };
