@@ -47,6 +47,8 @@ QuickSearchPanel::QuickSearchPanel(QQmlEngine& engine, QObject* model)
 
 QuickSearchPanel::~QuickSearchPanel()
 {
+    // The window base hides itself as it goes, after this part is gone.
+    disconnect(this, nullptr, this, nullptr);
     view_.reset();
 }
 
