@@ -1,5 +1,5 @@
 // ambrel-extract --socket-fd N [--memory-limit BYTES] [--classifier FOLDER]
-// Answers extraction requests (text, media facts, feature prints) from the indexer on descriptor N
+// Answers extraction requests (text, media facts, feature prints, thumbnails) on descriptor N
 // until it is closed.
 
 #include "extract/readers/ContentExtractor.h"
@@ -7,6 +7,7 @@
 #include "extract/readers/FeaturePrintMaker.h"
 #include "extract/readers/ImageClassifier.h"
 #include "extract/readers/MediaMetadataReader.h"
+#include "extract/readers/ThumbnailMaker.h"
 
 #include <QCoreApplication>
 
@@ -90,5 +91,8 @@ int main(int argc, char** argv)
         },
         [](const ambrel::ExtractionTarget& file) {
             return ambrel::FeaturePrintMaker::ofFile(file.path);
+        },
+        [](const ambrel::ExtractionTarget& file, int side) {
+            return ambrel::ThumbnailMaker::make(file, side);
         });
 }

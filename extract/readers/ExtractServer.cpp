@@ -14,9 +14,13 @@ namespace {
 // becomes "nothing found".
 std::string replyTo(const ExtractProtocol::Request& request,
     const ExtractServer::ContentHandler& content, const ExtractServer::MediaHandler& media,
-    const ExtractServer::FeaturePrintHandler& featurePrint)
+    const ExtractServer::FeaturePrintHandler& featurePrint,
+    const ExtractServer::ThumbnailHandler& thumbnail)
 {
     using namespace ExtractProtocol;
+    if (request.kind == Kind::thumbnail) // at most Thumbnail::maxSide square: within a frame
+        return encodeThumbnailReply(
+            thumbnail ? thumbnail(request.target, request.side) : std::nullopt);
     if (request.kind == Kind::featurePrint)
         return encodeFeaturePrintReply(featurePrint(request.target)); // a few bytes
     if (request.kind == Kind::media) {
@@ -30,7 +34,7 @@ std::string replyTo(const ExtractProtocol::Request& request,
 } // namespace
 
 int ExtractServer::serve(int socket, const ContentHandler& content, const MediaHandler& media,
-    const FeaturePrintHandler& featurePrint)
+    const FeaturePrintHandler& featurePrint, const ThumbnailHandler& thumbnail)
 {
     using namespace ExtractProtocol;
     if (!ExtractProtocol::sendAll(socket, encodeReady()))
@@ -42,7 +46,8 @@ int ExtractServer::serve(int socket, const ContentHandler& content, const MediaH
             const auto request = decodeRequest(*payload);
             if (!request)
                 return 1;
-            if (!ExtractProtocol::sendAll(socket, replyTo(*request, content, media, featurePrint)))
+            if (!ExtractProtocol::sendAll(
+                    socket, replyTo(*request, content, media, featurePrint, thumbnail)))
                 return 1;
         }
         if (frames.broken())

@@ -6,6 +6,7 @@
 #include "index/extraction/ExtractionTarget.h"
 #include "index/extraction/FeaturePrint.h"
 #include "index/extraction/MediaMetadata.h"
+#include "index/extraction/Thumbnail.h"
 
 #include <functional>
 #include <optional>
@@ -18,9 +19,14 @@ struct ExtractServer {
     using FeaturePrintHandler
         = std::function<std::optional<FeaturePrint::Data>(const ExtractionTarget&)>;
 
+    // The file and the longest side wanted, in pixels.
+    using ThumbnailHandler
+        = std::function<std::optional<Thumbnail>(const ExtractionTarget&, int side)>;
+
     // Returns 0 when the other side closed the socket, 1 on a malformed request or a failed write.
+    // Without a thumbnail handler every thumbnail request is answered with nothing found.
     static int serve(int socket, const ContentHandler& content, const MediaHandler& media,
-        const FeaturePrintHandler& featurePrint);
+        const FeaturePrintHandler& featurePrint, const ThumbnailHandler& thumbnail = {});
 };
 
 } // namespace ambrel

@@ -1,5 +1,6 @@
 #include "extract/readers/MediaMetadataReader.h"
 
+#include "extract/readers/MediaContainer.h"
 #include "extract/readers/PdfDocument.h"
 #include "extract/readers/UnicodeText.h"
 #include "index/platform/QuietFile.h"
@@ -123,113 +124,6 @@ std::optional<MediaMetadata> readHeif(std::span<const std::uint8_t> bytes)
         }
     }
     return result;
-}
-
-// FFmpeg reads through our descriptor instead of opening the path itself.
-struct DescriptorInput {
-    int fd;
-    std::int64_t size;
-    std::int64_t position = 0;
-
-    static int read(void* opaque, uint8_t* buffer, int length)
-    {
-        auto* self = static_cast<DescriptorInput*>(opaque);
-        const ssize_t n = ::pread(self->fd, buffer, static_cast<size_t>(length), self->position);
-        if (n < 0)
-            return AVERROR(errno);
-        if (n == 0)
-            return AVERROR_EOF;
-        self->position += n;
-        return static_cast<int>(n);
-    }
-
-    static int64_t seek(void* opaque, int64_t offset, int whence)
-    {
-        auto* self = static_cast<DescriptorInput*>(opaque);
-        if (whence & AVSEEK_SIZE)
-            return self->size;
-        switch (whence & ~AVSEEK_FORCE) {
-        case SEEK_SET:
-            self->position = offset;
-            break;
-        case SEEK_CUR:
-            self->position += offset;
-            break;
-        case SEEK_END:
-            self->position = self->size + offset;
-            break;
-        default:
-            return -1;
-        }
-        return self->position;
-    }
-};
-
-int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-{
-    return AVERROR(EPERM);
-}
-
-class MediaContainer {
-public:
-    explicit MediaContainer(const std::string& path)
-        : file_(path)
-    {
-        if (!file_.isOpen())
-            return;
-        input_ = DescriptorInput {file_.descriptor(), file_.size()};
-        constexpr int bufferSize = 64 * 1024;
-        auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-        if (!buffer)
-            return;
-        io_ = avio_alloc_context(buffer, bufferSize, 0, &input_, &DescriptorInput::read, nullptr,
-            &DescriptorInput::seek);
-        if (!io_) {
-            av_free(buffer);
-            return;
-        }
-        context_ = avformat_alloc_context();
-        if (!context_)
-            return;
-        context_->pb = io_;
-        context_->flags |= AVFMT_FLAG_CUSTOM_IO;
-        // Playlist and concatenation formats (HLS, DASH, ffconcat) open the files and URLs they
-        // name, whatever the file's extension: a downloaded file could make us fetch from the
-        // network or read other files. Only the bytes of this one file are read.
-        context_->io_open = refuseNestedOpen;
-        context_->protocol_whitelist = av_strdup("none"); // no such protocol: nothing matches
-        if (avformat_open_input(&context_, path.c_str(), nullptr, nullptr) < 0)
-            context_ = nullptr; // freed by the failed open
-    }
-
-    ~MediaContainer()
-    {
-        if (context_)
-            avformat_close_input(&context_);
-        if (io_) {
-            av_freep(&io_->buffer);
-            avio_context_free(&io_);
-        }
-    }
-
-    AVFormatContext* context() const { return context_; }
-
-private:
-    QuietFile file_;
-    DescriptorInput input_ {-1, 0};
-    AVIOContext* io_ = nullptr;
-    AVFormatContext* context_ = nullptr;
-};
-
-AVStream* firstVideoStream(AVFormatContext* context)
-{
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        AVStream* stream = context->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
-            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            return stream;
-    }
-    return nullptr;
 }
 
 std::optional<std::string> quickTimeText(AVFormatContext* context, const char* key)

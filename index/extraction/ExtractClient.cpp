@@ -187,8 +187,15 @@ template<typename T, typename Decode>
 ExtractClient::Answer<T> ExtractClient::ask(
     ExtractProtocol::Kind kind, const ExtractionTarget& file, std::stop_token stop, Decode decode)
 {
+    return ask<T>(ExtractProtocol::Request {kind, file}, stop, decode);
+}
+
+template<typename T, typename Decode>
+ExtractClient::Answer<T> ExtractClient::ask(
+    const ExtractProtocol::Request& request, std::stop_token stop, Decode decode)
+{
     std::string reply;
-    switch (exchange(ExtractProtocol::encodeRequest({kind, file}), reply, stop)) {
+    switch (exchange(ExtractProtocol::encodeRequest(request), reply, stop)) {
     case Exchange::reply:
         if (std::optional<std::optional<T>> decoded = decode(reply))
             return {true, std::move(*decoded)};
@@ -222,6 +229,13 @@ ExtractClient::Answer<FeaturePrint::Data> ExtractClient::featurePrint(
 {
     return ask<FeaturePrint::Data>(
         ExtractProtocol::Kind::featurePrint, file, stop, ExtractProtocol::decodeFeaturePrintReply);
+}
+
+ExtractClient::Answer<Thumbnail> ExtractClient::thumbnail(
+    const ExtractionTarget& file, int side, std::stop_token stop)
+{
+    return ask<Thumbnail>(ExtractProtocol::Request {ExtractProtocol::Kind::thumbnail, file, side},
+        stop, ExtractProtocol::decodeThumbnailReply);
 }
 
 } // namespace ambrel

@@ -9,6 +9,7 @@
 #include "index/extraction/ExtractionTarget.h"
 #include "index/extraction/FeaturePrint.h"
 #include "index/extraction/MediaMetadata.h"
+#include "index/extraction/Thumbnail.h"
 
 #include <chrono>
 #include <cstdint>
@@ -54,6 +55,9 @@ public:
     Answer<MediaMetadata> media(const ExtractionTarget& file, std::stop_token stop = {});
     Answer<FeaturePrint::Data> featurePrint(
         const ExtractionTarget& file, std::stop_token stop = {});
+    // A picture of the file (a PDF's first page, a video frame, an HEIF photo) whose longest
+    // side is at most `side` pixels (1...Thumbnail::maxSide).
+    Answer<Thumbnail> thumbnail(const ExtractionTarget& file, int side, std::stop_token stop = {});
 
     // Beside the running program, then the build tree, then the install location.
     static std::string defaultHelper();
@@ -66,6 +70,8 @@ private:
     template<typename T, typename Decode>
     Answer<T> ask(ExtractProtocol::Kind kind, const ExtractionTarget& file, std::stop_token stop,
         Decode decode);
+    template<typename T, typename Decode>
+    Answer<T> ask(const ExtractProtocol::Request& request, std::stop_token stop, Decode decode);
     bool start();
     void shutdown();
     // Waits for one whole frame until the deadline.

@@ -170,6 +170,8 @@ std::string encodeRequest(const Request& request)
         .string(request.target.category)
         .string(request.target.fileExtension)
         .byte(request.target.isCloudOnly ? 1 : 0);
+    if (request.kind == Kind::thumbnail)
+        writer.u32(static_cast<std::uint32_t>(request.side));
     return frame(writer.take());
 }
 
@@ -240,12 +242,19 @@ std::optional<Request> decodeRequest(std::string_view payload)
     std::uint8_t kind = 0;
     Request request;
     if (!reader.byte(kind) || kind < std::uint8_t(Kind::content)
-        || kind > std::uint8_t(Kind::featurePrint))
+        || kind > std::uint8_t(Kind::thumbnail))
         return std::nullopt;
     request.kind = static_cast<Kind>(kind);
     if (!reader.string(request.target.path) || !reader.string(request.target.category)
-        || !reader.string(request.target.fileExtension) || !reader.flag(request.target.isCloudOnly)
-        || !reader.atEnd())
+        || !reader.string(request.target.fileExtension) || !reader.flag(request.target.isCloudOnly))
+        return std::nullopt;
+    if (request.kind == Kind::thumbnail) {
+        std::uint32_t side = 0;
+        if (!reader.u32(side) || side < 1 || side > std::uint32_t(Thumbnail::maxSide))
+            return std::nullopt;
+        request.side = static_cast<int>(side);
+    }
+    if (!reader.atEnd())
         return std::nullopt;
     // A path is handed to open(): it must be absolute and hold no NUL byte.
     if (request.target.path.empty() || request.target.path[0] != '/'
@@ -351,6 +360,41 @@ std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::st
     if (!FeaturePrint::isValid(print))
         return std::nullopt;
     return std::optional<FeaturePrint::Data>(std::move(print));
+}
+
+std::string encodeThumbnailReply(const std::optional<Thumbnail>& thumbnail)
+{
+    Writer writer;
+    const bool found = thumbnail && thumbnail->isValid();
+    writer.byte(static_cast<std::uint8_t>(Kind::thumbnail)).byte(found ? 1 : 0);
+    if (found) {
+        writer.u32(static_cast<std::uint32_t>(thumbnail->width))
+            .u32(static_cast<std::uint32_t>(thumbnail->height))
+            .string(thumbnail->pixels);
+    }
+    return frame(writer.take());
+}
+
+std::optional<std::optional<Thumbnail>> decodeThumbnailReply(std::string_view payload)
+{
+    Reader reader(payload);
+    const ReplyHead head = readReplyHead(reader, Kind::thumbnail);
+    if (head == ReplyHead::malformed)
+        return std::nullopt;
+    if (head == ReplyHead::nothingFound)
+        return std::optional<Thumbnail>();
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Thumbnail thumbnail;
+    if (!reader.u32(width) || !reader.u32(height) || width > std::uint32_t(Thumbnail::maxSide)
+        || height > std::uint32_t(Thumbnail::maxSide) || !reader.string(thumbnail.pixels)
+        || !reader.atEnd())
+        return std::nullopt;
+    thumbnail.width = static_cast<int>(width);
+    thumbnail.height = static_cast<int>(height);
+    if (!thumbnail.isValid())
+        return std::nullopt;
+    return std::optional<Thumbnail>(std::move(thumbnail));
 }
 
 std::optional<std::string> FrameReader::next()

@@ -9,6 +9,7 @@
 #include "index/extraction/ExtractionTarget.h"
 #include "index/extraction/FeaturePrint.h"
 #include "index/extraction/MediaMetadata.h"
+#include "index/extraction/Thumbnail.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +22,18 @@ namespace ambrel::ExtractProtocol {
 // Longest payload either side sends or accepts.
 constexpr std::uint32_t maxPayload = 32u << 20;
 
-enum class Kind : std::uint8_t { ready = 0, content = 1, media = 2, featurePrint = 3 };
+enum class Kind : std::uint8_t {
+    ready = 0,
+    content = 1,
+    media = 2,
+    featurePrint = 3,
+    thumbnail = 4,
+};
 
 struct Request {
     Kind kind = Kind::content;
     ExtractionTarget target; // modifiedAt is not sent: the helper does not need it
+    int side = 0; // thumbnail only: the longest side wanted, in pixels (1...Thumbnail::maxSide)
 };
 
 // A whole frame (length and payload) for each message.
@@ -35,6 +43,8 @@ std::string encodeReady();
 std::string encodeContentReply(const std::optional<ExtractedContent>& content);
 std::string encodeMediaReply(const std::optional<MediaMetadata>& media);
 std::string encodeFeaturePrintReply(const std::optional<FeaturePrint::Data>& print);
+// An invalid thumbnail is sent as nothing found.
+std::string encodeThumbnailReply(const std::optional<Thumbnail>& thumbnail);
 
 // Payload decoders (without the length).
 std::optional<Request> decodeRequest(std::string_view payload);
@@ -44,6 +54,8 @@ std::optional<std::optional<ExtractedContent>> decodeContentReply(std::string_vi
 std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view payload);
 // A print that is not in the current stored form makes the payload malformed.
 std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::string_view payload);
+// A thumbnail that is not valid (see Thumbnail::isValid) makes the payload malformed.
+std::optional<std::optional<Thumbnail>> decodeThumbnailReply(std::string_view payload);
 
 // Writes all of data to a socket, retrying short writes and EINTR, without raising SIGPIPE.
 bool sendAll(int socket, std::string_view data);

@@ -1,0 +1,617 @@
+#include "app/model/AppModel.h"
+
+#include "app/model/AppSettings.h"
+#include "app/model/CollectionListModel.h"
+#include "app/model/FileListModel.h"
+#include "app/model/SourceCountListModel.h"
+
+#include <QPointer>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace ambrel {
+
+namespace {
+
+AppModel* currentModel = nullptr;
+
+std::vector<FileRecord> withoutPaths(
+    const std::vector<FileRecord>& records, const std::set<std::string>& paths)
+{
+    std::vector<FileRecord> kept;
+    kept.reserve(records.size());
+    for (const auto& record : records) {
+        if (paths.count(record.path) == 0)
+            kept.push_back(record);
+    }
+    return kept;
+}
+
+} // namespace
+
+AppModel::ChangeScope::ChangeScope(AppModel& model)
+    : model_(model)
+{
+    ++model_.scopeDepth_;
+}
+
+AppModel::ChangeScope::~ChangeScope()
+{
+    if (--model_.scopeDepth_ != 0)
+        return;
+    if (model_.reloadRequested_)
+        model_.startLoad();
+    model_.flushChanges();
+}
+
+AppModel::AppModel(std::shared_ptr<IndexStore> store, IndexConfiguration configuration,
+    bool showsOnboarding, AppEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , environment_(std::move(environment))
+    , showsOnboarding_(showsOnboarding)
+    , handoff_(std::make_shared<MainThreadHandoff>(this))
+    , store_(std::move(store))
+    , parser_(Calendar::current(), environment_.clock)
+    , fileList_(new FileListModel(this))
+    , homeRecentList_(new FileListModel(this))
+    , homeDownloadList_(new FileListModel(this))
+    , homeScreenshotList_(new FileListModel(this))
+    , recentDownloadList_(new FileListModel(this))
+    , collectionList_(new CollectionListModel(this))
+    , fromChoiceList_(new SourceCountListModel(this))
+    , downloadSourceList_(new SourceCountListModel(this))
+{
+    indexer_ = environment_.makeIndexer(store_, configuration);
+    trashService_ = std::make_unique<TrashService>(*store_, environment_.trash);
+    savedSearches_ = loadSavedSearches(*environment_.settings);
+    const auto select = [this](std::set<std::string> paths) { setSelection(std::move(paths)); };
+    for (auto* list :
+        {fileList_, homeRecentList_, homeDownloadList_, homeScreenshotList_, recentDownloadList_})
+        list->setSelectHandler(select);
+}
+
+AppModel::~AppModel()
+{
+    handoff_->end();
+    if (currentModel == this)
+        currentModel = nullptr;
+    if (indexer_)
+        indexer_->events().setNotifier({});
+    // Stopping the engine ends the futures that the waiting threads hold.
+    indexer_.reset();
+    for (auto& waiter : waiters_)
+        waiter.join();
+}
+
+AppModel* AppModel::current()
+{
+    return currentModel;
+}
+
+void AppModel::setCurrent(AppModel* model)
+{
+    currentModel = model;
+}
+
+// --- Change scopes ---
+
+void AppModel::flushChanges()
+{
+    if (flushing_)
+        return;
+    flushing_ = true;
+    while (changed_.any()) {
+        const auto fields = changed_;
+        changed_.reset();
+        const auto has = [&](Field field) { return fields.test(static_cast<std::size_t>(field)); };
+        // The list models first, so a view that reacts to a signal reads rows in step.
+        if (has(Field::files))
+            fileList_->update(files_);
+        if (has(Field::home)) {
+            homeRecentList_->update(home_.recents);
+            homeDownloadList_->update(home_.downloads);
+            homeScreenshotList_->update(home_.screenshots);
+        }
+        if (has(Field::recentDownloads))
+            recentDownloadList_->update(recentDownloads_);
+        if (has(Field::collections))
+            collectionList_->update(collections_);
+        if (has(Field::fromChoices))
+            fromChoiceList_->update(fromChoices_);
+        if (has(Field::downloadSources))
+            downloadSourceList_->update(downloadSources_);
+        if (has(Field::selection) || has(Field::files) || has(Field::home)
+            || has(Field::recentDownloads)) {
+            for (auto* list : {fileList_, homeRecentList_, homeDownloadList_, homeScreenshotList_,
+                     recentDownloadList_})
+                list->updateSelection(selection_);
+        }
+        for (std::size_t index = 0; index < fields.size(); ++index) {
+            if (fields.test(index))
+                emitChange(static_cast<Field>(index));
+        }
+    }
+    flushing_ = false;
+}
+
+void AppModel::emitChange(Field field)
+{
+    switch (field) {
+    case Field::destination:
+        emit destinationChanged();
+        break;
+    case Field::fromFilter:
+        emit fromFilterChanged();
+        break;
+    case Field::listFilter:
+        emit listFilterChanged();
+        break;
+    case Field::searchText:
+        emit searchTextChanged();
+        break;
+    case Field::query:
+        emit queryChanged();
+        break;
+    case Field::savedSearches:
+        emit savedSearchesChanged();
+        break;
+    case Field::files:
+        emit filesChanged();
+        break;
+    case Field::listSummary:
+        emit listSummaryChanged();
+        break;
+    case Field::shownCount:
+        emit shownCountChanged();
+        break;
+    case Field::collections:
+        emit collectionsChanged();
+        break;
+    case Field::fromChoices:
+        emit fromChoicesChanged();
+        break;
+    case Field::downloadSources:
+        emit downloadSourcesChanged();
+        break;
+    case Field::distinctSourceCount:
+        emit distinctSourceCountChanged();
+        break;
+    case Field::recentDownloads:
+        emit recentDownloadsChanged();
+        break;
+    case Field::stats:
+        emit statsChanged();
+        break;
+    case Field::home:
+        emit homeChanged();
+        break;
+    case Field::indexState:
+        emit indexStateChanged();
+        break;
+    case Field::textProgress:
+        emit textProgressChanged();
+        break;
+    case Field::toast:
+        emit toastChanged();
+        break;
+    case Field::tidy:
+        emit tidyChanged();
+        break;
+    case Field::layout:
+        emit layoutChanged();
+        break;
+    case Field::cardSize:
+        emit cardSizeChanged();
+        break;
+    case Field::sort:
+        emit sortChanged();
+        break;
+    case Field::selection:
+        emit selectionChanged();
+        break;
+    case Field::previewURL:
+        emit previewURLChanged();
+        break;
+    case Field::showsInspector:
+        emit showsInspectorChanged();
+        break;
+    case Field::showsOnboarding:
+        emit showsOnboardingChanged();
+        break;
+    case Field::started:
+        emit startedChanged();
+        break;
+    case Field::pendingSelection:
+        emit pendingSelectionChanged();
+        break;
+    case Field::indexingStarted:
+        emit indexingStartedChanged();
+        break;
+    case Field::count:
+        break;
+    }
+}
+
+// --- Setters and property observers ---
+
+void AppModel::setDestination(std::optional<Destination> destination)
+{
+    ChangeScope scope(*this);
+    if (!assign(destination_, std::move(destination), Field::destination))
+        return;
+    if (isSearching())
+        setSearchText({});
+    setSelection({});
+    setFromFilter(std::nullopt);
+    setListFilter({});
+    setCollections({});
+    setListSummary({});
+    reload();
+    refreshTidyForDestination(false);
+}
+
+void AppModel::setFromFilter(std::optional<SourceFilter> filter)
+{
+    ChangeScope scope(*this);
+    if (!assign(fromFilter_, std::move(filter), Field::fromFilter))
+        return;
+    setSelection({});
+    reload();
+}
+
+void AppModel::setListFilter(ListFilter filter)
+{
+    ChangeScope scope(*this);
+    if (!assign(listFilter_, filter, Field::listFilter))
+        return;
+    setSelection({});
+    reload();
+}
+
+void AppModel::setSort(FileSort sort)
+{
+    ChangeScope scope(*this);
+    if (assign(sort_, sort, Field::sort))
+        reload();
+}
+
+void AppModel::setSearchText(std::string text)
+{
+    ChangeScope scope(*this);
+    if (assign(searchText_, std::move(text), Field::searchText))
+        scheduleSearch();
+}
+
+void AppModel::setQuery(SearchQuery query)
+{
+    ChangeScope scope(*this);
+    assign(query_, std::move(query), Field::query);
+}
+
+void AppModel::setSavedSearches(std::vector<SavedSearch> searches)
+{
+    ChangeScope scope(*this);
+    assign(savedSearches_, std::move(searches), Field::savedSearches);
+}
+
+void AppModel::setFiles(std::vector<FileRecord> files)
+{
+    ChangeScope scope(*this);
+    assign(files_, std::move(files), Field::files);
+}
+
+void AppModel::setListSummary(QuerySummary summary)
+{
+    ChangeScope scope(*this);
+    assign(listSummary_, std::move(summary), Field::listSummary);
+}
+
+void AppModel::setShownCount(std::int64_t count)
+{
+    ChangeScope scope(*this);
+    assign(shownCount_, count, Field::shownCount);
+}
+
+void AppModel::setCollections(std::vector<CollectionSummary> collections)
+{
+    ChangeScope scope(*this);
+    assign(collections_, std::move(collections), Field::collections);
+}
+
+void AppModel::setFromChoices(std::vector<SourceCount> choices)
+{
+    ChangeScope scope(*this);
+    assign(fromChoices_, std::move(choices), Field::fromChoices);
+}
+
+void AppModel::setDownloadSources(std::vector<SourceCount> sources)
+{
+    ChangeScope scope(*this);
+    assign(downloadSources_, std::move(sources), Field::downloadSources);
+}
+
+void AppModel::setDistinctSourceCount(std::int64_t count)
+{
+    ChangeScope scope(*this);
+    assign(distinctSourceCount_, count, Field::distinctSourceCount);
+}
+
+void AppModel::setRecentDownloads(std::vector<FileRecord> records)
+{
+    ChangeScope scope(*this);
+    assign(recentDownloads_, std::move(records), Field::recentDownloads);
+}
+
+void AppModel::setStats(LibraryStats stats)
+{
+    ChangeScope scope(*this);
+    assign(stats_, std::move(stats), Field::stats);
+}
+
+void AppModel::setHome(HomeShelves home)
+{
+    ChangeScope scope(*this);
+    assign(home_, std::move(home), Field::home);
+}
+
+void AppModel::setIndexState(IndexState state)
+{
+    ChangeScope scope(*this);
+    assign(indexState_, state, Field::indexState);
+}
+
+void AppModel::setTextProgress(TextProgress progress)
+{
+    ChangeScope scope(*this);
+    assign(textProgress_, progress, Field::textProgress);
+}
+
+void AppModel::setToast(std::optional<Toast> toast)
+{
+    ChangeScope scope(*this);
+    assign(toast_, std::move(toast), Field::toast);
+}
+
+void AppModel::setTidy(TidyState tidy)
+{
+    ChangeScope scope(*this);
+    assign(tidy_, std::move(tidy), Field::tidy);
+}
+
+void AppModel::setLayout(Layout layout)
+{
+    ChangeScope scope(*this);
+    assign(layout_, layout, Field::layout);
+}
+
+void AppModel::setCardSize(double size)
+{
+    ChangeScope scope(*this);
+    assign(cardSize_, size, Field::cardSize);
+}
+
+void AppModel::setSelection(std::set<std::string> selection)
+{
+    ChangeScope scope(*this);
+    assign(selection_, std::move(selection), Field::selection);
+}
+
+void AppModel::setPreviewURL(std::optional<std::string> url)
+{
+    ChangeScope scope(*this);
+    assign(previewURL_, std::move(url), Field::previewURL);
+}
+
+void AppModel::setShowsInspector(bool shows)
+{
+    ChangeScope scope(*this);
+    assign(showsInspector_, shows, Field::showsInspector);
+}
+
+void AppModel::setShowsOnboarding(bool shows)
+{
+    ChangeScope scope(*this);
+    assign(showsOnboarding_, shows, Field::showsOnboarding);
+}
+
+void AppModel::setStarted(bool started)
+{
+    ChangeScope scope(*this);
+    assign(started_, started, Field::started);
+}
+
+void AppModel::setPendingSelection(std::optional<std::string> path)
+{
+    ChangeScope scope(*this);
+    assign(pendingSelection_, std::move(path), Field::pendingSelection);
+}
+
+void AppModel::setIndexingStarted(bool started)
+{
+    ChangeScope scope(*this);
+    assign(indexingStarted_, started, Field::indexingStarted);
+}
+
+bool AppModel::isSearching() const
+{
+    return std::any_of(searchText_.begin(), searchText_.end(), [](char c) {
+        return c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f';
+    });
+}
+
+// --- Index lifecycle ---
+
+void AppModel::start(std::function<void()> finished)
+{
+    ChangeScope scope(*this);
+    if (started_) {
+        if (finished)
+            finished();
+        return;
+    }
+    setStarted(true);
+    auto drainPosted = std::make_shared<std::atomic<bool>>(false);
+    indexer_->events().setNotifier([handoff = handoff_, drainPosted, this] {
+        if (!drainPosted->exchange(true)) {
+            handoff->post([this, drainPosted] {
+                drainPosted->store(false);
+                drainIndexerEvents();
+            });
+        }
+    });
+    drainIndexerEvents();
+    reload();
+    if (!showsOnboarding_) {
+        setIndexingStarted(true);
+        awaitEngine(indexer_->start(), std::move(finished));
+    } else if (finished) {
+        finished();
+    }
+}
+
+void AppModel::startIndexingIfAllowed()
+{
+    ChangeScope scope(*this);
+    if (!started_ || showsOnboarding_ || indexingStarted_)
+        return;
+    setIndexingStarted(true);
+    awaitEngine(indexer_->start(), {});
+}
+
+void AppModel::finishOnboarding()
+{
+    ChangeScope scope(*this);
+    environment_.settings->setValue(QStringLiteral("didFinishOnboarding"), true);
+    setShowsOnboarding(false);
+    startIndexingIfAllowed();
+}
+
+void AppModel::rebuildIndex(std::function<void()> finished)
+{
+    awaitEngine(indexer_->rebuild(), std::move(finished));
+}
+
+void AppModel::awaitEngine(std::future<void> future, std::function<void()> finished)
+{
+    // The engine's futures end when a scan has ended, which takes minutes on a first run: a
+    // thread of its own waits, so no worker of the load pool is held.
+    waiters_.emplace_back(
+        [future = std::move(future), handoff = handoff_, finished = std::move(finished)]() mutable {
+            std::string failure;
+            try {
+                future.get();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            } catch (...) {
+                failure = "unknown error";
+            }
+            handoff->post([failure = std::move(failure), finished = std::move(finished)] {
+                if (!failure.empty())
+                    qWarning("Indexing stopped: %s", failure.c_str());
+                if (finished)
+                    finished();
+            });
+        });
+}
+
+void AppModel::drainIndexerEvents()
+{
+    ChangeScope scope(*this);
+    while (auto event = indexer_->events().tryTake())
+        handleIndexerEvent(*event);
+}
+
+void AppModel::handleIndexerEvent(const Indexer::Event& event)
+{
+    ChangeScope scope(*this);
+    using Kind = Indexer::Event::Kind;
+    switch (event.kind) {
+    case Kind::scanStarted:
+        setIndexState(IndexState::scanning(0));
+        break;
+    case Kind::scanProgress:
+        setIndexState(IndexState::scanning(event.filesSeen));
+        break;
+    case Kind::scanFinished:
+        setIndexState(IndexState::ready());
+        reload();
+        markTidyStale();
+        refreshTidyForDestination(true);
+        break;
+    case Kind::textProgress:
+        setTextProgress({event.remaining, event.paused});
+        break;
+    case Kind::filesChanged:
+        markTidyStale();
+        scheduleReload();
+        break;
+    }
+}
+
+void AppModel::markTidyStale()
+{
+    ChangeScope scope(*this);
+    TidyState tidy = tidy_;
+    tidy.cleanupIsStale = true;
+    tidy.duplicatesAreStale = true;
+    setTidy(std::move(tidy));
+}
+
+void AppModel::scheduleReload()
+{
+    if (pendingReload_)
+        return;
+    pendingReload_
+        = environment_.scheduler->schedule(reloadDelay, [self = QPointer<AppModel>(this)] {
+              if (!self)
+                  return;
+              ChangeScope scope(*self);
+              self->pendingReload_.reset();
+              self->reload();
+              if (self->onIndexChanged)
+                  self->onIndexChanged();
+              self->refreshTidyForDestination(false);
+          });
+}
+
+// --- Toasts and forgetting ---
+
+void AppModel::showToast(
+    std::string message, std::string symbol, std::optional<TrashService::Batch> undo)
+{
+    ChangeScope scope(*this);
+    const double duration = undo ? undoToastDuration : toastDuration;
+    setToast(Toast {message, std::move(symbol), std::move(undo)});
+    if (environment_.announce)
+        environment_.announce(message);
+    if (toastTask_)
+        toastTask_->cancel();
+    toastTask_ = environment_.scheduler->schedule(duration, [self = QPointer<AppModel>(this)] {
+        if (self)
+            self->setToast(std::nullopt);
+    });
+}
+
+void AppModel::forgetPaths(const std::set<std::string>& paths)
+{
+    ChangeScope scope(*this);
+    setFiles(withoutPaths(files_, paths));
+    setHome({withoutPaths(home_.recents, paths), withoutPaths(home_.downloads, paths),
+        withoutPaths(home_.screenshots, paths)});
+    setRecentDownloads(withoutPaths(recentDownloads_, paths));
+    std::set<std::string> selection;
+    std::set_difference(selection_.begin(), selection_.end(), paths.begin(), paths.end(),
+        std::inserter(selection, selection.end()));
+    setSelection(std::move(selection));
+    TidyState tidy = tidy_;
+    tidy.removePaths(paths);
+    setTidy(std::move(tidy));
+    scheduleReload();
+}
+
+} // namespace ambrel

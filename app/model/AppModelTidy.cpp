@@ -1,0 +1,331 @@
+// The tidy side of the model: when the clean-up rules and the duplicate finders run, what
+// tidying could free, and the two destructive actions, moving files to the Trash and putting
+// a batch back, with their toasts.
+//
+// Analyses run off the main thread and are never cancelled; at most one of each kind runs, as
+// `isAnalyzingCleanup` and `duplicateProgress` are set on the main thread before the work
+// starts. An unforced run waits for a stale report and for more than 15 s since the previous
+// run of the same analysis ended.
+
+#include "app/model/AppModel.h"
+
+#include "app/model/DisplayText.h"
+#include "index/tidy/CleanupAnalyzer.h"
+#include "index/tidy/DuplicateFinder.h"
+#include "search/ByteSize.h"
+
+#include <unordered_set>
+
+namespace ambrel {
+
+namespace {
+
+std::set<std::string> originalPaths(const TrashService::Batch& batch)
+{
+    std::set<std::string> paths;
+    for (const TrashService::Item& item : batch.items)
+        paths.insert(item.originalPath);
+    return paths;
+}
+
+} // namespace
+
+// --- When the analyses run ---
+
+void AppModel::refreshTidyForDestination(bool force)
+{
+    if (isSearching() || !destination_)
+        return;
+    switch (destination_->which()) {
+    case Destination::Case::cleanup:
+    case Destination::Case::cleanupCard:
+        analyzeCleanup(force);
+        findDuplicates(force);
+        break;
+    case Destination::Case::home:
+        analyzeCleanup(force);
+        break;
+    case Destination::Case::duplicates:
+        findDuplicates(force);
+        break;
+    default:
+        break;
+    }
+}
+
+void AppModel::analyzeCleanup(bool force)
+{
+    if (indexState_.phase != IndexState::Phase::ready || tidy_.isAnalyzingCleanup)
+        return;
+    if (!force) {
+        if (!tidy_.cleanupIsStale)
+            return;
+        if (tidy_.cleanupDate && !(environment_.clock() - *tidy_.cleanupDate > tidyRefreshInterval))
+            return;
+    }
+    ChangeScope scope(*this);
+    TidyState tidy = tidy_;
+    tidy.isAnalyzingCleanup = true;
+    tidy.cleanupIsStale = false;
+    setTidy(std::move(tidy));
+    trashedDuringCleanup_.clear();
+
+    runInBackground(
+        [store = store_, downloads = indexer_->configuration().downloadsFolder(),
+            clock = environment_.clock, lastUsed = environment_.lastUsed,
+            bundleIdentifier = environment_.bundleIdentifier]() -> std::optional<CleanupReport> {
+            try {
+                const CleanupAnalyzer::Environment world {clock(), lastUsed, bundleIdentifier};
+                return CleanupAnalyzer::analyze(
+                    *store, downloads, CleanupAnalyzer::Rules {}, world);
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+        [this](std::optional<CleanupReport> report) {
+            // A failed analysis shows as nothing to tidy, and waits its 15 s like a success.
+            TidyState landed;
+            landed.cleanup = report.value_or(CleanupReport {});
+            landed.removePaths(trashedDuringCleanup_);
+            trashedDuringCleanup_.clear();
+
+            TidyState tidy = tidy_;
+            tidy.cleanup = std::move(landed.cleanup);
+            setTidy(tidy);
+            tidy.cleanupDate = environment_.clock();
+            setTidy(tidy);
+            tidy.isAnalyzingCleanup = false;
+            setTidy(std::move(tidy));
+        });
+}
+
+void AppModel::findDuplicates(bool force)
+{
+    if (indexState_.phase != IndexState::Phase::ready || tidy_.duplicateProgress)
+        return;
+    if (!force) {
+        if (!tidy_.duplicatesAreStale)
+            return;
+        if (tidy_.duplicatesDate
+            && !(environment_.clock() - *tidy_.duplicatesDate > tidyRefreshInterval))
+            return;
+    }
+    ChangeScope scope(*this);
+    TidyState tidy = tidy_;
+    tidy.duplicateProgress = TidyState::Progress {0, 0};
+    tidy.duplicatesAreStale = false;
+    setTidy(std::move(tidy));
+    trashedDuringDuplicates_.clear();
+
+    // The finder reports on its own thread; each report is applied on the main thread while
+    // the search still counts as running, and dropped after it ended.
+    DuplicateFinder::Progress progress
+        = [handoff = handoff_, this](std::int64_t done, std::int64_t total) {
+              handoff->post([this, done, total] {
+                  if (!tidy_.duplicateProgress)
+                      return;
+                  ChangeScope scope(*this);
+                  TidyState tidy = tidy_;
+                  tidy.duplicateProgress = TidyState::Progress {done, total};
+                  setTidy(std::move(tidy));
+              });
+          };
+    runInBackground(
+        [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress] {
+            DuplicateReport report;
+            try {
+                report.identical = DuplicateFinder::findIdentical(*store, downloads, progress);
+            } catch (...) {
+                report.identical.clear();
+            }
+            try {
+                report.lookAlikes = DuplicateFinder::findLookAlikes(
+                    *store, report.identical, DuplicateFinder::minimumSize);
+            } catch (...) {
+                report.lookAlikes.clear();
+            }
+            return report;
+        },
+        [this](DuplicateReport report) {
+            TidyState landed;
+            landed.duplicates = std::move(report);
+            landed.removePaths(trashedDuringDuplicates_);
+            trashedDuringDuplicates_.clear();
+
+            TidyState tidy = tidy_;
+            tidy.duplicates = std::move(landed.duplicates);
+            // Choices for groups this report no longer holds would otherwise linger.
+            tidy.pruneKeep();
+            setTidy(tidy);
+            tidy.duplicatesDate = environment_.clock();
+            setTidy(tidy);
+            tidy.duplicateProgress.reset();
+            setTidy(std::move(tidy));
+        });
+}
+
+// --- What tidying could free ---
+
+std::vector<FileRecord> AppModel::duplicatesToRemove(
+    const std::vector<DuplicateGroup>& groups) const
+{
+    return tidy_.filesToRemove(groups);
+}
+
+std::optional<std::int64_t> AppModel::reclaimableBytes() const
+{
+    if (!tidy_.cleanup)
+        return std::nullopt;
+    std::unordered_set<std::string> inCards;
+    for (const CleanupCard& card : tidy_.cleanup->cards) {
+        for (const CleanupItem& item : card.items)
+            inCards.insert(item.file.path);
+    }
+    std::int64_t bytes = tidy_.cleanup->totalBytes();
+    if (tidy_.duplicates) {
+        for (const FileRecord& extra : duplicatesToRemove(tidy_.duplicates->identical)) {
+            if (!inCards.contains(extra.path))
+                bytes += extra.size;
+        }
+    }
+    return bytes;
+}
+
+qint64 AppModel::reclaimableBytesForView() const
+{
+    return reclaimableBytes().value_or(-1);
+}
+
+// --- The Trash ---
+
+void AppModel::moveToTrash(std::vector<FileRecord> files)
+{
+    if (files.empty())
+        return;
+    runInBackground(
+        [store = store_, trash = environment_.trash, files = std::move(files)] {
+            return TrashService(*store, trash).moveToTrash(files);
+        },
+        [this](TrashService::MoveResult result) {
+            if (!result.failed.empty())
+                environment_.beep();
+            if (!result.batch) {
+                showToast(localized("Could not move to the Trash").toStdString(),
+                    "exclamationmark.triangle");
+                return;
+            }
+            const std::set<std::string> moved = originalPaths(*result.batch);
+            // A running analysis may have read these files before they went.
+            if (tidy_.isAnalyzingCleanup)
+                trashedDuringCleanup_.insert(moved.begin(), moved.end());
+            if (tidy_.duplicateProgress)
+                trashedDuringDuplicates_.insert(moved.begin(), moved.end());
+            forgetPaths(moved);
+            const QString message = localizedWithTexts("Moved %@ (%@) to the Trash",
+                {fileCountText(static_cast<std::int64_t>(result.batch->items.size())),
+                    QString::fromStdString(ByteSize::format(result.batch->totalBytes()))});
+            showToast(message.toStdString(), "trash", std::move(result.batch));
+        });
+}
+
+void AppModel::moveToTrashByPath(const std::set<std::string>& paths)
+{
+    std::vector<FileRecord> held;
+    std::set<std::string> found;
+    for (const auto* list :
+        {&files_, &home_.recents, &home_.downloads, &home_.screenshots, &recentDownloads_}) {
+        for (const FileRecord& record : *list) {
+            if (paths.contains(record.path) && found.insert(record.path).second)
+                held.push_back(record);
+        }
+    }
+    std::vector<std::string> missing;
+    for (const std::string& path : paths) {
+        if (!found.contains(path))
+            missing.push_back(path);
+    }
+    if (missing.empty()) {
+        moveToTrash(std::move(held));
+        return;
+    }
+    runInBackground(
+        [store = store_, missing] {
+            std::vector<FileRecord> records;
+            for (const std::string& path : missing) {
+                try {
+                    if (auto record = store->record(path))
+                        records.push_back(std::move(*record));
+                } catch (...) {
+                    // A path whose record cannot be read is left where it is.
+                }
+            }
+            return records;
+        },
+        [this, held](std::vector<FileRecord> records) {
+            std::vector<FileRecord> all = held;
+            all.insert(all.end(), records.begin(), records.end());
+            moveToTrash(std::move(all));
+        });
+}
+
+void AppModel::moveToTrashFromView(const QStringList& paths)
+{
+    std::set<std::string> set;
+    for (const QString& path : paths)
+        set.insert(path.toStdString());
+    moveToTrashByPath(set);
+}
+
+void AppModel::undoTrash(std::optional<TrashService::Batch> batch)
+{
+    {
+        ChangeScope scope(*this);
+        if (toastTask_)
+            toastTask_->cancel();
+        setToast(std::nullopt);
+    }
+    struct PutBack {
+        std::set<std::string> restored; // the paths that came back
+        std::int64_t restoredCount = 0; // the batch's items less the failed ones
+        std::int64_t failedCount = 0;
+    };
+    runInBackground(
+        [store = store_, trash = environment_.trash, batch]() -> std::optional<PutBack> {
+            const TrashService service(*store, trash);
+            const std::optional<TrashService::Batch> target = batch ? batch : service.lastBatch();
+            if (!target)
+                return std::nullopt;
+            const std::vector<std::string> failed = service.putBack(*target);
+            PutBack outcome {originalPaths(*target),
+                static_cast<std::int64_t>(target->items.size() - failed.size()),
+                static_cast<std::int64_t>(failed.size())};
+            for (const std::string& path : failed)
+                outcome.restored.erase(path);
+            return outcome;
+        },
+        [this](std::optional<PutBack> outcome) {
+            if (!outcome)
+                return;
+            // What came back is what the index holds again; a report that lands later keeps it.
+            for (const std::string& path : outcome->restored) {
+                trashedDuringCleanup_.erase(path);
+                trashedDuringDuplicates_.erase(path);
+            }
+            markTidyStale();
+            reload();
+            refreshTidyForDestination(false);
+            const QString message = outcome->failedCount == 0
+                ? localizedWithTexts("Put back %@", {fileCountText(outcome->restoredCount)})
+                : localizedWithTexts("Put back %@, %@ could not be restored",
+                    {fileCountText(outcome->restoredCount), fileCountText(outcome->failedCount)});
+            showToast(message.toStdString(), "arrow.uturn.backward");
+        });
+}
+
+void AppModel::undoToast()
+{
+    if (toast_ && toast_->undo)
+        undoTrash(toast_->undo);
+}
+
+} // namespace ambrel

@@ -1,0 +1,31 @@
+#include "app/model/ShellModel.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/AppSettings.h"
+#include "app/model/ShellLaunch.h"
+
+namespace ambrel {
+
+ShellModel::ShellModel(AppModel& model, const std::string& home, QObject* parent)
+    : QObject(parent)
+    , model_(model)
+    , preferences_(model.environment().settings)
+    , rebuild_(model)
+    , commands_(model, preferences_, rebuild_)
+{
+    const auto& roots = model.indexer().configuration().roots;
+    settingsText_ = SettingsContent::make(roots).toMap();
+    onboarding_
+        = OnboardingContent::make(roots, indexDatabasePath(*model.environment().settings), home)
+              .toMap();
+}
+
+void ShellModel::setHotKey(QObject* hotKey)
+{
+    if (hotKey_ == hotKey)
+        return;
+    hotKey_ = hotKey;
+    emit hotKeyChanged();
+}
+
+} // namespace ambrel

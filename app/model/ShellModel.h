@@ -1,0 +1,61 @@
+#pragma once
+
+// ShellModel: what the shell's windows read besides the AppModel — the settings the shell
+// edits, the index rebuild, the menu commands, the words of the settings window and of the
+// welcome sheet, and the global hot key (an object of the platform layer, or none). One
+// instance lives beside the AppModel for the life of the process; QML reaches it as the
+// singleton Shell.
+
+#include "app/model/AmbrelCommands.h"
+#include "app/model/IndexRebuild.h"
+#include "app/model/OnboardingContent.h"
+#include "app/model/SettingsContent.h"
+#include "app/model/ShellPreferences.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+namespace ambrel {
+
+class AppModel;
+
+class ShellModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ambrel::ShellPreferences* preferences READ preferences CONSTANT)
+    Q_PROPERTY(ambrel::IndexRebuild* rebuild READ rebuild CONSTANT)
+    Q_PROPERTY(ambrel::AmbrelCommands* commands READ commands CONSTANT)
+    // SettingsContent::toMap and OnboardingContent::toMap.
+    Q_PROPERTY(QVariantMap settingsText READ settingsText CONSTANT)
+    Q_PROPERTY(QVariantMap onboarding READ onboarding CONSTANT)
+    // The global hot key (GlobalHotKey: text, status, available, recordFromView, clearFromView);
+    // null until the application sets one, and in tests without one.
+    Q_PROPERTY(QObject* hotKey READ hotKey NOTIFY hotKeyChanged)
+
+public:
+    // The texts are made now, for the model's roots and index; `home` is the folder written "~".
+    ShellModel(AppModel& model, const std::string& home, QObject* parent = nullptr);
+
+    AppModel& model() const { return model_; }
+    ShellPreferences* preferences() { return &preferences_; }
+    IndexRebuild* rebuild() { return &rebuild_; }
+    AmbrelCommands* commands() { return &commands_; }
+    QVariantMap settingsText() const { return settingsText_; }
+    QVariantMap onboarding() const { return onboarding_; }
+    QObject* hotKey() const { return hotKey_; }
+    void setHotKey(QObject* hotKey);
+
+signals:
+    void hotKeyChanged();
+
+private:
+    AppModel& model_;
+    ShellPreferences preferences_;
+    IndexRebuild rebuild_;
+    AmbrelCommands commands_;
+    QVariantMap settingsText_;
+    QVariantMap onboarding_;
+    QPointer<QObject> hotKey_;
+};
+
+} // namespace ambrel

@@ -1,0 +1,59 @@
+#pragma once
+// What the model knows about tidying at one moment: the last clean-up and duplicate reports,
+// whether an analysis runs and how far the duplicate search has come, whether the reports are
+// stale, when they were made, and the user's keep choices for duplicate groups.
+
+#include "index/tidy/CleanupReport.h"
+#include "index/tidy/DuplicateGroup.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ambrel {
+
+struct TidyState {
+    // The counts the identical-file finder reports while it runs.
+    struct Progress {
+        std::int64_t done = 0;
+        std::int64_t total = 0;
+
+        friend bool operator==(const Progress&, const Progress&) = default;
+    };
+
+    std::optional<CleanupReport> cleanup; // absent until the first analysis ends
+    std::optional<DuplicateReport> duplicates; // absent until the first search ends
+    bool isAnalyzingCleanup = false;
+    std::optional<Progress> duplicateProgress; // present exactly while a duplicate search runs
+    bool cleanupIsStale = true; // the index changed since the clean-up report was made
+    bool duplicatesAreStale = true;
+    std::optional<double> cleanupDate; // Unix seconds, when the last analysis ended
+    std::optional<double> duplicatesDate;
+    // The user's keep choice per duplicate group: group id to the path to keep. Only choices of
+    // groups in the report that name one of the group's files are kept (see pruneKeep).
+    std::map<std::string, std::string> keep;
+
+    // The path kept of a group: the user's choice while it names a member, else the group's
+    // suggested keep. Never a path outside the group, so removing the others never takes every
+    // copy.
+    std::string keptPath(const DuplicateGroup& group) const;
+
+    // The members of the groups that are not kept, group after group, in each group's order.
+    std::vector<FileRecord> filesToRemove(const std::vector<DuplicateGroup>& groups) const;
+
+    // Removes files that left the index from both reports: emptied cards go, groups left with
+    // fewer than two members go, and a group whose suggested keep went suggests its first
+    // remaining file. Keep choices of groups that went, or whose chosen file went, are dropped.
+    void removePaths(const std::set<std::string>& paths);
+
+    // Drops the keep choices that no group of the duplicate report holds (all of them when there
+    // is no report).
+    void pruneKeep();
+
+    friend bool operator==(const TidyState&, const TidyState&) = default;
+};
+
+} // namespace ambrel

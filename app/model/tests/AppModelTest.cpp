@@ -1,0 +1,457 @@
+// The model's state and index lifecycle: the change rule and change scopes, the property
+// observers, start and onboarding, indexer events, the coalesced reload, toasts and forgetting
+// paths, with the fake scheduler running every timer exactly.
+
+#include "app/model/AppModel.h"
+#include "app/model/tests/ModelFixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+// An empty index in a temporary folder, and a model over it with the fake engine.
+struct EmptyIndex {
+    QTemporaryDir directory;
+    std::shared_ptr<IndexStore> store
+        = std::make_shared<IndexStore>(directory.filePath("index.sqlite").toStdString());
+    ModelEnvironment environment;
+
+    std::unique_ptr<AppModel> model(bool showsOnboarding = false)
+    {
+        const IndexConfiguration configuration({directory.path().toStdString()},
+            IndexConfiguration::defaultExcludedFolderNames(), std::nullopt);
+        return std::make_unique<AppModel>(
+            store, configuration, showsOnboarding, environment.make());
+    }
+};
+
+FileRecord record(const std::string& path)
+{
+    FileRecord file;
+    file.path = path;
+    file.name = path.substr(path.rfind('/') + 1);
+    file.category = FileCategory::documents;
+    return file;
+}
+
+std::vector<FileRecord> records(std::initializer_list<const char*> paths)
+{
+    std::vector<FileRecord> list;
+    for (const char* path : paths)
+        list.push_back(record(path));
+    return list;
+}
+
+} // namespace
+
+class AppModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void equalAssignmentsAreSilent()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        QSignalSpy destination(model.get(), &AppModel::destinationChanged);
+        QSignalSpy text(model.get(), &AppModel::searchTextChanged);
+        QSignalSpy sort(model.get(), &AppModel::sortChanged);
+        QSignalSpy filters(model.get(), &AppModel::listFilterChanged);
+        QSignalSpy from(model.get(), &AppModel::fromFilterChanged);
+
+        model->setDestination(Destination::home());
+        model->setSearchText("");
+        model->setSort(FileSort::newest);
+        model->setListFilter({});
+        model->setFromFilter(std::nullopt);
+        QCOMPARE(
+            destination.count() + text.count() + sort.count() + filters.count() + from.count(), 0);
+        QCOMPARE(index.environment.jobs->count(), 0);
+        QCOMPARE(index.environment.scheduler->pendingCount(), 0);
+
+        model->setSort(FileSort::largest);
+        model->setSort(FileSort::largest);
+        QCOMPARE(sort.count(), 1);
+        QCOMPARE(index.environment.jobs->count(), 1);
+    }
+
+    void destinationClearsSearchSelectionAndFilters()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        model->setSearchText("invoice");
+        index.environment.scheduler->advance(AppModel::searchDebounce);
+        model->setSelection({"/a"});
+        model->setFromFilter(SourceFilter::known("gmail"));
+        ListFilter filter;
+        filter.size = ListFilter::SizeRange::over1GB;
+        model->setListFilter(filter);
+        QVERIFY(index.environment.jobs->settle());
+
+        model->setDestination(Destination::recents());
+        QCOMPARE(model->searchText(), std::string());
+        QVERIFY(model->selection().empty());
+        QVERIFY(!model->fromFilter());
+        QCOMPARE(model->listFilter(), ListFilter {});
+        QVERIFY(model->collections().empty());
+        QCOMPARE(model->listSummary(), QuerySummary {});
+        // Clearing the field schedules the search that parses it.
+        QCOMPARE(index.environment.scheduler->pendingCount(), 1);
+
+        // Spaces only are no search: the field keeps them.
+        model->setSearchText("   ");
+        model->setDestination(Destination::screenshots());
+        QCOMPARE(model->searchText(), std::string("   "));
+    }
+
+    // A view that reacts to one signal reads the whole change: the observers ran, and the list
+    // models already hold the new rows.
+    void signalsWaitForTheWholeChange()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        model->setSearchText("report");
+        model->setSelection({"/a"});
+        QVERIFY(index.environment.jobs->settle());
+
+        QString textSeen = QStringLiteral("unset");
+        std::size_t selectionSeen = 99;
+        QObject::connect(model.get(), &AppModel::destinationChanged, [&] {
+            textSeen = QString::fromStdString(model->searchText());
+            selectionSeen = model->selection().size();
+        });
+        QSignalSpy selection(model.get(), &AppModel::selectionChanged);
+        model->setDestination(Destination::largeFiles());
+        QCOMPARE(textSeen, QString());
+        QCOMPARE(selectionSeen, std::size_t(0));
+        QCOMPARE(selection.count(), 1);
+
+        int rowsSeen = -1;
+        QObject::connect(model.get(), &AppModel::filesChanged,
+            [&] { rowsSeen = model->fileList()->rowCount(); });
+        model->setFiles(records({"/a", "/b", "/c"}));
+        QCOMPARE(rowsSeen, 3);
+    }
+
+    void isSearching_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("searching");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("spaces") << "   " << false;
+        QTest::newRow("line breaks and tabs") << "\n\t \r\n" << false;
+        QTest::newRow("a word") << "a" << true;
+        QTest::newRow("a word in spaces") << "  pdf \n" << true;
+    }
+
+    void isSearching()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, searching);
+        EmptyIndex index;
+        auto model = index.model();
+        model->setSearchText(text.toStdString());
+        QCOMPARE(model->isSearching(), searching);
+    }
+
+    void startRunsOnceAndWaitsForOnboarding()
+    {
+        EmptyIndex index;
+        auto model = index.model(true);
+        bool finished = false;
+        model->start([&] { finished = true; });
+        QVERIFY(model->started());
+        QVERIFY(finished);
+        QCOMPARE(index.environment.engine->startCount, 0);
+        QVERIFY(!model->indexingStarted());
+
+        model->finishOnboarding();
+        QVERIFY(!model->showsOnboarding());
+        QVERIFY(model->environment().settings->boolean(QStringLiteral("didFinishOnboarding")));
+        QCOMPARE(index.environment.engine->startCount, 1);
+        QVERIFY(model->indexingStarted());
+
+        model->start();
+        model->finishOnboarding();
+        model->startIndexingIfAllowed();
+        QCOMPARE(index.environment.engine->startCount, 1);
+    }
+
+    void onboardingFinishedBeforeStartStartsNothingYet()
+    {
+        EmptyIndex index;
+        auto model = index.model(true);
+        model->finishOnboarding();
+        QVERIFY(!model->showsOnboarding());
+        QCOMPARE(index.environment.engine->startCount, 0);
+        model->start();
+        QCOMPARE(index.environment.engine->startCount, 1);
+    }
+
+    void startFinishesWhenTheFirstScanHasEnded()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        bool finished = false;
+        model->start([&] { finished = true; });
+        QCOMPARE(index.environment.engine->startCount, 1);
+        QTest::qWait(50);
+        QVERIFY(!finished);
+        index.environment.engine->starts.front().set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+    }
+
+    void engineThatFailsToStartLeavesTheModelWorking()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        index.environment.engine->failStart = true;
+        bool finished = false;
+        model->start([&] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+        QCOMPARE(model->indexState(), AppModel::IndexState::waiting());
+        model->setDestination(Destination::recents());
+        QVERIFY(index.environment.jobs->settle());
+        QVERIFY(model->files().empty());
+        QCOMPARE(model->stats(), LibraryStats::empty());
+    }
+
+    void rebuildWaitsForTheEngine()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        bool finished = false;
+        model->rebuildIndex([&] { finished = true; });
+        QCOMPARE(index.environment.engine->rebuildCount, 1);
+        index.environment.engine->rebuilds.front().set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+    }
+
+    void indexerEventsDriveTheState()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        model->setDestination(Destination::recents());
+        model->start();
+        QVERIFY(index.environment.jobs->settle());
+        auto& events = index.environment.engine->events();
+        QSignalSpy state(model.get(), &AppModel::indexStateChanged);
+
+        events.put(Indexer::Event::scanStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(model->indexState(), AppModel::IndexState::scanning(0), 20000);
+        events.put(Indexer::Event::scanProgress(2000));
+        events.put(Indexer::Event::textProgress(12, true));
+        QTRY_COMPARE_WITH_TIMEOUT(model->indexState(), AppModel::IndexState::scanning(2000), 20000);
+        QCOMPARE(model->textProgress(), (AppModel::TextProgress {12, true}));
+
+        TidyState fresh = model->tidy();
+        fresh.cleanupIsStale = false;
+        fresh.duplicatesAreStale = false;
+        model->setTidy(fresh);
+        const int loads = index.environment.jobs->count();
+        events.put(Indexer::Event::scanFinished(10, 1.5));
+        QTRY_COMPARE_WITH_TIMEOUT(model->indexState(), AppModel::IndexState::ready(), 20000);
+        QCOMPARE(index.environment.jobs->count(), loads + 1);
+        QVERIFY(model->tidy().cleanupIsStale);
+        QVERIFY(model->tidy().duplicatesAreStale);
+        QCOMPARE(state.count(), 3);
+
+        // A second finished scan: no state change, but a reload and stale reports again.
+        model->setTidy(fresh);
+        events.put(Indexer::Event::scanFinished(10, 1.5));
+        QTRY_COMPARE_WITH_TIMEOUT(index.environment.jobs->count(), loads + 2, 20000);
+        QCOMPARE(state.count(), 3);
+        QVERIFY(model->tidy().cleanupIsStale);
+        QVERIFY(index.environment.jobs->settle());
+    }
+
+    void fileChangesCoalesceIntoOneReload()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        model->setDestination(Destination::recents());
+        QVERIFY(index.environment.jobs->settle());
+        int indexChanged = 0;
+        model->onIndexChanged = [&] { ++indexChanged; };
+        const int loads = index.environment.jobs->count();
+        auto& scheduler = *index.environment.scheduler;
+
+        for (int i = 0; i < 10; ++i) {
+            model->handleIndexerEvent(Indexer::Event::filesChanged());
+            scheduler.advance(0.09);
+        }
+        QVERIFY(model->tidy().cleanupIsStale);
+        scheduler.advance(0.999999 - 0.9);
+        QCOMPARE(index.environment.jobs->count(), loads);
+        QCOMPARE(indexChanged, 0);
+        scheduler.advance(0.000001);
+        QCOMPARE(index.environment.jobs->count(), loads + 1);
+        QCOMPARE(indexChanged, 1);
+        scheduler.advance(5);
+        QCOMPARE(index.environment.jobs->count(), loads + 1);
+        QCOMPARE(indexChanged, 1);
+
+        // The next burst schedules again.
+        model->handleIndexerEvent(Indexer::Event::filesChanged());
+        scheduler.advance(AppModel::reloadDelay);
+        QCOMPARE(indexChanged, 2);
+        QVERIFY(index.environment.jobs->settle());
+    }
+
+    void toastsClearThemselves_data()
+    {
+        QTest::addColumn<bool>("withUndo");
+        QTest::addColumn<double>("duration");
+        QTest::newRow("message") << false << AppModel::toastDuration;
+        QTest::newRow("with undo") << true << AppModel::undoToastDuration;
+    }
+
+    void toastsClearThemselves()
+    {
+        QFETCH(bool, withUndo);
+        QFETCH(double, duration);
+        EmptyIndex index;
+        auto model = index.model();
+        std::optional<TrashService::Batch> batch;
+        if (withUndo)
+            batch = TrashService::Batch {"B1", {{"/a", "/trash/a", 3}}, 1};
+        model->showToast("Moved 1 file", "trash", batch);
+        QVERIFY(model->toast());
+        QCOMPARE(model->toast()->message, std::string("Moved 1 file"));
+        QCOMPARE(model->toast()->undo, batch);
+        QCOMPARE(
+            index.environment.recorded->announcements, std::vector<std::string> {"Moved 1 file"});
+
+        index.environment.scheduler->advance(duration - 0.000001);
+        QVERIFY(model->toast());
+        index.environment.scheduler->advance(0.000001);
+        QVERIFY(!model->toast());
+    }
+
+    void aNewerToastKeepsItsOwnFullTime()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        auto& scheduler = *index.environment.scheduler;
+        model->showToast("first", "trash", TrashService::Batch {"B1", {}, 1});
+        scheduler.advance(1.0);
+        model->showToast("second", "doc.on.clipboard");
+        scheduler.advance(2.2 - 0.000001);
+        QCOMPARE(model->toast()->message, std::string("second"));
+        scheduler.advance(0.000001);
+        QVERIFY(!model->toast());
+
+        // An undo toast replaced after 1 s by another: the first timer (at 6 s) clears nothing.
+        model->showToast("third", "trash", TrashService::Batch {"B2", {}, 1});
+        scheduler.advance(1.0);
+        model->showToast("fourth", "trash", TrashService::Batch {"B3", {}, 1});
+        scheduler.advance(5.5);
+        QCOMPARE(model->toast()->message, std::string("fourth"));
+        scheduler.advance(0.5);
+        QVERIFY(!model->toast());
+    }
+
+    void forgetPathsDropsThemEverywhere()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        model->setFiles(records({"/a", "/b", "/c"}));
+        model->setHome({records({"/b", "/d"}), records({"/a"}), records({"/e"})});
+        model->setRecentDownloads(records({"/a", "/e"}));
+        model->setSelection({"/a", "/c"});
+        TidyState tidy;
+        CleanupCard card;
+        card.kind = CleanupCard::Kind::screenshots;
+        card.items = {CleanupItem {record("/a"), CleanupItem::Reason::neverOpenedApp()},
+            CleanupItem {record("/d"), CleanupItem::Reason::neverOpenedApp()}};
+        tidy.cleanup = CleanupReport {{card}};
+        model->setTidy(tidy);
+        QSignalSpy home(model.get(), &AppModel::homeChanged);
+
+        model->forgetPaths({"/a", "/b", "/x"});
+        QCOMPARE(pathsOf(model->files()), (std::vector<std::string> {"/c"}));
+        QCOMPARE(pathsOf(model->home().recents), (std::vector<std::string> {"/d"}));
+        QVERIFY(model->home().downloads.empty());
+        QCOMPARE(pathsOf(model->home().screenshots), (std::vector<std::string> {"/e"}));
+        QCOMPARE(home.count(), 1);
+        QCOMPARE(pathsOf(model->recentDownloads()), (std::vector<std::string> {"/e"}));
+        QCOMPARE(model->selection(), std::set<std::string> {"/c"});
+        QCOMPARE(model->tidy().cleanup->cards.front().items.size(), std::size_t(1));
+        QCOMPARE(model->fileList()->count(), 1);
+        QCOMPARE(index.environment.scheduler->pendingCount(), 1);
+
+        // Paths no list holds change nothing, and still reload.
+        index.environment.scheduler->advance(AppModel::reloadDelay);
+        QSignalSpy files(model.get(), &AppModel::filesChanged);
+        model->forgetPaths({"/nowhere"});
+        QCOMPARE(files.count(), 0);
+        QCOMPARE(index.environment.scheduler->pendingCount(), 1);
+        QVERIFY(index.environment.jobs->settle());
+    }
+
+    // The real indexer over a small tree: its events reach the model through the stream, the
+    // first scan ends start, and a file added later is loaded after the coalesced reload.
+    void realIndexerDrivesTheLifecycle()
+    {
+        QTemporaryDir directory;
+        const std::string root = directory.path().toStdString() + "/Documents";
+        for (const char* name : {"a.pdf", "b.txt", "c.md"})
+            QVERIFY(writeFile(root + "/" + name, "text"));
+        ModelEnvironment environment;
+        AppEnvironment appEnvironment = environment.make();
+        appEnvironment.makeIndexer = AppEnvironment::standard().makeIndexer;
+        AppModel model(std::make_shared<IndexStore>(directory.path().toStdString() + "/i.sqlite"),
+            IndexConfiguration(
+                {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+            false, std::move(appEnvironment));
+
+        bool finished = false;
+        model.start([&] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.indexState(), AppModel::IndexState::ready(), 30000);
+        QVERIFY(environment.jobs->settle());
+        QCOMPARE(model.stats().total().count, std::int64_t(3));
+        QCOMPARE(model.home().recents.size(), std::size_t(3));
+
+        // Time passes on the fake clock while the watcher's batches arrive.
+        QVERIFY(writeFile(root + "/d.pdf", "more text"));
+        const auto loadedAfterASecond = [&] {
+            environment.scheduler->advance(AppModel::reloadDelay);
+            environment.jobs->settle();
+            return model.stats().total().count == 4;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loadedAfterASecond(), 30000);
+    }
+
+    void resultsArriveToNothingOnceTheModelIsGone()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        index.environment.jobs->hold(true);
+        model->reload();
+        model->showToast("bye", "trash");
+        model.reset();
+        index.environment.jobs->runHeld(0);
+        QCoreApplication::sendPostedEvents();
+        index.environment.scheduler->advance(10);
+    }
+
+    void listModelsSelectByRow()
+    {
+        EmptyIndex index;
+        auto model = index.model();
+        model->setFiles(records({"/a", "/b", "/c"}));
+        QSignalSpy selection(model.get(), &AppModel::selectionChanged);
+        model->fileList()->select({0, 2, 7});
+        QCOMPARE(model->selection(), (std::set<std::string> {"/a", "/c"}));
+        QCOMPARE(selection.count(), 1);
+        QCOMPARE(model->property("selection").toStringList(), (QStringList {"/a", "/c"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppModelTest)
+#include "AppModelTest.moc"

@@ -1,0 +1,581 @@
+#include "app/model/tests/TidyModelFixture.h"
+
+#include "index/tidy/tests/TidyLibrary.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace ambrel;
+using test::TidyModelFixture;
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    return QFile::exists(QString::fromStdString(path));
+}
+
+std::vector<std::string> cleanupPaths(const TidyState& tidy)
+{
+    std::vector<std::string> result;
+    if (tidy.cleanup) {
+        for (const CleanupCard& card : tidy.cleanup->cards) {
+            for (const CleanupItem& item : card.items)
+                result.push_back(item.file.path);
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> groupPaths(const TidyState& tidy)
+{
+    std::vector<std::string> result;
+    if (tidy.duplicates) {
+        for (const DuplicateGroup& group : tidy.duplicates->identical) {
+            for (const FileRecord& file : group.files)
+                result.push_back(file.path);
+        }
+    }
+    return result;
+}
+
+DuplicateGroup group(
+    const std::string& id, DuplicateGroup::Kind kind, const std::vector<FileRecord>& files)
+{
+    return {id, kind, files, files.front().path};
+}
+
+} // namespace
+
+class AppModelTidyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void analysesWaitForAReadyIndex();
+    void throttle_data();
+    void throttle();
+    void oneAnalysisOfEachKindAtATime();
+    void refreshByDestination_data();
+    void refreshByDestination();
+    void lifecycleRefreshes();
+    void reclaimableBytes_data();
+    void reclaimableBytes();
+    void staleKeepChoiceNeverRemovesEveryCopy();
+    void newReportDropsChoicesOfGroupsThatLeft();
+    void moveToTrashWithAFailureAndUndo();
+    void moveFailuresAndEmptyUndo();
+    void undoWithATakenPath();
+    void moveByPathReadsRecordsFromTheIndex();
+    void filesTrashedDuringAnAnalysisStayGone_data();
+    void filesTrashedDuringAnAnalysisStayGone();
+};
+
+void AppModelTidyTest::analysesWaitForAReadyIndex()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    fixture.addOldScreenshot("Documents/Screenshot 1.png", 500);
+
+    model.analyzeCleanup(true);
+    model.findDuplicates(true);
+    model.handleIndexerEvent(Indexer::Event::scanStarted());
+    model.analyzeCleanup(true);
+    model.findDuplicates(true);
+    fixture.settle();
+    QVERIFY(!model.tidy().cleanup && !model.tidy().duplicates);
+    QVERIFY(!model.tidy().isAnalyzingCleanup && !model.tidy().duplicateProgress);
+
+    fixture.finishScan();
+    model.analyzeCleanup(false);
+    model.findDuplicates(false);
+    fixture.settle();
+    QCOMPARE(cleanupPaths(model.tidy()).size(), std::size_t(1));
+    QVERIFY(model.tidy().duplicates);
+    QVERIFY(!model.tidy().cleanupIsStale && !model.tidy().duplicatesAreStale);
+    QCOMPARE(model.tidy().cleanupDate, std::optional(fixture.scheduler->now()));
+    QCOMPARE(model.tidy().duplicatesDate, std::optional(fixture.scheduler->now()));
+    QVERIFY(!model.tidy().isAnalyzingCleanup && !model.tidy().duplicateProgress);
+}
+
+void AppModelTidyTest::throttle_data()
+{
+    QTest::addColumn<bool>("duplicates");
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("runs");
+
+    for (const bool duplicates : {false, true}) {
+        const char* name = duplicates ? "duplicates" : "clean-up";
+        QTest::addRow("%s: stale, exactly 15 s", name)
+            << duplicates << 15.0 << true << false << false;
+        QTest::addRow("%s: stale, just over 15 s", name)
+            << duplicates << 15.000001 << true << false << true;
+        QTest::addRow("%s: fresh, long after", name)
+            << duplicates << 60.0 << false << false << false;
+        QTest::addRow("%s: forced, fresh, soon after", name)
+            << duplicates << 0.5 << false << true << true;
+        QTest::addRow("%s: forced, stale, at once", name)
+            << duplicates << 1.0 << true << true << true;
+    }
+}
+
+void AppModelTidyTest::throttle()
+{
+    QFETCH(bool, duplicates);
+    QFETCH(double, elapsed);
+    QFETCH(bool, stale);
+    QFETCH(bool, force);
+    QFETCH(bool, runs);
+
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    fixture.finishScan();
+    const auto analyze = [&](bool forced) {
+        duplicates ? model.findDuplicates(forced) : model.analyzeCleanup(forced);
+        fixture.settle();
+    };
+    const auto date
+        = [&] { return duplicates ? model.tidy().duplicatesDate : model.tidy().cleanupDate; };
+    analyze(false); // never ran: runs at once
+    const auto first = date();
+    QVERIFY(first);
+
+    if (stale)
+        model.handleIndexerEvent(Indexer::Event::filesChanged());
+    fixture.advance(elapsed);
+    analyze(force);
+    QCOMPARE(date() != first, runs);
+    if (runs)
+        QCOMPARE(date(), std::optional(fixture.scheduler->now()));
+}
+
+void AppModelTidyTest::oneAnalysisOfEachKindAtATime()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    fixture.finishScan();
+    fixture.runner->hold = true;
+    model.analyzeCleanup(true);
+    model.findDuplicates(true);
+    QVERIFY(model.tidy().isAnalyzingCleanup);
+    QCOMPARE(model.tidy().duplicateProgress, std::optional(TidyState::Progress {0, 0}));
+    model.analyzeCleanup(true);
+    model.findDuplicates(true);
+    QCOMPARE(fixture.runner->jobs.size(), std::size_t(2));
+
+    fixture.runner->runJob(0);
+    fixture.runner->runJob(0);
+    fixture.settle();
+    QVERIFY(!model.tidy().isAnalyzingCleanup && !model.tidy().duplicateProgress);
+    QVERIFY(model.tidy().cleanup && model.tidy().duplicates);
+}
+
+void AppModelTidyTest::refreshByDestination_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("cleanup");
+    QTest::addColumn<bool>("duplicates");
+
+    QTest::newRow("clean-up screen") << 0 << "" << true << true;
+    QTest::newRow("a clean-up card") << 1 << "" << true << true;
+    QTest::newRow("home") << 2 << "" << true << false;
+    QTest::newRow("duplicates") << 3 << "" << false << true;
+    QTest::newRow("a list") << 4 << "" << false << false;
+    QTest::newRow("clean-up screen while searching") << 0 << "pdf" << false << false;
+    QTest::newRow("clean-up screen, search of spaces") << 0 << "  " << true << true;
+}
+
+void AppModelTidyTest::refreshByDestination()
+{
+    QFETCH(int, destination);
+    QFETCH(QString, search);
+    const std::vector<Destination> destinations {Destination::cleanup(),
+        Destination::cleanupCard(CleanupCard::Kind::videos), Destination::home(),
+        Destination::duplicates(), Destination::category(FileCategory::images)};
+
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    fixture.finishScan();
+    // Held, so that the analyses started by the navigation itself do not end first.
+    fixture.runner->hold = true;
+    model.setDestination(destinations[static_cast<std::size_t>(destination)]);
+    model.setSearchText(search.toStdString());
+    fixture.runner->hold = false;
+    fixture.runner->jobs.clear();
+    TidyState idle = model.tidy();
+    idle.isAnalyzingCleanup = false;
+    idle.duplicateProgress.reset();
+    idle.cleanupIsStale = idle.duplicatesAreStale = true;
+    model.setTidy(idle);
+
+    fixture.runner->hold = true;
+    model.refreshTidyForDestination(true);
+    QTEST(model.tidy().isAnalyzingCleanup, "cleanup");
+    QTEST(model.tidy().duplicateProgress.has_value(), "duplicates");
+}
+
+void AppModelTidyTest::lifecycleRefreshes()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    // Taken from the fixed lists (GCC 12 warns wrongly about moving a fresh one in).
+    const Destination& homeScreen = Destination::library().at(0);
+    const Destination& cleanupScreen = Destination::tidy().at(0);
+    const Destination& duplicateScreen = Destination::tidy().at(1);
+    const auto dates
+        = [&] { return std::pair(model.tidy().cleanupDate, model.tidy().duplicatesDate); };
+    // The clean-up screen opened while the index is still scanning starts nothing; the
+    // forced refresh after the scan starts both analyses.
+    model.handleIndexerEvent(Indexer::Event::scanStarted());
+    model.setDestination(cleanupScreen);
+    fixture.settle();
+    QVERIFY(!model.tidy().cleanup && !model.tidy().duplicates);
+    fixture.finishScan();
+    const double end = fixture.scheduler->now();
+    QCOMPARE(dates(), std::pair(std::optional(end), std::optional(end)));
+
+    // Files change: the coalesced reload and reopening the screen within 15 s start nothing.
+    model.handleIndexerEvent(Indexer::Event::filesChanged());
+    fixture.advance(AppModel::reloadDelay);
+    model.setDestination(homeScreen);
+    model.setDestination(cleanupScreen);
+    fixture.settle();
+    QCOMPARE(dates(), std::pair(std::optional(end), std::optional(end)));
+    fixture.advance(14.0); // exactly 15 s since the end
+    model.setDestination(homeScreen);
+    model.setDestination(cleanupScreen);
+    fixture.settle();
+    QCOMPARE(dates(), std::pair(std::optional(end), std::optional(end)));
+
+    // Past 15 s: home refreshes the clean-up analysis, the clean-up screen then the duplicates.
+    fixture.advance(0.5);
+    model.setDestination(homeScreen);
+    fixture.settle();
+    const double later = fixture.scheduler->now();
+    QCOMPARE(dates(), std::pair(std::optional(later), std::optional(end)));
+    model.setDestination(cleanupScreen);
+    fixture.settle();
+    QCOMPARE(dates(), std::pair(std::optional(later), std::optional(later)));
+
+    // With text in the search field a refresh starts nothing, but navigating clears the text
+    // first, so the new screen's analysis runs.
+    model.setDestination(Destination::library().at(1));
+    model.setSearchText("pdf");
+    fixture.advance(AppModel::searchDebounce);
+    model.handleIndexerEvent(Indexer::Event::filesChanged());
+    fixture.advance(16.0);
+    model.refreshTidyForDestination(false);
+    fixture.settle();
+    QCOMPARE(dates(), std::pair(std::optional(later), std::optional(later)));
+    model.setDestination(duplicateScreen);
+    fixture.settle();
+    QCOMPARE(model.searchText(), std::string());
+    QCOMPARE(dates(), std::pair(std::optional(later), std::optional(fixture.scheduler->now())));
+}
+
+void AppModelTidyTest::reclaimableBytes_data()
+{
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<qint64>("bytes");
+
+    // Clean-up: 1 GB in cards. Identical groups: x (kept) + y + z of 100 MB where z is also a
+    // clean-up item; v (kept) + w of 100 MB. Look-alikes: 500 MB that never count.
+    QTest::newRow("suggested keeps") << "" << qint64(1'200'000'000);
+    QTest::newRow("keeping the copy that is a clean-up item: both others count")
+        << "h1=z" << qint64(1'300'000'000);
+    QTest::newRow("keeping another copy") << "h2=w" << qint64(1'200'000'000);
+    QTest::newRow("a choice that is no member counts as the suggestion")
+        << "h1=gone" << qint64(1'200'000'000);
+}
+
+void AppModelTidyTest::reclaimableBytes()
+{
+    QFETCH(QString, keep);
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    QCOMPARE(model.reclaimableBytes(), std::optional<std::int64_t>());
+
+    constexpr std::int64_t mb = 1'000'000;
+    TidyState tidy;
+    tidy.cleanup = CleanupReport {{
+        {CleanupCard::Kind::installers,
+            {{test::record("a", 900 * mb), CleanupItem::Reason::taken(0)},
+                {test::record("z", 100 * mb), CleanupItem::Reason::taken(0)}}},
+    }};
+    tidy.duplicates
+        = DuplicateReport {{group("h1", DuplicateGroup::Kind::identical,
+                                {test::record("x", 100 * mb), test::record("y", 100 * mb),
+                                    test::record("z", 100 * mb)}),
+                               group("h2", DuplicateGroup::Kind::identical,
+                                   {test::record("v", 100 * mb), test::record("w", 100 * mb)})},
+            {group("look-alike:p", DuplicateGroup::Kind::lookAlike,
+                {test::record("p", 500 * mb), test::record("q", 500 * mb)})}};
+    if (!keep.isEmpty()) {
+        const QStringList parts = keep.split('=');
+        tidy.keep[parts[0].toStdString()] = parts[1].toStdString();
+    }
+    model.setTidy(tidy);
+    QTEST(qint64(*model.reclaimableBytes()), "bytes");
+
+    // What would go never holds every member of a group.
+    const auto removed = model.duplicatesToRemove(tidy.duplicates->identical);
+    QCOMPARE(removed.size(), std::size_t(3));
+}
+
+void AppModelTidyTest::staleKeepChoiceNeverRemovesEveryCopy()
+{
+    // The user keeps the second copy, then moves that very copy to the Trash from the file
+    // list. Confirming "move extra copies" afterwards must leave one copy in place.
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const std::string bytes = test::contents(20000, 7);
+    const auto first = fixture.add("Documents/report.pdf", bytes);
+    const auto second = fixture.add("Documents/old/report.pdf", bytes);
+    const auto third = fixture.add("Downloads/report.pdf", bytes);
+    fixture.finishScan();
+    model.findDuplicates(true);
+    fixture.settle();
+    QCOMPARE(model.tidy().duplicates->identical.size(), std::size_t(1));
+    const DuplicateGroup found = model.tidy().duplicates->identical.front();
+    QCOMPARE(found.suggestedKeep, first.path);
+
+    TidyState tidy = model.tidy();
+    tidy.keep[found.id] = second.path;
+    model.setTidy(tidy);
+    QCOMPARE(test::pathsOf(model.duplicatesToRemove(model.tidy().duplicates->identical)),
+        (std::vector<std::string> {first.path, third.path}));
+
+    model.moveToTrashByPath({second.path});
+    fixture.settle();
+    QVERIFY(!exists(second.path));
+    const auto& groups = model.tidy().duplicates->identical;
+    QCOMPARE(groups.size(), std::size_t(1));
+    QCOMPARE(
+        test::pathsOf(model.duplicatesToRemove(groups)), std::vector<std::string> {third.path});
+    QVERIFY(model.tidy().keep.empty());
+    QCOMPARE(model.reclaimableBytes(), std::optional<std::int64_t>());
+    model.analyzeCleanup(true);
+    fixture.settle();
+    QCOMPARE(model.reclaimableBytes(), std::optional<std::int64_t>(20000));
+
+    model.moveToTrash(model.duplicatesToRemove(groups));
+    fixture.settle();
+    QVERIFY(exists(first.path));
+    QVERIFY(!exists(third.path));
+    QVERIFY(model.tidy().duplicates->identical.empty());
+}
+
+void AppModelTidyTest::newReportDropsChoicesOfGroupsThatLeft()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const std::string one = test::contents(15000, 1);
+    const std::string two = test::contents(16000, 2);
+    const auto a = fixture.add("Documents/a.bin", one);
+    const auto b = fixture.add("Documents/b.bin", one);
+    const auto c = fixture.add("Documents/c.bin", two);
+    const auto d = fixture.add("Documents/d.bin", two);
+    fixture.finishScan();
+    model.findDuplicates(true);
+    fixture.settle();
+    QCOMPARE(model.tidy().duplicates->identical.size(), std::size_t(2));
+    TidyState tidy = model.tidy();
+    for (const DuplicateGroup& group : tidy.duplicates->identical)
+        tidy.keep[group.id] = group.files.back().path;
+    model.setTidy(tidy);
+
+    // One pair stops being identical outside the application.
+    fixture.add("Documents/d.bin", test::contents(17000, 3));
+    model.findDuplicates(true);
+    fixture.settle();
+    const auto& groups = model.tidy().duplicates->identical;
+    QCOMPARE(groups.size(), std::size_t(1));
+    QCOMPARE(model.tidy().keep,
+        (std::map<std::string, std::string> {
+            {groups.front().id, groups.front().files.back().path}}));
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+    Q_UNUSED(c);
+}
+
+void AppModelTidyTest::moveToTrashWithAFailureAndUndo()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const auto a = fixture.addOldScreenshot("Documents/Screenshot a.png", 1000);
+    const auto b = fixture.addOldScreenshot("Documents/Screenshot b.png", 2000);
+    const auto c = fixture.addOldScreenshot("Documents/Screenshot c.png", 3000);
+    fixture.finishScan();
+    model.analyzeCleanup(true);
+    fixture.settle();
+    QCOMPARE(cleanupPaths(model.tidy()).size(), std::size_t(3));
+    model.setFiles({a, b, c});
+    model.setSelection({a.path, b.path});
+    TidyState fresh = model.tidy();
+    fresh.cleanupIsStale = fresh.duplicatesAreStale = false;
+    model.setTidy(fresh);
+
+    fixture.refused->insert(b.path); // as for a locked file
+    model.moveToTrash({a, b, c});
+    fixture.settle();
+    QCOMPARE(fixture.recorder->beeps, 1);
+    QVERIFY(model.toast());
+    QCOMPARE(model.toast()->message, std::string("Moved 2 files (4 KB) to the Trash"));
+    QCOMPARE(model.toast()->symbol, std::string("trash"));
+    QVERIFY(model.toast()->undo);
+    QCOMPARE(model.toast()->undo->items.size(), std::size_t(2));
+    QCOMPARE(fixture.recorder->announcements.back(), model.toast()->message);
+    // The moved files left every list at once; the locked one stays.
+    QCOMPARE(test::pathsOf(model.files()), std::vector<std::string> {b.path});
+    QCOMPARE(model.selection(), std::set<std::string> {b.path});
+    QCOMPARE(cleanupPaths(model.tidy()), std::vector<std::string> {b.path});
+    QVERIFY(!exists(a.path) && exists(b.path) && !exists(c.path));
+
+    // The Undo toast stays six seconds unless Undo is used.
+    fixture.advance(5.9);
+    QVERIFY(model.toast());
+    model.undoToast();
+    QVERIFY(!model.toast());
+    fixture.settle();
+    QVERIFY(exists(a.path) && exists(c.path));
+    QVERIFY(fixture.store->record(a.path) && fixture.store->record(c.path));
+    QCOMPARE(model.toast()->message, std::string("Put back 2 files"));
+    QCOMPARE(model.toast()->symbol, std::string("arrow.uturn.backward"));
+    QVERIFY(!model.toast()->undo);
+    QVERIFY(model.tidy().cleanupIsStale && model.tidy().duplicatesAreStale);
+    QCOMPARE(fixture.recorder->beeps, 1);
+    // Within 15 s of the last analysis the reports are not recomputed: the restored files
+    // come back only with a later analysis.
+    QCOMPARE(cleanupPaths(model.tidy()), std::vector<std::string> {b.path});
+    fixture.advance(2.1);
+    QVERIFY(model.toast());
+    fixture.advance(0.2);
+    QVERIFY(!model.toast());
+    // The batch is gone from the log: nothing more to put back.
+    model.putBackLastTrashed();
+    fixture.settle();
+    QVERIFY(!model.toast());
+}
+
+void AppModelTidyTest::moveFailuresAndEmptyUndo()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const auto a = fixture.add("Documents/a.txt", "a");
+    const auto b = fixture.add("Documents/b.txt", "b");
+    model.setFiles({a, b});
+    *fixture.refused = {a.path, b.path};
+
+    model.moveToTrash({});
+    fixture.settle();
+    QVERIFY(!model.toast());
+    QCOMPARE(fixture.recorder->beeps, 0);
+
+    model.moveToTrash({a, b});
+    fixture.settle();
+    QCOMPARE(fixture.recorder->beeps, 1);
+    QCOMPARE(model.toast()->message, std::string("Could not move to the Trash"));
+    QCOMPARE(model.toast()->symbol, std::string("exclamationmark.triangle"));
+    QVERIFY(!model.toast()->undo);
+    QCOMPARE(model.files().size(), std::size_t(2));
+    fixture.advance(2.2);
+    QVERIFY(!model.toast());
+
+    // "Put Back Last Trashed" with nothing logged does nothing at all.
+    const TidyState before = model.tidy();
+    model.putBackLastTrashed();
+    fixture.settle();
+    QVERIFY(!model.toast());
+    QCOMPARE(fixture.recorder->beeps, 1);
+    QCOMPARE(model.tidy(), before);
+}
+
+void AppModelTidyTest::undoWithATakenPath()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const auto a = fixture.add("Documents/a.txt", "a");
+    const auto b = fixture.add("Documents/b.txt", "b");
+    const auto c = fixture.add("Documents/c.txt", "c");
+    model.moveToTrash({a, b, c});
+    fixture.settle();
+    QVERIFY(model.toast() && model.toast()->undo);
+    fixture.advance(10); // the toast is gone; the log still holds the batch
+    QVERIFY(!model.toast());
+    QVERIFY(test::writeFile(b.path, "a new b"));
+
+    model.putBackLastTrashed();
+    fixture.settle();
+    QCOMPARE(model.toast()->message, std::string("Put back 2 files, 1 file could not be restored"));
+    QCOMPARE(QFile(QString::fromStdString(b.path)).size(), 7);
+    QVERIFY(exists(a.path) && exists(c.path));
+    QCOMPARE(fixture.recorder->beeps, 0);
+}
+
+void AppModelTidyTest::moveByPathReadsRecordsFromTheIndex()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const auto listed = fixture.add("Documents/listed.txt", "listed");
+    const auto indexed = fixture.add("Documents/indexed.txt", "indexed!");
+    const std::string unknown = fixture.home + "/Documents/unknown.txt";
+    QVERIFY(test::writeFile(unknown, "not indexed"));
+    model.setFiles({listed});
+
+    model.moveToTrashByPath({listed.path, indexed.path, unknown});
+    fixture.settle();
+    QVERIFY(!exists(listed.path) && !exists(indexed.path));
+    QVERIFY(exists(unknown));
+    QCOMPARE(model.toast()->message, std::string("Moved 2 files (14 bytes) to the Trash"));
+    QCOMPARE(model.toast()->undo->items.front().originalPath, listed.path);
+    QVERIFY(model.files().empty());
+}
+
+void AppModelTidyTest::filesTrashedDuringAnAnalysisStayGone_data()
+{
+    QTest::addColumn<bool>("duplicates");
+    QTest::newRow("clean-up analysis") << false;
+    QTest::newRow("duplicate search") << true;
+}
+
+void AppModelTidyTest::filesTrashedDuringAnAnalysisStayGone()
+{
+    QFETCH(bool, duplicates);
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const std::string bytes = test::contents(12000, 4);
+    const auto shot = fixture.addOldScreenshot("Documents/Screenshot old.png", 12000);
+    const auto copyA = fixture.add("Documents/a.bin", bytes);
+    const auto copyB = fixture.add("Documents/b.bin", bytes);
+    const auto copyC = fixture.add("Documents/c.bin", bytes);
+    const FileRecord& gone = duplicates ? copyB : shot;
+    fixture.finishScan();
+
+    // The analysis has read the index when the move lands: its result still holds the file.
+    // (The duplicate search hands over its progress first, then its report.)
+    test::BeforeResult trashFirst(&model, duplicates ? 2 : 1, [&] {
+        model.moveToTrash({gone});
+        fixture.settle();
+    });
+    duplicates ? model.findDuplicates(true) : model.analyzeCleanup(true);
+    fixture.settle();
+    QVERIFY(trashFirst.fired());
+    QVERIFY(!exists(gone.path));
+    QVERIFY(!model.tidy().isAnalyzingCleanup && !model.tidy().duplicateProgress);
+
+    const auto reported = duplicates ? groupPaths(model.tidy()) : cleanupPaths(model.tidy());
+    QVERIFY(std::find(reported.begin(), reported.end(), gone.path) == reported.end());
+    if (duplicates) {
+        QCOMPARE(model.tidy().duplicates->identical.size(), std::size_t(1));
+        QCOMPARE(model.tidy().duplicates->identical.front().files.size(), std::size_t(2));
+    } else {
+        QVERIFY(model.tidy().cleanup->cards.empty());
+    }
+    Q_UNUSED(copyA);
+    Q_UNUSED(copyC);
+}
+
+QTEST_GUILESS_MAIN(AppModelTidyTest)
+#include "AppModelTidyTest.moc"

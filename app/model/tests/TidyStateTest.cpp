@@ -1,0 +1,310 @@
+#include "app/model/TidyState.h"
+
+#include <QtTest>
+
+using namespace ambrel;
+
+// Reports are written in a short notation so each row shows the whole before and after:
+//   clean-up cards  "installers:a b|screenshots:c"
+//   duplicate groups "g1[a]:a b c|g2[d]:d e" (id, suggested keep in brackets, members in order)
+//   keep choices    "g1=b g2=e"
+// Paths are single names; each file's size is its name's length.
+
+namespace {
+
+FileRecord file(const std::string& path)
+{
+    FileRecord record;
+    record.path = path;
+    record.name = path;
+    record.size = std::int64_t(path.size());
+    return record;
+}
+
+QStringList split(const QString& text, QChar separator)
+{
+    return text.split(separator, Qt::SkipEmptyParts);
+}
+
+CleanupReport cards(const QString& text)
+{
+    CleanupReport report;
+    for (const QString& card : split(text, '|')) {
+        const QStringList parts = card.split(':');
+        CleanupCard made {*CleanupCard::kindFromRawValue(parts[0].toStdString()), {}};
+        for (const QString& path : split(parts[1], ' '))
+            made.items.push_back({file(path.toStdString()), CleanupItem::Reason::taken(1)});
+        report.cards.push_back(made);
+    }
+    return report;
+}
+
+QString cardsText(const CleanupReport& report)
+{
+    QStringList result;
+    for (const CleanupCard& card : report.cards) {
+        QStringList paths;
+        for (const CleanupItem& item : card.items)
+            paths << QString::fromStdString(item.file.path);
+        result << QString::fromUtf8(CleanupCard::rawValue(card.kind)) + ':' + paths.join(' ');
+    }
+    return result.join('|');
+}
+
+std::vector<DuplicateGroup> groups(const QString& text, DuplicateGroup::Kind kind)
+{
+    std::vector<DuplicateGroup> result;
+    for (const QString& group : split(text, '|')) {
+        static const QRegularExpression form(R"(^(\w+)\[(\w+)\]:(.*)$)");
+        const auto match = form.match(group);
+        Q_ASSERT(match.hasMatch());
+        DuplicateGroup made {
+            match.captured(1).toStdString(), kind, {}, match.captured(2).toStdString()};
+        for (const QString& path : split(match.captured(3), ' '))
+            made.files.push_back(file(path.toStdString()));
+        result.push_back(made);
+    }
+    return result;
+}
+
+QString groupsText(const std::vector<DuplicateGroup>& groups)
+{
+    QStringList result;
+    for (const DuplicateGroup& group : groups) {
+        QStringList paths;
+        for (const FileRecord& member : group.files)
+            paths << QString::fromStdString(member.path);
+        result << QString::fromStdString(group.id) + '['
+                + QString::fromStdString(group.suggestedKeep) + "]:" + paths.join(' ');
+    }
+    return result.join('|');
+}
+
+std::map<std::string, std::string> keepChoices(const QString& text)
+{
+    std::map<std::string, std::string> result;
+    for (const QString& choice : split(text, ' ')) {
+        const QStringList parts = choice.split('=');
+        result[parts[0].toStdString()] = parts[1].toStdString();
+    }
+    return result;
+}
+
+QString keepText(const std::map<std::string, std::string>& keep)
+{
+    QStringList result;
+    for (const auto& choice : keep)
+        result << QString::fromStdString(choice.first + "=" + choice.second);
+    return result.join(' ');
+}
+
+std::set<std::string> pathSet(const QString& text)
+{
+    std::set<std::string> result;
+    for (const QString& path : split(text, ' '))
+        result.insert(path.toStdString());
+    return result;
+}
+
+QStringList paths(const std::vector<FileRecord>& records)
+{
+    QStringList result;
+    for (const FileRecord& record : records)
+        result << QString::fromStdString(record.path);
+    return result;
+}
+
+} // namespace
+
+class TidyStateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsStaleAndEmpty();
+    void removePaths_data();
+    void removePaths();
+    void removePathsWithoutReports();
+    void keptPath_data();
+    void keptPath();
+};
+
+void TidyStateTest::startsStaleAndEmpty()
+{
+    const TidyState state;
+    QVERIFY(!state.cleanup && !state.duplicates && !state.duplicateProgress);
+    QVERIFY(!state.isAnalyzingCleanup);
+    QVERIFY(state.cleanupIsStale && state.duplicatesAreStale);
+    QVERIFY(!state.cleanupDate && !state.duplicatesDate);
+    QVERIFY(state.keep.empty());
+}
+
+void TidyStateTest::removePaths_data()
+{
+    QTest::addColumn<QString>("cleanup");
+    QTest::addColumn<QString>("identical");
+    QTest::addColumn<QString>("lookAlikes");
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("cleanupAfter");
+    QTest::addColumn<QString>("identicalAfter");
+    QTest::addColumn<QString>("lookAlikesAfter");
+    QTest::addColumn<QString>("keepAfter");
+
+    QTest::newRow("an emptied card goes, the others keep their order")
+        << "installers:a b|screenshots:c|videos:d e"
+        << ""
+        << ""
+        << ""
+        << "c d"
+        << "installers:a b|videos:e"
+        << ""
+        << ""
+        << "";
+    QTest::newRow("a group keeps two members and its suggestion moves to the first left")
+        << ""
+        << "g1[a]:a b c|g2[d]:d e"
+        << ""
+        << ""
+        << "a"
+        << ""
+        << "g1[b]:b c|g2[d]:d e"
+        << ""
+        << "";
+    QTest::newRow("a group left with one member goes") << ""
+                                                       << "g1[a]:a b|g2[c]:c d e"
+                                                       << ""
+                                                       << ""
+                                                       << "b e"
+                                                       << ""
+                                                       << "g2[c]:c d"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("look-alike groups too, ids unchanged") << ""
+                                                          << ""
+                                                          << "lookA[p]:p q r|lookB[s]:s t"
+                                                          << ""
+                                                          << "p t"
+                                                          << ""
+                                                          << ""
+                                                          << "lookA[q]:q r"
+                                                          << "";
+    QTest::newRow("paths no report holds change nothing") << "installers:a"
+                                                          << "g1[b]:b c"
+                                                          << "lookA[d]:d e"
+                                                          << "g1=c"
+                                                          << "x y"
+                                                          << "installers:a"
+                                                          << "g1[b]:b c"
+                                                          << "lookA[d]:d e"
+                                                          << "g1=c";
+    QTest::newRow("a choice whose file is still a member stays") << ""
+                                                                 << "g1[a]:a b c"
+                                                                 << ""
+                                                                 << "g1=b"
+                                                                 << "c"
+                                                                 << ""
+                                                                 << "g1[a]:a b"
+                                                                 << ""
+                                                                 << "g1=b";
+    QTest::newRow("a choice whose file went is dropped: the suggestion is kept") << ""
+                                                                                 << "g1[a]:a b c"
+                                                                                 << ""
+                                                                                 << "g1=c"
+                                                                                 << "c"
+                                                                                 << ""
+                                                                                 << "g1[a]:a b"
+                                                                                 << ""
+                                                                                 << "";
+    QTest::newRow("choices of groups that went are dropped") << ""
+                                                             << "g1[a]:a b|g2[c]:c d"
+                                                             << "lookA[p]:p q"
+                                                             << "g1=b g2=d lookA=q"
+                                                             << "a q"
+                                                             << ""
+                                                             << "g2[c]:c d"
+                                                             << ""
+                                                             << "g2=d";
+    QTest::newRow("a file in a card and a group leaves both") << "downloads:a z"
+                                                              << "g1[a]:a b c"
+                                                              << ""
+                                                              << ""
+                                                              << "a"
+                                                              << "downloads:z"
+                                                              << "g1[b]:b c"
+                                                              << ""
+                                                              << "";
+}
+
+void TidyStateTest::removePaths()
+{
+    QFETCH(QString, cleanup);
+    QFETCH(QString, identical);
+    QFETCH(QString, lookAlikes);
+    QFETCH(QString, keep);
+    QFETCH(QString, removed);
+
+    TidyState state;
+    state.cleanup = cards(cleanup);
+    state.duplicates = DuplicateReport {groups(identical, DuplicateGroup::Kind::identical),
+        groups(lookAlikes, DuplicateGroup::Kind::lookAlike)};
+    state.keep = keepChoices(keep);
+    state.cleanupIsStale = false;
+    state.duplicatesAreStale = true;
+    state.cleanupDate = 100;
+    state.duplicatesDate = 200;
+    state.duplicateProgress = TidyState::Progress {3, 9};
+    const TidyState before = state;
+
+    state.removePaths(pathSet(removed));
+
+    QTEST(cardsText(*state.cleanup), "cleanupAfter");
+    QTEST(groupsText(state.duplicates->identical), "identicalAfter");
+    QTEST(groupsText(state.duplicates->lookAlikes), "lookAlikesAfter");
+    QTEST(keepText(state.keep), "keepAfter");
+    // Flags, dates and progress are not the removal's business.
+    QCOMPARE(state.cleanupIsStale, before.cleanupIsStale);
+    QCOMPARE(state.duplicatesAreStale, before.duplicatesAreStale);
+    QCOMPARE(state.cleanupDate, before.cleanupDate);
+    QCOMPARE(state.duplicatesDate, before.duplicatesDate);
+    QCOMPARE(state.duplicateProgress, before.duplicateProgress);
+    if (QTest::currentDataTag() == QLatin1String("paths no report holds change nothing"))
+        QCOMPARE(state, before);
+}
+
+void TidyStateTest::removePathsWithoutReports()
+{
+    TidyState state;
+    state.removePaths(pathSet("a b"));
+    QCOMPARE(state, TidyState());
+}
+
+void TidyStateTest::keptPath_data()
+{
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QStringList>("removed");
+
+    QTest::newRow("no choice: the suggestion") << ""
+                                               << "a" << QStringList {"b", "c", "e"};
+    QTest::newRow("a member chosen") << "g1=c g2=e"
+                                     << "c" << QStringList {"a", "b", "d"};
+    QTest::newRow("a choice that is no member falls back to the suggestion")
+        << "g1=gone"
+        << "a" << QStringList {"b", "c", "e"};
+    QTest::newRow("a choice naming another group's file falls back too")
+        << "g1=d"
+        << "a" << QStringList {"b", "c", "e"};
+}
+
+void TidyStateTest::keptPath()
+{
+    QFETCH(QString, keep);
+    TidyState state;
+    state.keep = keepChoices(keep);
+    const auto report = groups("g1[a]:a b c|g2[d]:d e", DuplicateGroup::Kind::identical);
+    QTEST(QString::fromStdString(state.keptPath(report[0])), "kept");
+    QTEST(paths(state.filesToRemove(report)), "removed");
+}
+
+QTEST_GUILESS_MAIN(TidyStateTest)
+#include "TidyStateTest.moc"

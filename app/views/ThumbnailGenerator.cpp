@@ -1,0 +1,137 @@
+#include "app/views/ThumbnailGenerator.h"
+
+#include "index/platform/QuietFile.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+
+#include <algorithm>
+#include <mutex>
+
+namespace ambrel {
+
+namespace {
+
+// What the extraction helper draws: PDF pages, video frames and HEIF photos.
+bool isForHelper(const QMimeType& type)
+{
+    QStringList names = type.allAncestors();
+    names.prepend(type.name());
+    for (const QString& name : names) {
+        if (name == QLatin1String("application/pdf") || name.startsWith(QLatin1String("video/"))
+            || name == QLatin1String("image/heif") || name == QLatin1String("image/heic")
+            || name == QLatin1String("image/avif"))
+            return true;
+    }
+    return false;
+}
+
+QMimeType typeOf(const ThumbnailSource& file)
+{
+    const QMimeDatabase database;
+    if (file.contentType) {
+        const QMimeType named = database.mimeTypeForName(QString::fromStdString(*file.contentType));
+        if (named.isValid() && !named.isDefault())
+            return named;
+    }
+    const QMimeType byName = database.mimeTypeForFile(
+        QFile::decodeName(QByteArray::fromStdString(file.path)), QMimeDatabase::MatchExtension);
+    if (!byName.isDefault())
+        return byName;
+    QuietFile quiet(file.path);
+    if (!quiet.isOpen())
+        return byName;
+    return database.mimeTypeForData(QByteArray::fromStdString(quiet.readPrefix(4096)));
+}
+
+} // namespace
+
+StandardThumbnailGenerator::StandardThumbnailGenerator(ExtractClient::Options helper)
+    : helperOptions_(std::move(helper))
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(allocationLimitMegabytes); });
+}
+
+StandardThumbnailGenerator::~StandardThumbnailGenerator() = default;
+
+ExtractClient::Options StandardThumbnailGenerator::defaultHelperOptions()
+{
+    ExtractClient::Options options;
+    options.timeLimit = std::chrono::seconds(15);
+    options.memoryLimit = std::uint64_t(2) << 30;
+    return options;
+}
+
+QImage StandardThumbnailGenerator::generate(const ThumbnailSource& file, int pixels)
+{
+    if (pixels < 1)
+        return {};
+    const QMimeType type = typeOf(file);
+    if (isForHelper(type))
+        return fromHelper(file, type.name().toStdString(), pixels);
+    if (type.name().startsWith(QLatin1String("image/")) || type.isDefault())
+        return decodeRaster(file.path, pixels);
+    return {};
+}
+
+QImage StandardThumbnailGenerator::decodeRaster(const std::string& path, int pixels)
+{
+    QuietFile file(path);
+    if (!file.isOpen() || file.size() <= 0)
+        return {};
+    QFile device;
+    if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return {};
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const long long count = static_cast<long long>(size.width()) * size.height();
+        if (count > maxUnscaledPixels && !reader.supportsOption(QImageIOHandler::ScaledSize))
+            return {};
+        if (std::max(size.width(), size.height()) > pixels)
+            reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.width() > pixels || image.height() > pixels)
+        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage StandardThumbnailGenerator::fromHelper(
+    const ThumbnailSource& file, const std::string& mimeName, int pixels)
+{
+    std::unique_ptr<ExtractClient> client;
+    {
+        std::lock_guard lock(mutex_);
+        if (!idleHelpers_.empty()) {
+            client = std::move(idleHelpers_.back());
+            idleHelpers_.pop_back();
+        }
+    }
+    if (!client)
+        client = std::make_unique<ExtractClient>(helperOptions_);
+    ExtractionTarget target;
+    target.path = file.path;
+    target.category = mimeName.starts_with("video/") ? "videos" : "documents";
+    const auto answer = client->thumbnail(target, std::min(pixels, Thumbnail::maxSide));
+    {
+        std::lock_guard lock(mutex_);
+        idleHelpers_.push_back(std::move(client));
+    }
+    if (!answer.value)
+        return {};
+    const Thumbnail& thumbnail = *answer.value;
+    return QImage(reinterpret_cast<const uchar*>(thumbnail.pixels.data()), thumbnail.width,
+        thumbnail.height, QImage::Format_ARGB32_Premultiplied)
+        .copy();
+}
+
+} // namespace ambrel

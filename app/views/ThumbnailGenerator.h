@@ -1,0 +1,63 @@
+#pragma once
+
+// ThumbnailGenerator: what makes one thumbnail for the loader. The standard generator decodes
+// raster images here with Qt's image reader — scaled while decoding where the format allows,
+// turned by the EXIF orientation, refused beyond a size that would need too much memory — and
+// leaves PDFs, videos and HEIF photos to the extraction helper process, where a hostile file
+// costs a placeholder and never the application. Files are read without touching their access
+// time (the clean-up rules read it as "last opened"). Tests give the loader fakes.
+
+#include "index/extraction/ExtractClient.h"
+
+#include <QImage>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambrel {
+
+// The file a thumbnail is made of.
+struct ThumbnailSource {
+    std::string path;
+    std::optional<std::string> contentType; // the index's MIME name; found from the name if absent
+};
+
+class ThumbnailGenerator {
+public:
+    virtual ~ThumbnailGenerator() = default;
+    // A picture of the file whose longer side is at most `pixels`, or a null image when none
+    // can be made. Called on the loader's threads, several at once.
+    virtual QImage generate(const ThumbnailSource& file, int pixels) = 0;
+};
+
+class StandardThumbnailGenerator : public ThumbnailGenerator {
+public:
+    // Raster images with more pixels than this are not decoded unless the format can decode
+    // them scaled down (JPEG can).
+    static constexpr long long maxUnscaledPixels = 100'000'000;
+    // The most Qt's image reader may allocate for one image, in megabytes.
+    static constexpr int allocationLimitMegabytes = 256;
+
+    // `helper` configures the extraction helpers (one per thread that needs one).
+    explicit StandardThumbnailGenerator(ExtractClient::Options helper = defaultHelperOptions());
+    ~StandardThumbnailGenerator() override;
+
+    QImage generate(const ThumbnailSource& file, int pixels) override;
+
+    // A raster image by Qt's reader; null when it is none Qt reads or cannot be decoded.
+    static QImage decodeRaster(const std::string& path, int pixels);
+    // Shorter time and memory limits than the indexer's: one page or frame.
+    static ExtractClient::Options defaultHelperOptions();
+
+private:
+    QImage fromHelper(const ThumbnailSource& file, const std::string& mimeName, int pixels);
+
+    ExtractClient::Options helperOptions_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ExtractClient>> idleHelpers_;
+};
+
+} // namespace ambrel

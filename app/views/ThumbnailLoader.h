@@ -1,0 +1,97 @@
+#pragma once
+
+// ThumbnailLoader: one per process (shared()), turns a file into a thumbnail image at a side
+// rounded up to a bucket (ThumbnailKey) times the display's scale, and remembers every result,
+// failures included, in memory only: at most 2,000 entries and 256 MB of images. Nothing is
+// ever written to disk.
+//
+// Work runs on a small pool of low-priority threads, newest request first (the cards just
+// scrolled into view). Each request is answered exactly once, on the main thread, unless it is
+// cancelled or its context object (a main-thread object, usually the item showing it) is gone: a
+// request whose card went away before its turn is dropped without running. A remembered failure is
+// answered from memory, with no new attempt, until the entry leaves the cache or the file's
+// modification time changes.
+//
+//   if (auto image = loader.cached(file, side)) ...            // at once, on any thread
+//   ticket = loader.request(file, side, scale, this, [](QImage image) { ... });
+//   ticket.cancel();                                           // not needed any more
+
+#include "app/views/ThumbnailCache.h"
+#include "app/views/ThumbnailGenerator.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ambrel {
+
+class ThumbnailLoader {
+public:
+    struct Options {
+        int threads = 2;
+        std::size_t countLimit = 2000;
+        std::int64_t byteLimit = std::int64_t(256) << 20;
+    };
+
+    // The file of a request: where it is, when it was last changed, what it holds.
+    struct File {
+        std::string path;
+        double modifiedAt = 0;
+        std::optional<std::string> contentType;
+    };
+
+    // A request in flight; cancelling it keeps its answer from being delivered.
+    class Ticket {
+    public:
+        Ticket() = default;
+        void cancel()
+        {
+            if (cancelled_)
+                cancelled_->store(true);
+        }
+        bool isActive() const { return cancelled_ && !cancelled_->load(); }
+
+    private:
+        friend class ThumbnailLoader;
+        std::shared_ptr<std::atomic<bool>> cancelled_;
+    };
+
+    explicit ThumbnailLoader(std::shared_ptr<ThumbnailGenerator> generator, Options options);
+    explicit ThumbnailLoader(std::shared_ptr<ThumbnailGenerator> generator);
+    // Waits for the requests that are running; drops the queued ones.
+    ~ThumbnailLoader();
+    ThumbnailLoader(const ThumbnailLoader&) = delete;
+    ThumbnailLoader& operator=(const ThumbnailLoader&) = delete;
+
+    // The process's loader, with the standard generator; made on first use.
+    static ThumbnailLoader& shared();
+
+    // The remembered result for the file at this side: nothing when there is none, else the
+    // image, null for a remembered failure.
+    std::optional<QImage> cached(const File& file, double side);
+
+    // Asks for the thumbnail at `side` points and `scale` pixels per point. `done` runs once
+    // on the main thread with the image (null when none could be made), unless the ticket was
+    // cancelled or `context` (an object of the main thread) destroyed first. Main thread only.
+    Ticket request(const File& file, double side, double scale, QObject* context,
+        std::function<void(QImage)> done);
+
+    // How many times the generator was asked (not the cache).
+    int generatedCount() const { return generated_.load(); }
+    const ThumbnailCache& cache() const { return cache_; }
+
+private:
+    std::shared_ptr<ThumbnailGenerator> generator_;
+    ThumbnailCache cache_;
+    QThreadPool pool_;
+    std::atomic<int> order_ {0};
+    std::atomic<int> generated_ {0};
+};
+
+} // namespace ambrel

@@ -1,0 +1,247 @@
+#include "bench/probe/ModelTimings.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/AppSettings.h"
+#include "index/sql/DatabaseConnection.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace ambrel::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Timers that fire when the benchmark says so, at once.
+class ManualScheduler : public Scheduler {
+public:
+    TaskHandle schedule(double, std::function<void()> action) override
+    {
+        auto task = std::make_shared<Task>();
+        tasks_.emplace_back(task, std::move(action));
+        return task;
+    }
+    double continuousNow() const override { return 0; }
+
+    void fireAll()
+    {
+        auto due = std::move(tasks_);
+        tasks_.clear();
+        for (auto& [task, action] : due) {
+            if (task->pending) {
+                task->pending = false;
+                action();
+            }
+        }
+    }
+
+private:
+    struct Task : ScheduledTask {
+        bool pending = true;
+        void cancel() override { pending = false; }
+        bool isPending() const override { return pending; }
+    };
+    std::vector<std::pair<std::shared_ptr<Task>, std::function<void()>>> tasks_;
+};
+
+// An engine that never scans: the benchmark measures reads of an index that stands still.
+class IdleEngine : public IndexingEngine {
+public:
+    explicit IdleEngine(IndexConfiguration configuration)
+        : configuration_(std::move(configuration))
+    {
+    }
+    const IndexConfiguration& configuration() const override { return configuration_; }
+    Indexer::EventStream& events() override { return events_; }
+    std::future<void> start() override { return ready(); }
+    std::future<void> rebuild() override { return ready(); }
+
+private:
+    static std::future<void> ready()
+    {
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future();
+    }
+    IndexConfiguration configuration_;
+    Indexer::EventStream events_ {Indexer::eventCapacity};
+};
+
+// Counts the background jobs given and ended, so the benchmark knows when every load landed.
+struct JobCounter {
+    std::atomic<int> given {0};
+    std::atomic<int> ended {0};
+
+    // Waits for every job, then applies what they posted to the main thread.
+    void settle()
+    {
+        while (ended.load() < given.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The folder holding the first indexed path with a "Downloads" component, as the root the
+// application would take for the Downloads folder.
+std::optional<std::string> downloadsFolder(IndexStore& store)
+{
+    const auto path = store.pool().read([](DatabaseConnection& db) {
+        return db.fetchValue("SELECT path FROM file WHERE path LIKE '%/Downloads/%' LIMIT 1");
+    });
+    if (!path || !path->toText())
+        return std::nullopt;
+    const std::string text = *path->toText();
+    return text.substr(0, text.find("/Downloads/") + std::string("/Downloads").size());
+}
+
+// Indexed words of four letters or more, the ones whose row counts come nearest to 1 % first.
+// The vocabulary table lives in the writer's temporary schema; the index itself is not written.
+std::vector<std::string> candidateWords(IndexStore& store, long long rows)
+{
+    return store.pool().write([&](DatabaseConnection& db) {
+        db.executeScript("CREATE VIRTUAL TABLE IF NOT EXISTS temp.probe_vocabulary USING "
+                         "fts5vocab(main, 'file_fts', 'row')");
+        std::vector<std::string> words;
+        db.forEachRow(
+            "SELECT term FROM temp.probe_vocabulary WHERE length(term) >= 4 AND term GLOB "
+            "'[a-z]*' ORDER BY abs(doc - ?) LIMIT 50",
+            {static_cast<std::int64_t>(rows / 100)},
+            [&](const SqlRow& row) { words.push_back(row.text("term")); });
+        return words;
+    });
+}
+
+} // namespace
+
+ModelTimings measureModel(const std::string& database, const ModelTimingOptions& options)
+{
+    auto store = std::make_shared<IndexStore>(database);
+    ModelTimings result;
+    result.rows = store->count();
+
+    const QueryParser parser;
+    if (options.word) {
+        result.word = *options.word;
+    } else {
+        // A word the parser keeps as a plain term (not a kind, date or source word).
+        for (const auto& word : candidateWords(*store, result.rows)) {
+            const SearchQuery query = parser.parse(word);
+            if (query.terms == std::vector<std::string> {word} && query.kinds.empty() && !query.date
+                && !query.source && !query.device && !query.minSize) {
+                result.word = word;
+                break;
+            }
+        }
+        if (result.word.empty())
+            throw std::runtime_error("no indexed word to search for; give one with --word");
+    }
+    result.wordRows = store->summary(parser.parse(result.word), 0).count;
+
+    auto scheduler = std::make_shared<ManualScheduler>();
+    auto jobs = std::make_shared<JobCounter>();
+    AppEnvironment environment;
+    environment.scheduler = scheduler;
+    environment.clock = [] { return QueryParser::systemNow(); };
+    environment.runInBackground = [jobs](std::function<void()> job) {
+        ++jobs->given;
+        (void)QtConcurrent::run(QThreadPool::globalInstance(), [jobs, job = std::move(job)] {
+            job();
+            ++jobs->ended;
+        });
+    };
+    environment.copyText = [](const std::string&) {};
+    environment.beep = [] {};
+    environment.announce = [](const std::string&) {};
+    environment.settings
+        = std::make_shared<AppSettings>(QStringList {}, std::make_unique<MemorySettingsStore>());
+    environment.trash = [](const std::string&) { return std::optional<std::string>(); };
+    environment.lastUsed = [](const std::string&) { return std::optional<double>(); };
+    environment.bundleIdentifier = [](const std::string&) { return std::optional<std::string>(); };
+    environment.makeIndexer = [](std::shared_ptr<IndexStore>, const IndexConfiguration& c) {
+        return std::unique_ptr<IndexingEngine>(std::make_unique<IdleEngine>(c));
+    };
+    environment.fatal = [](const std::string& message) { throw std::runtime_error(message); };
+
+    const auto downloads = downloadsFolder(*store);
+    IndexConfiguration configuration(
+        downloads ? std::vector<std::string> {*downloads} : std::vector<std::string> {},
+        IndexConfiguration::defaultExcludedFolderNames(), downloads);
+    AppModel model(store, configuration, false, std::move(environment));
+
+    // From the moment a destination is set to the moment its load is applied, each run starting
+    // from the clean-up screen (which lists no files).
+    const std::optional<Destination> cleanup = Destination::cleanup();
+    const auto timeLoad = [&](const Destination& destination) {
+        std::vector<double> runs;
+        for (int run = 0; run < options.repeat; ++run) {
+            model.setDestination(cleanup);
+            jobs->settle();
+            const auto start = Clock::now();
+            model.setDestination(destination);
+            jobs->settle();
+            runs.push_back(millisecondsSince(start));
+        }
+        return median(runs);
+    };
+
+    std::vector<double> searches;
+    for (int run = 0; run < options.repeat; ++run) {
+        model.setDestination(Destination::home());
+        model.setSearchText("");
+        scheduler->fireAll();
+        jobs->settle();
+        model.setSearchText(result.word);
+        const auto start = Clock::now();
+        scheduler->fireAll();
+        jobs->settle();
+        searches.push_back(millisecondsSince(start));
+    }
+    result.timings.push_back({"search", median(searches)});
+    model.setSearchText("");
+    scheduler->fireAll();
+    jobs->settle();
+
+    result.timings.push_back({"load-home", timeLoad(Destination::home())});
+    result.timings.push_back({"load-recents", timeLoad(Destination::recents())});
+    result.timings.push_back(
+        {"load-documents", timeLoad(Destination::category(FileCategory::documents))});
+    result.timings.push_back(
+        {"load-images", timeLoad(Destination::category(FileCategory::images))});
+    result.timings.push_back({"load-downloads", timeLoad(Destination::downloads())});
+    result.timings.push_back({"load-large-files", timeLoad(Destination::largeFiles())});
+    result.timings.push_back(
+        {"load-collection", timeLoad(Destination::collection(ShelfCollection::pdfs))});
+
+    std::vector<double> stats;
+    for (int run = 0; run < options.repeat; ++run) {
+        const auto start = Clock::now();
+        (void)store->stats();
+        stats.push_back(millisecondsSince(start));
+    }
+    result.timings.push_back({"stats", median(stats)});
+    return result;
+}
+
+} // namespace ambrel::bench

@@ -1,0 +1,33 @@
+#pragma once
+// Timings of the application model on an existing index, as the interface sees them: from the
+// moment the search debounce fires, or a destination is set, to the moment the load's result is
+// applied in the model. Shared by `ambrel-probe model` and ModelBench. Needs a QCoreApplication.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambrel::bench {
+
+struct ModelTiming {
+    std::string name; // "search", "load-home", "stats" …
+    double milliseconds = 0; // median
+};
+
+struct ModelTimingOptions {
+    int repeat = 11;
+    // The searched word; by default the indexed word whose rows come nearest to 1 % of the index.
+    std::optional<std::string> word;
+};
+
+struct ModelTimings {
+    std::vector<ModelTiming> timings;
+    std::string word; // the word searched
+    long long wordRows = 0; // files the search matches
+    long long rows = 0; // files in the index
+};
+
+// Throws std::exception when the index cannot be opened or no word can be chosen.
+ModelTimings measureModel(const std::string& database, const ModelTimingOptions& options);
+
+} // namespace ambrel::bench

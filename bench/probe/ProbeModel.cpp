@@ -1,0 +1,82 @@
+// ambrel-probe model DB [--repeat N] [--word W]: the application model's timings on an existing
+// index, one line per measurement, "<name> <median ms>", and last "slowest <name> <ms>": the
+// search from its debounce firing to its results applied, each destination's load from being set
+// to being applied, and the statistics read on its own. The searched word (by default the indexed
+// word matching nearest to 1 % of the files) and its row count go to standard error.
+
+#include "bench/probe/ModelTimings.h"
+#include "bench/probe/Probe.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+namespace ambrel::probe {
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: ambrel-probe model DB [--repeat N] [--word W]\n");
+    return 2;
+}
+
+int run(std::span<char*> args)
+{
+    std::optional<std::string> database;
+    bench::ModelTimingOptions options;
+    for (std::size_t index = 0; index < args.size(); ++index) {
+        const std::string_view arg = args[index];
+        const bool hasValue = index + 1 < args.size();
+        if (arg == "--repeat" && hasValue) {
+            options.repeat = std::atoi(args[++index]);
+            if (options.repeat < 1)
+                return usage();
+        } else if (arg == "--word" && hasValue) {
+            options.word = std::string(args[++index]);
+        } else if (!arg.starts_with("--") && !database) {
+            database = std::string(arg);
+        } else {
+            return usage();
+        }
+    }
+    if (!database)
+        return usage();
+    if (!std::filesystem::exists(*database)) {
+        std::fprintf(stderr, "ambrel-probe model: no database at %s\n", database->c_str());
+        return 1;
+    }
+
+    int argc = 1;
+    char name[] = "ambrel-probe";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    try {
+        const bench::ModelTimings measured = bench::measureModel(*database, options);
+        std::fprintf(stderr, "rows %lld, word \"%s\" matching %lld (%.2f %%)\n", measured.rows,
+            measured.word.c_str(), measured.wordRows,
+            measured.rows > 0 ? 100.0 * static_cast<double>(measured.wordRows)
+                    / static_cast<double>(measured.rows)
+                              : 0.0);
+        const bench::ModelTiming* slowest = nullptr;
+        for (const auto& timing : measured.timings) {
+            std::printf("%s %.1f\n", timing.name.c_str(), timing.milliseconds);
+            if (timing.name != "stats" && (!slowest || timing.milliseconds > slowest->milliseconds))
+                slowest = &timing;
+        }
+        if (slowest)
+            std::printf("slowest %s %.1f\n", slowest->name.c_str(), slowest->milliseconds);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ambrel-probe model: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+const Registration registration("model", "DB [--repeat N] [--word W]", run);
+
+} // namespace
+} // namespace ambrel::probe
