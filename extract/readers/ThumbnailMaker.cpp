@@ -1,5 +1,7 @@
 #include "extract/readers/ThumbnailMaker.h"
 
+#include "extract/readers/PdfDocument.h"
+
 #include "extract/readers/MediaContainer.h"
 #include "index/platform/QuietFile.h"
 
@@ -153,7 +155,7 @@ std::optional<Thumbnail> make(const ExtractionTarget& file, int side)
     QuietFile probe(file.path);
     if (!probe.isOpen() || probe.size() <= 0)
         return std::nullopt;
-    const std::string head = probe.readPrefix(1024);
+    const std::string head = probe.readPrefix(1024).value_or(std::string());
     if (startsLikePdf(head))
         return pdfPage(file.path, side);
     if (isHeif(head))
@@ -164,15 +166,9 @@ std::optional<Thumbnail> make(const ExtractionTarget& file, int side)
 std::optional<Thumbnail> pdfPage(const std::string& path, int side)
 {
     silenceLibraries();
-    QuietFile file(path);
-    const auto bytes = file.map();
-    if (bytes.empty())
-        return std::nullopt;
-    // Poppler reads the mapping in place; the file outlives the document.
-    const auto data = QByteArray::fromRawData(
-        reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    const std::unique_ptr<Poppler::Document> document(Poppler::Document::loadFromData(data));
-    if (!document || document->isLocked() || document->numPages() < 1)
+    const PdfDocument pdf(path);
+    Poppler::Document* document = pdf.document();
+    if (!document || document->numPages() < 1)
         return std::nullopt;
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
