@@ -2,6 +2,7 @@
 
 #include "core/FileCategory.h"
 #include "core/SourceResolver.h"
+#include "core/TextCase.h"
 #include "index/platform/QuietFile.h"
 
 #include <QFile>
@@ -40,12 +41,7 @@ std::string extensionOf(const std::string& name)
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return {};
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
+    return lowerCased(std::string_view(name).substr(dot + 1));
 }
 
 ContentType contentTypeOf(const QMimeType& mime)
