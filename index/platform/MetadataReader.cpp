@@ -249,9 +249,8 @@ std::int64_t MetadataReader::allocatedSize(const std::string& folder)
     while (!pending.empty()) {
         const std::string path = std::move(pending.back());
         pending.pop_back();
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW);
+        const int fd = QuietFile::openFolder(AT_FDCWD, path, top);
         top = false;
-        const int fd = open(path.c_str(), flags);
         if (fd < 0)
             continue;
         DIR* dir = fdopendir(fd);
