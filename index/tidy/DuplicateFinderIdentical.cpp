@@ -79,19 +79,60 @@ double seconds(const struct timespec& time)
     return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
-std::optional<FileStatus> unchangedFileStatus(const FileRecord& record)
+// The file `name` names relative to `folder` (a descriptor, or AT_FDCWD for a full path).
+std::optional<FileStatus> unchangedFileStatus(
+    int folder, const char* name, const FileRecord& record)
 {
     struct stat status { };
-    if (::stat(record.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
+    if (::fstatat(folder, name, &status, 0) != 0 || !S_ISREG(status.st_mode)
         || std::int64_t(status.st_size) != record.size)
         return std::nullopt;
     if (std::abs(seconds(status.st_mtim) - record.modifiedAt) > 1e-6)
         return std::nullopt;
-    if (::faccessat(AT_FDCWD, record.path.c_str(), R_OK, AT_EACCESS) != 0)
+    if (::faccessat(folder, name, R_OK, AT_EACCESS) != 0)
         return std::nullopt;
     return FileStatus {
         {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)}, seconds(status.st_ctim)};
 }
+
+// Paths looked at one after another that share a folder share one open of it, so that each
+// look walks the last component only instead of the whole path.
+class FolderCursor {
+public:
+    FolderCursor() = default;
+    FolderCursor(const FolderCursor&) = delete;
+    FolderCursor& operator=(const FolderCursor&) = delete;
+    ~FolderCursor() { close(); }
+
+    // unchangedFileStatus of the record's file.
+    std::optional<FileStatus> look(const FileRecord& record)
+    {
+        const std::string& path = record.path;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return unchangedFileStatus(AT_FDCWD, path.c_str(), record);
+        const std::string_view folder(path.data(), slash);
+        if (fd_ < 0 || folder != folder_) {
+            close();
+            folder_ = folder;
+            fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (fd_ < 0)
+            return unchangedFileStatus(AT_FDCWD, path.c_str(), record);
+        return unchangedFileStatus(fd_, path.c_str() + slash + 1, record);
+    }
+
+private:
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string folder_;
+    int fd_ = -1;
+};
 
 // What one run learns of a file without a trusted digest, in the order of the stages.
 enum class Key {
@@ -378,7 +419,7 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
 
 std::optional<FileIdentity> unchangedFile(const FileRecord& record)
 {
-    const auto status = unchangedFileStatus(record);
+    const auto status = unchangedFileStatus(AT_FDCWD, record.path.c_str(), record);
     return status ? std::optional(status->identity) : std::nullopt;
 }
 
@@ -437,6 +478,12 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         for (std::size_t i = 0; i < groups[number].candidates.size(); ++i)
             toLookAt.emplace_back(number, i);
     }
+    // In path order, files of one folder are looked at one after another.
+    const auto pathOf = [&](const std::pair<std::size_t, std::size_t>& look) -> const std::string& {
+        return groups[look.first].candidates[look.second]->record.path;
+    };
+    std::sort(toLookAt.begin(), toLookAt.end(),
+        [&](const auto& a, const auto& b) { return pathOf(a) < pathOf(b); });
     constexpr std::size_t lookBatch = 64;
     std::size_t nextLook = 0;
     std::mutex mutex;
@@ -459,10 +506,11 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
                 nextLook = end;
                 ++busy;
                 lock.unlock();
+                FolderCursor folder;
                 for (std::size_t i = begin; i < end; ++i) {
                     SizeGroup& group = groups[toLookAt[i].first];
                     const std::size_t number = toLookAt[i].second;
-                    group.statuses[number] = unchangedFileStatus(group.candidates[number]->record);
+                    group.statuses[number] = folder.look(group.candidates[number]->record);
                 }
                 lock.lock();
                 for (std::size_t i = begin; i < end; ++i) {
