@@ -1,6 +1,8 @@
 #include "index/store/IndexStore.h"
 
 #include "index/sql/DatabaseMigrator.h"
+#include "index/store/FileTally.h"
+#include "index/store/WorkQueueSQL.h"
 #include "search/SearchKeywords.h"
 
 #include <QDir>
@@ -89,6 +91,8 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v3-text", &IndexStore::migrateV3Text);
     migrator.registerMigration("v4-tidy", &IndexStore::migrateV4Tidy);
     migrator.registerMigration("v5-typescript", &IndexStore::migrateV5TypeScript);
+    migrator.registerMigration("v6-queue-indexes", &IndexStore::migrateV6QueueIndexes);
+    migrator.registerMigration("v7-tallies", &IndexStore::migrateV7Tallies);
     migrator.migrate(*pool);
     pool_ = std::move(pool);
 }
@@ -192,6 +196,22 @@ void IndexStore::migrateV4Tidy(DatabaseConnection& db)
 void IndexStore::migrateV5TypeScript(DatabaseConnection& db)
 {
     db.execute("DELETE FROM file WHERE ext IN ('ts', 'mts') AND category = 'videos'");
+}
+
+void IndexStore::migrateV6QueueIndexes(DatabaseConnection& db)
+{
+    // Indexes of exactly the waiting rows, in queue order: a batch is read from the front of its
+    // index however many rows wait or were already done, and rows that never wait (documents
+    // without readable text, cloud-only files) are not in the way.
+    db.executeScript("CREATE INDEX file_text_queue ON file (isScreenshot, effectiveDate) WHERE "
+        + WorkQueueSQL::textCondition()
+        + ";\nCREATE INDEX file_media_queue ON file (effectiveDate) WHERE "
+        + WorkQueueSQL::mediaCondition() + ";");
+}
+
+void IndexStore::migrateV7Tallies(DatabaseConnection& db)
+{
+    FileTally::create(db);
 }
 
 } // namespace ambrel
