@@ -109,7 +109,10 @@ std::string IndexStore::defaultURL()
 
 void IndexStore::prepareConnection(DatabaseConnection& connection)
 {
-    connection.executeScript("PRAGMA synchronous = NORMAL");
+    // Checkpoints every 10,000 pages of log (about 40 MB) rather than SQLite's 1,000: the text
+    // writes rewrite the same full-text and index pages in every small transaction, and a
+    // checkpoint copies each such page once however often it changed since the last one.
+    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000");
 }
 
 void IndexStore::migrateV1(DatabaseConnection& db)

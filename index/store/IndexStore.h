@@ -6,7 +6,8 @@
 // the access layer's DatabaseError on unchanged. A write given an empty list opens no
 // transaction. Never start a store operation from inside another one's block.
 //
-// The stored format (all in one SQLite file, WAL mode, synchronous = NORMAL):
+// The stored format (all in one SQLite file, WAL mode, synchronous = NORMAL, a checkpoint every
+// 10,000 pages of log):
 //
 // Table `file`, one row per indexed file; columns in this order (later migrations append):
 //   v1:        id INTEGER PRIMARY KEY AUTOINCREMENT (also the rowid of the file's full-text
