@@ -78,7 +78,7 @@ bool mayHoldKeywords(std::string_view piece)
         || piece.find("\u0141") != std::string_view::npos;
 }
 
-// The pieces of an extracted text that can give keyword forms, in order, joined by spaces: the
+// The pieces of a name or text that can give keyword forms, in order, joined by spaces: the
 // keywords of the result are those of the whole text, at a fraction of the cost for a long
 // text. The text is cut only at ASCII white space between two ASCII bytes: such a space is a
 // word break, a character of its own, and a bound of the only context lower-casing looks at
@@ -137,8 +137,12 @@ std::optional<std::string> IndexStore::keywordText(const std::string& name,
     const std::optional<std::string>& text, const std::vector<std::string>& tags)
 {
     std::string result = ImageTagLexicon::searchText(tags);
-    const std::string keywords
-        = SearchKeywords::keywords({name, text ? keywordCandidates(*text) : std::string()});
+    // Most names and texts have no piece that can give keyword forms: skip the word rules then.
+    const std::string nameCandidates = keywordCandidates(name);
+    const std::string textCandidates = text ? keywordCandidates(*text) : std::string();
+    const std::string keywords = nameCandidates.empty() && textCandidates.empty()
+        ? std::string()
+        : SearchKeywords::keywords({nameCandidates, textCandidates});
     if (!keywords.empty())
         result += (result.empty() ? "" : " ") + keywords;
     if (result.empty())

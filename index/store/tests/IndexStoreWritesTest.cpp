@@ -297,6 +297,9 @@ private slots:
         const std::string body = text.toStdString();
         QCOMPARE(IndexStore::keywordText("Notes-2024.txt", body, {}).value_or(""),
             SearchKeywords::keywords({"Notes-2024.txt", body}));
+        // The same text as a name.
+        QCOMPARE(IndexStore::keywordText(body, std::nullopt, {}).value_or(""),
+            SearchKeywords::keywords({body}));
     }
 
     // Texts built at random from the pieces that matter at a cut.
@@ -314,6 +317,8 @@ private slots:
                     random)];
             QCOMPARE(IndexStore::keywordText("n", body, {}).value_or(""),
                 SearchKeywords::keywords({"n", body}));
+            QCOMPARE(IndexStore::keywordText(body, "x-y", {}).value_or(""),
+                SearchKeywords::keywords({body, "x-y"}));
         }
     }
 };
