@@ -30,6 +30,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +48,32 @@ double secondsOf(const std::function<void()>& work)
     work();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Processor time of this process and its waited-for children so far, in seconds.
+double processorSeconds()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage {};
+        ::getrusage(who, &usage);
+        for (const timeval& time : {usage.ru_utime, usage.ru_stime})
+            total += double(time.tv_sec) + double(time.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// The wall and processor seconds of each time a contender ran.
+struct Times {
+    std::vector<double> wall;
+    std::vector<double> processor;
+
+    void measure(const std::function<void()>& work)
+    {
+        const double before = processorSeconds();
+        wall.push_back(secondsOf(work));
+        processor.push_back(processorSeconds() - before);
+    }
+};
 
 double bestOf(int runs, const std::function<void()>& work)
 {
@@ -291,29 +318,29 @@ int main(int argc, char** argv)
     // An untimed jdupes run first brings whatever the contenders read into the page cache.
     runCommand({"jdupes", "-r", "-q", tree});
 
-    std::vector<double> jdupesTimes, firstTimes, secondTimes;
+    Times jdupesTimes, firstTimes, secondTimes;
     std::vector<DuplicateGroup> groups;
     std::size_t secondGroups = 0;
     long long firstRead = 0;
     long long secondRead = 0;
     for (int round = 0; round < rounds; ++round) {
-        jdupesTimes.push_back(secondsOf([&] { runCommand({"jdupes", "-r", "-q", tree}); }));
+        jdupesTimes.measure([&] { runCommand({"jdupes", "-r", "-q", tree}); });
         store.pool().write(
             [](DatabaseConnection& db) { db.execute("UPDATE file SET contentHash = NULL"); });
-        firstTimes.push_back(secondsOf([&] {
+        firstTimes.measure([&] {
             const long long before = bytesRead();
             groups = DuplicateFinder::findIdentical(store, std::nullopt, {});
             firstRead = bytesRead() - before;
-        }));
+        });
         if (round == rounds - 1 && !dumpPath.empty())
             dump(dumpPath, groups, store);
-        secondTimes.push_back(secondsOf([&] {
+        secondTimes.measure([&] {
             const long long before = bytesRead();
             secondGroups = DuplicateFinder::findIdentical(store, std::nullopt, {}).size();
             secondRead = bytesRead() - before;
-        }));
+        });
         std::printf("round %d: jdupes %.3f s, first %.3f s, second %.3f s\n", round + 1,
-            jdupesTimes.back(), firstTimes.back(), secondTimes.back());
+            jdupesTimes.wall.back(), firstTimes.wall.back(), secondTimes.wall.back());
     }
     const auto undigested = store.pool().read([](DatabaseConnection& db) {
         return db
@@ -324,15 +351,24 @@ int main(int argc, char** argv)
             .toInteger()
             .value_or(-1);
     });
-    const double jdupes = median(jdupesTimes);
-    const double first = median(firstTimes);
-    const double second = median(secondTimes);
+    const double jdupes = median(jdupesTimes.wall);
+    const double first = median(firstTimes.wall);
+    const double second = median(secondTimes.wall);
     std::printf("medians of %d rounds:\n", rounds);
     std::printf("jdupes -r:             %.3f s\n", jdupes);
     std::printf("finder, first run:     %.3f s (%.2f x jdupes), %zu groups, read %.1f MB\n", first,
         first / jdupes, groups.size(), double(firstRead) / 1e6);
     std::printf("finder, second run:    %.3f s (%.1f %% of the first), %zu groups, read %.1f MB\n",
         second, 100 * second / first, secondGroups, double(secondRead) / 1e6);
+    // On a busy machine the threads get what the scheduler leaves them; the processor time
+    // each contender used does not depend on that.
+    const double jdupesProcessor = median(jdupesTimes.processor);
+    const double firstProcessor = median(firstTimes.processor);
+    const double secondProcessor = median(secondTimes.processor);
+    std::printf("processor time:        jdupes %.3f s, first run %.3f s (%.2f x jdupes), second "
+                "run %.3f s (%.1f %% of the first)\n",
+        jdupesProcessor, firstProcessor, firstProcessor / jdupesProcessor, secondProcessor,
+        100 * secondProcessor / firstProcessor);
     std::printf("candidates without a stored digest: %lld\n", static_cast<long long>(undigested));
 
     if (!sha)

@@ -4,7 +4,9 @@
 // against the tesseract command (OMP_THREAD_LIMIT=1, nice 10 as the helper, same image, same run;
 // it reads the scanned page as the 2000-pixel rendering the helper recognises); the text layer of a
 // 50-page PDF; and media metadata of 1,000 images and 100 short videos (made with the ffmpeg
-// command), in files per second. Build in Release.
+// command), in files per second; and the text of 1,000 small text files through the helper
+// against the same reads in this process, whose difference is the helper's round trip per file.
+// Build in Release.
 
 #include "extract/readers/ContentExtractor.h"
 #include "index/extraction/ExtractClient.h"
@@ -196,6 +198,28 @@ int main(int argc, char** argv)
     std::size_t characters = 0;
     const double layer = secondsOf([&] { characters = content(report, "documents", "pdf"); });
     std::printf("text layer of a 50-page PDF: %.3f s, %zu bytes of text\n", layer, characters);
+
+    std::vector<std::string> notes;
+    for (int i = 0; i < 1000; ++i) {
+        const QString path = dir.filePath(QStringLiteral("note-%1.txt").arg(i));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(paragraph).repeated(1 + i % 20));
+        notes.push_back(path.toStdString());
+    }
+    const double helperNotes = secondsOf([&] {
+        for (const auto& path : notes)
+            client.content({path, "documents", "txt", false, 0});
+    });
+    const double inProcessNotes = secondsOf([&] {
+        for (const auto& path : notes)
+            ContentExtractor::text({path, "documents", "txt", false, 0}, nullptr);
+    });
+    std::printf("text of %zu small text files: helper %.3f ms/file, in process %.3f ms/file, "
+                "round trip %.3f ms/file\n",
+        notes.size(), 1000 * helperNotes / double(notes.size()),
+        1000 * inProcessNotes / double(notes.size()),
+        1000 * (helperNotes - inProcessNotes) / double(notes.size()));
 
     QImage small(640, 480, QImage::Format_RGB32);
     small.fill(QColor(30, 90, 160));

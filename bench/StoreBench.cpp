@@ -1,7 +1,9 @@
 // Index store benchmark: upsert throughput against a bare prepared-statement loop of the same
-// statement, and search, summary and source-count times on a large library.
+// statement; search, summary, source-count and statistics times on a large library; and the
+// cost of the work queues' reads per file at several queue sizes.
 //
-//   StoreBench [--db PATH] [--rows N] [--upsert-rows A,B] [--repeat R] [--skip-upsert]
+//   StoreBench [--db PATH] [--rows N] [--upsert-rows A,B] [--queue-rows A,B] [--repeat R]
+//              [--skip-upsert]
 //
 // The search database (default: bench-store-N-vG.sqlite in the working folder, G being the
 // version of the synthetic library below; about 1.2 GB for 500,000 rows) is built on the first
@@ -197,7 +199,8 @@ double bareUpsertSeconds(const std::string& path, const std::vector<FileRecord>&
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000", nullptr,
+        nullptr, nullptr);
     sqlite3_stmt* statement = nullptr;
     const std::string& sql = IndexStore::upsertStatement();
     sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -401,8 +404,72 @@ void benchmarkSearches(const std::string& path, int repeat)
     std::printf("-- whole library\n");
     std::printf("   source counts by source             %8.2f ms\n",
         medianOf(repeat, [&] { store.sourceCounts(SearchQuery {}, false); }));
-    std::printf("   statistics                          %8.2f ms\n",
-        medianOf(repeat, [&] { store.stats(); }));
+    const double kept = medianOf(repeat, [&] { store.stats(); });
+    const double scanned = medianOf(repeat, [&] { store.pool().read(IndexStore::scannedStats); });
+    std::printf("   statistics                          %8.2f ms; by a scan of the table (before) "
+                "%.2f ms, %.0fx\n",
+        kept, scanned, scanned / kept);
+}
+
+// The queue reads as they were before the queues had their own indexes and a kept count: the
+// planner's choice for the text batch, a sort of every waiting medium, a count by a scan.
+const std::string textQueueBefore
+    = "textStatus = 0 AND isCloudOnly = 0\n"
+      "AND (category = 'images' OR ext IN ('pdf', 'txt', 'md', 'markdown', 'csv', 'tsv'))";
+// A library of `rows` synthetic files late in its first text pass: the newest 90 % of the files
+// waiting for text have their text, so the rows that never wait (documents without readable
+// text, videos, archives) stand before the rest in date order. Every tenth text has words.
+void benchmarkQueues(const std::vector<int>& sizes, int repeat)
+{
+    const std::string pendingTextBefore = "SELECT " + searchColumns + " FROM file\nWHERE "
+        + textQueueBefore + "\nORDER BY isScreenshot DESC, effectiveDate DESC LIMIT 10";
+    const std::string pendingCountBefore = "SELECT COUNT(*) FROM file WHERE " + textQueueBefore;
+    const std::string pendingMediaBefore = "SELECT " + searchColumns
+        + " FROM file\nWHERE mediaStatus = 0 AND isCloudOnly = 0 AND category IN ('images', "
+          "'videos', 'music')\nORDER BY effectiveDate DESC LIMIT 100";
+    std::printf("\n== work queues late in a first pass (median of %d) ==\n", repeat);
+    for (int rows : sizes) {
+        QTemporaryDir directory;
+        IndexStore store(directory.filePath("queues.sqlite").toStdString());
+        const auto records = syntheticRecords(0, rows);
+        for (std::size_t batch = 0; batch < records.size(); batch += 500) {
+            store.upsert(std::vector<FileRecord>(records.begin() + static_cast<long>(batch),
+                records.begin() + static_cast<long>(std::min(records.size(), batch + 500))));
+        }
+        store.pool().write([](DatabaseConnection& db) {
+            db.execute("UPDATE file SET textStatus = 1 WHERE id IN (SELECT id FROM file WHERE "
+                + textQueueBefore
+                + " ORDER BY effectiveDate DESC LIMIT (SELECT COUNT(*) * 9 / 10 FROM file WHERE "
+                + textQueueBefore + "))");
+        });
+        const auto waiting = store.pendingTextCount();
+        const auto media = store.pool().read([](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM file WHERE mediaStatus = 0")->toInteger();
+        });
+        auto readBefore = [&](const std::string& sql) {
+            store.pool().read(
+                [&](DatabaseConnection& db) { return fetchFileRecords(db, sql, {}); });
+        };
+        const double text = medianOf(repeat, [&] {
+            store.pendingText(10);
+            store.pendingTextCount();
+        });
+        const double textBefore = medianOf(repeat, [&] {
+            readBefore(pendingTextBefore);
+            store.pool().read(
+                [&](DatabaseConnection& db) { return db.fetchValue(pendingCountBefore); });
+        });
+        const double mediaNow = medianOf(repeat, [&] { store.pendingMedia(100); });
+        const double mediaBefore = medianOf(repeat, [&] { readBefore(pendingMediaBefore); });
+        std::printf("%7d rows, %lld waiting for text, %lld for media:\n", rows,
+            static_cast<long long>(waiting), static_cast<long long>(media.value_or(0)));
+        std::printf("   text batch of 10 and count          %8.3f ms = %.4f ms/file; before %.3f "
+                    "ms = %.4f ms/file\n",
+            text, text / 10, textBefore, textBefore / 10);
+        std::printf("   media batch of 100                  %8.3f ms = %.4f ms/file; before %.3f "
+                    "ms = %.4f ms/file\n",
+            mediaNow, mediaNow / 100, mediaBefore, mediaBefore / 100);
+    }
 }
 
 std::vector<int> parseList(const std::string& text)
@@ -425,6 +492,7 @@ int main(int argc, char** argv)
     int repeat = 11;
     std::string path;
     std::vector<int> upsertRows {100'000, 500'000};
+    std::vector<int> queueRows {1'000, 100'000};
     bool skipUpsert = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -437,12 +505,14 @@ int main(int argc, char** argv)
             repeat = std::stoi(argv[++i]);
         else if (argument == "--upsert-rows" && hasValue)
             upsertRows = parseList(argv[++i]);
+        else if (argument == "--queue-rows" && hasValue)
+            queueRows = parseList(argv[++i]);
         else if (argument == "--skip-upsert")
             skipUpsert = true;
         else {
             std::fprintf(stderr,
                 "usage: StoreBench [--db PATH] [--rows N] [--upsert-rows A,B] "
-                "[--repeat R] [--skip-upsert]\n");
+                "[--queue-rows A,B] [--repeat R] [--skip-upsert]\n");
             return 2;
         }
     }
@@ -451,6 +521,7 @@ int main(int argc, char** argv)
             + ".sqlite";
     if (!skipUpsert)
         benchmarkUpserts(upsertRows);
+    benchmarkQueues(queueRows, repeat);
     buildSearchDatabase(path, rows);
     benchmarkSearches(path, repeat);
     return 0;

@@ -1,5 +1,7 @@
 #include "core/ContentType.h"
 
+#include "core/TextCase.h"
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -241,9 +243,7 @@ std::optional<ContentType> ContentType::withIdentifier(std::string_view identifi
 
 std::optional<ContentType> ContentType::packageType(std::string_view extension)
 {
-    std::string lower(extension);
-    std::ranges::transform(lower, lower.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string lower = lowerCased(extension);
     for (const PackageExtension& package : packageExtensions) {
         if (package.extension == lower)
             return ContentType(std::string(package.identifier));

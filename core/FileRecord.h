@@ -6,7 +6,8 @@
 // copies every field.
 //
 // Paths and names are the file system's raw bytes. Two names that differ only in Unicode
-// normalisation are two different files on Linux, so `path` and `name` compare and hash by bytes.
+// normalisation are two different files on Linux, so `path` and `name` compare and hash by bytes;
+// the other texts compare by canonical equivalence, as any other text does.
 
 #include "core/FileCategory.h"
 
@@ -53,13 +54,15 @@ struct FileRecord {
     // A "file://" URL of the path, with every byte outside the URL-safe set percent-encoded.
     std::string url() const;
 
-    // All 22 fields; doubles numerically, so a duration of 0.0 equals one of -0.0.
-    friend bool operator==(const FileRecord&, const FileRecord&) = default;
+    // All 22 fields: `path` and `name` by bytes, the other texts by canonical equivalence
+    // (letter case matters), doubles numerically (a duration of 0.0 equals one of -0.0).
+    friend bool operator==(const FileRecord&, const FileRecord&);
 };
 
 } // namespace ambrel
 
-// Feeds all 22 fields in declaration order, consistent with equality.
+// Feeds all 22 fields in declaration order, consistent with equality: the texts compared by
+// canonical equivalence in their composed form.
 template<> struct std::hash<ambrel::FileRecord> {
     std::size_t operator()(const ambrel::FileRecord& record) const noexcept;
 };

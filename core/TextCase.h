@@ -1,10 +1,9 @@
 #pragma once
 
-// TextCase: locale-independent upper- and lower-casing of UTF-8 text for the file model's titles,
-// display names and host names. It covers the scripts those texts are written in (Latin with
-// its accented letters, Greek, Cyrillic, fullwidth Latin), including the mappings that change
-// length ("ß" to "SS"). Bytes that are not valid UTF-8 pass through unchanged, so any input is
-// safe.
+// TextCase: the one case mapping of the file model's titles, host names and file extensions:
+// Unicode's full default mapping (ICU, no locale), including the mappings that change length
+// ("ß" to "SS", "İ" to "i̇"). Bytes that are not valid UTF-8 pass through unchanged, so any
+// input is safe and two different byte strings never become one through a bad byte.
 
 #include <string>
 #include <string_view>

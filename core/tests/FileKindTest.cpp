@@ -83,6 +83,11 @@ private slots:
         QTest::newRow("cyrillic") << QByteArray("\xd0\xb4\xd0\xbe\xd0\xba")
                                   << QByteArray("\xd0\x94\xd0\x9e\xd0\x9as");
         QTest::newRow("invalid utf-8 kept") << QByteArray("a\xff\xc3") << QByteArray("A\xff\xc3s");
+        // Letters beyond the common European blocks take their full mapping too.
+        QTest::newRow("romanian comma below") << QByteArray("\xc8\x99") << QByteArray("\xc8\x98s");
+        QTest::newRow("vietnamese") << QByteArray("\xe1\xba\xa1") << QByteArray("\xe1\xba\xa0s");
+        QTest::newRow("armenian") << QByteArray("\xd5\xa1") << QByteArray("\xd4\xb1s");
+        QTest::newRow("ligature grows") << QByteArray("\xef\xac\x80") << QByteArray("FFs");
     }
 
     void titles()
@@ -185,6 +190,11 @@ private slots:
         QTest::newRow("truncated sequence") << QByteArray("A\xe2\x80") << QByteArray("a\xe2\x80");
         QTest::newRow("surrogate bytes kept")
             << QByteArray("\xed\xa0\x80Z") << QByteArray("\xed\xa0\x80z");
+        QTest::newRow("vietnamese host")
+            << QByteArray("\xc4\x90\xe1\xba\xa0I.VN") << QByteArray("\xc4\x91\xe1\xba\xa1i.vn");
+        QTest::newRow("greek final sigma") << QByteArray("\xce\x9f\xce\x94\xce\x9f\xce\xa3")
+                                           << QByteArray("\xce\xbf\xce\xb4\xce\xbf\xcf\x82");
+        QTest::newRow("georgian") << QByteArray("\xe1\xb2\x90") << QByteArray("\xe1\x83\x90");
     }
 
     void lowerCasing()

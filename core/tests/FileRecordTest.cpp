@@ -165,6 +165,64 @@ private slots:
         QCOMPARE(set.size(), size_t(2));
     }
 
+    void otherTextsCompareByCanonicalEquivalence_data()
+    {
+        // Each row changes one text field of two otherwise equal records to two spellings.
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("equal");
+        const QByteArray composed = "Caf\xc3\xa9";
+        const QByteArray decomposed = "Cafe\xcc\x81";
+        enum { make, model, host, tag, snippet, extension, contentType, source, url };
+        QTest::newRow("make") << int(make) << composed << decomposed << true;
+        QTest::newRow("model") << int(model) << composed << decomposed << true;
+        QTest::newRow("host") << int(host) << composed << decomposed << true;
+        QTest::newRow("tag") << int(tag) << composed << decomposed << true;
+        QTest::newRow("snippet") << int(snippet) << composed << decomposed << true;
+        QTest::newRow("extension") << int(extension) << composed << decomposed << true;
+        QTest::newRow("content type") << int(contentType) << composed << decomposed << true;
+        QTest::newRow("source") << int(source) << composed << decomposed << true;
+        QTest::newRow("url") << int(url) << composed << decomposed << true;
+        // Accents whose order does not matter canonically: dot below and circumflex.
+        QTest::newRow("mark order") << int(make) << QByteArray("e\xcc\xa3\xcc\x82")
+                                    << QByteArray("e\xcc\x82\xcc\xa3") << true;
+        QTest::newRow("letter case matters")
+            << int(make) << composed << QByteArray("CAF\xc3\x89") << false;
+        QTest::newRow("an accent matters") << int(model) << composed << QByteArray("Cafe") << false;
+        QTest::newRow("bad bytes equal only themselves")
+            << int(snippet) << QByteArray("Caf\xe9") << QByteArray("Caf\xef\xbf\xbd") << false;
+    }
+
+    void otherTextsCompareByCanonicalEquivalence()
+    {
+        QFETCH(int, field);
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, equal);
+        const auto with = [&](const QByteArray& text) {
+            FileRecord record = sampleRecord();
+            const std::string value = text.toStdString();
+            std::optional<std::string>* optionals[] = {&record.deviceMake, &record.deviceModel,
+                &record.sourceHost, nullptr, &record.snippet, nullptr, &record.contentType,
+                &record.source, &record.sourceURL};
+            if (field == 3)
+                record.tags = {"document", value};
+            else if (field == 5)
+                record.fileExtension = value;
+            else
+                *optionals[field] = value;
+            return record;
+        };
+        const FileRecord first = with(a);
+        const FileRecord second = with(b);
+        QCOMPARE(first == second, equal);
+        if (equal) {
+            QCOMPARE(hashOf(first), hashOf(second));
+            QCOMPARE(std::unordered_set<FileRecord>({first, second}).size(), size_t(1));
+        }
+    }
+
     void url_data()
     {
         QTest::addColumn<QByteArray>("path");

@@ -60,6 +60,8 @@ private slots:
             "https://we.tl/t-abc");
         row("userinfo and port", {"https://ada:pw@t.me:443/file"}, "telegram", "t.me",
             "https://ada:pw@t.me:443/file");
+        row("capitals of another script", {"https://%C8%98TIRI.RO/a"}, "web", "\xc8\x99tiri.ro",
+            "https://%C8%98TIRI.RO/a");
         row("percent-escaped host", {"https://%67ithub.com/x"}, "github", "github.com",
             "https://%67ithub.com/x");
         // Browser extensions by scheme, whatever the host.

@@ -89,11 +89,16 @@ std::optional<Data> decoded(std::span<const std::uint8_t> bytes, int flags)
 std::optional<Data> ofFile(const std::string& path)
 {
     // Decoded from the bytes of a quiet descriptor: the codecs would open the path themselves
-    // and make the photo look recently opened.
-    QuietFile file(path);
-    const auto bytes = file.map();
-    if (bytes.empty())
+    // and make the photo look recently opened. The bytes are read rather than mapped: unmapping
+    // each photo flushed the address translations of every thread of the decoders' pools, which
+    // made a print nearly twice as slow.
+    const QuietFile file(path);
+    const auto size = file.size();
+    const auto contents = size > 0 ? file.readPrefix(std::size_t(size)) : std::nullopt;
+    if (!contents || contents->empty())
         return std::nullopt;
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size());
     try {
         // The hash works on a 32×32 reduction, so a decoder-side reduction loses nothing and
         // keeps large photos cheap; EXIF orientation is applied.

@@ -5,6 +5,7 @@
 #include "index/extraction/ExtractClient.h"
 #include "index/platform/MetadataReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +44,16 @@ bool sameTime(const timespec& a, const timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-enum class Reader { text, media, print, helperText, helperMedia, helperPrint, kindByContent };
+enum class Reader {
+    text,
+    media,
+    print,
+    helperText,
+    helperMedia,
+    helperPrint,
+    kindByContent,
+    packageSize,
+};
 
 } // namespace
 
@@ -134,6 +144,9 @@ void QuietReadsTest::readersLeaveAccessTimes_data()
     QTest::newRow("kind told by content") << Reader::kindByContent << "text.png"
                                           << "no-extension"
                                           << "images";
+    QTest::newRow("size of a package") << Reader::packageSize << "package"
+                                       << "Maps.app"
+                                       << "apps";
 }
 
 void QuietReadsTest::readersLeaveAccessTimes()
@@ -144,7 +157,12 @@ void QuietReadsTest::readersLeaveAccessTimes()
     QFETCH(QString, category);
 
     const std::string path = dir_.filePath(name).toStdString();
-    if (fixture == "heic") {
+    if (fixture == "package") {
+        // An application bundle: the clean-up rules read the folder's own access time.
+        QVERIFY(QDir().mkpath(QString::fromStdString(path + "/Contents/MacOS")));
+        QVERIFY(QFile::copy(QString::fromStdString(data + "/utf8.txt"),
+            QString::fromStdString(path + "/Contents/MacOS/Maps")));
+    } else if (fixture == "heic") {
         if (!fixtures::writeHeic(
                 QImage(QString::fromStdString(data + "/text.png")), path, heif_orientation_normal))
             QSKIP("no HEVC encoder available");
@@ -178,6 +196,9 @@ void QuietReadsTest::readersLeaveAccessTimes()
         break;
     case Reader::helperPrint:
         found = ExtractClient(options).featurePrint(file).value.has_value();
+        break;
+    case Reader::packageSize:
+        found = MetadataReader::allocatedSize(path) > 0;
         break;
     case Reader::kindByContent: {
         const auto record = MetadataReader::readFetchingValues(path);

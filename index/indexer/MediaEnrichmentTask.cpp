@@ -30,13 +30,12 @@ void MediaEnrichmentTask::run(const Environment& environment, std::stop_token st
         std::vector<Entry> results;
         bool helperAvailable = true;
         for (const auto& file : *batch) {
-            if (!helperAvailable)
-                continue;
-            // The batch is finished even when a stop arrives: only the helper call itself
-            // ignores the stop, so that no file is blamed for a cancellation.
-            auto answer = environment.read(file, {});
+            if (stop.stop_requested() || !helperAvailable)
+                continue; // stays waiting in the index
+            auto answer = environment.read(file, stop);
             if (!answer.answered) {
-                helperAvailable = false;
+                // Cancelled, or no helper to ask: the file was not judged and stays waiting.
+                helperAvailable = stop.stop_requested();
                 continue;
             }
             std::optional<MediaMetadata> media = std::move(answer.value);
@@ -44,6 +43,7 @@ void MediaEnrichmentTask::run(const Environment& environment, std::stop_token st
                 media.reset();
             results.push_back({file.path, file.modifiedAt, std::move(media)});
         }
+        // What was read before a stop is kept.
         if (!environment.updateMedia(results))
             break;
         environment.filesChanged();

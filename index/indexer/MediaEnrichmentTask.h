@@ -5,8 +5,8 @@
 
 #include "index/extraction/ExtractClient.h"
 #include "index/extraction/ExtractionTarget.h"
-#include "index/store/IndexStore.h"
 #include "index/extraction/MediaMetadata.h"
+#include "index/store/IndexStore.h"
 
 #include <functional>
 #include <optional>
@@ -34,8 +34,8 @@ struct MediaEnrichmentTask {
     static Environment forStore(
         IndexStore& store, ExtractClient& client, std::function<void()> filesChanged);
 
-    // Stops are noticed before each batch: a batch once begun is read and written whole (only
-    // files the helper could not be asked about stay waiting). Ends at an empty queue, a failed
+    // A stop cancels the file being read and skips the rest of the batch; the files read before
+    // it are written and announced, the others stay waiting. Ends at an empty queue, a failed
     // store call, a helper that cannot be started, or a stop request.
     static void run(const Environment& environment, std::stop_token stop);
 };

@@ -2,6 +2,7 @@
 
 #include "core/FileCategory.h"
 #include "core/SourceResolver.h"
+#include "core/TextCase.h"
 #include "index/platform/QuietFile.h"
 
 #include <QFile>
@@ -40,12 +41,7 @@ std::string extensionOf(const std::string& name)
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return {};
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
+    return lowerCased(std::string_view(name).substr(dot + 1));
 }
 
 ContentType contentTypeOf(const QMimeType& mime)
@@ -253,9 +249,8 @@ std::int64_t MetadataReader::allocatedSize(const std::string& folder)
     while (!pending.empty()) {
         const std::string path = std::move(pending.back());
         pending.pop_back();
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW);
+        const int fd = QuietFile::openFolder(AT_FDCWD, path, top);
         top = false;
-        const int fd = open(path.c_str(), flags);
         if (fd < 0)
             continue;
         DIR* dir = fdopendir(fd);

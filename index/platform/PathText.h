@@ -25,8 +25,9 @@ inline std::string_view lastComponent(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Full Unicode lower case of UTF-8 text; text that is not valid UTF-8 has only its ASCII
-// letters lowered, so two different byte strings never fold into one.
+// The file model's lower case (TextCase): full Unicode mapping without a locale; bytes that
+// are not valid UTF-8 stay as they are, so two different byte strings never fold into one
+// through a bad byte.
 std::string lowerCased(std::string_view text);
 
 } // namespace ambrel::PathText

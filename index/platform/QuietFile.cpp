@@ -7,6 +7,17 @@
 #include <unistd.h>
 
 namespace ambrel {
+namespace {
+
+int openQuietly(int directoryFd, const char* path, int flags)
+{
+    const int fd = ::openat(directoryFd, path, flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        return ::openat(directoryFd, path, flags); // O_NOATIME needs ownership of the file
+    return fd;
+}
+
+} // namespace
 
 QuietFile::QuietFile(const std::string& path)
 {
@@ -20,10 +31,7 @@ QuietFile::QuietFile(int directoryFd, const std::string& pathOrName)
 
 void QuietFile::open(int directoryFd, const char* path, int extraFlags)
 {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
-    fd_ = ::openat(directoryFd, path, flags | O_NOATIME);
-    if (fd_ < 0 && errno == EPERM)
-        fd_ = ::openat(directoryFd, path, flags); // O_NOATIME needs ownership of the file
+    fd_ = openQuietly(directoryFd, path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags);
     if (fd_ < 0)
         return;
     struct stat st { };
@@ -85,6 +93,12 @@ std::span<const std::uint8_t> QuietFile::map()
         mappedSize_ = static_cast<std::size_t>(length);
     }
     return {static_cast<const std::uint8_t*>(mapping_), mappedSize_};
+}
+
+int QuietFile::openFolder(int directoryFd, const std::string& pathOrName, bool followLink)
+{
+    return openQuietly(directoryFd, pathOrName.c_str(),
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
 }
 
 } // namespace ambrel

@@ -36,6 +36,12 @@ public:
     // The mapping lives as long as this object.
     std::span<const std::uint8_t> map();
 
+    // A descriptor of the folder at `pathOrName` (relative to `directoryFd`, or AT_FDCWD),
+    // opened for listing without moving its access time where the kernel allows it; -1 on
+    // failure. A package is a folder the user sees as one file: listing it must not make it
+    // look opened either. The caller closes the descriptor (or hands it to fdopendir).
+    static int openFolder(int directoryFd, const std::string& pathOrName, bool followLink);
+
 private:
     void open(int directoryFd, const char* path, int extraFlags);
 

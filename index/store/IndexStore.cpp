@@ -2,6 +2,8 @@
 
 #include "core/UserFolders.h"
 #include "index/sql/DatabaseMigrator.h"
+#include "index/store/FileTally.h"
+#include "index/store/WorkQueueSQL.h"
 #include "search/SearchKeywords.h"
 
 #include <cerrno>
@@ -89,6 +91,8 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v5-typescript", &IndexStore::migrateV5TypeScript);
     migrator.registerMigration(
         "v6-content-hash-status-time", &IndexStore::migrateV6ContentHashStatusTime);
+    migrator.registerMigration("v7-queue-indexes", &IndexStore::migrateV7QueueIndexes);
+    migrator.registerMigration("v8-tallies", &IndexStore::migrateV8Tallies);
     migrator.migrate(*pool);
     pool_ = std::move(pool);
 }
@@ -102,7 +106,10 @@ std::string IndexStore::defaultURL()
 
 void IndexStore::prepareConnection(DatabaseConnection& connection)
 {
-    connection.executeScript("PRAGMA synchronous = NORMAL");
+    // Checkpoints every 10,000 pages of log (about 40 MB) rather than SQLite's 1,000: the text
+    // writes rewrite the same full-text and index pages in every small transaction, and a
+    // checkpoint copies each such page once however often it changed since the last one.
+    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000");
 }
 
 void IndexStore::migrateV1(DatabaseConnection& db)
@@ -195,6 +202,22 @@ void IndexStore::migrateV6ContentHashStatusTime(DatabaseConnection& db)
 {
     // Digests stored before have no time, so none of them is trusted until computed again.
     db.executeScript("ALTER TABLE file ADD COLUMN contentHashStatusChangedAt DOUBLE");
+}
+
+void IndexStore::migrateV7QueueIndexes(DatabaseConnection& db)
+{
+    // Indexes of exactly the waiting rows, in queue order: a batch is read from the front of its
+    // index however many rows wait or were already done, and rows that never wait (documents
+    // without readable text, cloud-only files) are not in the way.
+    db.executeScript("CREATE INDEX file_text_queue ON file (isScreenshot, effectiveDate) WHERE "
+        + WorkQueueSQL::textCondition()
+        + ";\nCREATE INDEX file_media_queue ON file (effectiveDate) WHERE "
+        + WorkQueueSQL::mediaCondition() + ";");
+}
+
+void IndexStore::migrateV8Tallies(DatabaseConnection& db)
+{
+    FileTally::create(db);
 }
 
 } // namespace ambrel

@@ -6,7 +6,8 @@
 // the access layer's DatabaseError on unchanged. A write given an empty list opens no
 // transaction. Never start a store operation from inside another one's block.
 //
-// The stored format (all in one SQLite file, WAL mode, synchronous = NORMAL):
+// The stored format (all in one SQLite file, WAL mode, synchronous = NORMAL, a checkpoint every
+// 10,000 pages of log):
 //
 // Table `file`, one row per indexed file; columns in this order (later migrations append):
 //   v1:        id INTEGER PRIMARY KEY AUTOINCREMENT (also the rowid of the file's full-text
@@ -35,7 +36,9 @@
 // (size), file_source (source, effectiveDate), file_screenshot (isScreenshot, effectiveDate)
 // [v1]; file_media_pending (mediaStatus, category) [v2-media]; file_text_pending (textStatus,
 // isScreenshot, effectiveDate) [v3-text]; file_size_hash (size, contentHash),
-// trashLog_on_batch [v4-tidy].
+// trashLog_on_batch [v4-tidy]; the partial indexes file_text_queue (isScreenshot,
+// effectiveDate) and file_media_queue (effectiveDate), each holding only the rows of its queue's
+// condition (WorkQueueSQL.h) [v7-queue-indexes].
 //
 // Full-text table `file_fts`: FTS5 over (name, contentText, keywords) in this order (the
 // relevance weights and the excerpt column refer to positions), tokenizer unicode61 with
@@ -46,9 +49,13 @@
 // KEY AUTOINCREMENT, batch TEXT NOT NULL (indexed), originalPath TEXT NOT NULL, trashedPath
 // TEXT NOT NULL, size INTEGER NOT NULL, trashedAt DOUBLE NOT NULL.
 //
+// Table `fileTally` [v8-tallies]: running totals of `file` (files and bytes per category, of
+// screenshots, large files and downloads, and the length of the text queue), kept by the
+// triggers file_tally_ai, file_tally_ad and file_tally_au; see FileTally.h.
+//
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
-// them anew), "v6-content-hash-status-time".
+// them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -124,6 +131,8 @@ public:
     static void migrateV4Tidy(DatabaseConnection& db);
     static void migrateV5TypeScript(DatabaseConnection& db);
     static void migrateV6ContentHashStatusTime(DatabaseConnection& db);
+    static void migrateV7QueueIndexes(DatabaseConnection& db);
+    static void migrateV8Tallies(DatabaseConnection& db);
 
     // --- Writes ---
 
@@ -167,6 +176,7 @@ public:
     // Files waiting for text: images and pdf/txt/md/markdown/csv/tsv files on this machine,
     // screenshots first, then newest first.
     std::vector<FileRecord> pendingText(int limit) const;
+    // The number of those files, read from the running totals (one lookup at any size).
     std::int64_t pendingTextCount() const;
     // Rows with textStatus 1 and with textStatus 2.
     std::pair<std::int64_t, std::int64_t> textStatusCounts() const;
@@ -175,7 +185,11 @@ public:
     std::int64_t count() const;
     // Paths of apps and document packages stored before their size was computed.
     std::vector<std::string> unsizedPackages() const;
+    // Read from the running totals: one lookup of a few rows at any size of the library.
     LibraryStats stats() const;
+    // The same statistics computed from the rows themselves, one scan of the table: what the
+    // running totals always equal.
+    static LibraryStats scannedStats(DatabaseConnection& db);
     static LibraryStats::Bucket statsBucket(
         DatabaseConnection& db, const std::string& condition, const SqlArguments& arguments);
 

@@ -1,15 +1,13 @@
 // The read operations and work queues of IndexStore. Each runs as one read snapshot.
 
 #include "index/store/FileRecordRow.h"
+#include "index/store/FileTally.h"
 #include "index/store/IndexStore.h"
+#include "index/store/WorkQueueSQL.h"
 
 namespace ambrel {
 
 namespace {
-
-const std::string textQueueCondition
-    = "textStatus = 0 AND isCloudOnly = 0\n"
-      "AND (category = 'images' OR ext IN ('pdf', 'txt', 'md', 'markdown', 'csv', 'tsv'))";
 
 std::int64_t countOf(const std::optional<SqlValue>& value)
 {
@@ -67,15 +65,16 @@ std::unordered_map<std::string, std::string> IndexStore::contentText(
 
 std::vector<FileRecord> IndexStore::pendingText(int limit) const
 {
-    static const std::string sql = "SELECT " + searchColumns + " FROM file\nWHERE "
-        + textQueueCondition + "\nORDER BY isScreenshot DESC, effectiveDate DESC LIMIT ?";
+    // Named, since the planner would rather take the status index and sort every waiting row.
+    static const std::string sql = "SELECT " + searchColumns
+        + " FROM file INDEXED BY file_text_queue\nWHERE " + WorkQueueSQL::textCondition()
+        + "\nORDER BY isScreenshot DESC, effectiveDate DESC LIMIT ?";
     return pool_->read([&](DatabaseConnection& db) { return fetchFileRecords(db, sql, {limit}); });
 }
 
 std::int64_t IndexStore::pendingTextCount() const
 {
-    static const std::string sql = "SELECT COUNT(*) FROM file WHERE " + textQueueCondition;
-    return pool_->read([&](DatabaseConnection& db) { return countOf(db.fetchValue(sql)); });
+    return pool_->read(FileTally::textQueueLength);
 }
 
 std::pair<std::int64_t, std::int64_t> IndexStore::textStatusCounts() const
@@ -99,8 +98,8 @@ std::pair<std::int64_t, std::int64_t> IndexStore::textStatusCounts() const
 std::vector<FileRecord> IndexStore::pendingMedia(int limit) const
 {
     static const std::string sql = "SELECT " + searchColumns
-        + " FROM file\nWHERE mediaStatus = 0 AND isCloudOnly = 0 AND category IN ('images', "
-          "'videos', 'music')\nORDER BY effectiveDate DESC LIMIT ?";
+        + " FROM file INDEXED BY file_media_queue\nWHERE " + WorkQueueSQL::mediaCondition()
+        + "\nORDER BY effectiveDate DESC LIMIT ?";
     return pool_->read([&](DatabaseConnection& db) { return fetchFileRecords(db, sql, {limit}); });
 }
 
@@ -136,23 +135,26 @@ LibraryStats::Bucket IndexStore::statsBucket(
 
 LibraryStats IndexStore::stats() const
 {
-    return pool_->read([](DatabaseConnection& db) {
-        LibraryStats stats;
-        db.forEachRow(
-            "SELECT category, COUNT(*) AS n, TOTAL(size) AS bytes FROM file GROUP BY category", {},
-            [&](const SqlRow& row) {
-                // A category this version does not know is left out, not counted as `other`.
-                if (auto category = fileCategoryFromColumn(row.text("category"))) {
-                    stats.categories[*category]
-                        = LibraryStats::Bucket {row.integer("n"), bytesOf(row, "bytes")};
-                }
-            });
-        stats.screenshots = statsBucket(db, "isScreenshot = 1", {});
-        stats.largeFiles = statsBucket(
-            db, "size >= ? AND category != 'apps'", {LibraryStats::largeFileThreshold});
-        stats.downloads = statsBucket(db, "source IS NOT NULL", {});
-        return stats;
-    });
+    return pool_->read(FileTally::stats);
+}
+
+LibraryStats IndexStore::scannedStats(DatabaseConnection& db)
+{
+    LibraryStats stats;
+    db.forEachRow(
+        "SELECT category, COUNT(*) AS n, TOTAL(size) AS bytes FROM file GROUP BY category", {},
+        [&](const SqlRow& row) {
+            // A category this version does not know is left out, not counted as `other`.
+            if (auto category = fileCategoryFromColumn(row.text("category"))) {
+                stats.categories[*category]
+                    = LibraryStats::Bucket {row.integer("n"), bytesOf(row, "bytes")};
+            }
+        });
+    stats.screenshots = statsBucket(db, "isScreenshot = 1", {});
+    stats.largeFiles
+        = statsBucket(db, "size >= ? AND category != 'apps'", {LibraryStats::largeFileThreshold});
+    stats.downloads = statsBucket(db, "source IS NOT NULL", {});
+    return stats;
 }
 
 } // namespace ambrel

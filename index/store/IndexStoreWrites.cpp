@@ -64,6 +64,50 @@ const std::string updateMediaSQL
 const std::string updateTextSQL = "UPDATE file SET contentText = ?, tags = ?, keywords = ?, "
                                   "textStatus = ? WHERE path = ? AND modifiedAt = ?";
 
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Whether a piece of text can give keyword forms: only words with a "-" or a "ł" do, and
+// lower-casing makes "ł" of nothing but "Ł".
+bool mayHoldKeywords(std::string_view piece)
+{
+    return piece.find('-') != std::string_view::npos
+        || piece.find("\u0142") != std::string_view::npos
+        || piece.find("\u0141") != std::string_view::npos;
+}
+
+// The pieces of a name or text that can give keyword forms, in order, joined by spaces: the
+// keywords of the result are those of the whole text, at a fraction of the cost for a long
+// text. The text is cut only at ASCII white space between two ASCII bytes: such a space is a
+// word break, a character of its own, and a bound of the only context lower-casing looks at
+// (a final sigma), so each piece splits into words and is lower-cased as it is in the whole.
+std::string keywordCandidates(std::string_view text)
+{
+    std::string result;
+    std::size_t start = 0;
+    auto take = [&](std::size_t end) {
+        const std::string_view piece = text.substr(start, end - start);
+        if (mayHoldKeywords(piece)) {
+            if (!result.empty())
+                result += ' ';
+            result += piece;
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool cut = isAsciiSpace(text[i])
+            && (i == 0 || static_cast<unsigned char>(text[i - 1]) < 0x80)
+            && (i + 1 == text.size() || static_cast<unsigned char>(text[i + 1]) < 0x80);
+        if (cut) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(text.size());
+    return result;
+}
+
 std::optional<std::string> joinedTags(const std::vector<std::string>& tags)
 {
     if (tags.empty())
@@ -93,7 +137,12 @@ std::optional<std::string> IndexStore::keywordText(const std::string& name,
     const std::optional<std::string>& text, const std::vector<std::string>& tags)
 {
     std::string result = ImageTagLexicon::searchText(tags);
-    const std::string keywords = SearchKeywords::keywords({name, text.value_or("")});
+    // Most names and texts have no piece that can give keyword forms: skip the word rules then.
+    const std::string nameCandidates = keywordCandidates(name);
+    const std::string textCandidates = text ? keywordCandidates(*text) : std::string();
+    const std::string keywords = nameCandidates.empty() && textCandidates.empty()
+        ? std::string()
+        : SearchKeywords::keywords({nameCandidates, textCandidates});
     if (!keywords.empty())
         result += (result.empty() ? "" : " ") + keywords;
     if (result.empty())

@@ -1,8 +1,9 @@
 #include "index/tidy/CleanupAnalyzer.h"
 
+#include "core/CanonicalText.h"
+#include "index/platform/PathText.h"
 #include "index/tidy/BundleIdentifier.h"
 #include "index/tidy/LastUsedDate.h"
-#include "index/platform/PathText.h"
 #include "search/Text.h"
 
 #include <unicode/utf8.h>
@@ -64,10 +65,29 @@ std::vector<std::string_view> letterWords(std::string_view input)
     return words;
 }
 
+namespace {
+
+// A name as the installers rule compares it: lower-cased, then composed (NFC), so that a name
+// whose accents are stored decomposed matches one stored composed.
+std::string comparableName(std::string_view name)
+{
+    return CanonicalText::composed(PathText::lowerCased(name));
+}
+
+// Whether `text` begins with `word` as whole characters: "cafe" does not begin "cafe\u0301 x"
+// (an accent no composed letter holds), as "cafe" does not begin "café".
+bool beginsWithWord(std::string_view text, std::string_view word)
+{
+    return text.starts_with(word)
+        && text::graphemePrefix(text, text::graphemeCount(word)).size() == word.size();
+}
+
+} // namespace
+
 std::optional<std::string> installedAppName(
     const FileRecord& installer, const std::vector<FileRecord>& applications)
 {
-    const std::string base = PathText::lowerCased(PathText::withoutExtension(installer.name));
+    const std::string base = comparableName(PathText::withoutExtension(installer.name));
     const auto words = letterWords(base);
     if (words.empty())
         return std::nullopt;
@@ -76,7 +96,7 @@ std::optional<std::string> installedAppName(
         return std::nullopt;
     for (const FileRecord& application : applications) {
         const std::string_view name = PathText::withoutExtension(application.name);
-        if (PathText::lowerCased(name).starts_with(word))
+        if (beginsWithWord(comparableName(name), word))
             return std::string(name);
     }
     return std::nullopt;

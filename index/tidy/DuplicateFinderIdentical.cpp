@@ -8,13 +8,11 @@
 #include "index/store/IndexStore.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
-#include <latch>
 #include <map>
 #include <mutex>
 #include <set>
@@ -81,19 +79,60 @@ double seconds(const struct timespec& time)
     return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
-std::optional<FileStatus> unchangedFileStatus(const FileRecord& record)
+// The file `name` names relative to `folder` (a descriptor, or AT_FDCWD for a full path).
+std::optional<FileStatus> unchangedFileStatus(
+    int folder, const char* name, const FileRecord& record)
 {
     struct stat status { };
-    if (::stat(record.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
+    if (::fstatat(folder, name, &status, 0) != 0 || !S_ISREG(status.st_mode)
         || std::int64_t(status.st_size) != record.size)
         return std::nullopt;
     if (std::abs(seconds(status.st_mtim) - record.modifiedAt) > 1e-6)
         return std::nullopt;
-    if (::faccessat(AT_FDCWD, record.path.c_str(), R_OK, AT_EACCESS) != 0)
+    if (::faccessat(folder, name, R_OK, AT_EACCESS) != 0)
         return std::nullopt;
     return FileStatus {
         {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)}, seconds(status.st_ctim)};
 }
+
+// Paths looked at one after another that share a folder share one open of it, so that each
+// look walks the last component only instead of the whole path.
+class FolderCursor {
+public:
+    FolderCursor() = default;
+    FolderCursor(const FolderCursor&) = delete;
+    FolderCursor& operator=(const FolderCursor&) = delete;
+    ~FolderCursor() { close(); }
+
+    // unchangedFileStatus of the record's file.
+    std::optional<FileStatus> look(const FileRecord& record)
+    {
+        const std::string& path = record.path;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return unchangedFileStatus(AT_FDCWD, path.c_str(), record);
+        const std::string_view folder(path.data(), slash);
+        if (fd_ < 0 || folder != folder_) {
+            close();
+            folder_ = folder;
+            fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (fd_ < 0)
+            return unchangedFileStatus(AT_FDCWD, path.c_str(), record);
+        return unchangedFileStatus(fd_, path.c_str() + slash + 1, record);
+    }
+
+private:
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string folder_;
+    int fd_ = -1;
+};
 
 // What one run learns of a file without a trusted digest, in the order of the stages.
 enum class Key {
@@ -127,6 +166,7 @@ struct SizeGroup {
     std::vector<std::optional<FileStatus>> statuses;
     std::vector<Member> members; // the distinct files, in row order
     std::vector<std::size_t> work;
+    std::size_t unlooked = 0; // candidates stat has not looked at yet
     std::size_t handedOut = 0;
     std::size_t unfinished = 0;
     bool started = false;
@@ -379,7 +419,7 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
 
 std::optional<FileIdentity> unchangedFile(const FileRecord& record)
 {
-    const auto status = unchangedFileStatus(record);
+    const auto status = unchangedFileStatus(AT_FDCWD, record.path.c_str(), record);
     return status ? std::optional(status->identity) : std::nullopt;
 }
 
@@ -424,53 +464,70 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         group.statuses.resize(group.candidates.size());
         total += std::int64_t(group.candidates.size());
     }
-    // Every candidate is looked at with stat first, all groups together: a group of two would
-    // make too small a piece of work on its own.
-    std::vector<std::pair<SizeGroup*, std::size_t>> toLookAt;
-    for (SizeGroup& group : groups) {
-        for (std::size_t i = 0; i < group.candidates.size(); ++i)
-            toLookAt.emplace_back(&group, i);
+    // Every candidate is looked at with stat first, in batches across size groups (a group of
+    // two would make too small a piece of work on its own); a group is ready to start once all
+    // its candidates have been looked at. Worker threads do that first, and then take the work
+    // of the earliest ready group that has some, so groups finish about in order while later
+    // ones fill the gaps between stages; a group's first piece of work is to choose its members
+    // from what stat said. Results are taken in order, so groups and progress come out as from
+    // one thread. Cancellation is looked at before each group is taken: a group that has
+    // started is finished, no other starts.
+    std::vector<std::pair<std::size_t, std::size_t>> toLookAt; // group and candidate numbers
+    for (std::size_t number = 0; number < groups.size(); ++number) {
+        groups[number].unlooked = groups[number].candidates.size();
+        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i)
+            toLookAt.emplace_back(number, i);
     }
+    // In path order, files of one folder are looked at one after another.
+    const auto pathOf = [&](const std::pair<std::size_t, std::size_t>& look) -> const std::string& {
+        return groups[look.first].candidates[look.second]->record.path;
+    };
+    std::sort(toLookAt.begin(), toLookAt.end(),
+        [&](const auto& a, const auto& b) { return pathOf(a) < pathOf(b); });
     constexpr std::size_t lookBatch = 64;
-    std::atomic<std::size_t> nextLook {0};
-
-    // Then worker threads take the work of the earliest group that has some, so groups finish
-    // about in order while later ones fill the gaps between stages; a group's first piece of
-    // work is to choose its members from what stat said. Results are taken in order, so groups
-    // and progress come out as from one thread. Cancellation is looked at before each group is
-    // taken: a group that has started is finished, no other starts.
+    std::size_t nextLook = 0;
     std::mutex mutex;
     std::condition_variable workAdded; // or the last busy worker is done, or the run abandoned
     std::condition_variable groupFinished; // the awaited one, or every worker has ended
-    std::set<std::size_t> withWork;
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        withWork.insert(i);
+    std::set<std::size_t> withWork; // ready groups with work to hand out
     std::size_t busy = 0;
     std::size_t running = 0;
     std::size_t awaited = 0;
     bool abandoned = false;
     const auto workerCount = unsigned(std::min<std::int64_t>(
         std::clamp(std::thread::hardware_concurrency(), 1u, maximumHashingThreads), total));
-    std::latch lookedAt(workerCount);
     const auto worker = [&] {
-        for (std::size_t begin; (begin = nextLook.fetch_add(lookBatch)) < toLookAt.size();) {
-            const std::size_t end = std::min(toLookAt.size(), begin + lookBatch);
-            for (std::size_t i = begin; i < end; ++i) {
-                SizeGroup& group = *toLookAt[i].first;
-                const std::size_t number = toLookAt[i].second;
-                group.statuses[number] = unchangedFileStatus(group.candidates[number]->record);
-            }
-        }
-        lookedAt.arrive_and_wait();
-
         std::unique_lock lock(mutex);
         for (;;) {
             const bool stopping = abandoned || stop.stop_requested();
+            if (!stopping && nextLook < toLookAt.size()) {
+                const std::size_t begin = nextLook;
+                const std::size_t end = std::min(toLookAt.size(), begin + lookBatch);
+                nextLook = end;
+                ++busy;
+                lock.unlock();
+                FolderCursor folder;
+                for (std::size_t i = begin; i < end; ++i) {
+                    SizeGroup& group = groups[toLookAt[i].first];
+                    const std::size_t number = toLookAt[i].second;
+                    group.statuses[number] = folder.look(group.candidates[number]->record);
+                }
+                lock.lock();
+                for (std::size_t i = begin; i < end; ++i) {
+                    if (--groups[toLookAt[i].first].unlooked == 0) {
+                        withWork.insert(toLookAt[i].first);
+                        workAdded.notify_one();
+                    }
+                }
+                if (--busy == 0)
+                    workAdded.notify_all();
+                continue;
+            }
             auto next = withWork.begin();
             while (stopping && next != withWork.end() && !groups[*next].started)
                 ++next;
             if (next == withWork.end()) {
-                // Only a busy worker can bring more work.
+                // Only a busy worker can bring more work now.
                 if (busy == 0)
                     break;
                 workAdded.wait(lock);
@@ -517,13 +574,11 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         try {
             workers.emplace_back(worker);
         } catch (const std::system_error&) {
-            // Fewer threads do the same work, as long as those started do not wait for the
-            // missing ones; without any there is nobody to do it.
+            // Fewer threads do the same work; without any there is nobody to do it.
             {
                 std::lock_guard lock(mutex);
-                running = i;
+                running -= workerCount - i;
             }
-            lookedAt.count_down(workerCount - i);
             if (i == 0)
                 throw;
             break;

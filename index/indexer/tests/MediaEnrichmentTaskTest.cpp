@@ -37,9 +37,11 @@ struct FakeMediaQueue {
             }
             return true;
         };
-        e.read = [this](const ExtractionTarget& file, std::stop_token) {
+        e.read = [this](const ExtractionTarget& file, std::stop_token token) {
             if (file.path == stopAt)
-                stop.request_stop();
+                stop.request_stop(); // arrives while this file is read
+            if (token.stop_requested())
+                return ExtractClient::Answer<MediaMetadata> {}; // the helper call was cancelled
             // Every third file gives an empty record, which counts as nothing found.
             const int n = std::stoi(file.path.substr(2));
             MediaMetadata media;
@@ -71,14 +73,19 @@ private slots:
         QCOMPARE(queue.written[1].modifiedAt, 1.0);
     }
 
-    // Stops are noticed between batches only.
-    void stopFinishesTheBatch()
+    // A stop cancels the file being read and skips the rest of the batch; what was read before
+    // is written and announced, and nothing else leaves the queue.
+    void stopCancelsTheBatch()
     {
         FakeMediaQueue queue(150);
         queue.stopAt = "/p5.jpg";
         MediaEnrichmentTask::run(queue.environment(), queue.stop.get_token());
-        const std::vector<std::string> expected {"read", "write 100", "changed"};
+        const std::vector<std::string> expected {"read", "write 5", "changed"};
         QCOMPARE(queue.events, expected);
+        QCOMPARE(queue.written.size(), std::size_t(5));
+        QCOMPARE(queue.written.back().path, std::string("/p4.jpg"));
+        QCOMPARE(queue.waiting.size(), std::size_t(145));
+        QCOMPARE(queue.waiting.front().path, std::string("/p5.jpg"));
     }
 
     void sizingAnnouncesEveryTenAndAtTheEnd_data()

@@ -102,6 +102,9 @@ private slots:
         QTest::newRow("text by content, no extension")
             << "README" << bytes("plain words\n") << "documents"
             << "";
+        QTest::newRow("extension lower-cased in any script")
+            << QString::fromUtf8("отчёт.ДОК") << bytes("plain words\n") << "documents"
+            << QString::fromUtf8("док");
         QTest::newRow("archive.tar.gz") << "archive.tar.gz" << bytes("\x1f\x8b") << "archives"
                                         << "gz";
     }

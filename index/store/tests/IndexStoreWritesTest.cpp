@@ -1,8 +1,11 @@
 // The index writes: what an upsert keeps or clears, subtree deletes, media and text results.
 
 #include "index/store/tests/StoreFixture.h"
+#include "search/SearchKeywords.h"
 
 #include <QTest>
+
+#include <random>
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -266,6 +269,57 @@ private slots:
         store->remove({raw});
         QVERIFY(!store->record(raw).has_value());
         QCOMPARE(store->count(), std::int64_t(1));
+    }
+
+    // The keywords of an extracted text are worked out from the parts of it that can hold them;
+    // they must be those of the whole text, also where a space meets a combining mark, a
+    // prefixed mark or a final sigma, and up to the length limit.
+    void keywordsOfATextAreThoseOfTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain words") << "no keyword forms here at all";
+        QTest::newRow("hyphen and ł") << "see the e-mail from Łódź about x-ray-scan";
+        QTest::newRow("edges") << "-lead trail- - -- ł Ł end-";
+        QTest::newRow("line ends") << "one\r\ntwo-three\r\n\tfour\vłódź\f";
+        QTest::newRow("mark after a space") << "a \u0901b-c \u0345ł-x \u0301d-e";
+        QTest::newRow("prefixed mark before a space") << "x-y\u0600 z-w \u0600 q-r a-\u0D4E b-c";
+        QTest::newRow("final sigma") << "ΣΑΣ-ΑΣ ΟΔΟΣ-Σ Σ-Σ ΑΣ\u0301-Β";
+        QTest::newRow("no spaces") << "漢字-かな－ひらがなłaść-ąę";
+        QTest::newRow("bad bytes") << QString::fromLatin1("\xC5 ab-cd \xC5") + "\u0142x-y";
+        QString long_;
+        for (int i = 0; i < 3000; ++i)
+            long_ += QString("word%1-part łk%1 plain ").arg(i);
+        QTest::newRow("beyond the length limit") << long_;
+    }
+    void keywordsOfATextAreThoseOfTheWholeText()
+    {
+        QFETCH(QString, text);
+        const std::string body = text.toStdString();
+        QCOMPARE(IndexStore::keywordText("Notes-2024.txt", body, {}).value_or(""),
+            SearchKeywords::keywords({"Notes-2024.txt", body}));
+        // The same text as a name.
+        QCOMPARE(IndexStore::keywordText(body, std::nullopt, {}).value_or(""),
+            SearchKeywords::keywords({body}));
+    }
+
+    // Texts built at random from the pieces that matter at a cut.
+    void keywordsOfRandomTextsAreThoseOfTheWholeText()
+    {
+        const std::vector<std::string> pieces {" ", " ", "\t", "\r\n", "\n", "-", "-", "a", "bc",
+            "Ł", "ł", "Σ", "σ", "\u0301", "\u0901", "\u0345", "\u0600", "\u0D4E", "\u200D",
+            "\U0001F1F5", "\U0001F1F1", "字", "1", ".", "'", "\xC5", "\xFF"};
+        std::mt19937 random(7);
+        for (int round = 0; round < 300; ++round) {
+            std::string body;
+            const int length = std::uniform_int_distribution<int>(1, 60)(random);
+            for (int i = 0; i < length; ++i)
+                body += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(
+                    random)];
+            QCOMPARE(IndexStore::keywordText("n", body, {}).value_or(""),
+                SearchKeywords::keywords({"n", body}));
+            QCOMPARE(IndexStore::keywordText(body, "x-y", {}).value_or(""),
+                SearchKeywords::keywords({body, "x-y"}));
+        }
     }
 };
 

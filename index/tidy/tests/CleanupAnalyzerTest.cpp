@@ -96,6 +96,18 @@ void CleanupAnalyzerTest::installedApplications_data()
         << QString::fromUtf8("Cafe\u0301-1.2.dmg") << QStringList {"Cafeteria.app"} << "";
     QTest::newRow("non-Latin letters fold too")
         << "ŻÓŁW-installer.deb" << QStringList {"Żółw Desktop.AppImage"} << "Żółw Desktop";
+    // Canonically equivalent spellings are one name, and a prefix ends between characters.
+    QTest::newRow("composed installer, decomposed application")
+        << QString::fromUtf8("Caf\u00e9-2.1.dmg")
+        << QStringList {QString::fromUtf8("Cafe\u0301 Studio.app")}
+        << QString::fromUtf8("Cafe\u0301 Studio");
+    QTest::newRow("decomposed installer, composed application")
+        << QString::fromUtf8("CAFE\u0301.pkg") << QStringList {QString::fromUtf8("Caf\u00e9.app")}
+        << QString::fromUtf8("Caf\u00e9");
+    QTest::newRow("a plain word does not begin an accented one")
+        << "cafe-setup.dmg" << QStringList {QString::fromUtf8("Cafe\u0301 Studio.app")} << "";
+    QTest::newRow("nor one whose accent has no composed letter")
+        << "mapx-1.dmg" << QStringList {QString::fromUtf8("Mapx\u0308.app")} << "";
 }
 
 void CleanupAnalyzerTest::installedApplications()
