@@ -52,7 +52,7 @@ std::optional<QString> readPreviewText(const std::string& path, std::size_t limi
     const QuietFile file(path);
     if (!file.isOpen() || file.size() < 0)
         return std::nullopt;
-    const std::string prefix = file.readPrefix(limit);
+    const std::string prefix = file.readPrefix(limit).value_or(std::string());
     return QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()));
 }
 

@@ -42,7 +42,7 @@ QMimeType typeOf(const ThumbnailSource& file)
     QuietFile quiet(file.path);
     if (!quiet.isOpen())
         return byName;
-    return database.mimeTypeForData(QByteArray::fromStdString(quiet.readPrefix(4096)));
+    return database.mimeTypeForData(QByteArray::fromStdString(quiet.readPrefix(4096).value_or(std::string())));
 }
 
 } // namespace
