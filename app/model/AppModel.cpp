@@ -2,6 +2,7 @@
 
 #include "app/model/AppSettings.h"
 #include "app/model/CollectionListModel.h"
+#include "app/model/DisplayText.h"
 #include "app/model/FileListModel.h"
 #include "app/model/SourceCountListModel.h"
 
@@ -549,6 +550,14 @@ void AppModel::handleIndexerEvent(const Indexer::Event& event)
     case Kind::filesChanged:
         markTidyStale();
         scheduleReload();
+        break;
+    case Kind::storeFailed:
+        // What could not be written waits for the next event or scan; the user should still
+        // learn that the index is not keeping up (a full disk, a read-only or locked file).
+        showToast(localizedWithTexts("Could not update the index: %@",
+                      {QString::fromStdString(event.message)})
+                      .toStdString(),
+            "exclamationmark.triangle");
         break;
     }
 }
