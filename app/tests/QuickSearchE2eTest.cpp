@@ -69,6 +69,14 @@ bool panelShownWithFocus()
     return panels.size() == 1 && activeWindow() == panels.front();
 }
 
+// The window manager's states of the visible panel.
+QString panelStates()
+{
+    return run(
+        QStringLiteral("xprop"), {"-id", visibleWindows(panelTitle).value(0), "_NET_WM_STATE"})
+        .value_or(QString());
+}
+
 bool panelHidden()
 {
     return visibleWindows(panelTitle).isEmpty();
@@ -235,6 +243,12 @@ private slots:
         QVERIFY(pressHotKey());
         QTRY_VERIFY_WITH_TIMEOUT(panelShownWithFocus(), 30000);
         session.screenshot("panel");
+        // Above other windows, and out of taskbars and pagers.
+        const QString states = run(
+            QStringLiteral("xprop"), {"-id", visibleWindows(panelTitle).value(0), "_NET_WM_STATE"})
+                                   .value_or(QString());
+        QVERIFY2(states.contains("_NET_WM_STATE_ABOVE"), qPrintable(states));
+        QVERIFY2(states.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(states));
 
         QVERIFY(xdotool({"type", "--delay", "50", "pdf"}));
         QTRY_COMPARE_WITH_TIMEOUT(session.fieldText(), QString("pdf"), 30000);
@@ -264,6 +278,7 @@ private slots:
 
         QVERIFY(pressHotKey());
         QTRY_VERIFY_WITH_TIMEOUT(panelShownWithFocus(), 30000);
+        QVERIFY2(panelStates().contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(panelStates()));
         // A window of another program, away from the panel, takes a click.
         QProcess other;
         other.start(QStringLiteral("xmessage"), {"-geometry", "200x80+5+5", "another window"});
