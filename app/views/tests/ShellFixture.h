@@ -1,11 +1,11 @@
 #pragma once
 // A model over a small real index (with the fake indexing engine, so a test decides when scans
 // end), the shell's model over it and a global hot key whose keys are always free, made the QML
-// singletons AppModel, FileActions and Shell. Make it before the harness.
+// singletons AppModel and Shell (the shell's screens use no file actions). Make it before the
+// harness.
 
 #include "app/model/ShellModel.h"
 #include "app/model/tests/ModelFixture.h"
-#include "app/platform/FileActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/views/ShellServices.h"
 #include "app/views/Views.h"
@@ -27,8 +27,6 @@ struct ShellFixture {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ShellModel> shell;
     std::unique_ptr<GlobalHotKey> hotKey;
-    FileActions fileActions {FileActions::Desktop {[](const QUrl&) { return true; },
-        [](const QList<QUrl>&, std::function<void(bool)> done) { done(true); }}};
 
     explicit ShellFixture(bool showsOnboarding = false, bool withHotKey = true)
         : model(library.model(environment, showsOnboarding))
@@ -40,7 +38,7 @@ struct ShellFixture {
             hotKey->registerRecorded();
             shell->setHotKey(hotKey.get());
         }
-        Views::setServices({model.get(), &fileActions});
+        Views::setServices({model.get(), nullptr});
         ShellServices::setShell(shell.get());
     }
     ~ShellFixture()
