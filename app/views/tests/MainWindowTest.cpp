@@ -187,6 +187,7 @@ private slots:
         const QString title = window.screen.root()->property("windowTitle").toString();
         QVERIFY2(title.startsWith("Results \u00B7 "), qPrintable(title));
         QVERIFY(title.contains("PDF files"));
+        QVERIFY(title.endsWith(" \u2014 Ambrel"));
         QVERIFY(!window.screen.screenshot("search").isEmpty());
 
         window.screen.key(Qt::Key_Escape);

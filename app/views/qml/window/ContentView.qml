@@ -13,8 +13,8 @@ Item {
     id: content
     objectName: "contentView"
 
-    // What the window's title should read: the shown destination, or the results with their
-    // count and chips.
+    // What the window's title should read: "Ambrel" at home, else the shown destination, or the
+    // results with their count and chips, before " — Ambrel".
     readonly property string windowTitle: windowModel.windowTitle
     // The least size that keeps the sidebar and the detail area at their minimum.
     readonly property int minimumWidth: 200 + 480
@@ -45,7 +45,7 @@ Item {
             Text {
                 objectName: "toolbarTitle"
                 Layout.fillWidth: true
-                text: content.windowModel.windowTitle
+                text: content.windowModel.screenTitle
                 elide: Text.ElideRight
                 color: Theme.primary
                 font: Theme.font("headline")
