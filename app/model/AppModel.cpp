@@ -110,7 +110,13 @@ void AppModel::flushChanges()
         const auto fields = changed_;
         changed_.reset();
         const auto has = [&](Field field) { return fields.test(static_cast<std::size_t>(field)); };
-        // The list models first, so a view that reacts to a signal reads rows in step.
+        // The list models first, so a view that reacts to a signal reads rows in step; the
+        // selection before the rows, so new rows arrive with their selected state.
+        if (has(Field::selection)) {
+            for (auto* list : {fileList_, homeRecentList_, homeDownloadList_, homeScreenshotList_,
+                     recentDownloadList_})
+                list->updateSelection(selection_);
+        }
         if (has(Field::files))
             fileList_->update(files_);
         if (has(Field::home)) {
@@ -126,12 +132,6 @@ void AppModel::flushChanges()
             fromChoiceList_->update(fromChoices_);
         if (has(Field::downloadSources))
             downloadSourceList_->update(downloadSources_);
-        if (has(Field::selection) || has(Field::files) || has(Field::home)
-            || has(Field::recentDownloads)) {
-            for (auto* list : {fileList_, homeRecentList_, homeDownloadList_, homeScreenshotList_,
-                     recentDownloadList_})
-                list->updateSelection(selection_);
-        }
         for (std::size_t index = 0; index < fields.size(); ++index) {
             if (fields.test(index))
                 emitChange(static_cast<Field>(index));

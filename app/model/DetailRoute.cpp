@@ -84,6 +84,16 @@ QString mainWindowTitle(bool searching, const std::optional<Destination>& destin
     return title;
 }
 
+QString applicationWindowTitle(bool searching, const std::optional<Destination>& destination,
+    std::size_t resultCount, const std::vector<ChipLabel>& chips)
+{
+    const QString application = QStringLiteral("Ambrel");
+    if (!searching && destination.value_or(Destination::home()) == Destination::home())
+        return application;
+    return mainWindowTitle(searching, destination, resultCount, chips) + QStringLiteral(" \u2014 ")
+        + application;
+}
+
 QString searchPrompt()
 {
     return localized("Search, or try \u201Cpdfs from last week\u201D");

@@ -55,9 +55,15 @@ bool keepsScreen(const DetailRoute& from, const DetailRoute& to);
 // The view type of a screen ("FileBrowserView", "CleanupReviewView").
 QString screenName(DetailScreen screen);
 
-// The main window's title: the shown destination's title; while searching "Results" with the
-// number of files found and the chips of the search ("Results · 3 files · PDF files, Past week").
+// What the main window shows, as its toolbar names it: the shown destination's title; while
+// searching "Results" with the number of files found and the chips of the search ("Results · 3
+// files · PDF files, Past week").
 QString mainWindowTitle(bool searching, const std::optional<Destination>& destination,
+    std::size_t resultCount, const std::vector<ChipLabel>& chips);
+
+// The title of the application's main window: "Ambrel" at home; otherwise what it shows
+// followed by " — Ambrel" ("Documents — Ambrel", "Results · 3 files · PDF files — Ambrel").
+QString applicationWindowTitle(bool searching, const std::optional<Destination>& destination,
     std::size_t resultCount, const std::vector<ChipLabel>& chips);
 
 // The prompt of the toolbar's search field.

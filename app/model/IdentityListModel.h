@@ -30,12 +30,21 @@ signals:
     void countChanged();
 
 protected:
-    // Moves `rows` to `next` with the fewest signals this method finds: removals, then moves of
-    // the rows outside the longest run that kept its order, then insertions, then changes. Keys
-    // must be unique within `next`; when they are not, the model resets (no list of the
-    // application has repeated keys).
+    // Moves `rows` to `next`: removals, then moves of the rows outside the longest run that kept
+    // its order (or one layout change when many rows moved), then insertions in runs, then
+    // changes. Keys must be unique within `next`; when they are not, the model resets (no list of
+    // the application has repeated keys).
     template<typename T, typename KeyOf>
     void updateRows(std::vector<T>& rows, const std::vector<T>& next, KeyOf keyOf);
+
+    // More rows than this out of place (a new sort order) are put in order by one layout change
+    // instead of a move each: views keep their delegates and scroll position and read the rows
+    // again, where a move per row would cost time quadratic in the list.
+    static constexpr std::size_t moveLimit = 64;
+
+    // Sorts `rows` by `targets` (the rows' places in the new list) as one vertical layout
+    // change, keeping persistent indexes on their rows; `targets` is sorted with them.
+    template<typename T> void reorder(std::vector<T>& rows, std::vector<std::size_t>& targets);
 
     // Indexes into `sequence` of one longest strictly increasing subsequence.
     static std::vector<std::size_t> longestIncreasingRun(const std::vector<std::size_t>& sequence);
@@ -81,8 +90,15 @@ void IdentityListModel::updateRows(std::vector<T>& rows, const std::vector<T>& n
     for (const auto& row : rows)
         targets.push_back(nextIndex.at(std::string(keyOf(row))));
     std::vector<bool> stays(next.size(), false);
-    for (std::size_t index : longestIncreasingRun(targets))
-        stays[targets[index]] = true;
+    const std::vector<std::size_t> run = longestIncreasingRun(targets);
+    if (rows.size() - run.size() > moveLimit) {
+        reorder(rows, targets);
+        for (std::size_t target : targets)
+            stays[target] = true;
+    } else {
+        for (std::size_t index : run)
+            stays[targets[index]] = true;
+    }
     std::vector<bool> present(next.size(), false);
     for (std::size_t target : targets)
         present[target] = true;
@@ -94,27 +110,39 @@ void IdentityListModel::updateRows(std::vector<T>& rows, const std::vector<T>& n
         }
         return rows.size();
     };
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (stays[i])
+    for (std::size_t i = 0; i < next.size();) {
+        if (stays[i]) {
+            ++i;
             continue;
+        }
         const std::size_t destination = i == 0 ? 0 : position(std::string(keyOf(next[i - 1]))) + 1;
         if (!present[i]) {
-            beginInsertRows({}, static_cast<int>(destination), static_cast<int>(destination));
-            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(destination), next[i]);
+            // A run of new rows goes in at once.
+            std::size_t end = i;
+            while (end < next.size() && !present[end])
+                ++end;
+            beginInsertRows(
+                {}, static_cast<int>(destination), static_cast<int>(destination + (end - i) - 1));
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(destination),
+                next.begin() + static_cast<std::ptrdiff_t>(i),
+                next.begin() + static_cast<std::ptrdiff_t>(end));
             endInsertRows();
+            i = end;
             continue;
         }
         const std::size_t from = position(std::string(keyOf(next[i])));
-        if (from == destination)
-            continue;
-        beginMoveRows(
-            {}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(destination));
-        T moved = std::move(rows[from]);
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(from));
-        rows.insert(rows.begin()
-                + static_cast<std::ptrdiff_t>(destination > from ? destination - 1 : destination),
-            std::move(moved));
-        endMoveRows();
+        if (from != destination) {
+            beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {},
+                static_cast<int>(destination));
+            T moved = std::move(rows[from]);
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(from));
+            rows.insert(rows.begin()
+                    + static_cast<std::ptrdiff_t>(
+                        destination > from ? destination - 1 : destination),
+                std::move(moved));
+            endMoveRows();
+        }
+        ++i;
     }
 
     // Same keys in the same order now; report the rows whose value changed, in runs.
@@ -133,6 +161,33 @@ void IdentityListModel::updateRows(std::vector<T>& rows, const std::vector<T>& n
     }
     if (countBefore != static_cast<int>(rows.size()))
         emit countChanged();
+}
+
+template<typename T>
+void IdentityListModel::reorder(std::vector<T>& rows, std::vector<std::size_t>& targets)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+        [&](std::size_t a, std::size_t b) { return targets[a] < targets[b]; });
+    std::vector<int> newRow(rows.size());
+    std::vector<T> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        newRow[order[i]] = static_cast<int>(i);
+        sorted.push_back(std::move(rows[order[i]]));
+    }
+    rows = std::move(sorted);
+    std::sort(targets.begin(), targets.end());
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex& old : persistent)
+        moved.append(index(newRow[static_cast<std::size_t>(old.row())], old.column()));
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace ambrel

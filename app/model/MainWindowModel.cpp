@@ -146,11 +146,15 @@ void MainWindowModel::updateWindowTitle()
 {
     if (!model_)
         return;
-    const QString title = mainWindowTitle(model_->isSearching(), model_->destination(),
-        model_->files().size(), chipLabels(model_->query()));
-    if (title == windowTitle_)
+    const auto chips = chipLabels(model_->query());
+    const QString screen = mainWindowTitle(
+        model_->isSearching(), model_->destination(), model_->files().size(), chips);
+    const QString window = applicationWindowTitle(
+        model_->isSearching(), model_->destination(), model_->files().size(), chips);
+    if (screen == screenTitle_ && window == windowTitle_)
         return;
-    windowTitle_ = title;
+    screenTitle_ = screen;
+    windowTitle_ = window;
     emit windowTitleChanged();
 }
 

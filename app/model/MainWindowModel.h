@@ -35,6 +35,9 @@ class MainWindowModel : public QObject {
     // Counts up whenever the detail area must build its screen anew.
     Q_PROPERTY(int screenGeneration READ screenGeneration NOTIFY routeChanged)
     Q_PROPERTY(QStringList chips READ chips NOTIFY chipsChanged)
+    // What the window shows ("Documents", "Results · 3 files · PDF files"), and the title of
+    // the window that holds it ("Ambrel" at home, else "Documents — Ambrel").
+    Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(QString searchPrompt READ searchPromptText CONSTANT)
     Q_PROPERTY(QString layoutHelp READ layoutHelp CONSTANT)
@@ -56,6 +59,7 @@ public:
     const DetailRoute& detailRoute() const { return route_; }
     int screenGeneration() const { return screenGeneration_; }
     QStringList chips() const { return chips_; }
+    QString screenTitle() const { return screenTitle_; }
     QString windowTitle() const { return windowTitle_; }
     QVariantMap previewFile() const { return previewFile_; }
     QString previewText() const { return previewText_; }
@@ -100,6 +104,7 @@ private:
     DetailRoute route_;
     int screenGeneration_ = 0;
     QStringList chips_;
+    QString screenTitle_;
     QString windowTitle_;
     std::optional<std::string> previewURL_;
     QVariantMap previewFile_;

@@ -24,6 +24,9 @@ SettingsContent SettingsContent::make(const std::vector<std::string>& roots)
     content.quickSearchCaption
         = localized("Opens a search panel from any app. Press Return to open a file, "
                     "Ctrl+Return to show it in Ambrel, Alt+Return to show it in File Manager.");
+    content.recorderPrompt = localized("Type the shortcut…");
+    content.recorderNone = localized("None");
+    content.recorderClear = localized("Clear");
     content.shortcutUnavailable
         = localized("This desktop lets no app take keys for itself. In your desktop's keyboard "
                     "settings, bind keys to the command “ambrel --toggle-quick-search”.");
@@ -48,6 +51,9 @@ QVariantMap SettingsContent::toMap() const
         {"quickSearchHeader", quickSearchHeader},
         {"shortcutLabel", shortcutLabel},
         {"quickSearchCaption", quickSearchCaption},
+        {"recorderPrompt", recorderPrompt},
+        {"recorderNone", recorderNone},
+        {"recorderClear", recorderClear},
         {"shortcutUnavailable", shortcutUnavailable},
         {"indexLabel", indexLabel},
         {"rebuildTitle", rebuildTitle},

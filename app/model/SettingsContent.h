@@ -30,6 +30,10 @@ struct SettingsContent {
     QString quickSearchHeader;
     QString shortcutLabel;
     QString quickSearchCaption;
+    // The recorder: while it waits for keys, with no shortcut recorded, and its clear button.
+    QString recorderPrompt;
+    QString recorderNone;
+    QString recorderClear;
     // Under the recorder when this desktop lets no application take keys.
     QString shortcutUnavailable;
     QString indexLabel;

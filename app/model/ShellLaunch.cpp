@@ -14,8 +14,6 @@ LaunchKeys LaunchKeys::read(const AppSettings& settings)
             keys.appearance = value;
     }
     keys.previewMenuBar = settings.boolean(QStringLiteral("AmbrelPreviewMenuBar"));
-    if (const auto text = settings.string(QStringLiteral("AmbrelQuickSearch")))
-        keys.quickSearchText = QString::fromStdString(*text);
     return keys;
 }
 

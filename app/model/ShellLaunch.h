@@ -7,8 +7,7 @@
 //   AmbrelAppearance      "dark" or "light" (exactly) forces that palette; anything else keeps
 //                         the desktop's
 //   AmbrelPreviewMenuBar  YES opens the preview of the tray's list two seconds after launch
-//   AmbrelQuickSearch     present, also empty: the quick-search panel opens with that text
-//                         1.5 seconds after launch
+//   (AmbrelQuickSearch, which opens the quick-search panel, is the panel controller's.)
 //
 // One instance runs per session: a second `ambrel` hands its arguments to the first and exits.
 // The first then brings its main window forward, or toggles the quick-search panel when the
@@ -28,15 +27,13 @@ class AppSettings;
 struct LaunchKeys {
     std::optional<QString> appearance;
     bool previewMenuBar = false;
-    std::optional<QString> quickSearchText;
 
     static LaunchKeys read(const AppSettings& settings);
 };
 
 // Seconds after launch.
-inline constexpr double crashReportOfferDelay = 1.0;
-inline constexpr double launchQuickSearchDelay = 1.5;
-inline constexpr double menuBarPreviewDelay = 2.0;
+inline constexpr int crashReportOfferDelayMs = 1000;
+inline constexpr int menuBarPreviewDelayMs = 2000;
 
 inline constexpr const char* toggleQuickSearchOption = "--toggle-quick-search";
 

@@ -2,11 +2,12 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppSettings.h"
-#include "app/model/ShellLaunch.h"
+#include "app/model/HotKeyRules.h"
 
 namespace ambrel {
 
-ShellModel::ShellModel(AppModel& model, const std::string& home, QObject* parent)
+ShellModel::ShellModel(
+    AppModel& model, const std::string& databasePath, const std::string& home, QObject* parent)
     : QObject(parent)
     , model_(model)
     , preferences_(model.environment().settings)
@@ -15,9 +16,7 @@ ShellModel::ShellModel(AppModel& model, const std::string& home, QObject* parent
 {
     const auto& roots = model.indexer().configuration().roots;
     settingsText_ = SettingsContent::make(roots).toMap();
-    onboarding_
-        = OnboardingContent::make(roots, indexDatabasePath(*model.environment().settings), home)
-              .toMap();
+    onboarding_ = OnboardingContent::make(roots, databasePath, home).toMap();
 }
 
 void ShellModel::setHotKey(QObject* hotKey)
@@ -26,6 +25,11 @@ void ShellModel::setHotKey(QObject* hotKey)
         return;
     hotKey_ = hotKey;
     emit hotKeyChanged();
+}
+
+bool ShellModel::recorderWaitsAfter(int key)
+{
+    return hotKeyProblem(QKeyCombination(Qt::Key(key))) == HotKeyProblem::noKey;
 }
 
 } // namespace ambrel

@@ -33,8 +33,10 @@ class ShellModel : public QObject {
     Q_PROPERTY(QObject* hotKey READ hotKey NOTIFY hotKeyChanged)
 
 public:
-    // The texts are made now, for the model's roots and index; `home` is the folder written "~".
-    ShellModel(AppModel& model, const std::string& home, QObject* parent = nullptr);
+    // The texts are made now, for the model's roots and its index at `databasePath`; `home` is
+    // the folder written "~".
+    ShellModel(AppModel& model, const std::string& databasePath, const std::string& home,
+        QObject* parent = nullptr);
 
     AppModel& model() const { return model_; }
     ShellPreferences* preferences() { return &preferences_; }
@@ -44,6 +46,10 @@ public:
     QVariantMap onboarding() const { return onboarding_; }
     QObject* hotKey() const { return hotKey_; }
     void setHotKey(QObject* hotKey);
+
+    // The shortcut recorder keeps waiting after this key (a Qt::Key): a modifier held on its
+    // own is no chord yet.
+    Q_INVOKABLE static bool recorderWaitsAfter(int key);
 
 signals:
     void hotKeyChanged();

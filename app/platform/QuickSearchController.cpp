@@ -108,10 +108,7 @@ void QuickSearchController::show(const QString& text)
         makePanel();
     model_->prepare(text.toStdString());
     positionPanel();
-    // A window mapped anew comes up in front (and stays above others); only the panel is
-    // activated, so the main window stays where it is.
-    panel_->show();
-    panel_->requestActivate();
+    panel_->present();
     installKeyMonitor();
 }
 

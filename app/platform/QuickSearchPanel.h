@@ -28,6 +28,10 @@ public:
     QuickSearchPanel(QQmlEngine& engine, QObject* model);
     ~QuickSearchPanel() override;
 
+    // Shows the panel in front and asks for the keyboard focus for it alone. On X11 it first
+    // asks the window manager to leave it out of taskbars and pagers.
+    void present();
+
     // The view; null when it did not load (`loadError` says why).
     QQuickItem* view() const { return view_.get(); }
     const QString& loadError() const { return loadError_; }
@@ -37,6 +41,8 @@ signals:
     void deactivated();
 
 private:
+    void skipTaskbar();
+
     std::unique_ptr<QQuickItem> view_;
     QString loadError_;
     bool wasActive_ = false;

@@ -7,7 +7,9 @@
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 namespace ambrel {
 
@@ -50,6 +52,8 @@ QMimeType typeOf(const ThumbnailSource& file)
 StandardThumbnailGenerator::StandardThumbnailGenerator(ExtractClient::Options helper)
     : helperOptions_(std::move(helper))
 {
+    static std::atomic<int> generators {0};
+    identity_ = ++generators;
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(allocationLimitMegabytes); });
 }
@@ -60,7 +64,6 @@ ExtractClient::Options StandardThumbnailGenerator::defaultHelperOptions()
 {
     ExtractClient::Options options;
     options.timeLimit = std::chrono::seconds(15);
-    options.memoryLimit = std::uint64_t(2) << 30;
     return options;
 }
 
@@ -108,24 +111,16 @@ QImage StandardThumbnailGenerator::decodeRaster(const std::string& path, int pix
 QImage StandardThumbnailGenerator::fromHelper(
     const ThumbnailSource& file, const std::string& mimeName, int pixels)
 {
-    std::unique_ptr<ExtractClient> client;
-    {
-        std::lock_guard lock(mutex_);
-        if (!idleHelpers_.empty()) {
-            client = std::move(idleHelpers_.back());
-            idleHelpers_.pop_back();
-        }
-    }
+    // Each thread talks to a helper of its own: a helper ends with the thread that started it,
+    // so a helper is never handed to another thread while it is being taken down.
+    thread_local std::unordered_map<int, std::unique_ptr<ExtractClient>> helpers;
+    auto& client = helpers[identity_];
     if (!client)
         client = std::make_unique<ExtractClient>(helperOptions_);
     ExtractionTarget target;
     target.path = file.path;
     target.category = mimeName.starts_with("video/") ? "videos" : "documents";
     const auto answer = client->thumbnail(target, std::min(pixels, Thumbnail::maxSide));
-    {
-        std::lock_guard lock(mutex_);
-        idleHelpers_.push_back(std::move(client));
-    }
     if (!answer.value)
         return {};
     const Thumbnail& thumbnail = *answer.value;

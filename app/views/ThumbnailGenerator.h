@@ -12,10 +12,8 @@
 #include <QImage>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ambrel {
 
@@ -41,7 +39,8 @@ public:
     // The most Qt's image reader may allocate for one image, in megabytes.
     static constexpr int allocationLimitMegabytes = 256;
 
-    // `helper` configures the extraction helpers (one per thread that needs one).
+    // `helper` configures the extraction helpers: one per thread that needs one, ending with
+    // that thread (the helper is bound to the thread that starts it).
     explicit StandardThumbnailGenerator(ExtractClient::Options helper = defaultHelperOptions());
     ~StandardThumbnailGenerator() override;
 
@@ -49,15 +48,14 @@ public:
 
     // A raster image by Qt's reader; null when it is none Qt reads or cannot be decoded.
     static QImage decodeRaster(const std::string& path, int pixels);
-    // Shorter time and memory limits than the indexer's: one page or frame.
+    // A shorter time limit than the indexer's: one page or frame, not a document's text.
     static ExtractClient::Options defaultHelperOptions();
 
 private:
     QImage fromHelper(const ThumbnailSource& file, const std::string& mimeName, int pixels);
 
     ExtractClient::Options helperOptions_;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<ExtractClient>> idleHelpers_;
+    int identity_ = 0; // tells this generator's helpers from another's on one thread
 };
 
 } // namespace ambrel

@@ -241,6 +241,16 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
         stats.push_back(millisecondsSince(start));
     }
     result.timings.push_back({"stats", median(stats)});
+
+    // The search's own store read, for comparison with the whole search above.
+    const SearchQuery query = parser.parse(result.word);
+    std::vector<double> reads;
+    for (int run = 0; run < options.repeat; ++run) {
+        const auto start = Clock::now();
+        (void)store->search(query, FileSort::relevance, LoadRequest::fileLimit);
+        reads.push_back(millisecondsSince(start));
+    }
+    result.timings.push_back({"search-read", median(reads)});
     return result;
 }
 

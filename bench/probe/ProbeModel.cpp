@@ -1,8 +1,9 @@
 // ambrel-probe model DB [--repeat N] [--word W]: the application model's timings on an existing
 // index, one line per measurement, "<name> <median ms>", and last "slowest <name> <ms>": the
 // search from its debounce firing to its results applied, each destination's load from being set
-// to being applied, and the statistics read on its own. The searched word (by default the indexed
-// word matching nearest to 1 % of the files) and its row count go to standard error.
+// to being applied, and two store reads on their own: the statistics and the search's list of
+// files. The searched word (by default the indexed word matching nearest to 1 % of the files) and
+// its row count go to standard error.
 
 #include "bench/probe/ModelTimings.h"
 #include "bench/probe/Probe.h"
@@ -64,7 +65,8 @@ int run(std::span<char*> args)
         const bench::ModelTiming* slowest = nullptr;
         for (const auto& timing : measured.timings) {
             std::printf("%s %.1f\n", timing.name.c_str(), timing.milliseconds);
-            if (timing.name != "stats" && (!slowest || timing.milliseconds > slowest->milliseconds))
+            const bool storeRead = timing.name == "stats" || timing.name == "search-read";
+            if (!storeRead && (!slowest || timing.milliseconds > slowest->milliseconds))
                 slowest = &timing;
         }
         if (slowest)

@@ -127,6 +127,14 @@ private slots:
         QCOMPARE(
             mainWindowTitle(false, Destination::duplicates(), 3, chips), QString("Duplicates"));
         QCOMPARE(mainWindowTitle(false, std::nullopt, 0, {}), QString("Home"));
+
+        // The application's window: its name alone at home, else after what it shows.
+        QCOMPARE(applicationWindowTitle(false, std::nullopt, 0, {}), QString("Ambrel"));
+        QCOMPARE(applicationWindowTitle(false, Destination::home(), 4, chips), QString("Ambrel"));
+        QCOMPARE(applicationWindowTitle(false, Destination::duplicates(), 0, {}),
+            QString("Duplicates \u2014 Ambrel"));
+        QCOMPARE(applicationWindowTitle(true, Destination::home(), 1, {}),
+            QString("Results \u00B7 1 file \u2014 Ambrel"));
     }
 
     // The help texts name the menu commands' keys.

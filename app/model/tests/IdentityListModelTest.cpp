@@ -64,6 +64,11 @@ public:
             [this](const QModelIndex& first, const QModelIndex& last) {
                 changes += last.row() - first.row() + 1;
             });
+        connect(&model, &QAbstractItemModel::layoutChanged, this, [this] {
+            for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+                rows[static_cast<std::size_t>(row)] = key(row);
+            ++layouts;
+        });
         connect(&model, &QAbstractItemModel::modelReset, this, [this] { ++resets; });
     }
 
@@ -72,6 +77,7 @@ public:
     int removals = 0;
     int moves = 0;
     int changes = 0;
+    int layouts = 0;
     int resets = 0;
 
 private:
@@ -106,7 +112,7 @@ private slots:
         QTest::addColumn<int>("moves");
 
         QTest::newRow("fill") << ""
-                              << "abc" << 3 << 0 << 0;
+                              << "abc" << 1 << 0 << 0;
         QTest::newRow("empty") << "abc"
                                << "" << 0 << 1 << 0;
         QTest::newRow("unchanged") << "abcd"
@@ -126,7 +132,7 @@ private slots:
         QTest::newRow("everything at once") << "abcdefg"
                                             << "gxbdyca" << 2 << 1 << 3;
         QTest::newRow("all new") << "abc"
-                                 << "xyz" << 3 << 1 << 0;
+                                 << "xyz" << 1 << 1 << 0;
     }
 
     void updates()
@@ -160,7 +166,9 @@ private slots:
             &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (int round = 0; round < 300; ++round) {
             std::vector<FileRecord> next;
-            for (int key = 0; key < 40; ++key) {
+            // Short lists move row by row; long shuffled ones change their layout at once.
+            const int size = round % 2 == 0 ? 40 : 300;
+            for (int key = 0; key < size; ++key) {
                 if (random() % 3 != 0)
                     next.push_back(record("/f" + std::to_string(key), random() % 4));
             }
@@ -174,6 +182,31 @@ private slots:
             QCOMPARE(model.records(), next);
             QCOMPARE(replay.resets, 0);
         }
+    }
+
+    // A new sort order of a long list is one layout change, not a move per row; persistent
+    // indexes stay on their rows, and rows that arrived or left are still inserted and removed.
+    void manyMovedRowsAreOneLayoutChange()
+    {
+        std::vector<FileRecord> before;
+        for (int i = 0; i < 500; ++i)
+            before.push_back(record("/f" + std::to_string(i)));
+        std::vector<FileRecord> after(before.rbegin() + 1, before.rend());
+        after.insert(after.begin() + 10, record("/new"));
+        FileListModel model;
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.update(before);
+        const QPersistentModelIndex followed = model.index(3);
+        RowReplay replay(model);
+        model.update(after);
+        QCOMPARE(replay.rows, keys(after));
+        QCOMPARE(replay.layouts, 1);
+        QCOMPARE(replay.moves, 0);
+        QCOMPARE(replay.inserts, 1);
+        QCOMPARE(replay.removals, 1);
+        QCOMPARE(replay.resets, 0);
+        QCOMPARE(model.data(followed, FileListModel::PathRole).toString(), QStringLiteral("/f3"));
     }
 
     void changedValuesAreReportedInPlace()

@@ -106,7 +106,8 @@ private slots:
         Window window(*library);
         window.window->navigate(window.window->sidebar()[0].rows[5].id); // Documents
         window.settle();
-        QCOMPARE(window.window->windowTitle(), QString("Documents"));
+        QCOMPARE(window.window->screenTitle(), QString("Documents"));
+        QCOMPARE(window.window->windowTitle(), QString("Documents \u2014 Ambrel"));
         const int documents = window.window->screenGeneration();
 
         window.model->setSearchText("   ");
@@ -123,7 +124,9 @@ private slots:
         window.environment.scheduler->advance(AppModel::searchDebounce);
         window.settle();
         QCOMPARE(window.window->chips(), QStringList {"PDF files"});
-        QCOMPARE(window.window->windowTitle(), QString("Results \u00B7 3 files \u00B7 PDF files"));
+        QCOMPARE(window.window->screenTitle(), QString("Results \u00B7 3 files \u00B7 PDF files"));
+        QCOMPARE(window.window->windowTitle(),
+            QString("Results \u00B7 3 files \u00B7 PDF files \u2014 Ambrel"));
         window.search("pdfs report");
         QCOMPARE(window.window->screenGeneration(), results);
 

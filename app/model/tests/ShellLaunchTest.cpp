@@ -16,25 +16,16 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("appearance"); // "" for none
         QTest::addColumn<bool>("preview");
-        QTest::addColumn<QString>("quickSearch"); // "-" for none
-        QTest::newRow("none") << QStringList {} << "" << false << "-";
-        QTest::newRow("dark") << QStringList {"-AmbrelAppearance", "dark"} << "dark" << false
-                              << "-";
-        QTest::newRow("light") << QStringList {"-AmbrelAppearance", "light"} << "light" << false
-                               << "-";
+        QTest::newRow("none") << QStringList {} << "" << false;
+        QTest::newRow("dark") << QStringList {"-AmbrelAppearance", "dark"} << "dark" << false;
+        QTest::newRow("light") << QStringList {"-AmbrelAppearance", "light"} << "light" << false;
         QTest::newRow("capital D is not dark")
-            << QStringList {"-AmbrelAppearance", "Dark"} << "" << false << "-";
-        QTest::newRow("preview") << QStringList {"-AmbrelPreviewMenuBar", "YES"} << "" << true
-                                 << "-";
+            << QStringList {"-AmbrelAppearance", "Dark"} << "" << false;
+        QTest::newRow("preview") << QStringList {"-AmbrelPreviewMenuBar", "YES"} << "" << true;
         QTest::newRow("preview off")
-            << QStringList {"-AmbrelPreviewMenuBar", "NO"} << "" << false << "-";
-        QTest::newRow("quick search text")
-            << QStringList {"-AmbrelQuickSearch", "pdfs from last week"} << "" << false
-            << "pdfs from last week";
-        QTest::newRow("empty quick search opens empty")
-            << QStringList {"-AmbrelQuickSearch", ""} << "" << false << "";
-        QTest::newRow("key without value")
-            << QStringList {"-AmbrelQuickSearch"} << "" << false << "-";
+            << QStringList {"-AmbrelPreviewMenuBar", "NO"} << "" << false;
+        QTest::newRow("key without value") << QStringList {"-AmbrelPreviewMenuBar"} << ""
+                                           << false;
     }
 
     void readsLaunchKeys()
@@ -42,25 +33,21 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, appearance);
         QFETCH(bool, preview);
-        QFETCH(QString, quickSearch);
         const AppSettings settings(arguments, std::make_unique<MemorySettingsStore>());
         const LaunchKeys keys = LaunchKeys::read(settings);
         QCOMPARE(keys.appearance.value_or(QString()), appearance);
         QCOMPARE(keys.previewMenuBar, preview);
-        QCOMPARE(keys.quickSearchText.has_value(), quickSearch != "-");
-        if (keys.quickSearchText)
-            QCOMPARE(*keys.quickSearchText, quickSearch);
     }
 
     void storedKeysCountAsLaunchKeys()
     {
         auto store = std::make_unique<MemorySettingsStore>();
         store->setValue("AmbrelAppearance", "dark");
-        store->setValue("AmbrelQuickSearch", "invoice");
+        store->setValue("AmbrelPreviewMenuBar", "YES");
         const AppSettings settings({"-AmbrelAppearance", "light"}, std::move(store));
         const LaunchKeys keys = LaunchKeys::read(settings);
         QCOMPARE(keys.appearance, std::optional<QString>("light"));
-        QCOMPARE(keys.quickSearchText, std::optional<QString>("invoice"));
+        QVERIFY(keys.previewMenuBar);
     }
 
     void secondLaunchAsksTheFirst_data()

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 using namespace ambrel;
 using namespace std::chrono_literals;
 
@@ -92,6 +94,25 @@ private slots:
         QVERIFY(generator.generate({broken, "video/mp4"}, 128).isNull());
         const auto cut = writeCopy(dir, data + "/text.pdf", 300, "pdf");
         QVERIFY(generator.generate({cut, "application/pdf"}, 128).isNull());
+    }
+
+    // A helper ends with the thread that started it (the loader's threads come and go): the
+    // next thread starts its own instead of being handed one that is being taken down.
+    void helpersFollowTheirThreads()
+    {
+        StandardThumbnailGenerator generator(helper());
+        for (int round = 0; round < 3; ++round) {
+            QImage first;
+            QImage second;
+            std::thread([&] {
+                first = generator.generate({data + "/text.pdf", "application/pdf"}, 64);
+            }).join();
+            std::thread([&] {
+                second = generator.generate({data + "/plain.mp4", "video/mp4"}, 64);
+            }).join();
+            QVERIFY(!first.isNull());
+            QVERIFY(!second.isNull());
+        }
     }
 
     void otherFilesGiveNothing()

@@ -1,0 +1,54 @@
+#include "app/AmbrelApp.h"
+
+#include "app/AppDelegate.h"
+#include "app/platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace ambrel {
+
+int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
+{
+    // Widgets, for the tray icon's menu and the message when the index cannot be opened.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ambrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ambrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.ambrel.Ambrel"));
+    const QStringList arguments = application.arguments().mid(1);
+
+    SingleInstance instance;
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Claim::handedOver:
+        return 0;
+    case SingleInstance::Claim::unanswered:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
+        return 1;
+    case SingleInstance::Claim::noBus:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
+        break;
+    case SingleInstance::Claim::first:
+        break;
+    }
+
+    AppDelegate delegate(arguments);
+    if (delegate.failed()) {
+        std::fprintf(stderr, "%s\n", delegate.failure().c_str());
+        QMessageBox message(QMessageBox::Critical, QStringLiteral("Ambrel"),
+            QString::fromStdString(delegate.failure()), QMessageBox::Close);
+        // Shown without a nested event loop; closing it ends the application.
+        QObject::connect(&message, &QMessageBox::finished, &application, &QApplication::quit);
+        message.show();
+        application.exec();
+        return 1;
+    }
+    QObject::connect(&instance, &SingleInstance::activated, &delegate, &AppDelegate::activate);
+    delegate.start();
+    if (started)
+        started(delegate);
+    return application.exec();
+}
+
+} // namespace ambrel

@@ -1,0 +1,17 @@
+#pragma once
+// AmbrelApp: the program's entry. One process per session (SingleInstance): a later launch hands
+// its arguments to the running one and exits. The first builds the AppDelegate, which owns the
+// model and the windows, and runs the event loop; when the index cannot be opened it shows why
+// in a window and exits with 1 once that window is closed.
+
+#include <functional>
+
+namespace ambrel {
+
+class AppDelegate;
+
+// `started` runs once the delegate is built and the main window shown (a benchmark watches the
+// first frames there). Returns the process's exit status.
+int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started = {});
+
+} // namespace ambrel

@@ -1,0 +1,113 @@
+#pragma once
+// AppDelegate: the application's one owner of the model and of everything around it for the
+// life of the process — the AppModel (built by AppModel::makeDefault from the settings and the
+// launch arguments), the shell's model, the file actions, the global hot key, the quick-search
+// controller (made on first use) and the windows: the main window, the settings window and the
+// keyboard-shortcuts window, each one instance, brought forward when opened again.
+//
+// Launch, once the event loop runs: the hot key is registered, the model starts (indexing waits
+// while the welcome sheet shows), the update check and the crash-report offer get their turn
+// (one second later), and the launch keys act: AmbrelAppearance forces a palette at once,
+// AmbrelPreviewMenuBar opens the tray list's preview after two seconds, AmbrelQuickSearch opens
+// the panel with its text after 1.5 seconds.
+//
+// Closing the main window hides it; the application keeps running only while the tray icon or
+// the hot key can bring it back, and quits otherwise. A later launch of `ambrel` hands its
+// arguments over the session bus (SingleInstance) and this delegate brings the main window
+// forward, or toggles the quick-search panel for --toggle-quick-search.
+//
+// No question the application asks runs a nested event loop: dialogs are QML popups that answer
+// through signals, so timers, hot keys and bus calls never re-enter the model mid-question.
+//
+// Main thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ambrel {
+
+class AppModel;
+class FileActions;
+class GlobalHotKey;
+class QuickSearchController;
+class ShellModel;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // What other parts of the application install later; each may stay empty. An empty
+    // problem-report or update-check hook turns its menu command off.
+    struct Seams {
+        std::function<void()> startUpdates;
+        std::function<void()> offerCrashReport;
+        std::function<void()> reportProblem;
+        std::function<void()> checkForUpdates;
+        std::function<void()> showMenuBarPreview;
+    };
+
+    // Builds the model from the settings with `arguments` (without the program name) over them.
+    // When the index cannot be opened, `failure` says why and nothing else is built.
+    explicit AppDelegate(QStringList arguments, Seams seams = {}, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    bool failed() const { return !failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+
+    // Shows the main window and runs the launch sequence once the event loop runs.
+    void start();
+
+    AppModel* model() const { return model_.get(); }
+    ShellModel* shell() const { return shell_.get(); }
+    QQuickWindow* mainWindow() const { return mainWindow_; }
+    QQmlApplicationEngine& engine() { return engine_; }
+
+    // Made on first use; the same controller afterwards.
+    QuickSearchController& quickSearch();
+
+    // Opens the main window, or brings it to the front.
+    void showMainWindow();
+    void openSettings();
+    void openShortcuts();
+    // The hot key: hides a visible quick-search panel, else shows it empty.
+    void toggleQuickSearch();
+    // A later launch's arguments.
+    void activate(const QStringList& arguments);
+
+    // The tray icon, when one is shown, keeps the application running without its window.
+    void setTrayIconShown(bool shown) { trayIconShown_ = shown; }
+    // Whether closing the main window now quits the application.
+    bool closingMainWindowQuits() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void launch();
+    QQuickWindow* createWindow(const char* file);
+    void bringForward(QQuickWindow* window);
+
+    QStringList arguments_;
+    Seams seams_;
+    std::string failure_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<FileActions> fileActions_;
+    std::unique_ptr<ShellModel> shell_;
+    std::unique_ptr<GlobalHotKey> hotKey_;
+    QQmlApplicationEngine engine_;
+    QPointer<QQuickWindow> mainWindow_;
+    QPointer<QQuickWindow> settingsWindow_;
+    QPointer<QQuickWindow> shortcutsWindow_;
+    std::unique_ptr<QuickSearchController> quickSearch_;
+    bool trayIconShown_ = false;
+    bool launched_ = false;
+};
+
+} // namespace ambrel

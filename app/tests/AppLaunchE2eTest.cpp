@@ -1,0 +1,139 @@
+#include "app/tests/AppSession.h"
+
+#include <QtTest>
+
+using namespace ambrel::test;
+
+namespace {
+
+// A small tree to index: three files.
+QString writeTree(AppSession& session)
+{
+    session.writeFile("tree/Documents/report.txt", "quarterly report");
+    session.writeFile("tree/Documents/notes.md", "# notes");
+    session.writeFile("tree/Pictures/Screenshot from 2024-05-01.txt", "not an image");
+    return session.path("tree");
+}
+
+constexpr int treeFileCount = 3;
+
+QStringList launchArguments(AppSession& session)
+{
+    return {"-AmbrelRoots", writeTree(session), "-AmbrelDatabase", session.path("index.sqlite"),
+        "-AmbrelSkipOnboarding", "YES"};
+}
+
+} // namespace
+
+// The real program on an X display: one process per session whose window a later launch brings
+// forward, the welcome sheet on a fresh settings folder with Return starting the scan, a closed
+// window that keeps the program only while the hot key can bring it back, and the quick-search
+// panel toggled by a later launch.
+class AppLaunchE2eTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!AppSession::displayAvailable())
+            QSKIP("needs an X display with a window manager: scripts/test runs this in xvfb-run");
+    }
+
+    void laterLaunchBringsTheFirstWindowForward()
+    {
+        AppSession session;
+        QVERIFY(session.ready());
+        const QStringList arguments = launchArguments(session);
+        QProcess& first = session.launch(arguments);
+        const QString window = session.waitForWindow(first, "Ambrel");
+        QVERIFY2(!window.isEmpty(), "the main window did not show");
+        QVERIFY(AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount));
+        session.screenshot("main");
+
+        AppSession::xdotool({"windowminimize", window});
+        QTRY_VERIFY_WITH_TIMEOUT(!AppSession::isVisible(window), 30000);
+
+        QCOMPARE(session.run(arguments), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(AppSession::isVisible(window), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), window, 30000);
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(session.runningCount(), 1);
+        session.screenshot("brought-forward");
+    }
+
+    void welcomeSheetWaitsForReturn()
+    {
+        AppSession session;
+        QVERIFY(session.ready());
+        // No database override: the index goes to the session's data folder.
+        const QString database = session.dataHome() + "/Ambrel/index.sqlite";
+        QProcess& app = session.launch({"-AmbrelRoots", writeTree(session)});
+        QVERIFY(!session.waitForWindow(app, "Ambrel").isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(AppSession::indexedFileCount(database), 0, 60000);
+        // The sheet is up and nothing is read while it is.
+        QTest::qWait(3000);
+        QCOMPARE(AppSession::indexedFileCount(database), 0);
+        QVERIFY(!session.storedSetting("didFinishOnboarding").isValid());
+        session.screenshot("welcome");
+
+        QVERIFY(AppSession::key("Return"));
+        QVERIFY(AppSession::waitForIndexed(database, treeFileCount));
+        QCOMPARE(session.storedSetting("didFinishOnboarding").toString(), "true");
+        session.screenshot("indexing-started");
+    }
+
+    void closingKeepsTheProgramOnlyWithAWayBack()
+    {
+        AppSession session;
+        QVERIFY(session.ready());
+        const QStringList arguments = launchArguments(session);
+        QProcess& app = session.launch(arguments);
+        const QString window = session.waitForWindow(app, "Ambrel");
+        QVERIFY(!window.isEmpty());
+        QVERIFY(AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount));
+
+        // The hot key (Alt+Shift+Space, taken from the X server) can bring it back: it stays.
+        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), window, 30000);
+        QVERIFY(AppSession::key("ctrl+w"));
+        QTRY_VERIFY_WITH_TIMEOUT(!AppSession::isVisible(window), 30000);
+        QTest::qWait(2000);
+        QCOMPARE(app.state(), QProcess::Running);
+        // A closed window is made anew (with a new id) when it is brought back.
+        QCOMPARE(session.run(arguments), 0);
+        QVERIFY(!session.waitForWindow(app, "Ambrel").isEmpty());
+        QCOMPARE(session.runningCount(), 1);
+
+        // With the hot key cleared nothing can: closing the window quits.
+        AppSession bare;
+        QVERIFY(bare.ready());
+        bare.storeSetting("quickSearchShortcut", "");
+        QProcess& alone = bare.launch(launchArguments(bare));
+        const QString aloneWindow = bare.waitForWindow(alone, "Ambrel");
+        QVERIFY(!aloneWindow.isEmpty());
+        AppSession::xdotool({"windowactivate", "--sync", aloneWindow});
+        QVERIFY(AppSession::key("ctrl+w"));
+        QTRY_COMPARE_WITH_TIMEOUT(alone.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(alone.exitCode(), 0);
+    }
+
+    void laterLaunchTogglesTheQuickSearchPanel()
+    {
+        AppSession session;
+        QVERIFY(session.ready());
+        const QStringList arguments = launchArguments(session);
+        QProcess& app = session.launch(arguments);
+        QVERIFY(!session.waitForWindow(app, "Ambrel").isEmpty());
+        QVERIFY(AppSession::visibleWindows(app, "^Quick Search$").isEmpty());
+
+        QCOMPARE(session.run(arguments + QStringList {"--toggle-quick-search"}), 0);
+        QVERIFY(!session.waitForWindow(app, "Quick Search").isEmpty());
+        session.screenshot("quick-search");
+        QCOMPARE(session.run(arguments + QStringList {"--toggle-quick-search"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            AppSession::visibleWindows(app, "^Quick Search$").isEmpty(), 30000);
+        QCOMPARE(session.runningCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppLaunchE2eTest)
+#include "AppLaunchE2eTest.moc"

@@ -1,0 +1,26 @@
+// The main window: the menu bar with its keys, the window's content, the welcome sheet and the
+// question before an index rebuild. The application opens it at launch and brings it forward;
+// closing it only hides it (the application decides whether to quit).
+import QtQuick
+import QtQuick.Controls
+import Ambrel
+
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+
+    title: qsTr("Ambrel")
+    width: 1180
+    height: 760
+    color: Theme.background
+
+    menuBar: AppMenuBar {}
+
+    PlaceholderContent {
+        anchors.fill: parent
+    }
+
+    WindowCommands {}
+
+    OnboardingSheet {}
+}

@@ -1,0 +1,87 @@
+// The detail area: the search results while the search field holds text, otherwise the screen
+// of the current destination. A screen is built anew only when the window's model says its
+// identity changed (another list, another clean-up card, results to a destination and back);
+// a reload of the same list keeps it.
+//
+// The library and tidy screens are hosted by name; each Component below is the one line that
+// places its screen.
+import QtQuick
+import Ambrel
+
+FocusScope {
+    id: detail
+
+    required property var window
+    readonly property var route: window.route
+    property int builtGeneration: -1
+
+    function screenComponent(screen) {
+        switch (screen) {
+        case "FileBrowserView": return fileBrowserView
+        case "HomeView": return homeView
+        case "DownloadsView": return downloadsView
+        case "CleanupView": return cleanupView
+        case "CleanupReviewView": return cleanupReviewView
+        case "DuplicatesView": return duplicatesView
+        }
+        return homeView
+    }
+
+    function rebuild() {
+        loader.sourceComponent = undefined
+        loader.sourceComponent = screenComponent(route.screen)
+        builtGeneration = window.screenGeneration
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.contentBackground
+    }
+
+    Loader {
+        id: loader
+        objectName: "detailScreen"
+        anchors.fill: parent
+        focus: true
+    }
+
+    Component.onCompleted: rebuild()
+
+    Connections {
+        target: detail.window
+        function onRouteChanged() {
+            if (detail.window.screenGeneration !== detail.builtGeneration)
+                detail.rebuild()
+        }
+    }
+
+    Component {
+        id: fileBrowserView
+        ScreenPlaceholder {
+            screenName: "FileBrowserView"
+            title: detail.route.title
+            chips: detail.route.showsChips ? detail.window.chips : []
+            listsFiles: true
+        }
+    }
+    Component {
+        id: homeView
+        ScreenPlaceholder { screenName: "HomeView"; title: qsTr("Home") }
+    }
+    Component {
+        id: downloadsView
+        ScreenPlaceholder { screenName: "DownloadsView"; title: qsTr("Downloaded From") }
+    }
+    Component {
+        id: cleanupView
+        ScreenPlaceholder { screenName: "CleanupView"; title: qsTr("Clean Up") }
+    }
+    Component {
+        id: cleanupReviewView
+        ScreenPlaceholder { screenName: "CleanupReviewView"; title: AppModel.destinationTitle }
+    }
+    Component {
+        id: duplicatesView
+        ScreenPlaceholder { screenName: "DuplicatesView"; title: qsTr("Duplicates") }
+    }
+}

@@ -1,0 +1,56 @@
+// The index's one-line status under the sidebar: scanning with its count, not started yet,
+// reading text (or waiting to spare the battery) with the files left, or the library's size.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ambrel
+
+Item {
+    id: status
+
+    required property var window
+    readonly property var line: window.statusLine
+
+    implicitHeight: 20 + 20
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 8
+
+        BusyIndicator {
+            objectName: "statusProgress"
+            visible: status.line.indicator === "progress"
+            running: visible
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+        }
+        SymbolIcon {
+            objectName: "statusSymbol"
+            visible: status.line.indicator !== "progress"
+            Layout.preferredWidth: 14
+            Layout.preferredHeight: 14
+            symbol: status.line.symbol
+            color: status.line.indicator === "done" ? Theme.tint("green") : Theme.secondary
+        }
+        Text {
+            objectName: "statusText"
+            Layout.fillWidth: true
+            text: status.line.text
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: Theme.secondary
+            font: Theme.font("caption")
+
+            HoverHandler {
+                id: hover
+            }
+            ToolTip.visible: hover.hovered && status.line.help.length > 0
+            ToolTip.delay: 600
+            ToolTip.text: status.line.help
+        }
+    }
+}

@@ -1,0 +1,169 @@
+#include "app/views/tests/ScreenHarness.h"
+#include "app/views/tests/ShellFixture.h"
+
+#include <QtTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+const QByteArray window = "import QtQuick\nimport Ambrel\n"
+                          "Item { AppMenuBar { width: parent.width } WindowCommands {} }";
+
+// The bar's button that opens a menu.
+QQuickItem* menuButton(QQuickItem* root, QObject* menu)
+{
+    if (root->property("menu").value<QObject*>() == menu && root->inherits("QQuickMenuBarItem"))
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = menuButton(child, menu))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The menu bar made from the commands: menus, titles, shown keys, enabled states and check
+// marks that follow the model, items and keys that act, and the question before a rebuild.
+class AppMenuBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void menusShowTheCommandsAndAct()
+    {
+        ShellFixture f;
+        ScreenHarness screen({900, 600});
+        QVERIFY(screen.loadQml(window));
+        auto* view = screen.find<QObject>("menu.View");
+        QVERIFY(view);
+        for (const char* title : {"menu.File", "menu.Edit", "menu.Go", "menu.Help"})
+            QVERIFY2(screen.find<QObject>(title), title);
+
+        screen.click(menuButton(screen.root(), view));
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("opened").toBool(), 10000);
+        auto* inspector = screen.find("menu.toggleInspector");
+        QCOMPARE(inspector->property("text").toString(), "Show Inspector");
+        QCOMPARE(inspector->property("shortcutText").toString(), "Ctrl+I");
+        screen.screenshot("view-menu");
+        screen.click(inspector);
+        QVERIFY(f.model->showsInspector());
+        QCOMPARE(inspector->property("text").toString(), "Hide Inspector");
+
+        auto* minimal = screen.find("menu.minimalLook");
+        QVERIFY(!minimal->property("checked").toBool());
+        screen.click(menuButton(screen.root(), view));
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("opened").toBool(), 10000);
+        screen.click(minimal);
+        QCOMPARE(f.settings().value("appearanceStyle").toString(), "minimal");
+        QVERIFY(minimal->property("checked").toBool());
+        // The settings window's picker writes the same setting: the check mark follows.
+        f.shell->preferences()->setAppearanceStyleRaw("colorful");
+        QVERIFY(screen.settle());
+        QVERIFY(!minimal->property("checked").toBool());
+    }
+
+    void enabledStatesFollowTheModel()
+    {
+        ShellFixture f;
+        ScreenHarness screen({900, 600});
+        QVERIFY(screen.loadQml(window));
+        auto* copy = screen.find("menu.copyTextFromSelection");
+        auto* rebuild = screen.find("menu.rebuildIndex");
+        auto* updates = screen.find("menu.checkForUpdates");
+        QVERIFY(!copy->isEnabled());
+        QVERIFY(!rebuild->isEnabled());
+        QVERIFY(!updates->isEnabled());
+        f.model->setSelection({f.library.path("Documents/notes.txt")});
+        f.model->start();
+        QVERIFY(screen.settle());
+        QVERIFY(copy->isEnabled());
+        QVERIFY(rebuild->isEnabled());
+        QCOMPARE(
+            screen.find("menu.go.downloads")->property("shortcutText").toString(), "Ctrl+Shift+J");
+        QVERIFY(f.environment.jobs->settle());
+    }
+
+    void keysWorkWithTheMenusClosed_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("expected");
+        const int ctrl = int(Qt::ControlModifier);
+        const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("inspector") << int(Qt::Key_I) << ctrl << "inspector";
+        QTest::newRow("list") << int(Qt::Key_2) << ctrl << "list";
+        QTest::newRow("bigger") << int(Qt::Key_Equal) << ctrl << "card 178";
+        QTest::newRow("smaller") << int(Qt::Key_Minus) << ctrl << "card 122";
+        QTest::newRow("clean up") << int(Qt::Key_K) << ctrlShift << "Clean Up";
+        QTest::newRow("downloads") << int(Qt::Key_J) << ctrlShift << "Downloaded From";
+        QTest::newRow("duplicates") << int(Qt::Key_D) << ctrlShift << "Duplicates";
+        QTest::newRow("minimal look") << int(Qt::Key_M) << ctrlShift << "minimal";
+        QTest::newRow("copy text without a selection") << int(Qt::Key_C) << ctrlShift << "";
+    }
+
+    void keysWorkWithTheMenusClosed()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, expected);
+        ShellFixture f;
+        ScreenHarness screen({900, 600});
+        QVERIFY(screen.loadQml(window));
+        f.model->setSearchText("report");
+        screen.key(key, Qt::KeyboardModifiers(modifiers));
+        QStringList changes;
+        if (f.model->showsInspector())
+            changes << "inspector";
+        if (f.model->layout() == AppModel::Layout::list)
+            changes << "list";
+        if (f.model->cardSize() != 150.0)
+            changes << QStringLiteral("card %1").arg(f.model->cardSize());
+        if (f.model->destination() && f.model->destination()->which() != Destination::Case::home) {
+            changes << f.model->destination()->title();
+            QVERIFY(f.model->searchText().empty());
+        }
+        if (f.shell->preferences()->minimalLook())
+            changes << "minimal";
+        QCOMPARE(changes.join(", "), expected);
+        QVERIFY(f.environment.recorded->clipboard.empty());
+        QVERIFY(f.environment.jobs->settle());
+    }
+
+    void rebuildFromTheMenuAsksFirst()
+    {
+        ShellFixture f;
+        f.model->start();
+        ScreenHarness screen({900, 600});
+        QVERIFY(screen.loadQml(window));
+        auto* question = screen.find<QObject>("rebuildQuestion");
+        f.shell->commands()->trigger("rebuildIndex");
+        QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), 10000);
+        QCOMPARE(f.environment.engine->rebuildCount, 0);
+        screen.screenshot("rebuild-question");
+        // Escape answers no.
+        screen.key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!question->property("visible").toBool(), 10000);
+        QCOMPARE(f.environment.engine->rebuildCount, 0);
+
+        f.shell->commands()->trigger("rebuildIndex");
+        QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), 10000);
+        screen.click(screen.find("rebuildConfirm"));
+        QCOMPARE(f.environment.engine->rebuildCount, 1);
+        // While it runs the command is off: neither the menu nor a second answer starts more.
+        QVERIFY(!screen.find("menu.rebuildIndex")->isEnabled());
+        f.shell->commands()->trigger("rebuildIndex");
+        QVERIFY(screen.settle());
+        QVERIFY(!question->property("visible").toBool());
+        QCOMPARE(f.environment.engine->rebuildCount, 1);
+        f.environment.engine->rebuilds.at(0).set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.find("menu.rebuildIndex")->isEnabled(), 30000);
+        QVERIFY(f.environment.jobs->settle());
+    }
+};
+
+QTEST_MAIN(AppMenuBarTest)
+#include "AppMenuBarTest.moc"

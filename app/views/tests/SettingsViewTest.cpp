@@ -1,0 +1,176 @@
+#include "app/views/Theme.h"
+#include "app/views/tests/ScreenHarness.h"
+#include "app/views/tests/ShellFixture.h"
+
+#include <QtTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+} // namespace
+
+// The settings window's form on a real index: the indexed folders, the look and the tray list
+// written at once, the quick-search recorder with its rules, and rebuilding after a question,
+// never twice at a time.
+class SettingsViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void showsTheFoldersAndWritesTheLook()
+    {
+        ShellFixture f;
+        ScreenHarness screen({520, 700});
+        QVERIFY(screen.load("SettingsView"));
+        QVERIFY(screen.find("foldersSection"));
+        QCOMPARE(screen.root()->height(), 700.0);
+        screen.screenshot("light");
+
+        auto* minimal = screen.find("stylePicker.minimal");
+        QVERIFY(minimal);
+        screen.click(minimal);
+        QCOMPARE(f.settings().value("appearanceStyle").toString(), "minimal");
+        QVERIFY(minimal->property("checked").toBool());
+        QVERIFY(!screen.find("stylePicker.colorful")->property("checked").toBool());
+        // The View menu's Minimal Look writes the same setting; the picker follows.
+        f.shell->commands()->trigger("minimalLook");
+        QVERIFY(screen.find("stylePicker.colorful")->property("checked").toBool());
+
+        auto* toggle = screen.find("menuBarToggle");
+        QVERIFY(toggle->property("checked").toBool());
+        screen.click(toggle);
+        QCOMPARE(f.settings().value("showsMenuBarExtra"), QVariant(false));
+        QVERIFY(!f.shell->preferences()->showsMenuBarExtra());
+        screen.click(toggle);
+        QVERIFY(f.shell->preferences()->showsMenuBarExtra());
+    }
+
+    void listsEveryRootInOrder()
+    {
+        ShellFixture f;
+        ScreenHarness screen({520, 700});
+        QVERIFY(screen.load("SettingsView"));
+        QStringList shown;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == "folderRow") {
+                for (QQuickItem* child : item->childItems()) {
+                    if (!textOf(child).isEmpty())
+                        shown << textOf(child);
+                }
+            }
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        collect(screen.root());
+        QStringList roots;
+        for (const std::string& root : f.library.roots())
+            roots << QString::fromStdString(root);
+        QCOMPARE(shown, roots);
+    }
+
+    void darkMode()
+    {
+        ShellFixture f;
+        Theme::instance()->setAppearance("dark");
+        ScreenHarness screen({520, 700});
+        screen.window()->setColor(Theme::instance()->background());
+        QVERIFY(screen.load("SettingsView"));
+        screen.screenshot("dark");
+        Theme::instance()->setAppearance("system");
+    }
+
+    void recorderTakesOnlyChordsTheRulesAllow()
+    {
+        ShellFixture f;
+        ScreenHarness screen({520, 700});
+        QVERIFY(screen.load("SettingsView"));
+        auto* field = screen.find("shortcutRecorder");
+        QCOMPARE(textOf(field), "Alt+Shift+Space");
+
+        screen.click(field);
+        QCOMPARE(textOf(field), "Type the shortcut…");
+        // A modifier alone is no chord yet: the recorder keeps waiting.
+        screen.key(Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(textOf(field), "Type the shortcut…");
+        screen.key(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(textOf(field), "Ctrl+Alt+K");
+        QCOMPARE(f.hotKey->text(), "Ctrl+Alt+K");
+        QVERIFY(!screen.find("shortcutProblem")->isVisible());
+
+        // A bare letter would take the letter from every app: refused, and the chord stays.
+        screen.click(field);
+        screen.key(Qt::Key_K);
+        QCOMPARE(f.hotKey->text(), "Ctrl+Alt+K");
+        QCOMPARE(textOf(field), "Ctrl+Alt+K");
+        QVERIFY(screen.find("shortcutProblem")->isVisible());
+        QVERIFY(textOf(screen.find("shortcutProblem")).contains("Hold Ctrl, Alt or Super"));
+        screen.screenshot("recorder-refused");
+
+        // Escape stops recording and changes nothing.
+        screen.click(field);
+        screen.key(Qt::Key_Escape);
+        QCOMPARE(textOf(field), "Ctrl+Alt+K");
+
+        screen.click(screen.find("shortcutClear"));
+        QCOMPARE(textOf(field), "None");
+        QVERIFY(f.hotKey->text().isEmpty());
+        QVERIFY(!screen.find("shortcutClear")->isVisible());
+    }
+
+    void withoutAHotKeyItSaysHowToBindOne()
+    {
+        ShellFixture f(false, /*withHotKey*/ false);
+        ScreenHarness screen({520, 700});
+        QVERIFY(screen.load("SettingsView"));
+        QVERIFY(!screen.find("shortcutRecorder")->isEnabled());
+        QVERIFY(textOf(screen.find("shortcutProblem")).contains("ambrel --toggle-quick-search"));
+        screen.screenshot("no-hot-key");
+    }
+
+    void rebuildAsksAndRunsOnceAtATime()
+    {
+        ShellFixture f;
+        ScreenHarness screen({520, 700});
+        QVERIFY(screen.load("SettingsView"));
+        auto* button = screen.find("rebuildButton");
+        // Before indexing started there is nothing to rebuild.
+        QVERIFY(!button->isEnabled());
+        f.model->start();
+        QVERIFY(screen.settle());
+        QVERIFY(button->isEnabled());
+
+        auto* question = screen.find<QObject>("rebuildQuestion");
+        screen.click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), 10000);
+        screen.screenshot("rebuild-question");
+        screen.click(screen.find("rebuildCancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!question->property("visible").toBool(), 10000);
+        QCOMPARE(f.environment.engine->rebuildCount, 0);
+
+        screen.click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), 10000);
+        screen.click(screen.find("rebuildConfirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(!question->property("visible").toBool(), 10000);
+        QCOMPARE(f.environment.engine->rebuildCount, 1);
+        // Off while it runs: a second request starts nothing.
+        QVERIFY(!button->isEnabled());
+        screen.click(button);
+        QVERIFY(!question->property("visible").toBool());
+        QCOMPARE(f.environment.engine->rebuildCount, 1);
+
+        f.environment.engine->rebuilds.at(0).set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
+        QVERIFY(f.environment.jobs->settle());
+    }
+};
+
+QTEST_MAIN(SettingsViewTest)
+#include "SettingsViewTest.moc"

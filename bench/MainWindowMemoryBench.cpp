@@ -1,0 +1,195 @@
+// MainWindowMemoryBench [--files N] [--cache-mb N]: the resident memory of the main window over a
+// library of N photos (2,000 by default), step by step — the window at home; the Images list of
+// every photo with the thumbnails of an opened grid's cards; the same after every photo's thumbnail
+// was made (what scrolling the grid from top to bottom leaves in the thumbnail cache); and the
+// inspector of one photo. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+//
+// Prints one line per step, `<step> <resident MB>`, then `peak <MB>`.
+
+#include "app/model/AppEnvironment.h"
+#include "app/model/AppModel.h"
+#include "app/platform/FileActions.h"
+#include "app/views/Theme.h"
+#include "app/views/ThumbnailLoader.h"
+#include "app/views/Views.h"
+#include "index/indexer/Indexer.h"
+#include "index/store/IndexStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+using namespace ambrel;
+
+namespace {
+
+// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double statusMegabytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void report(const char* step)
+{
+    std::printf("%s %.1f\n", step, statusMegabytes("VmRSS"));
+    std::fflush(stdout);
+}
+
+template<typename Done> bool waitFor(Done done, int timeout = 300'000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void settle(QQuickWindow& window)
+{
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        window.requestUpdate();
+    }
+}
+
+// N photos of 1600 × 1200 under <home>/Pictures, each a little different.
+void writePhotos(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    for (int i = 0; i < count; ++i) {
+        image.fill(QColor::fromHsv((i * 37) % 360, 120, 200));
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        painter.drawEllipse(QPoint(800, 600), 100 + i % 400, 80 + i % 300);
+        painter.end();
+        image.save(
+            folder + QStringLiteral("/photo-%1.jpg").arg(i, 4, 10, QLatin1Char('0')), "JPG", 80);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication application(argc, argv);
+    int files = 2000;
+    const QStringList arguments = application.arguments();
+    if (const auto at = arguments.indexOf(QStringLiteral("--files")); at >= 0)
+        files = arguments.value(at + 1).toInt();
+    // --cache-mb N: the grid's thumbnails go through a loader with this memory budget instead
+    // of the application's, to see what another budget would cost.
+    std::unique_ptr<ThumbnailLoader> ownLoader;
+    if (const auto at = arguments.indexOf(QStringLiteral("--cache-mb")); at >= 0) {
+        ThumbnailLoader::Options options;
+        options.byteLimit = std::int64_t(arguments.value(at + 1).toInt()) << 20;
+        ownLoader = std::make_unique<ThumbnailLoader>(
+            std::make_shared<StandardThumbnailGenerator>(), options);
+    }
+    ThumbnailLoader& loader = ownLoader ? *ownLoader : ThumbnailLoader::shared();
+
+    QTemporaryDir directory;
+    const QString home = directory.filePath(QStringLiteral("home"));
+    const QString pictures = home + QStringLiteral("/Pictures");
+    writePhotos(pictures, files);
+    auto store = std::make_shared<IndexStore>(directory.filePath("index.sqlite").toStdString());
+    const IndexConfiguration configuration(
+        {pictures.toStdString()}, IndexConfiguration::defaultExcludedFolderNames());
+    {
+        Indexer indexer(store, configuration);
+        indexer.start().get();
+    }
+
+    AppEnvironment environment = AppEnvironment::standard({"-AmbrelSkipOnboarding", "YES"});
+    AppModel model(store, configuration, false, environment);
+    FileActions fileActions;
+    Views::prepare();
+    Views::setServices({&model, &fileActions});
+    QQmlEngine engine;
+    Views::setUpEngine(engine);
+    QQuickWindow window;
+    window.resize(1180, 820);
+    Theme::instance()->follow(&window);
+    report("start");
+
+    model.reload();
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Ambrel\nContentView {}\n", QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    auto* content = qobject_cast<QQuickItem*>(root.get());
+    if (!content) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    content->setParentItem(window.contentItem());
+    content->setSize(window.size());
+    window.show();
+    waitFor([&] { return model.stats().total().count == files; });
+    settle(window);
+    report("home");
+
+    model.setDestination(Destination::category(FileCategory::images));
+    if (!waitFor([&] { return static_cast<int>(model.files().size()) == files; }))
+        return 1;
+    // A grid's cards at the default side: first the cards of the opened grid (a window's worth
+    // with the rows above and below that a grid view keeps ready), then every photo's, as
+    // scrolling from the top to the bottom asks for them.
+    const double side = model.cardSize();
+    int delivered = 0;
+    QObject context;
+    const auto requestThumbnails = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && i < model.files().size(); ++i) {
+            const FileRecord& file = model.files()[i];
+            loader.request({file.path, file.modifiedAt, file.contentType}, side,
+                window.effectiveDevicePixelRatio(), &context,
+                [&delivered](QImage) { ++delivered; });
+        }
+    };
+    const int opened = std::min(files, 72);
+    requestThumbnails(0, static_cast<std::size_t>(opened));
+    if (!waitFor([&] { return delivered == opened; }))
+        return 1;
+    settle(window);
+    report("grid");
+    requestThumbnails(static_cast<std::size_t>(opened), model.files().size());
+    if (!waitFor([&] { return delivered == files; }))
+        return 1;
+    settle(window);
+    report("grid-scrolled-to-end");
+
+    model.setSelection({model.files().front().path});
+    model.setShowsInspector(true);
+    settle(window);
+    waitFor([] { return false; }, 1000);
+    report("inspector");
+    std::printf("peak %.1f\n", statusMegabytes("VmHWM"));
+    return 0;
+}
