@@ -1,5 +1,5 @@
-#include "index/extraction/ExtractClient.h"
 #include "extract/tests/ExtractionFixtures.h"
+#include "index/extraction/ExtractClient.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -19,6 +19,9 @@ ExtractClient::Options helperOptions(std::chrono::milliseconds timeLimit = 60s)
     ExtractClient::Options options;
     options.program = AMBREL_EXTRACT_HELPER;
     options.timeLimit = timeLimit;
+    // The helper links every decoder and starts slowly under the sanitizers on a loaded
+    // machine; only a start that never ends should count as a failure here.
+    options.startLimit = 60s;
     return options;
 }
 
