@@ -116,6 +116,37 @@ private slots:
         QCOMPARE(alone.exitCode(), 0);
     }
 
+    void settingsAndShortcutsOpenOnceEach()
+    {
+        AppSession session;
+        QVERIFY(session.ready());
+        QProcess& app = session.launch(launchArguments(session));
+        const QString window = session.waitForWindow(app, "Ambrel");
+        QVERIFY(!window.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), window, 30000);
+
+        QVERIFY(AppSession::key("ctrl+comma"));
+        const QString settings = session.waitForWindow(app, "Settings — Ambrel");
+        QVERIFY2(!settings.isEmpty(), "Ctrl+, opened no settings window");
+        session.screenshot("settings");
+
+        AppSession::xdotool({"windowactivate", "--sync", window});
+        QVERIFY(AppSession::key("ctrl+slash"));
+        const QString shortcuts = session.waitForWindow(app, "Keyboard Shortcuts");
+        QVERIFY2(!shortcuts.isEmpty(), "Ctrl+/ opened no shortcuts window");
+        session.screenshot("shortcuts");
+
+        // Asked again, each brings its one window forward.
+        AppSession::xdotool({"windowactivate", "--sync", window});
+        QVERIFY(AppSession::key("ctrl+comma"));
+        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), settings, 30000);
+        QCOMPARE(AppSession::visibleWindows(app, "^Settings").size(), 1);
+        AppSession::xdotool({"windowactivate", "--sync", window});
+        QVERIFY(AppSession::key("ctrl+slash"));
+        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), shortcuts, 30000);
+        QCOMPARE(AppSession::visibleWindows(app, "^Keyboard Shortcuts$").size(), 1);
+    }
+
     void laterLaunchTogglesTheQuickSearchPanel()
     {
         AppSession session;

@@ -191,9 +191,11 @@ public:
         return tool.waitForFinished(30000) && tool.exitCode() == 0;
     }
 
-    // The whole screen as <build>/screenshots/<test executable>-<name>.png; the path, or empty.
+    // The whole screen as <build>/screenshots/<test executable>-<name>.png, a second after the
+    // call so that windows just shown have drawn; the path, or empty.
     static QString screenshot(const QString& name)
     {
+        QTest::qWait(1000);
         QDir().mkpath(QStringLiteral(AMBREL_SCREENSHOT_DIR));
         const QString file = QStringLiteral(AMBREL_SCREENSHOT_DIR "/%1-%2.png")
                                  .arg(QCoreApplication::applicationName(), name);
