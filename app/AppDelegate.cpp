@@ -82,6 +82,8 @@ AppDelegate::AppDelegate(QStringList arguments, Seams seams, QObject* parent)
 AppDelegate::~AppDelegate()
 {
     quickSearch_.reset();
+    if (mainWindow_)
+        mainWindow_->removeEventFilter(this);
     delete shortcutsWindow_.data();
     delete settingsWindow_.data();
     delete mainWindow_.data();
@@ -204,7 +206,7 @@ void AppDelegate::showMainWindow()
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     // The window hides either way; without a way back the application ends with it.
-    if (watched == mainWindow_ && event->type() == QEvent::Close && closingMainWindowQuits())
+    if (event->type() == QEvent::Close && watched == mainWindow_ && closingMainWindowQuits())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return QObject::eventFilter(watched, event);
 }
