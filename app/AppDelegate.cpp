@@ -100,6 +100,9 @@ void AppDelegate::start()
         return;
     // Closing the main window is decided here, not by Qt's last-window rule.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The model's first load reads the index on worker threads while the window is made, so
+    // the window's first frames can show the home screen filled.
+    model_->start();
     showMainWindow();
     QTimer::singleShot(0, this, &AppDelegate::launch);
 }
@@ -117,8 +120,6 @@ void AppDelegate::launch()
     if (!hotKey_->registerRecorded())
         qWarning("Quick search hot key: %s", qPrintable(hotKey_->status()));
     shell_->setHotKey(hotKey_.get());
-
-    model_->start();
 
     if (seams_.startUpdates)
         seams_.startUpdates();

@@ -59,9 +59,9 @@ private slots:
         QVERIFY(delegate.mainWindow());
         QTRY_VERIFY_WITH_TIMEOUT(delegate.mainWindow()->isVisible(), 30000);
         QCOMPARE(delegate.mainWindow()->size(), QSize(1180, 760));
-        // The launch sequence runs once the event loop does: indexing starts.
-        QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->indexingStarted(), 30000);
-        QVERIFY(delegate.shell()->hotKey());
+        QVERIFY(delegate.model()->indexingStarted());
+        // The launch sequence runs once the event loop does: the hot key is registered.
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.shell()->hotKey(), 30000);
 
         // The look the settings store is the Theme's, now and after a change.
         QVERIFY(!Theme::instance()->minimal());
@@ -108,7 +108,7 @@ private slots:
         AppDelegate delegate(session.arguments());
         QVERIFY(!delegate.failed());
         delegate.start();
-        QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->indexingStarted(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.shell()->hotKey(), 30000);
         // Offscreen no hot key can be taken: only a tray icon would keep the program.
         QVERIFY(delegate.closingMainWindowQuits());
         delegate.setTrayIconShown(true);

@@ -17,6 +17,11 @@ QString writeTree(AppSession& session)
 
 constexpr int treeFileCount = 3;
 
+bool closeWithKeys(const QString& window)
+{
+    return AppSession::pressIn(window, "ctrl+w", [&] { return !AppSession::isVisible(window); });
+}
+
 QStringList launchArguments(AppSession& session)
 {
     return {"-AmbrelRoots", writeTree(session), "-AmbrelDatabase", session.path("index.sqlite"),
@@ -68,7 +73,8 @@ private slots:
         // No database override: the index goes to the session's data folder.
         const QString database = session.dataHome() + "/Ambrel/index.sqlite";
         QProcess& app = session.launch({"-AmbrelRoots", writeTree(session)});
-        QVERIFY(!session.waitForWindow(app, "Ambrel").isEmpty());
+        const QString window = session.waitForWindow(app, "Ambrel");
+        QVERIFY(!window.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(AppSession::indexedFileCount(database), 0, 60000);
         // The sheet is up and nothing is read while it is.
         QTest::qWait(3000);
@@ -76,7 +82,8 @@ private slots:
         QVERIFY(!session.storedSetting("didFinishOnboarding").isValid());
         session.screenshot("welcome");
 
-        QVERIFY(AppSession::key("Return"));
+        QVERIFY(AppSession::pressIn(window, "Return",
+            [&] { return session.storedSetting("didFinishOnboarding").isValid(); }));
         QVERIFY(AppSession::waitForIndexed(database, treeFileCount));
         QCOMPARE(session.storedSetting("didFinishOnboarding").toString(), "true");
         session.screenshot("indexing-started");
@@ -93,9 +100,7 @@ private slots:
         QVERIFY(AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount));
 
         // The hot key (Alt+Shift+Space, taken from the X server) can bring it back: it stays.
-        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), window, 30000);
-        QVERIFY(AppSession::key("ctrl+w"));
-        QTRY_VERIFY_WITH_TIMEOUT(!AppSession::isVisible(window), 30000);
+        QVERIFY(closeWithKeys(window));
         QTest::qWait(2000);
         QCOMPARE(app.state(), QProcess::Running);
         // A closed window is made anew (with a new id) when it is brought back.
@@ -110,8 +115,7 @@ private slots:
         QProcess& alone = bare.launch(launchArguments(bare));
         const QString aloneWindow = bare.waitForWindow(alone, "Ambrel");
         QVERIFY(!aloneWindow.isEmpty());
-        AppSession::xdotool({"windowactivate", "--sync", aloneWindow});
-        QVERIFY(AppSession::key("ctrl+w"));
+        QVERIFY(closeWithKeys(aloneWindow));
         QTRY_COMPARE_WITH_TIMEOUT(alone.state(), QProcess::NotRunning, 60000);
         QCOMPARE(alone.exitCode(), 0);
     }
@@ -123,27 +127,27 @@ private slots:
         QProcess& app = session.launch(launchArguments(session));
         const QString window = session.waitForWindow(app, "Ambrel");
         QVERIFY(!window.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), window, 30000);
-
-        QVERIFY(AppSession::key("ctrl+comma"));
-        const QString settings = session.waitForWindow(app, "Settings — Ambrel");
-        QVERIFY2(!settings.isEmpty(), "Ctrl+, opened no settings window");
+        auto windowOf = [&](const QString& title) {
+            return AppSession::visibleWindows(app, '^' + title + '$').value(0);
+        };
+        QVERIFY2(AppSession::pressIn(window, "ctrl+comma",
+                     [&] { return !windowOf("Settings — Ambrel").isEmpty(); }),
+            "Ctrl+, opened no settings window");
+        const QString settings = windowOf("Settings — Ambrel");
         session.screenshot("settings");
 
-        AppSession::xdotool({"windowactivate", "--sync", window});
-        QVERIFY(AppSession::key("ctrl+slash"));
-        const QString shortcuts = session.waitForWindow(app, "Keyboard Shortcuts");
-        QVERIFY2(!shortcuts.isEmpty(), "Ctrl+/ opened no shortcuts window");
+        QVERIFY2(AppSession::pressIn(window, "ctrl+slash",
+                     [&] { return !windowOf("Keyboard Shortcuts").isEmpty(); }),
+            "Ctrl+/ opened no shortcuts window");
+        const QString shortcuts = windowOf("Keyboard Shortcuts");
         session.screenshot("shortcuts");
 
         // Asked again, each brings its one window forward.
-        AppSession::xdotool({"windowactivate", "--sync", window});
-        QVERIFY(AppSession::key("ctrl+comma"));
-        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), settings, 30000);
+        QVERIFY(AppSession::pressIn(
+            window, "ctrl+comma", [&] { return AppSession::activeWindow() == settings; }));
         QCOMPARE(AppSession::visibleWindows(app, "^Settings").size(), 1);
-        AppSession::xdotool({"windowactivate", "--sync", window});
-        QVERIFY(AppSession::key("ctrl+slash"));
-        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), shortcuts, 30000);
+        QVERIFY(AppSession::pressIn(
+            window, "ctrl+slash", [&] { return AppSession::activeWindow() == shortcuts; }));
         QCOMPARE(AppSession::visibleWindows(app, "^Keyboard Shortcuts$").size(), 1);
     }
 

@@ -25,5 +25,11 @@ ApplicationWindow {
 
     WindowCommands {}
 
-    OnboardingSheet {}
+    // Made only while the model shows onboarding, so later launches do not pay for it.
+    Loader {
+        active: AppModel.showsOnboarding
+        sourceComponent: Item {
+            OnboardingSheet {}
+        }
+    }
 }
