@@ -74,18 +74,29 @@ public:
 
     bool running() const { return app_ && app_->state() == QProcess::Running; }
 
+    // The panel's window, once it has been shown (it is created once and kept).
     QString panel() const
     {
-        return app_ ? AppSession::visibleWindows(*app_, '^' + panelTitle + '$').value(0)
-                    : QString();
+        if (panel_.isEmpty() && app_)
+            panel_ = AppSession::visibleWindows(*app_, '^' + panelTitle + '$').value(0);
+        return panel_;
+    }
+    // Asked of the one window: a search of the whole tree fails now and then while windows
+    // come and go.
+    bool panelViewable() const
+    {
+        const QString window = panel();
+        return !window.isEmpty()
+            && run(QStringLiteral("xwininfo"), {"-id", window}, session)
+                   .value_or(QString())
+                   .contains(QLatin1String("IsViewable"));
     }
     bool panelShownWithFocus() const
     {
-        const QString window = panel();
-        return !window.isEmpty() && AppSession::activeWindow() == window;
+        return panelViewable() && AppSession::activeWindow() == panel();
     }
-    bool panelHidden() const { return panel().isEmpty(); }
-    // The window manager's states of the visible panel.
+    bool panelHidden() const { return !panelViewable(); }
+    // The window manager's states of the panel.
     QString panelStates() const
     {
         return run(QStringLiteral("xprop"), {"-id", panel(), "_NET_WM_STATE"}, session)
@@ -115,6 +126,7 @@ public:
 private:
     QByteArray path_;
     QProcess* app_ = nullptr;
+    mutable QString panel_;
 };
 
 bool pressHotKey()
@@ -132,7 +144,7 @@ private slots:
     {
         if (!AppSession::displayAvailable())
             QSKIP("needs an X display with a window manager: scripts/test runs this in xvfb-run");
-        for (const char* tool : {"xdotool", "xclip", "xprop", "xmessage"}) {
+        for (const char* tool : {"xdotool", "xclip", "xprop", "xwininfo", "xmessage"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("needs %1 (scripts/install-deps)").arg(tool)));
         }
@@ -189,9 +201,7 @@ private slots:
         QProcess other;
         other.start(QStringLiteral("xmessage"), {"-geometry", "200x80+5+5", "another window"});
         QVERIFY(other.waitForStarted(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !AppSession::xdotool({"search", "--onlyvisible", "--class", "Xmessage"}).isEmpty(),
-            30000);
+        AppSession::screenshot("another-window"); // waits a second for it to show
         QVERIFY(
             run(QStringLiteral("xdotool"), {"mousemove", "30", "30", "click", "1"}, quick.session));
         QTRY_VERIFY_WITH_TIMEOUT(quick.panelHidden(), 30000);
