@@ -28,6 +28,20 @@ QStringList launchArguments(AppSession& session)
         "-AmbrelSkipOnboarding", "YES"};
 }
 
+// Launches the program over the tree with its own index and no welcome sheet, and waits until
+// its main window shows and the tree is indexed; the window, empty when either did not happen.
+QString launchIndexed(AppSession& session, QProcess** launched = nullptr)
+{
+    QProcess& app = session.launch(launchArguments(session));
+    if (launched)
+        *launched = &app;
+    const QString window = session.waitForWindow(app, "Ambrel");
+    if (window.isEmpty()
+        || !AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount))
+        return {};
+    return window;
+}
+
 } // namespace
 
 // The real program on an X display: one process per session whose window a later launch brings
@@ -48,20 +62,18 @@ private slots:
     {
         AppSession session;
         QVERIFY(session.ready());
-        const QStringList arguments = launchArguments(session);
-        QProcess& first = session.launch(arguments);
-        const QString window = session.waitForWindow(first, "Ambrel");
-        QVERIFY2(!window.isEmpty(), "the main window did not show");
-        QVERIFY(AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount));
+        QProcess* first = nullptr;
+        const QString window = launchIndexed(session, &first);
+        QVERIFY2(!window.isEmpty(), "the main window did not show, or the tree was not indexed");
         session.screenshot("main");
 
         AppSession::xdotool({"windowminimize", window});
         QTRY_VERIFY_WITH_TIMEOUT(!AppSession::isVisible(window), 30000);
 
-        QCOMPARE(session.run(arguments), 0);
+        QCOMPARE(session.run(launchArguments(session)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(AppSession::isVisible(window), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), window, 30000);
-        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(session.runningCount(), 1);
         session.screenshot("brought-forward");
     }
@@ -93,19 +105,17 @@ private slots:
     {
         AppSession session;
         QVERIFY(session.ready());
-        const QStringList arguments = launchArguments(session);
-        QProcess& app = session.launch(arguments);
-        const QString window = session.waitForWindow(app, "Ambrel");
+        QProcess* app = nullptr;
+        const QString window = launchIndexed(session, &app);
         QVERIFY(!window.isEmpty());
-        QVERIFY(AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount));
 
         // The hot key (Alt+Shift+Space, taken from the X server) can bring it back: it stays.
         QVERIFY(closeWithKeys(window));
         QTest::qWait(2000);
-        QCOMPARE(app.state(), QProcess::Running);
+        QCOMPARE(app->state(), QProcess::Running);
         // A closed window is made anew (with a new id) when it is brought back.
-        QCOMPARE(session.run(arguments), 0);
-        QVERIFY(!session.waitForWindow(app, "Ambrel").isEmpty());
+        QCOMPARE(session.run(launchArguments(session)), 0);
+        QVERIFY(!session.waitForWindow(*app, "Ambrel").isEmpty());
         QCOMPARE(session.runningCount(), 1);
 
         // With the hot key cleared nothing can: closing the window quits.
