@@ -15,7 +15,6 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
     // Widgets, for the tray icon's menu and the message when the index cannot be opened.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ambrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.ambrel.Ambrel"));
     const QStringList arguments = application.arguments().mid(1);
 

@@ -82,6 +82,8 @@ AppDelegate::AppDelegate(QStringList arguments, Seams seams, QObject* parent)
 AppDelegate::~AppDelegate()
 {
     quickSearch_.reset();
+    if (mainWindow_)
+        mainWindow_->removeEventFilter(this);
     delete shortcutsWindow_.data();
     delete settingsWindow_.data();
     delete mainWindow_.data();
@@ -98,6 +100,9 @@ void AppDelegate::start()
         return;
     // Closing the main window is decided here, not by Qt's last-window rule.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The model's first load reads the index on worker threads while the window is made, so
+    // the window's first frames can show the home screen filled.
+    model_->start();
     showMainWindow();
     QTimer::singleShot(0, this, &AppDelegate::launch);
 }
@@ -115,8 +120,6 @@ void AppDelegate::launch()
     if (!hotKey_->registerRecorded())
         qWarning("Quick search hot key: %s", qPrintable(hotKey_->status()));
     shell_->setHotKey(hotKey_.get());
-
-    model_->start();
 
     if (seams_.startUpdates)
         seams_.startUpdates();
@@ -204,7 +207,7 @@ void AppDelegate::showMainWindow()
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     // The window hides either way; without a way back the application ends with it.
-    if (watched == mainWindow_ && event->type() == QEvent::Close && closingMainWindowQuits())
+    if (event->type() == QEvent::Close && watched == mainWindow_ && closingMainWindowQuits())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return QObject::eventFilter(watched, event);
 }

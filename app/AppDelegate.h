@@ -5,9 +5,10 @@
 // controller (made on first use) and the windows: the main window, the settings window and the
 // keyboard-shortcuts window, each one instance, brought forward when opened again.
 //
-// Launch, once the event loop runs: the hot key is registered, the model starts (indexing waits
-// while the welcome sheet shows), the update check and the crash-report offer get their turn
-// (one second later), and the launch keys act: AmbrelAppearance forces a palette at once,
+// Start: the model starts (its first load runs while the main window is made; indexing waits
+// while the welcome sheet shows) and the main window shows. Launch, once the event loop runs:
+// the hot key is registered, the update check and the crash-report offer get their turn (one
+// second later), and the launch keys act: AmbrelAppearance forces a palette at once,
 // AmbrelPreviewMenuBar opens the tray list's preview after two seconds, AmbrelQuickSearch opens
 // the panel with its text after 1.5 seconds.
 //
@@ -61,7 +62,8 @@ public:
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
-    // Shows the main window and runs the launch sequence once the event loop runs.
+    // Starts the model, shows the main window and runs the launch sequence once the event loop
+    // runs.
     void start();
 
     AppModel* model() const { return model_.get(); }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace ambrel {
 
@@ -32,16 +33,21 @@ std::string icuLocaleName()
     return locale.name().toStdString();
 }
 
-// A medium-style date formatter per locale and zone, made once per thread: making one costs
-// about a millisecond, and a screen formats a date for every card.
-const icu::DateFormat* dateFormatter(const std::string& locale, const std::string& zone)
+// A medium date (with a short time, or none) per locale, zone and style, made once per thread:
+// making one costs about a millisecond, and a screen formats a date for every card.
+const icu::DateFormat* dateFormatter(
+    const std::string& locale, const std::string& zone, bool withTime)
 {
-    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::DateFormat>>
+    thread_local std::map<std::tuple<std::string, std::string, bool>,
+        std::unique_ptr<icu::DateFormat>>
         formatters;
-    auto& formatter = formatters[{locale, zone}];
+    auto& formatter = formatters[{locale, zone, withTime}];
     if (!formatter) {
-        formatter.reset(icu::DateFormat::createDateInstance(
-            icu::DateFormat::kMedium, icu::Locale(locale.c_str())));
+        const icu::Locale icuLocale(locale.c_str());
+        formatter.reset(withTime
+                ? icu::DateFormat::createDateTimeInstance(
+                    icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale)
+                : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale));
         if (formatter)
             formatter->adoptTimeZone(
                 icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
@@ -75,15 +81,20 @@ QString dateText(const FileRecord& record)
 
 QString dateText(const FileRecord& record, const Calendar& calendar)
 {
-    const double date = record.effectiveDate();
+    return abbreviatedDateText(record.effectiveDate(), calendar);
+}
+
+QString abbreviatedDateText(double instant, const Calendar& calendar, bool withTime)
+{
     // ICU places instants within a few million years; anything further is no real date.
-    if (!std::isfinite(date) || std::fabs(date) > 8.0e13)
+    if (!std::isfinite(instant) || std::fabs(instant) > 8.0e13)
         return {};
-    const icu::DateFormat* formatter = dateFormatter(icuLocaleName(), calendar.timeZoneId());
+    const icu::DateFormat* formatter
+        = dateFormatter(icuLocaleName(), calendar.timeZoneId(), withTime);
     if (!formatter)
         return {};
     icu::UnicodeString text;
-    formatter->format(date * 1000.0, text);
+    formatter->format(instant * 1000.0, text);
     return fromUnicode(text);
 }
 

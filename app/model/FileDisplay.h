@@ -31,6 +31,11 @@ QString sizeText(const FileRecord& record);
 QString dateText(const FileRecord& record);
 QString dateText(const FileRecord& record, const Calendar& calendar);
 
+// An instant as the locale's abbreviated date ("Jan 5, 2024"), followed by the short time when
+// `withTime` ("Jan 5, 2024, 3:04 PM"), in the calendar's time zone; empty for an instant that is
+// no real date (not finite, or millions of years away).
+QString abbreviatedDateText(double instant, const Calendar& calendar, bool withTime = false);
+
 // "Screenshot"; else the description of the record's MIME type ("PDF document"); else the
 // extension in upper case ("XYZ"); else "Document".
 QString kindText(const FileRecord& record);

@@ -17,10 +17,29 @@ QString writeTree(AppSession& session)
 
 constexpr int treeFileCount = 3;
 
+bool closeWithKeys(const QString& window)
+{
+    return AppSession::pressIn(window, "ctrl+w", [&] { return !AppSession::isVisible(window); });
+}
+
 QStringList launchArguments(AppSession& session)
 {
     return {"-AmbrelRoots", writeTree(session), "-AmbrelDatabase", session.path("index.sqlite"),
         "-AmbrelSkipOnboarding", "YES"};
+}
+
+// Launches the program over the tree with its own index and no welcome sheet, and waits until
+// its main window shows and the tree is indexed; the window, empty when either did not happen.
+QString launchIndexed(AppSession& session, QProcess** launched = nullptr)
+{
+    QProcess& app = session.launch(launchArguments(session));
+    if (launched)
+        *launched = &app;
+    const QString window = session.waitForWindow(app, "Ambrel");
+    if (window.isEmpty()
+        || !AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount))
+        return {};
+    return window;
 }
 
 } // namespace
@@ -43,20 +62,18 @@ private slots:
     {
         AppSession session;
         QVERIFY(session.ready());
-        const QStringList arguments = launchArguments(session);
-        QProcess& first = session.launch(arguments);
-        const QString window = session.waitForWindow(first, "Ambrel");
-        QVERIFY2(!window.isEmpty(), "the main window did not show");
-        QVERIFY(AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount));
+        QProcess* first = nullptr;
+        const QString window = launchIndexed(session, &first);
+        QVERIFY2(!window.isEmpty(), "the main window did not show, or the tree was not indexed");
         session.screenshot("main");
 
         AppSession::xdotool({"windowminimize", window});
         QTRY_VERIFY_WITH_TIMEOUT(!AppSession::isVisible(window), 30000);
 
-        QCOMPARE(session.run(arguments), 0);
+        QCOMPARE(session.run(launchArguments(session)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(AppSession::isVisible(window), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), window, 30000);
-        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(session.runningCount(), 1);
         session.screenshot("brought-forward");
     }
@@ -68,7 +85,8 @@ private slots:
         // No database override: the index goes to the session's data folder.
         const QString database = session.dataHome() + "/Ambrel/index.sqlite";
         QProcess& app = session.launch({"-AmbrelRoots", writeTree(session)});
-        QVERIFY(!session.waitForWindow(app, "Ambrel").isEmpty());
+        const QString window = session.waitForWindow(app, "Ambrel");
+        QVERIFY(!window.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(AppSession::indexedFileCount(database), 0, 60000);
         // The sheet is up and nothing is read while it is.
         QTest::qWait(3000);
@@ -76,7 +94,8 @@ private slots:
         QVERIFY(!session.storedSetting("didFinishOnboarding").isValid());
         session.screenshot("welcome");
 
-        QVERIFY(AppSession::key("Return"));
+        QVERIFY(AppSession::pressIn(window, "Return",
+            [&] { return session.storedSetting("didFinishOnboarding").isValid(); }));
         QVERIFY(AppSession::waitForIndexed(database, treeFileCount));
         QCOMPARE(session.storedSetting("didFinishOnboarding").toString(), "true");
         session.screenshot("indexing-started");
@@ -86,21 +105,17 @@ private slots:
     {
         AppSession session;
         QVERIFY(session.ready());
-        const QStringList arguments = launchArguments(session);
-        QProcess& app = session.launch(arguments);
-        const QString window = session.waitForWindow(app, "Ambrel");
+        QProcess* app = nullptr;
+        const QString window = launchIndexed(session, &app);
         QVERIFY(!window.isEmpty());
-        QVERIFY(AppSession::waitForIndexed(session.path("index.sqlite"), treeFileCount));
 
         // The hot key (Alt+Shift+Space, taken from the X server) can bring it back: it stays.
-        QTRY_COMPARE_WITH_TIMEOUT(AppSession::activeWindow(), window, 30000);
-        QVERIFY(AppSession::key("ctrl+w"));
-        QTRY_VERIFY_WITH_TIMEOUT(!AppSession::isVisible(window), 30000);
+        QVERIFY(closeWithKeys(window));
         QTest::qWait(2000);
-        QCOMPARE(app.state(), QProcess::Running);
+        QCOMPARE(app->state(), QProcess::Running);
         // A closed window is made anew (with a new id) when it is brought back.
-        QCOMPARE(session.run(arguments), 0);
-        QVERIFY(!session.waitForWindow(app, "Ambrel").isEmpty());
+        QCOMPARE(session.run(launchArguments(session)), 0);
+        QVERIFY(!session.waitForWindow(*app, "Ambrel").isEmpty());
         QCOMPARE(session.runningCount(), 1);
 
         // With the hot key cleared nothing can: closing the window quits.
@@ -110,10 +125,40 @@ private slots:
         QProcess& alone = bare.launch(launchArguments(bare));
         const QString aloneWindow = bare.waitForWindow(alone, "Ambrel");
         QVERIFY(!aloneWindow.isEmpty());
-        AppSession::xdotool({"windowactivate", "--sync", aloneWindow});
-        QVERIFY(AppSession::key("ctrl+w"));
+        QVERIFY(closeWithKeys(aloneWindow));
         QTRY_COMPARE_WITH_TIMEOUT(alone.state(), QProcess::NotRunning, 60000);
         QCOMPARE(alone.exitCode(), 0);
+    }
+
+    void settingsAndShortcutsOpenOnceEach()
+    {
+        AppSession session;
+        QVERIFY(session.ready());
+        QProcess& app = session.launch(launchArguments(session));
+        const QString window = session.waitForWindow(app, "Ambrel");
+        QVERIFY(!window.isEmpty());
+        auto windowOf = [&](const QString& title) {
+            return AppSession::visibleWindows(app, '^' + title + '$').value(0);
+        };
+        QVERIFY2(AppSession::pressIn(window, "ctrl+comma",
+                     [&] { return !windowOf("Settings — Ambrel").isEmpty(); }),
+            "Ctrl+, opened no settings window");
+        const QString settings = windowOf("Settings — Ambrel");
+        session.screenshot("settings");
+
+        QVERIFY2(AppSession::pressIn(window, "ctrl+slash",
+                     [&] { return !windowOf("Keyboard Shortcuts").isEmpty(); }),
+            "Ctrl+/ opened no shortcuts window");
+        const QString shortcuts = windowOf("Keyboard Shortcuts");
+        session.screenshot("shortcuts");
+
+        // Asked again, each brings its one window forward.
+        QVERIFY(AppSession::pressIn(
+            window, "ctrl+comma", [&] { return AppSession::activeWindow() == settings; }));
+        QCOMPARE(AppSession::visibleWindows(app, "^Settings").size(), 1);
+        QVERIFY(AppSession::pressIn(
+            window, "ctrl+slash", [&] { return AppSession::activeWindow() == shortcuts; }));
+        QCOMPARE(AppSession::visibleWindows(app, "^Keyboard Shortcuts$").size(), 1);
     }
 
     void laterLaunchTogglesTheQuickSearchPanel()

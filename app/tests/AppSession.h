@@ -10,7 +10,7 @@
 //       "-AmbrelDatabase", session.path("index.sqlite"), "-AmbrelSkipOnboarding", "YES"});
 //   const QString window = session.waitForWindow(app, "Ambrel");
 //   QVERIFY(session.waitForIndexed(session.path("index.sqlite"), 1));
-//   session.key("ctrl+comma");                            // xdotool key names
+//   AppSession::pressIn(window, "ctrl+comma", [&] { return ...; });   // xdotool key names
 //   session.screenshot("settings");                       //
 //   <build>/screenshots/<Test>-settings.png QCOMPARE(session.run({"--toggle-quick-search"}), 0); //
 //   a later launch, to its end
@@ -191,9 +191,27 @@ public:
         return tool.waitForFinished(30000) && tool.exitCode() == 0;
     }
 
-    // The whole screen as <build>/screenshots/<test executable>-<name>.png; the path, or empty.
+    // Activates the window and presses the keys until `done` holds, again when a busy display
+    // lost them (a key pressed while the window was still taking the focus); false when `done`
+    // never held.
+    template<typename Done>
+    static bool pressIn(const QString& window, const QString& keys, Done done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            xdotool({"windowactivate", "--sync", window});
+            if (!key(keys))
+                return false;
+            if (QTest::qWaitFor(done, 10000))
+                return true;
+        }
+        return false;
+    }
+
+    // The whole screen as <build>/screenshots/<test executable>-<name>.png, a second after the
+    // call so that windows just shown have drawn; the path, or empty.
     static QString screenshot(const QString& name)
     {
+        QTest::qWait(1000);
         QDir().mkpath(QStringLiteral(AMBREL_SCREENSHOT_DIR));
         const QString file = QStringLiteral(AMBREL_SCREENSHOT_DIR "/%1-%2.png")
                                  .arg(QCoreApplication::applicationName(), name);

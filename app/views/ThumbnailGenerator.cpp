@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 
 namespace ambrel {
@@ -24,6 +25,19 @@ bool isForHelper(const QMimeType& type)
         if (name == QLatin1String("application/pdf") || name.startsWith(QLatin1String("video/"))
             || name == QLatin1String("image/heif") || name == QLatin1String("image/heic")
             || name == QLatin1String("image/avif"))
+            return true;
+    }
+    return false;
+}
+
+// A JPEG without its end marker was cut short (a download still running, a damaged copy):
+// decoded, its missing part would show as grey. Coded picture data never holds the marker, so
+// it is looked for in the file's tail, where a picture's trailer may follow it.
+bool jpegIsComplete(std::span<const std::uint8_t> bytes)
+{
+    const std::size_t tail = std::min<std::size_t>(bytes.size(), 256 * 1024);
+    for (std::size_t i = bytes.size() - tail; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9)
             return true;
     }
     return false;
@@ -91,6 +105,8 @@ QImage StandardThumbnailGenerator::decodeRaster(const std::string& path, int pix
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     if (!reader.canRead())
+        return {};
+    if (reader.format() == "jpeg" && !jpegIsComplete(file.map()))
         return {};
     const QSize size = reader.size();
     if (size.isValid()) {

@@ -2,7 +2,8 @@
 
 // ThumbnailGenerator: what makes one thumbnail for the loader. The standard generator decodes
 // raster images here with Qt's image reader — scaled while decoding where the format allows,
-// turned by the EXIF orientation, refused beyond a size that would need too much memory — and
+// turned by the EXIF orientation, refused beyond a size that would need too much memory or when
+// a JPEG was cut short — and
 // leaves PDFs, videos and HEIF photos to the extraction helper process, where a hostile file
 // costs a placeholder and never the application. Files are read without touching their access
 // time (the clean-up rules read it as "last opened"). Tests give the loader fakes.

@@ -98,6 +98,21 @@ void ThumbnailImage::geometryChange(const QRectF& newGeometry, const QRectF& old
     update();
 }
 
+void ThumbnailImage::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    // Shown in a window of another scale than asked for: ask again at the window's.
+    if (change == ItemSceneChange && value.window && windowScale() != scale_) {
+        identity_.clear();
+        reload();
+    }
+}
+
+double ThumbnailImage::windowScale() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
+}
+
 void ThumbnailImage::reload()
 {
     if (!isComponentComplete())
@@ -107,6 +122,7 @@ void ThumbnailImage::reload()
     if (identity == identity_)
         return;
     identity_ = identity;
+    scale_ = windowScale();
     ticket_.cancel();
     if (path.empty() || !(side_ > 0)) {
         show({});
@@ -121,8 +137,7 @@ void ThumbnailImage::reload()
         show(*cached);
         return;
     }
-    const double scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    ticket_ = loader().request(file, side_, scale, this, [this](QImage image) { show(image); });
+    ticket_ = loader().request(file, side_, scale_, this, [this](QImage image) { show(image); });
 }
 
 void ThumbnailImage::show(const QImage& image)

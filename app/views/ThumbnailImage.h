@@ -62,10 +62,12 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
 
 private:
     void reload();
+    double windowScale() const;
     void show(const QImage& image);
 
     QUrl url_;
@@ -76,6 +78,7 @@ private:
     QImage image_;
     bool imageChanged_ = false;
     std::string identity_;
+    double scale_ = 1; // the window's pixels per point the picture was asked at
     ThumbnailLoader::Ticket ticket_;
 };
 

@@ -101,6 +101,15 @@ private slots:
         QCOMPARE(dateText(file, calendarIn("UTC")), QString());
     }
 
+    void dateWithTime()
+    {
+        const Calendar warsaw = calendarIn("Europe/Warsaw");
+        const double instant = localInstant(warsaw, "2024-01-05T15:04");
+        QCOMPARE(abbreviatedDateText(instant, warsaw), QStringLiteral("Jan 5, 2024"));
+        QVERIFY(abbreviatedDateText(instant, warsaw, true).startsWith("Jan 5, 2024"));
+        QVERIFY(abbreviatedDateText(instant, warsaw, true).contains("3:04"));
+    }
+
     void kindText_data()
     {
         QTest::addColumn<bool>("screenshot");

@@ -1,8 +1,8 @@
 // What the inspector shows: its state for a selection, the placeholders, and the rows of the
 // file inspector's sections.
 
-#include "app/model/FileDisplay.h"
 #include "app/model/InspectorContent.h"
+#include "app/model/FileDisplay.h"
 #include "search/tests/CalendarFixture.h"
 
 #include <QtTest>

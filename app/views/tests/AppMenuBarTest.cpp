@@ -139,8 +139,12 @@ private slots:
         f.model->start();
         ScreenHarness screen({900, 600});
         QVERIFY(screen.loadQml(window));
-        auto* question = screen.find<QObject>("rebuildQuestion");
+        // The command only asks: it returns with the question open, no event loop of its own
+        // waiting for the answer.
         f.shell->commands()->trigger("rebuildIndex");
+        auto* question = screen.find<QObject>("rebuildQuestion");
+        QVERIFY(question);
+        QVERIFY(question->property("visible").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), 10000);
         QCOMPARE(f.environment.engine->rebuildCount, 0);
         screen.screenshot("rebuild-question");

@@ -267,6 +267,9 @@ private slots:
             QString("content of Documents/notes.txt"));
         QCOMPARE(textOf(shownItems(previewWindow->contentItem(), "previewName").value(0)),
             QString("notes.txt"));
+        QDir().mkpath(QStringLiteral(AMBREL_SCREENSHOT_DIR));
+        QVERIFY(previewWindow->grabWindow().save(
+            QStringLiteral(AMBREL_SCREENSHOT_DIR "/MainWindowTest-preview.png")));
 
         const auto urls = window.model().fileURLs();
         const auto at = std::find(urls.begin(), urls.end(), *window.model().previewURL());
@@ -278,6 +281,22 @@ private slots:
         window.settle();
         QVERIFY(!window.model().previewURL());
         QVERIFY(!previewWindow->isVisible());
+
+        // A photo shows as a picture.
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(QColor(30, 120, 200));
+        QVERIFY(photo.save(
+            QString::fromStdString(window.fixture.library.path("Pictures/panorama.png")), "PNG"));
+        window.screen.click(window.row("Images"));
+        window.settle();
+        window.screen.click(window.fileRow("panorama.png"));
+        window.screen.key(Qt::Key_Space);
+        QTRY_VERIFY(previewWindow->isVisible());
+        auto* picture = shownItems(previewWindow->contentItem(), "previewPicture").value(0);
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("hasImage").toBool(), 30000);
+        QVERIFY(previewWindow->grabWindow().save(
+            QStringLiteral(AMBREL_SCREENSHOT_DIR "/MainWindowTest-preview-photo.png")));
     }
 
     // A real move to the Trash: the toast says what moved and offers Undo; it is an alert for

@@ -6,6 +6,21 @@
 using namespace ambrel;
 using namespace ambrel::test;
 
+namespace {
+
+// Loads the sheet and waits until it is open; the sheet, or null.
+QObject* openSheet(ScreenHarness& screen)
+{
+    if (!screen.loadQml("import QtQuick\nimport Ambrel\nItem { OnboardingSheet {} }"))
+        return nullptr;
+    auto* sheet = screen.find<QObject>("onboardingSheet");
+    if (!sheet || !QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 10000))
+        return nullptr;
+    return sheet;
+}
+
+} // namespace
+
 // The welcome sheet over a model that waits for it: what it says about this machine, and that
 // Return anywhere, or the button, starts indexing while Escape leaves it up.
 class OnboardingViewTest : public QObject {
@@ -19,10 +34,8 @@ private slots:
         ShellFixture f(/*showsOnboarding*/ true);
         f.model->start();
         ScreenHarness screen({900, 640});
-        QVERIFY(screen.loadQml("import QtQuick\nimport Ambrel\n"
-                               "Item { OnboardingSheet {} }"));
-        auto* sheet = screen.find<QObject>("onboardingSheet");
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->property("opened").toBool(), 10000);
+        auto* sheet = openSheet(screen);
+        QVERIFY(sheet);
         QCOMPARE(screen.find("onboardingTitle")->property("text").toString(), "Welcome to Ambrel");
         QStringList details;
         for (const QVariant& fact : f.shell->onboarding().value("facts").toList())
@@ -49,10 +62,8 @@ private slots:
         ShellFixture f(/*showsOnboarding*/ true);
         f.model->start();
         ScreenHarness screen({900, 640});
-        QVERIFY(screen.loadQml("import QtQuick\nimport Ambrel\n"
-                               "Item { OnboardingSheet {} }"));
-        auto* sheet = screen.find<QObject>("onboardingSheet");
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->property("opened").toBool(), 10000);
+        auto* sheet = openSheet(screen);
+        QVERIFY(sheet);
 
         screen.key(Qt::Key_Escape);
         QVERIFY(sheet->property("visible").toBool());
@@ -71,10 +82,8 @@ private slots:
         ShellFixture f(/*showsOnboarding*/ true);
         f.model->start();
         ScreenHarness screen({900, 640});
-        QVERIFY(screen.loadQml("import QtQuick\nimport Ambrel\n"
-                               "Item { OnboardingSheet {} }"));
-        auto* sheet = screen.find<QObject>("onboardingSheet");
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->property("opened").toBool(), 10000);
+        auto* sheet = openSheet(screen);
+        QVERIFY(sheet);
         screen.click(screen.find("startIndexing"));
         QVERIFY(!f.model->showsOnboarding());
         QCOMPARE(f.environment.engine->startCount, 1);

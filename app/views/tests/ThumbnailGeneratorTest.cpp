@@ -65,6 +65,7 @@ private slots:
         QTest::newRow("PNG cut in its header") << "text.png" << 30 << "png";
         QTest::newRow("PNG cut in its pixels") << "text.png" << 3000 << "png";
         QTest::newRow("JPEG cut in its header") << "rotated.jpg" << 200 << "jpg";
+        QTest::newRow("JPEG cut in its pixels") << "noise.jpg" << 30000 << "jpg";
         QTest::newRow("noise named as a photo") << "text.png" << fixtures::noise << "jpg";
         QTest::newRow("empty") << "text.png" << 0 << "png";
     }
@@ -74,8 +75,21 @@ private slots:
         QFETCH(int, keep);
         QFETCH(QString, ext);
         QTemporaryDir dir;
-        const auto path
-            = writeCopy(dir, data + "/" + source.toStdString(), keep, ext.toStdString());
+        std::string from = data + "/" + source.toStdString();
+        if (source == QLatin1String("noise.jpg")) {
+            // A picture whose coded data the cut falls into: grey below the cut if decoded.
+            QImage noise(600, 400, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y) {
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(
+                        x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+            }
+            from = dir.filePath("source.jpg").toStdString();
+            QVERIFY(noise.save(QString::fromStdString(from), "JPEG", 90));
+            QVERIFY(QFileInfo(QString::fromStdString(from)).size() > 2 * keep);
+            QVERIFY(!StandardThumbnailGenerator::decodeRaster(from, 256).isNull()); // whole
+        }
+        const auto path = writeCopy(dir, from, keep, ext.toStdString());
         StandardThumbnailGenerator generator(helper());
         QVERIFY(generator.generate({path, std::nullopt}, 256).isNull());
     }

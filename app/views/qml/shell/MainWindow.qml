@@ -9,18 +9,27 @@ ApplicationWindow {
     id: window
     objectName: "mainWindow"
 
-    title: qsTr("Ambrel")
+    title: content.windowTitle
     width: 1180
     height: 760
+    minimumWidth: content.minimumWidth
+    minimumHeight: content.minimumHeight + (menuBar ? menuBar.implicitHeight : 0)
     color: Theme.background
 
     menuBar: AppMenuBar {}
 
-    PlaceholderContent {
+    ContentView {
+        id: content
         anchors.fill: parent
     }
 
     WindowCommands {}
 
-    OnboardingSheet {}
+    // Made only while the model shows onboarding, so later launches do not pay for it.
+    Loader {
+        active: AppModel.showsOnboarding
+        sourceComponent: Item {
+            OnboardingSheet {}
+        }
+    }
 }

@@ -8,7 +8,7 @@ Window {
     id: window
     objectName: "settingsWindow"
 
-    title: qsTr("Settings")
+    title: qsTr("Settings — Ambrel")
     width: view.implicitWidth
     height: view.implicitHeight
     minimumWidth: width

@@ -17,10 +17,9 @@ Window {
     maximumHeight: height
     color: Theme.background
 
-    Item {
+    ShortcutsView {
         id: card
         anchors.fill: parent
-        implicitWidth: 420
-        implicitHeight: 560
+        hotKey: Shell.hotKey
     }
 }

@@ -20,12 +20,23 @@ Item {
         }
     }
 
-    RebuildQuestion {
+    // Made the first time it is asked.
+    Loader {
         id: rebuildQuestion
+        active: false
+        sourceComponent: Item {
+            property alias question: question
+            RebuildQuestion {
+                id: question
+            }
+        }
     }
 
     Connections {
         target: commands.source
-        function onRebuildConfirmationRequested() { rebuildQuestion.open() }
+        function onRebuildConfirmationRequested() {
+            rebuildQuestion.active = true
+            rebuildQuestion.item.question.open()
+        }
     }
 }

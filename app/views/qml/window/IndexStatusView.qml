@@ -21,12 +21,37 @@ Item {
         anchors.bottomMargin: 10
         spacing: 8
 
-        BusyIndicator {
+        // A small spinning ring of dots. The controls' busy indicator runs its animation on the
+        // render thread, which left the window on its first frame when indexing started at
+        // launch; this one is animated on the interface thread.
+        Item {
+            id: spinner
             objectName: "statusProgress"
             visible: status.line.indicator === "progress"
-            running: visible
-            Layout.preferredWidth: 16
-            Layout.preferredHeight: 16
+            Layout.preferredWidth: 14
+            Layout.preferredHeight: 14
+
+            Repeater {
+                model: 8
+                delegate: Rectangle {
+                    required property int index
+                    width: 3
+                    height: 3
+                    radius: 1.5
+                    color: Theme.secondary
+                    opacity: 0.2 + 0.8 * index / 7
+                    x: 5.5 + 5.5 * Math.cos(index * Math.PI / 4)
+                    y: 5.5 + 5.5 * Math.sin(index * Math.PI / 4)
+                }
+            }
+
+            NumberAnimation on rotation {
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+                running: spinner.visible
+            }
         }
         SymbolIcon {
             objectName: "statusSymbol"

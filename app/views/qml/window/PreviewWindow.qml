@@ -26,6 +26,13 @@ Window {
     flags: Qt.Dialog
 
     onClosing: preview.window.closePreview()
+    // Closing the preview hands the keys back to the main window (Space opens it again).
+    onVisibleChanged: {
+        if (visible)
+            requestActivate()
+        else if (transientParent)
+            transientParent.requestActivate()
+    }
 
     Item {
         id: keys

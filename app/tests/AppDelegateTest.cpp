@@ -1,0 +1,138 @@
+#include <QtTest>
+
+#include "app/AppDelegate.h"
+#include "app/model/AppModel.h"
+#include "app/model/ShellModel.h"
+#include "app/platform/QuickSearchController.h"
+#include "app/views/Theme.h"
+
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+
+using namespace ambrel;
+
+namespace {
+
+// A user's folders for one test: settings, data and a small tree to index, all temporary.
+struct Session {
+    QTemporaryDir directory;
+
+    Session()
+    {
+        qputenv("XDG_CONFIG_HOME", directory.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", directory.filePath("data").toLocal8Bit());
+        QDir().mkpath(directory.filePath("tree/Documents"));
+        QFile file(directory.filePath("tree/Documents/report.txt"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("quarterly report");
+    }
+
+    QStringList arguments(const QStringList& more = {}) const
+    {
+        return QStringList {"-AmbrelRoots", directory.filePath("tree"), "-AmbrelDatabase",
+                   directory.filePath("index.sqlite"), "-AmbrelSkipOnboarding", "YES"}
+        + more;
+    }
+};
+
+} // namespace
+
+// The application delegate offscreen over a real small index: the launch keys, its windows one
+// instance each, what a later launch asks of it, when closing the window quits, and an index
+// that cannot be opened.
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void startsWithTheLaunchKeysAndOneWindowEach()
+    {
+        Session session;
+        AppDelegate delegate(session.arguments({"-AmbrelAppearance", "dark"}));
+        QVERIFY2(!delegate.failed(), delegate.failure().c_str());
+        QCOMPARE(AppModel::current(), delegate.model());
+        QCOMPARE(Theme::instance()->appearance(), "dark");
+
+        delegate.start();
+        QVERIFY(delegate.mainWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.mainWindow()->isVisible(), 30000);
+        QCOMPARE(delegate.mainWindow()->size(), QSize(1180, 760));
+        QVERIFY(delegate.model()->indexingStarted());
+        // The launch sequence runs once the event loop does: the hot key is registered.
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.shell()->hotKey(), 30000);
+
+        // The look the settings store is the Theme's, now and after a change.
+        QVERIFY(!Theme::instance()->minimal());
+        delegate.shell()->commands()->trigger("minimalLook");
+        QVERIFY(Theme::instance()->minimal());
+        delegate.shell()->commands()->trigger("minimalLook");
+
+        const auto windows = QGuiApplication::topLevelWindows().size();
+        delegate.openSettings();
+        delegate.openSettings();
+        delegate.openShortcuts();
+        delegate.openShortcuts();
+        QCOMPARE(QGuiApplication::topLevelWindows().size(), windows + 2);
+        Theme::instance()->setAppearance("system");
+    }
+
+    void laterLaunchesRaiseTheWindowOrToggleThePanel()
+    {
+        Session session;
+        AppDelegate delegate(session.arguments());
+        QVERIFY(!delegate.failed());
+        delegate.start();
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.mainWindow()->isVisible(), 30000);
+
+        delegate.mainWindow()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate.mainWindow()->isVisible(), 30000);
+        delegate.activate({"-AmbrelRoots", "/elsewhere"});
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.mainWindow()->isVisible(), 30000);
+        // The model brings it forward the same way (the panel's "show in Ambrel").
+        delegate.mainWindow()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate.mainWindow()->isVisible(), 30000);
+        delegate.model()->openMainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.mainWindow()->isVisible(), 30000);
+
+        delegate.activate({"--toggle-quick-search"});
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.quickSearch().isPanelVisible(), 30000);
+        delegate.activate({"--toggle-quick-search"});
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate.quickSearch().isPanelVisible(), 30000);
+    }
+
+    void closingQuitsOnlyWithoutAWayBack()
+    {
+        Session session;
+        AppDelegate delegate(session.arguments());
+        QVERIFY(!delegate.failed());
+        delegate.start();
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.shell()->hotKey(), 30000);
+        // Offscreen no hot key can be taken: only a tray icon would keep the program.
+        QVERIFY(delegate.closingMainWindowQuits());
+        delegate.setTrayIconShown(true);
+        QVERIFY(!delegate.closingMainWindowQuits());
+        delegate.setTrayIconShown(false);
+    }
+
+    void anIndexThatCannotBeOpenedIsReported()
+    {
+        Session session;
+        QFile document(session.directory.filePath("letter.txt"));
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("Dear reader, this is no database at all, and it must stay as it is.");
+        document.close();
+        AppDelegate delegate(
+            {"-AmbrelDatabase", document.fileName(), "-AmbrelSkipOnboarding", "YES"});
+        QVERIFY(delegate.failed());
+        QVERIFY(QString::fromStdString(delegate.failure()).contains(document.fileName()));
+        delegate.start(); // shows nothing
+        QVERIFY(!delegate.mainWindow());
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        QVERIFY(document.readAll().startsWith("Dear reader"));
+    }
+};
+
+QTEST_MAIN(AppDelegateTest)
+#include "AppDelegateTest.moc"
