@@ -31,8 +31,9 @@ public:
         std::vector<std::string> arguments;
         // Long enough for a 50-page text layer plus three pages rendered and recognised.
         std::chrono::milliseconds timeLimit {std::chrono::seconds(120)};
-        // How long a starting helper may take to announce itself.
-        std::chrono::milliseconds startLimit {std::chrono::seconds(20)};
+        // How long a starting helper may take to announce itself: generous, since it links every
+        // decoder and a busy machine slows its start; a slow start is not a bad file.
+        std::chrono::milliseconds startLimit {std::chrono::seconds(60)};
         std::uint64_t memoryLimit = std::uint64_t(3) << 30; // bytes of address space; 0 = none
         std::string classifierFolder; // empty: no image tags
     };
