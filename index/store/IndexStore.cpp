@@ -75,12 +75,16 @@ IndexStore::IndexStore(const std::string& path)
 
 IndexStore::IndexStore(const std::string& path, Options options)
 {
-    createPrivateFolders(std::filesystem::path(path).parent_path());
-    createPrivateFile(path);
+    if (!options.readOnly) {
+        createPrivateFolders(std::filesystem::path(path).parent_path());
+        createPrivateFile(path);
+    }
 
     DatabasePool::Configuration configuration;
     configuration.busyTimeout = options.busyTimeout;
-    configuration.prepareConnection = &IndexStore::prepareConnection;
+    configuration.readOnly = options.readOnly;
+    if (!options.readOnly)
+        configuration.prepareConnection = &IndexStore::prepareConnection;
     auto pool = std::make_unique<DatabasePool>(path, configuration);
 
     DatabaseMigrator migrator;
@@ -93,7 +97,14 @@ IndexStore::IndexStore(const std::string& path, Options options)
         "v6-content-hash-status-time", &IndexStore::migrateV6ContentHashStatusTime);
     migrator.registerMigration("v7-queue-indexes", &IndexStore::migrateV7QueueIndexes);
     migrator.registerMigration("v8-tallies", &IndexStore::migrateV8Tallies);
-    migrator.migrate(*pool);
+    if (options.readOnly) {
+        if (!migrator.isApplied(*pool)) {
+            throw DatabaseError(DatabaseError::Kind::Other, 0,
+                "the index at " + path + " needs updating by a newer Ambrel first");
+        }
+    } else {
+        migrator.migrate(*pool);
+    }
     pool_ = std::move(pool);
 }
 

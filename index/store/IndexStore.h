@@ -105,6 +105,10 @@ public:
     struct Options {
         // How long an operation waits for a database held by another process.
         std::chrono::milliseconds busyTimeout {10000};
+        // Reads an existing index as it is: nothing is created, migrated or written, and an
+        // index that lacks a migration of this version fails (DatabaseError, kind Other) rather
+        // than being read with a schema the queries do not expect. Every write throws.
+        bool readOnly = false;
     };
 
     // Opens the index at `path`: creates the missing parent folders (0700, since the index
