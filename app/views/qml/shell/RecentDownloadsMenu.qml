@@ -64,6 +64,8 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
+            // As tall with or without the folder button.
+            Layout.minimumHeight: 28
             Layout.leftMargin: 14
             Layout.rightMargin: 14
             Layout.topMargin: 12
