@@ -86,7 +86,9 @@ QString Updates::lastCheckText() const
 {
     if (!lastCheck_)
         return localized("Never");
-    return relativeDateText(*lastCheck_, deps_.clock(), Calendar::current());
+    // A check that just ran reads "1 second ago", not "in 0 seconds".
+    return relativeDateText(
+        std::min(*lastCheck_, deps_.clock() - 1), deps_.clock(), Calendar::current());
 }
 
 QVariantMap Updates::words()

@@ -70,7 +70,6 @@ SettingsSection {
         Layout.fillWidth: true
         ColumnLayout {
             spacing: 1
-            Layout.fillWidth: true
             Text {
                 text: section.words.lastChecked
                 color: Theme.primary
@@ -83,6 +82,7 @@ SettingsSection {
                 font: Theme.font("caption")
             }
         }
+        Item { Layout.fillWidth: true }
         Button {
             objectName: "checkNowButton"
             text: section.words.checkNow
