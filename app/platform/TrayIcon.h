@@ -32,6 +32,8 @@ public:
     void setWanted(bool wanted);
     // Whether the icon is in a tray now.
     bool isShown() const;
+    // Where the tray shows the icon; invalid when it does not say.
+    QRect iconGeometry() const { return icon_.geometry(); }
 
     // The popup beside the icon (or the pointer); made on first use.
     void showPopup();
