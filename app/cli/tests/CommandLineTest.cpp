@@ -214,8 +214,11 @@ private slots:
         QVERIFY2(run.error.contains("needs updating"), qPrintable(run.error));
         DatabaseConnection check(user.database.toStdString(), DatabaseConnection::Mode::ReadOnly,
             std::chrono::seconds(10));
-        QCOMPARE(check.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger(),
-            std::optional<std::int64_t>(7)); // still without the last one
+        QCOMPARE(check
+                     .fetchValue("SELECT COUNT(*) FROM schemaMigrations"
+                                 " WHERE identifier = 'v8-tallies'")
+                     ->toInteger(),
+            std::optional<std::int64_t>(0)); // still without it
     }
 
     void searchWithoutAnApplicationHasNothingToAsk()
