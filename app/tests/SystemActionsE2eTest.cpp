@@ -63,9 +63,13 @@ private slots:
         QCOMPARE(latest.status, 0);
         QCOMPARE(latest.out, session.path("tree/Downloads/invoice.pdf").toUtf8() + '\0');
 
-        // The main window closed, a search brings it back with the text.
+        // The main window closed, a search brings it back with the text. (Closed, the program
+        // keeps running only while its hot key works.)
         QVERIFY(
             AppSession::pressIn(window, "ctrl+w", [&] { return !AppSession::isVisible(window); }));
+        QTest::qWait(2000);
+        if (app.state() != QProcess::Running)
+            QSKIP("the program ended with its window: no hot key on this display");
         QCOMPARE(runCommand(session, {"search", "invoice"}).status, 0);
         QTRY_VERIFY_WITH_TIMEOUT(AppSession::isVisible(window), 30000);
         QTest::qWait(1500);
