@@ -70,8 +70,10 @@ private slots:
         QTest::qWait(2000);
         if (app.state() != QProcess::Running)
             QSKIP("the program ended with its window: no hot key on this display");
-        QCOMPARE(runCommand(session, {"search", "invoice"}).status, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(AppSession::isVisible(window), 30000);
+        const Output searched = runCommand(session, {"search", "invoice"});
+        QVERIFY2(searched.status == 0, qPrintable(searched.error));
+        // Its title now names the search: "Results · 1 file · “invoice” — Ambrel".
+        QTRY_VERIFY_WITH_TIMEOUT(!AppSession::visibleWindows(app, ".*invoice.*").isEmpty(), 30000);
         QTest::qWait(1500);
         AppSession::screenshot("search");
         QCOMPARE(app.state(), QProcess::Running);
