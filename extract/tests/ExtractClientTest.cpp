@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <mutex>
 #include <thread>
 
 using namespace ambrel;
@@ -105,19 +104,13 @@ private slots:
         ExtractClient client(fakeOptions());
         std::vector<ExtractionTarget> waiting {file("crash"), file("a"), file("hang"), file("b")};
         std::vector<TextExtractionTask::Entry> written;
-        std::mutex mutex; // writes run on the task's second thread
         TextExtractionTask::Environment e;
         e.pendingText = [&](int limit) {
-            std::lock_guard lock(mutex);
             return std::vector<ExtractionTarget>(
                 waiting.begin(), waiting.begin() + std::min<std::ptrdiff_t>(limit, waiting.size()));
         };
-        e.pendingTextCount = [&] {
-            std::lock_guard lock(mutex);
-            return std::optional<std::int64_t>(waiting.size());
-        };
+        e.pendingTextCount = [&] { return std::optional<std::int64_t>(waiting.size()); };
         e.updateText = [&](const std::vector<TextExtractionTask::Entry>& entries) {
-            std::lock_guard lock(mutex);
             written.insert(written.end(), entries.begin(), entries.end());
             waiting.clear();
             return true;

@@ -1,15 +1,13 @@
 #pragma once
 // The background pass over the text queue: ten files at a time, screenshots first then newest,
 // each read by the extraction helper, the batch written at once, progress reported after it.
-// A batch is written (and announced) on a second thread while the helper reads the next one; the
-// helper still reads one file at a time.
 // Before each batch the background policy says whether to run, throttle (sleep after each file
 // as long as it took, 10 ms to 1 s) or pause (report the queue as paused, ask again in 30 s).
 
+#include "index/platform/BackgroundWorkPolicy.h"
 #include "index/extraction/ExtractClient.h"
 #include "index/extraction/ExtractedContent.h"
 #include "index/extraction/ExtractionTarget.h"
-#include "index/platform/BackgroundWorkPolicy.h"
 #include "index/store/IndexStore.h"
 
 #include <chrono>
@@ -33,9 +31,6 @@ struct TextExtractionTask {
     using Entry = IndexStore::TextUpdate;
 
     // What the task works with. Store calls return nothing (or false) when they fail.
-    // updateText, then filesChanged, pendingTextCount and textProgress, run on a second thread
-    // at the same time as the calls of the next batch (pendingText, extract, policy, sleep,
-    // now); calls of one thread never overlap each other.
     struct Environment {
         std::function<std::optional<std::vector<ExtractionTarget>>(int limit)> pendingText;
         std::function<std::optional<std::int64_t>()> pendingTextCount;

@@ -2,9 +2,7 @@
 
 #include <QTest>
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <set>
 
 using namespace ambrel;
@@ -13,10 +11,8 @@ using Decision = BackgroundWorkPolicy::Decision;
 
 namespace {
 
-// An in-memory text queue with a fake clock; every call is recorded as an event. Writes run on
-// the task's second thread, so the queue and the events are guarded.
+// An in-memory text queue with a fake clock; every call is recorded as an event.
 struct FakeQueue {
-    std::mutex mutex;
     std::vector<ExtractionTarget> waiting;
     std::vector<std::string> events;
     std::vector<std::chrono::nanoseconds> sleeps;
@@ -28,13 +24,6 @@ struct FakeQueue {
     std::chrono::steady_clock::time_point clock {};
     std::stop_source stopAfterFile;
     std::string stopAt;
-    std::vector<std::string> extracted;
-    std::set<std::string> changedWhileRead; // their first write leaves them waiting
-    // The first write waits until a file of the next batch is being read.
-    bool holdFirstWrite = false;
-    bool overlapped = false;
-    std::mutex gate;
-    std::condition_variable gateChanged;
 
     explicit FakeQueue(int count)
     {
@@ -47,36 +36,19 @@ struct FakeQueue {
     {
         TextExtractionTask::Environment e;
         e.pendingText = [this](int limit) {
-            std::lock_guard lock(mutex);
             return std::vector<ExtractionTarget>(
                 waiting.begin(), waiting.begin() + std::min<std::ptrdiff_t>(limit, waiting.size()));
         };
-        e.pendingTextCount = [this] {
-            std::lock_guard lock(mutex);
-            return std::optional<std::int64_t>(waiting.size());
-        };
+        e.pendingTextCount = [this] { return std::optional<std::int64_t>(waiting.size()); };
         e.updateText = [this](const std::vector<TextExtractionTask::Entry>& entries) {
-            if (holdFirstWrite && writes == 0) {
-                std::unique_lock lock(gate);
-                overlapped = gateChanged.wait_for(lock, 30s,
-                    [&] { return extracted.size() > std::size_t(TextExtractionTask::batchSize); });
-            }
-            std::lock_guard lock(mutex);
             if (writes++ == failWriteAt)
                 return false;
             events.push_back("write " + std::to_string(entries.size()));
-            for (const auto& entry : entries) {
-                if (changedWhileRead.erase(entry.path) == 0)
-                    std::erase_if(waiting, [&](auto& file) { return file.path == entry.path; });
-            }
+            for (const auto& entry : entries)
+                std::erase_if(waiting, [&](auto& file) { return file.path == entry.path; });
             return true;
         };
         e.extract = [this](const ExtractionTarget& file, std::stop_token) {
-            {
-                std::lock_guard lock(gate);
-                extracted.push_back(file.path);
-            }
-            gateChanged.notify_all();
             clock += extractionTime.count(file.path) ? extractionTime[file.path] : 0ms;
             if (file.path == stopAt)
                 stopAfterFile.request_stop();
@@ -90,12 +62,8 @@ struct FakeQueue {
                 decisions.erase(decisions.begin());
             return d;
         };
-        e.filesChanged = [this] {
-            std::lock_guard lock(mutex);
-            events.push_back("changed");
-        };
+        e.filesChanged = [this] { events.push_back("changed"); };
         e.textProgress = [this](std::int64_t remaining, bool paused) {
-            std::lock_guard lock(mutex);
             events.push_back("progress " + std::to_string(remaining) + (paused ? " paused" : ""));
         };
         e.sleep = [this](std::chrono::nanoseconds d, std::stop_token) {
@@ -194,36 +162,6 @@ private slots:
         TextExtractionTask::run(queue.environment(), {});
         const std::vector<std::string> expected {"write 2", "changed", "progress 8", "progress 0"};
         QCOMPARE(queue.events, expected);
-    }
-
-    // The next batch is read while the last one is written: no file is read twice, and the
-    // writes and their events come in the same order and with the same numbers.
-    void theNextBatchIsReadWhileTheLastIsWritten()
-    {
-        FakeQueue queue(25);
-        queue.holdFirstWrite = true;
-        TextExtractionTask::run(queue.environment(), {});
-        QVERIFY(queue.overlapped);
-        const std::vector<std::string> expected {"write 10", "changed", "progress 15", "write 10",
-            "changed", "progress 5", "write 5", "changed", "progress 0", "progress 0"};
-        QCOMPARE(queue.events, expected);
-        QCOMPARE(queue.extracted.size(), std::size_t(25));
-        QCOMPARE(std::set<std::string>(queue.extracted.begin(), queue.extracted.end()).size(),
-            std::size_t(25));
-    }
-
-    // A file rewritten while it was read keeps waiting after its write, and is read again even
-    // when nothing else waits.
-    void aFileChangedWhileReadIsReadAgain()
-    {
-        FakeQueue queue(3);
-        queue.changedWhileRead = {queue.waiting[1].path};
-        TextExtractionTask::run(queue.environment(), {});
-        const std::vector<std::string> expected {
-            "write 3", "changed", "progress 1", "write 1", "changed", "progress 0", "progress 0"};
-        QCOMPARE(queue.events, expected);
-        QCOMPARE(queue.extracted,
-            (std::vector<std::string> {"/f0.txt", "/f1.txt", "/f2.txt", "/f1.txt"}));
     }
 };
 
