@@ -12,6 +12,9 @@ FocusScope {
     id: screen
     objectName: "CleanupReviewView"
 
+    // What the trash confirmation asks about and hands over.
+    readonly property QtObject confirmationModel: review
+
     // The card's raw kind ("screenshots").
     property string kind
 
@@ -23,6 +26,11 @@ FocusScope {
     }
 
     Component.onCompleted: review.appeared()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.contentBackground
+    }
 
     Keys.onReturnPressed: function(event) {
         if (review.canMove && !review.confirming)
@@ -245,6 +253,6 @@ FocusScope {
     }
 
     TrashConfirmation {
-        screenModel: review
+        screenModel: screen.confirmationModel
     }
 }

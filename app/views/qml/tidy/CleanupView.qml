@@ -18,6 +18,11 @@ FocusScope {
 
     Component.onCompleted: overview.appeared()
 
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.contentBackground
+    }
+
     Flickable {
         id: page
         anchors.fill: parent

@@ -11,6 +11,9 @@ FocusScope {
     id: screen
     objectName: "DuplicatesView"
 
+    // What the trash confirmation asks about and hands over.
+    readonly property QtObject confirmationModel: duplicates
+
     DuplicatesScreenModel {
         id: duplicates
         objectName: "duplicatesScreenModel"
@@ -18,6 +21,11 @@ FocusScope {
     }
 
     Component.onCompleted: duplicates.appeared()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.contentBackground
+    }
 
     Flickable {
         id: page
@@ -135,6 +143,6 @@ FocusScope {
     }
 
     TrashConfirmation {
-        screenModel: duplicates
+        screenModel: screen.confirmationModel
     }
 }

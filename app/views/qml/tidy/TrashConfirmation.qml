@@ -11,13 +11,15 @@ Dialog {
     objectName: "trashConfirmation"
 
     // A CleanupReviewModel or DuplicatesScreenModel.
-    required property var screenModel
+    property QtObject screenModel: null
+    // The screen's model may arrive after the first evaluation of these bindings.
+    readonly property bool ready: screenModel !== undefined && screenModel !== null
 
     parent: Overlay.overlay
     modal: true
     anchors.centerIn: parent
     width: Math.min(440, parent ? parent.width - 40 : 440)
-    title: screenModel.confirmationTitle
+    title: ready ? screenModel.confirmationTitle : ""
     closePolicy: Popup.CloseOnEscape
     padding: 18
     topPadding: 8
@@ -27,14 +29,13 @@ Dialog {
         text: dialog.title
         padding: 18
         bottomPadding: 0
-        wrapMode: Text.WordWrap
         color: Theme.primary
         font: Theme.font("headline")
     }
 
     contentItem: Text {
         objectName: "trashConfirmationMessage"
-        text: dialog.screenModel.confirmationMessage
+        text: dialog.ready ? dialog.screenModel.confirmationMessage : ""
         wrapMode: Text.WordWrap
         color: Theme.primary
         font: Theme.font("body")
@@ -43,18 +44,20 @@ Dialog {
     footer: DialogButtonBox {
         Button {
             objectName: "trashCancel"
-            text: dialog.screenModel.cancelTitle
+            text: dialog.ready ? dialog.screenModel.cancelTitle : ""
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         Button {
             objectName: "trashConfirm"
-            text: dialog.screenModel.confirmTitle
+            text: dialog.ready ? dialog.screenModel.confirmTitle : ""
             DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
             onClicked: dialog.screenModel.confirm()
         }
     }
 
     function follow() {
+        if (!ready)
+            return
         if (screenModel.confirming && !visible)
             open()
         else if (!screenModel.confirming && visible)
@@ -63,9 +66,9 @@ Dialog {
 
     Component.onCompleted: follow()
     Connections {
-        target: dialog.screenModel
+        target: dialog.ready ? dialog.screenModel : null
         function onConfirmationChanged() { dialog.follow() }
     }
     // Cancel, Escape, or the window going away: nothing is moved.
-    onClosed: screenModel.cancel()
+    onClosed: if (ready) screenModel.cancel()
 }
