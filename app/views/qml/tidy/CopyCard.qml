@@ -13,7 +13,11 @@ Item {
     // isKept, badge, details, accessibleLabel
     required property var file
     readonly property bool isKept: file.isKept === true
-    readonly property color keepColor: Theme.tint("green")
+    // Read again when the appearance or the look changes.
+    readonly property color keepColor: {
+        Theme.dark
+        return Theme.minimal ? Theme.tint("gray") : Theme.tint("green")
+    }
 
     signal keepRequested()
     signal openRequested()

@@ -18,7 +18,11 @@ Item {
     property string countText
     property var files: []
     readonly property bool isHovered: hover.hovered
-    readonly property color tintColor: Theme.tint(tint)
+    // Read again when the appearance or the look changes.
+    readonly property color tintColor: {
+        Theme.dark
+        return Theme.minimal ? Theme.tint("gray") : Theme.tint(tile.tint)
+    }
 
     signal activated()
 
