@@ -75,6 +75,28 @@ struct TidyScreenFixture {
         return *record;
     }
 
+    // A photo taken (and last written) at `date`, with its pixel size.
+    FileRecord addPhoto(const std::string& relative, const QByteArray& bytes, double date)
+    {
+        const std::string path = home + "/" + relative;
+        if (!writeFile(path, bytes.toStdString()) || !setModified(path, date))
+            qFatal("cannot write %s", path.c_str());
+        auto record = MetadataReader::readFetchingValues(path);
+        if (!record)
+            qFatal("not indexable: %s", path.c_str());
+        record->createdAt = date;
+        // What reading the picture finds later.
+        const QSize pixels = QImage::fromData(bytes).size();
+        record->pixelWidth = pixels.width();
+        record->pixelHeight = pixels.height();
+        store->upsert({*record});
+        MediaMetadata media;
+        media.pixelWidth = record->pixelWidth;
+        media.pixelHeight = record->pixelHeight;
+        store->updateMedia({{path, record->modifiedAt, media}});
+        return *record;
+    }
+
     // A screenshot taken 40 days before the clock's now: an item of the old-screenshots card.
     FileRecord addOldScreenshot(const std::string& relative, const QColor& colour, int width)
     {

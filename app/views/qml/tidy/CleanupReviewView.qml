@@ -12,7 +12,7 @@ FocusScope {
     id: screen
     objectName: "CleanupReviewView"
 
-    // What the trash confirmation asks about and hands over.
+    // The screen's model, as the confirmation and the group rows reach it.
     readonly property QtObject confirmationModel: review
 
     // The card's raw kind ("screenshots").

@@ -105,6 +105,8 @@ Item {
             objectName: "copyDetails"
             Layout.fillWidth: true
             text: card.file.details
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.tertiary
             font: Theme.font("caption2")

@@ -11,7 +11,7 @@ FocusScope {
     id: screen
     objectName: "DuplicatesView"
 
-    // What the trash confirmation asks about and hands over.
+    // The screen's model, as the confirmation and the group rows reach it.
     readonly property QtObject confirmationModel: duplicates
 
     DuplicatesScreenModel {
@@ -134,7 +134,7 @@ FocusScope {
                             objectName: "groupRow"
                             Layout.fillWidth: true
                             group: modelData
-                            screenModel: duplicates
+                            screenModel: screen.confirmationModel
                         }
                     }
                 }
