@@ -54,48 +54,48 @@ bool DuplicatesScreenModel::reportEmpty() const
 
 void DuplicatesScreenModel::update()
 {
-    if (!model()) {
-        sections_.clear();
-        sectionsForView_.clear();
-        emit sectionsChanged();
-        return;
-    }
-    const TidyState& tidy = model()->tidy();
-    sections_ = duplicateSections(tidy);
+    sections_ = model() ? duplicateSections(model()->tidy()) : std::vector<DuplicateSection> {};
     QVariantList sections;
+    QVariantMap kept;
+    QVariantMap details;
+    QVariantMap titles;
     for (const DuplicateSection& section : sections_) {
         QVariantList groups;
         for (const DuplicateGroup& group : section.groups) {
-            const std::string kept = tidy.keptPath(group);
+            const QString id = QString::fromStdString(group.id);
             QVariantList copies;
             for (const FileRecord& file : group.files) {
-                const bool isKept = file.path == kept;
                 QVariantMap copy = fileForView(file);
-                copy.insert(QStringLiteral("isKept"), isKept);
-                copy.insert(QStringLiteral("badge"), keepBadgeText(isKept));
                 copy.insert(QStringLiteral("details"), copyDetailsText(file));
                 copy.insert(QStringLiteral("accessibleLabel"), copyAccessibleLabel(file));
                 copies << copy;
             }
             groups << QVariantMap {
-                {QStringLiteral("id"), QString::fromStdString(group.id)},
+                {QStringLiteral("id"), id},
                 {QStringLiteral("name"), QString::fromStdString(group.files.front().name)},
-                {QStringLiteral("detail"), groupHeaderDetail(tidy, group)},
                 {QStringLiteral("copies"), copies},
             };
+            kept.insert(id, QString::fromStdString(model()->tidy().keptPath(group)));
+            details.insert(id, groupHeaderDetail(model()->tidy(), group));
         }
         sections << QVariantMap {
             {QStringLiteral("kind"), kindName(section.kind)},
             {QStringLiteral("title"), section.title},
             {QStringLiteral("explanation"), section.explanation},
-            {QStringLiteral("buttonTitle"), section.buttonTitle},
             {QStringLiteral("groups"), groups},
         };
+        titles.insert(kindName(section.kind), section.buttonTitle);
     }
-    if (sections == sectionsForView_)
-        return;
-    sectionsForView_ = std::move(sections);
-    emit sectionsChanged();
+    if (sections != sectionsForView_) {
+        sectionsForView_ = std::move(sections);
+        emit sectionsChanged();
+    }
+    if (kept != keptPaths_ || details != groupDetails_ || titles != buttonTitles_) {
+        keptPaths_ = std::move(kept);
+        groupDetails_ = std::move(details);
+        buttonTitles_ = std::move(titles);
+        emit keepChanged();
+    }
 }
 
 void DuplicatesScreenModel::appeared()

@@ -22,9 +22,17 @@ class DuplicatesScreenModel : public TidyScreenModel {
     Q_PROPERTY(double progressTotal READ progressTotal NOTIFY contentChanged)
     // The report holds no group at all.
     Q_PROPERTY(bool reportEmpty READ reportEmpty NOTIFY contentChanged)
-    // [{kind: "identical" | "lookAlike", title, explanation, buttonTitle,
-    //   groups: [{id, name, detail, copies: [file + {isKept, badge, details, accessibleLabel}]}]}]
+    // [{kind: "identical" | "lookAlike", title, explanation,
+    //   groups: [{id, name, copies: [file + {details, accessibleLabel}]}]}]; changes only with
+    // the report, so a keep choice rebuilds no row.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    // What follows the keep choices: group id to the kept path, group id to its header's
+    // "2 copies · 1 MB to free", section kind to its button's title.
+    Q_PROPERTY(QVariantMap keptPaths READ keptPaths NOTIFY keepChanged)
+    Q_PROPERTY(QVariantMap groupDetails READ groupDetails NOTIFY keepChanged)
+    Q_PROPERTY(QVariantMap buttonTitles READ buttonTitles NOTIFY keepChanged)
+    Q_PROPERTY(QString keepBadge READ keepBadge CONSTANT)
+    Q_PROPERTY(QString trashBadge READ trashBadge CONSTANT)
 
 public:
     using TidyScreenModel::TidyScreenModel;
@@ -35,6 +43,11 @@ public:
     double progressTotal() const;
     bool reportEmpty() const;
     QVariantList sections() const { return sectionsForView_; }
+    QVariantMap keptPaths() const { return keptPaths_; }
+    QVariantMap groupDetails() const { return groupDetails_; }
+    QVariantMap buttonTitles() const { return buttonTitles_; }
+    QString keepBadge() const { return keepBadgeText(true); }
+    QString trashBadge() const { return keepBadgeText(false); }
 
     // The duplicate search, unforced.
     void appeared() override;
@@ -45,6 +58,7 @@ public:
 
 signals:
     void sectionsChanged();
+    void keepChanged();
 
 protected:
     std::vector<FileRecord> offeredFiles() const override;
@@ -55,6 +69,9 @@ private:
 
     std::vector<DuplicateSection> sections_;
     QVariantList sectionsForView_;
+    QVariantMap keptPaths_;
+    QVariantMap groupDetails_;
+    QVariantMap buttonTitles_;
 };
 
 } // namespace ambrel

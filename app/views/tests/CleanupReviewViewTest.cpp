@@ -142,6 +142,21 @@ private slots:
         r.screen->doubleClick(shown(r.screen->root(), "reviewName").at(0));
         QCOMPARE(r.fixture.opened.size(), 1);
         QCOMPARE(r.tickedCount(), 0);
+
+        // The context menu previews the file or shows it in the file manager.
+        auto* row = shown(r.screen->root(), "reviewRow").at(0);
+        const auto menuItem = [&](const QString& name) -> QQuickItem* {
+            r.screen->click(shown(row, "reviewName").at(0), Qt::RightButton);
+            auto* menu = row->findChild<QObject*>("rowMenu");
+            if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 10000))
+                return nullptr;
+            return row->findChild<QQuickItem*>(name);
+        };
+        r.screen->click(menuItem("rowMenu.quickLook"));
+        QCOMPARE(r.fixture.model->previewURL(), std::optional(r.shots[0].url()));
+        r.screen->click(menuItem("rowMenu.show"));
+        QCOMPARE(r.fixture.shown.size(), 1);
+        QCOMPARE(r.tickedCount(), 0);
     }
 
     void confirmMovesAndUndoPutsBack()

@@ -207,6 +207,41 @@ private slots:
         QVERIFY(d.fixture.store->record(d.original.path));
     }
 
+    // A card's gestures: a double click opens the copy; the context menu keeps it, previews it
+    // or shows it in the file manager. Each card reads name, folder and size, and Keep or Trash.
+    void cardActions()
+    {
+        Duplicates d;
+        QVERIFY(d.load());
+        QTRY_COMPARE_WITH_TIMEOUT(d.cards("identical").size(), 2, 20000);
+        auto* copyCard = d.cards("identical").at(1);
+        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(d.copy.path));
+        const QVariantMap file = copyCard->property("file").toMap();
+        QCOMPARE(file.value("accessibleLabel").toString(),
+            "notes copy.txt, " + file.value("folder").toString() + ", " + bytes(d.copy.size));
+        QCOMPARE(copyCard->property("badge").toString(), QString("Trash"));
+
+        d.screen->doubleClick(copyCard);
+        QCOMPARE(d.fixture.opened, QList<QUrl> {url});
+
+        const auto menuItem = [&](const QString& name) -> QQuickItem* {
+            d.screen->click(copyCard, Qt::RightButton);
+            auto* menu = copyCard->findChild<QObject*>("copyMenu");
+            if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 10000))
+                return nullptr;
+            QQuickItem* item = nullptr;
+            for (auto* each : copyCard->findChildren<QQuickItem*>(name))
+                item = each;
+            return item;
+        };
+        d.screen->click(menuItem("copyMenu.quickLook"));
+        QCOMPARE(d.fixture.model->previewURL(), std::optional(d.copy.url()));
+        d.screen->click(menuItem("copyMenu.show"));
+        QCOMPARE(d.fixture.shown, QList<QList<QUrl>> {{url}});
+        d.screen->click(menuItem("copyMenu.keep"));
+        QCOMPARE(d.badges("identical"), (QStringList {"Trash", "Keep"}));
+    }
+
     // A choice whose copy left the group falls back to the suggested copy: one Keep per group,
     // and the section never offers every copy.
     void aStaleChoiceKeepsTheSuggestedCopy()

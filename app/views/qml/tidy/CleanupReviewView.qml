@@ -13,7 +13,7 @@ FocusScope {
     objectName: "CleanupReviewView"
 
     // The screen's model, as the confirmation and the group rows reach it.
-    readonly property QtObject confirmationModel: review
+    readonly property QtObject screenModel: review
 
     // The card's raw kind ("screenshots").
     property string kind
@@ -234,15 +234,19 @@ FocusScope {
 
                     Menu {
                         id: menu
+                        objectName: "rowMenu"
                         MenuItem {
+                            objectName: "rowMenu.open"
                             text: qsTr("Open")
                             onTriggered: FileActions.openFiles([row.modelData.path])
                         }
                         MenuItem {
+                            objectName: "rowMenu.quickLook"
                             text: qsTr("Quick Look")
                             onTriggered: review.quickLook(row.modelData.url)
                         }
                         MenuItem {
+                            objectName: "rowMenu.show"
                             text: qsTr("Show in File Manager")
                             onTriggered: FileActions.showInFileManager([row.modelData.path])
                         }
@@ -253,6 +257,6 @@ FocusScope {
     }
 
     TrashConfirmation {
-        screenModel: screen.confirmationModel
+        screenModel: screen.screenModel
     }
 }

@@ -10,9 +10,11 @@ Item {
     id: card
 
     // path, url, name, contentType, category, isScreenshot, modifiedAt, folder, sizeText,
-    // isKept, badge, details, accessibleLabel
+    // details, accessibleLabel
     required property var file
-    readonly property bool isKept: file.isKept === true
+    property bool isKept: false
+    // "Keep" or "Trash".
+    property string badge
     // Read again when the appearance or the look changes.
     readonly property color keepColor: {
         Theme.dark
@@ -29,7 +31,7 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: file.accessibleLabel
-    Accessible.description: file.badge
+    Accessible.description: badge
     Accessible.selectable: true
     Accessible.selected: isKept
     Accessible.onPressAction: card.keepRequested()
@@ -86,7 +88,7 @@ Item {
                     id: badgeText
                     objectName: "copyBadgeText"
                     anchors.centerIn: parent
-                    text: card.file.badge
+                    text: card.badge
                     color: "white"
                     font: Theme.font("caption2", Font.Bold)
                 }
@@ -131,15 +133,19 @@ Item {
 
     Menu {
         id: menu
+        objectName: "copyMenu"
         MenuItem {
+            objectName: "copyMenu.keep"
             text: qsTr("Keep This Copy")
             onTriggered: card.keepRequested()
         }
         MenuItem {
+            objectName: "copyMenu.quickLook"
             text: qsTr("Quick Look")
             onTriggered: card.quickLookRequested()
         }
         MenuItem {
+            objectName: "copyMenu.show"
             text: qsTr("Show in File Manager")
             onTriggered: card.showRequested()
         }

@@ -8,7 +8,7 @@ import Ambrel
 Rectangle {
     id: row
 
-    // {id, name, detail, copies: [...]}
+    // {id, name, copies: [...]}
     required property var group
     // The screen's DuplicatesScreenModel.
     required property var screenModel
@@ -37,7 +37,7 @@ Rectangle {
             }
             Text {
                 objectName: "groupDetail"
-                text: row.group.detail
+                text: row.screenModel.groupDetails[row.group.id] || ""
                 color: Theme.secondary
                 font: Theme.font("body")
             }
@@ -64,6 +64,8 @@ Rectangle {
                         required property int index
                         objectName: "copyCard"
                         file: modelData
+                        isKept: row.screenModel.keptPaths[row.group.id] === modelData.path
+                        badge: isKept ? row.screenModel.keepBadge : row.screenModel.trashBadge
                         onKeepRequested: row.screenModel.keep(row.group.id, index)
                         onOpenRequested: FileActions.openFiles([modelData.path])
                         onQuickLookRequested: row.screenModel.quickLook(modelData.url)

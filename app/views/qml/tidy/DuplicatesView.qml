@@ -12,7 +12,7 @@ FocusScope {
     objectName: "DuplicatesView"
 
     // The screen's model, as the confirmation and the group rows reach it.
-    readonly property QtObject confirmationModel: duplicates
+    readonly property QtObject screenModel: duplicates
 
     DuplicatesScreenModel {
         id: duplicates
@@ -114,9 +114,9 @@ FocusScope {
                         Item { Layout.fillWidth: true }
                         Button {
                             objectName: "moveSection." + section.modelData.kind
-                            text: section.modelData.buttonTitle
-                            enabled: !duplicates.moving
-                            onClicked: duplicates.moveSection(section.modelData.kind)
+                            text: screen.screenModel.buttonTitles[section.modelData.kind] || ""
+                            enabled: !screen.screenModel.moving
+                            onClicked: screen.screenModel.moveSection(section.modelData.kind)
                         }
                     }
                     Text {
@@ -134,7 +134,7 @@ FocusScope {
                             objectName: "groupRow"
                             Layout.fillWidth: true
                             group: modelData
-                            screenModel: screen.confirmationModel
+                            screenModel: screen.screenModel
                         }
                     }
                 }
@@ -143,6 +143,6 @@ FocusScope {
     }
 
     TrashConfirmation {
-        screenModel: screen.confirmationModel
+        screenModel: screen.screenModel
     }
 }
