@@ -230,7 +230,8 @@ void IndexStore::migrateV9CategoryTotals(DatabaseConnection& db)
     // category or the recent files; through file_category_date each row is one more lookup in
     // the table, which at 100,000 files made these sums the slowest part of a screen's load.
     db.executeScript("CREATE INDEX file_category_totals ON file (category, source, sourceHost, "
-                     "size, duration, effectiveDate)");
+                     "size, duration, effectiveDate);\n"
+                     "CREATE INDEX file_arrival ON file (COALESCE(addedAt, modifiedAt));");
 }
 
 } // namespace ambrel
