@@ -202,11 +202,20 @@ void AppModel::moveToTrash(std::vector<FileRecord> files)
 {
     if (files.empty())
         return;
+    {
+        ChangeScope scope(*this);
+        TidyState tidy = tidy_;
+        ++tidy.trashMovesRunning;
+        setTidy(std::move(tidy));
+    }
     runInBackground(
         [store = store_, trash = environment_.trash, files = std::move(files)] {
             return TrashService(*store, trash).moveToTrash(files);
         },
         [this](TrashService::MoveResult result) {
+            TidyState tidy = tidy_;
+            --tidy.trashMovesRunning;
+            setTidy(std::move(tidy));
             if (!result.failed.empty())
                 environment_.beep();
             if (!result.batch) {

@@ -32,6 +32,9 @@ struct TidyState {
     bool duplicatesAreStale = true;
     std::optional<double> cleanupDate; // Unix seconds, when the last analysis ended
     std::optional<double> duplicatesDate;
+    // Moves to the Trash started and not yet landed; the tidy screens offer no other move
+    // meanwhile, so a second click cannot send the same files again.
+    int trashMovesRunning = 0;
     // The user's keep choice per duplicate group: group id to the path to keep. Only choices of
     // groups in the report that name one of the group's files are kept (see pruneKeep).
     std::map<std::string, std::string> keep;

@@ -74,14 +74,14 @@ FocusScope {
     }
     Component {
         id: cleanupView
-        ScreenPlaceholder { screenName: "CleanupView"; title: qsTr("Clean Up") }
+        CleanupView {}
     }
     Component {
         id: cleanupReviewView
-        ScreenPlaceholder { screenName: "CleanupReviewView"; title: AppModel.destinationTitle }
+        CleanupReviewView { kind: detail.route.cleanupKind }
     }
     Component {
         id: duplicatesView
-        ScreenPlaceholder { screenName: "DuplicatesView"; title: qsTr("Duplicates") }
+        DuplicatesView {}
     }
 }

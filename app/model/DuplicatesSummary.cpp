@@ -1,0 +1,123 @@
+#include "app/model/DuplicatesSummary.h"
+
+#include "app/model/DisplayText.h"
+#include "app/model/FileDisplay.h"
+#include "search/ByteSize.h"
+
+#include <algorithm>
+
+namespace ambrel {
+
+namespace {
+
+const QString separator = QStringLiteral(" \u00B7 ");
+
+QString bytesText(std::int64_t bytes)
+{
+    return QString::fromStdString(ByteSize::format(bytes));
+}
+
+QString toFreeText(std::int64_t bytes)
+{
+    return localizedWithText("%@ to free", bytesText(bytes));
+}
+
+} // namespace
+
+DuplicatesContent duplicatesContent(bool indexReady, const TidyState& tidy)
+{
+    if (!indexReady)
+        return DuplicatesContent::indexing;
+    if (tidy.duplicates)
+        return DuplicatesContent::report;
+    return tidy.duplicateProgress ? DuplicatesContent::progress : DuplicatesContent::nothing;
+}
+
+QString duplicatesSummary(bool indexReady, const TidyState& tidy)
+{
+    if (!tidy.duplicates)
+        return indexReady ? localized("Comparing files…") : localized("Waiting for the index");
+    const DuplicateReport& report = *tidy.duplicates;
+    const std::size_t groups = report.identical.size() + report.lookAlikes.size();
+    if (groups == 0)
+        return localized("Nothing to remove");
+    std::int64_t bytes = 0;
+    for (const DuplicateGroup& group : report.identical)
+        bytes += group.reclaimableBytes(tidy.keptPath(group));
+    return groupCountText(static_cast<std::int64_t>(groups)) + separator
+        + extraCopiesText(extraCopyCount(report.identical)) + separator + toFreeText(bytes);
+}
+
+std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Progress& progress)
+{
+    return {progress.done, std::max<std::int64_t>(progress.total, 1)};
+}
+
+std::vector<DuplicateSection> duplicateSections(const TidyState& tidy)
+{
+    std::vector<DuplicateSection> sections;
+    if (!tidy.duplicates)
+        return sections;
+    const auto add = [&](const std::vector<DuplicateGroup>& groups, DuplicateGroup::Kind kind) {
+        if (groups.empty())
+            return;
+        const bool identical = kind == DuplicateGroup::Kind::identical;
+        DuplicateSection section {kind,
+            identical ? localized("Identical Files") : localized("Look-alike Photos"),
+            identical ? QString()
+                      : localized("Bursts, resized or re-saved copies, and the same shot as HEIC "
+                                  "and JPEG. Check them before trashing."),
+            groups, tidy.filesToRemove(groups), {}};
+        std::int64_t bytes = 0;
+        for (const FileRecord& file : section.toRemove)
+            bytes += file.size;
+        section.buttonTitle = identical
+            ? localizedWithText("Move Extra Copies to Trash (%@)", bytesText(bytes))
+            : localizedWithText("Move Look-alikes to Trash (%@)", bytesText(bytes));
+        sections.push_back(std::move(section));
+    };
+    add(tidy.duplicates->identical, DuplicateGroup::Kind::identical);
+    add(tidy.duplicates->lookAlikes, DuplicateGroup::Kind::lookAlike);
+    return sections;
+}
+
+QString groupHeaderDetail(const TidyState& tidy, const DuplicateGroup& group)
+{
+    return copiesText(static_cast<std::int64_t>(group.files.size())) + separator
+        + toFreeText(group.reclaimableBytes(tidy.keptPath(group)));
+}
+
+QString copyDetailsText(const FileRecord& file)
+{
+    QStringList parts;
+    if (file.pixelWidth && file.pixelHeight)
+        parts << QString::number(*file.pixelWidth) + QChar(0x00D7)
+                + QString::number(*file.pixelHeight);
+    parts << sizeText(file) << dateText(file);
+    return parts.join(separator);
+}
+
+QString copyAccessibleLabel(const FileRecord& file)
+{
+    return QString::fromStdString(file.name) + QStringLiteral(", ") + abbreviatedFolderPath(file)
+        + QStringLiteral(", ") + sizeText(file);
+}
+
+QString keepBadgeText(bool isKept)
+{
+    return isKept ? localized("Keep") : localized("Trash");
+}
+
+void recordKeepChoice(TidyState& tidy, const DuplicateGroup& group, const std::string& path)
+{
+    const bool member = std::any_of(group.files.begin(), group.files.end(),
+        [&](const FileRecord& file) { return file.path == path; });
+    if (!member)
+        return;
+    if (path == group.suggestedKeep)
+        tidy.keep.erase(group.id);
+    else
+        tidy.keep[group.id] = path;
+}
+
+} // namespace ambrel

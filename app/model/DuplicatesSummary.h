@@ -1,0 +1,63 @@
+#pragma once
+// What the duplicates screen and its group rows show: the summary line, which content comes
+// below the header, the two sections with the copies each would move, a group's header, the
+// texts of one copy's card, and how a click records the copy to keep.
+//
+// Every sum here, and every card's Keep or Trash, uses the one kept-path rule of TidyState: the
+// user's choice while it names a member of the group, else the suggested copy. So each group
+// always keeps exactly one copy, and no section ever offers to move every copy of a file.
+
+#include "app/model/TidyState.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace ambrel {
+
+enum class DuplicatesContent {
+    indexing, // the index is not ready
+    progress, // the first search runs
+    nothing, // no report and no search
+    report, // the empty notice or the sections
+};
+
+DuplicatesContent duplicatesContent(bool indexReady, const TidyState& tidy);
+
+// "3 groups · 2 extra copies · 1.2 MB to free" (extra copies and size over the identical
+// groups, with the kept paths), "Nothing to remove", "Comparing files…" or "Waiting for the
+// index".
+QString duplicatesSummary(bool indexReady, const TidyState& tidy);
+
+// The progress bar's value and total (the total never below 1).
+std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Progress& progress);
+
+struct DuplicateSection {
+    DuplicateGroup::Kind kind;
+    QString title;
+    QString explanation; // empty for identical files
+    std::vector<DuplicateGroup> groups;
+    std::vector<FileRecord> toRemove; // every copy but the kept one, group after group
+    QString buttonTitle; // with the size of toRemove
+};
+
+// The sections of the report that have groups: identical files, then look-alike photos.
+std::vector<DuplicateSection> duplicateSections(const TidyState& tidy);
+
+// "3 copies · 1.2 MB to free", with the group's kept path.
+QString groupHeaderDetail(const TidyState& tidy, const DuplicateGroup& group);
+
+// The card's details line: "4032×3024 · 2.1 MB · Jan 5, 2024", the pixel size only when both
+// sides are known.
+QString copyDetailsText(const FileRecord& file);
+// "photo.jpg, ~/Pictures, 2.1 MB".
+QString copyAccessibleLabel(const FileRecord& file);
+// "Keep" or "Trash".
+QString keepBadgeText(bool isKept);
+
+// Records `path` as the copy to keep of `group`: choosing the suggested copy removes the
+// group's entry, any other member is stored; a path outside the group changes nothing.
+void recordKeepChoice(TidyState& tidy, const DuplicateGroup& group, const std::string& path);
+
+} // namespace ambrel

@@ -1,0 +1,153 @@
+// One copy of a duplicate group: its picture with the Keep or Trash badge (a green border and
+// full opacity for the kept copy), its folder and its details. The row attaches what a click, a
+// double click and the context menu do.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ambrel
+
+Item {
+    id: card
+
+    // path, url, name, contentType, category, isScreenshot, modifiedAt, folder, sizeText,
+    // details, accessibleLabel
+    required property var file
+    property bool isKept: false
+    // "Keep" or "Trash".
+    property string badge
+    // Read again when the appearance or the look changes.
+    readonly property color keepColor: {
+        Theme.dark
+        return Theme.minimal ? Theme.tint("gray") : Theme.tint("green")
+    }
+
+    signal keepRequested()
+    signal openRequested()
+    signal quickLookRequested()
+    signal showRequested()
+
+    width: 120
+    implicitHeight: column.implicitHeight
+
+    Accessible.role: Accessible.Button
+    Accessible.name: file.accessibleLabel
+    Accessible.description: badge
+    Accessible.selectable: true
+    Accessible.selected: isKept
+    Accessible.onPressAction: card.keepRequested()
+
+    ToolTip.visible: hover.hovered
+    ToolTip.delay: 800
+    ToolTip.text: file.path
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 5
+
+        Item {
+            objectName: "copyPicture"
+            Layout.preferredWidth: 120
+            Layout.preferredHeight: 92
+            opacity: card.isKept ? 1.0 : 0.75
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                clip: true
+                color: Theme.withOpacity(Theme.quaternary, 0.5)
+                ThumbnailView {
+                    anchors.centerIn: parent
+                    width: 120
+                    height: 92
+                    side: 120
+                    url: card.file.url
+                    modifiedAt: card.file.modifiedAt
+                    contentType: card.file.contentType
+                    category: card.file.category
+                    isScreenshot: card.file.isScreenshot
+                }
+            }
+            Rectangle {
+                objectName: "copyBorder"
+                anchors.fill: parent
+                radius: 10
+                color: "transparent"
+                border.width: 2.5
+                border.color: card.isKept ? card.keepColor : "transparent"
+            }
+            Rectangle {
+                objectName: "copyBadge"
+                x: 6
+                y: 6
+                width: badgeText.implicitWidth + 12
+                height: badgeText.implicitHeight + 4
+                radius: height / 2
+                color: card.isKept ? card.keepColor : Theme.withOpacity(Theme.secondary, 0.6)
+                Text {
+                    id: badgeText
+                    objectName: "copyBadgeText"
+                    anchors.centerIn: parent
+                    text: card.badge
+                    color: "white"
+                    font: Theme.font("caption2", Font.Bold)
+                }
+            }
+        }
+
+        Text {
+            objectName: "copyFolder"
+            Layout.fillWidth: true
+            text: card.file.folder
+            elide: Text.ElideLeft
+            color: Theme.secondary
+            font: Theme.font("caption")
+        }
+        Text {
+            objectName: "copyDetails"
+            Layout.fillWidth: true
+            text: card.file.details
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            color: Theme.tertiary
+            font: Theme.font("caption2")
+        }
+    }
+
+    HoverHandler { id: hover }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: function(mouse) {
+            if (mouse.button === Qt.RightButton)
+                menu.popup()
+            else
+                card.keepRequested()
+        }
+        onDoubleClicked: function(mouse) {
+            if (mouse.button === Qt.LeftButton)
+                card.openRequested()
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "copyMenu"
+        MenuItem {
+            objectName: "copyMenu.keep"
+            text: qsTr("Keep This Copy")
+            onTriggered: card.keepRequested()
+        }
+        MenuItem {
+            objectName: "copyMenu.quickLook"
+            text: qsTr("Quick Look")
+            onTriggered: card.quickLookRequested()
+        }
+        MenuItem {
+            objectName: "copyMenu.show"
+            text: qsTr("Show in File Manager")
+            onTriggered: card.showRequested()
+        }
+    }
+}

@@ -1,0 +1,45 @@
+// A spinner with its label, or a progress bar while `total` is above zero, centred in a column
+// at most `maximumWidth` wide: what the tidy screens show while the index or an analysis works.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ambrel
+
+ColumnLayout {
+    id: notice
+
+    property string text
+    property real value: 0
+    property real total: 0
+    property real maximumWidth: 100000
+
+    spacing: 10
+
+    BusyIndicator {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredWidth: 32
+        Layout.preferredHeight: 32
+        visible: notice.total <= 0
+        running: visible && notice.visible
+    }
+    ProgressBar {
+        objectName: "noticeProgress"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredWidth: Math.min(notice.maximumWidth, notice.width)
+        visible: notice.total > 0
+        from: 0
+        to: Math.max(notice.total, 1)
+        value: notice.value
+    }
+    Text {
+        objectName: "noticeText"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.maximumWidth: notice.maximumWidth
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
+        text: notice.text
+        wrapMode: Text.WordWrap
+        color: Theme.secondary
+        font: Theme.font("callout")
+    }
+}
