@@ -100,10 +100,20 @@ private slots:
         QCOMPARE(shownItems(browser.screen.root(), "fileRow").size(), int(count));
         QCOMPARE(textOf(browser.find("screenTitle")), QString("Documents"));
         QVERIFY(!browser.screen.screenshot(QStringLiteral("list-light")).isEmpty());
-        Theme::instance()->setAppearance(QStringLiteral("dark"));
+        setAppearance(browser.screen, QStringLiteral("dark"));
         QVERIFY(!browser.screen.screenshot(QStringLiteral("list-dark")).isEmpty());
         browser.library.model().setLayout(AppModel::Layout::grid);
         QVERIFY(!browser.screen.screenshot(QStringLiteral("grid-dark")).isEmpty());
+
+        // A narrow window puts the filter bar below the sub-heading instead of beside it.
+        auto* title = browser.find("headingTitle");
+        auto* bar = browser.find("filterBar");
+        QCOMPARE(bar->mapToScene({0, 0}).y() < title->mapToScene({0, title->height()}).y(), true);
+        browser.screen.window()->resize(480, 720);
+        browser.screen.root()->setSize(browser.screen.window()->size());
+        QVERIFY(browser.screen.settle());
+        QVERIFY(bar->mapToScene({0, 0}).y() >= title->mapToScene({0, title->height()}).y());
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("narrow-dark")).isEmpty());
 
         // The trail's link goes home.
         browser.screen.click(browser.find("breadcrumbLink"));

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(textOf(grid.card(0)->findChild<QQuickItem*>("cardName")),
             QString::fromStdString(grid.library.model().files()[0].name));
         QVERIFY(!grid.screen.screenshot(QStringLiteral("light")).isEmpty());
-        Theme::instance()->setAppearance(QStringLiteral("dark"));
+        setAppearance(grid.screen, QStringLiteral("dark"));
         grid.screen.click(grid.card(2));
         QVERIFY(!grid.screen.screenshot(QStringLiteral("dark")).isEmpty());
     }

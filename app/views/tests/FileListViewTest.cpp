@@ -82,7 +82,7 @@ private slots:
         // No source: an empty cell, not a dash.
         QCOMPARE(list.cell(local, "from"), QString());
         QVERIFY(!list.screen.screenshot(QStringLiteral("light")).isEmpty());
-        Theme::instance()->setAppearance(QStringLiteral("dark"));
+        setAppearance(list.screen, QStringLiteral("dark"));
         list.screen.click(list.row(1));
         QVERIFY(!list.screen.screenshot(QStringLiteral("dark")).isEmpty());
     }

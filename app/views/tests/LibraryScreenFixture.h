@@ -91,6 +91,14 @@ inline QStringList menuEntries(QObject* menu)
     return entries;
 }
 
+// Switches the look and paints the window as the detail area would be behind the screen.
+inline void setAppearance(ScreenHarness& screen, const QString& appearance)
+{
+    Theme::instance()->setAppearance(appearance);
+    screen.window()->setColor(Theme::instance()->contentBackground());
+    screen.settle();
+}
+
 inline QString clipboardText()
 {
     return QGuiApplication::clipboard()->text();

@@ -74,9 +74,16 @@ Item {
 
     HoverHandler { id: hover }
 
-    ToolTip.visible: hover.hovered && !copyButton.hovered
-    ToolTip.delay: 800
-    ToolTip.text: card.path
+    // Made only under the pointer: a grid scrolls through thousands of cards.
+    Loader {
+        anchors.fill: parent
+        active: hover.hovered
+        sourceComponent: Item {
+            ToolTip.visible: true
+            ToolTip.delay: 800
+            ToolTip.text: card.path
+        }
+    }
 
     Column {
         id: content
@@ -104,47 +111,49 @@ Item {
                 isScreenshot: card.isScreenshot
             }
 
-            Rectangle {
-                objectName: "durationBadge"
-                visible: card.durationText.length > 0
+            Loader {
+                active: card.durationText.length > 0
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 6
-                width: badgeText.implicitWidth + 10
-                height: badgeText.implicitHeight + 4
-                radius: 5
-                color: Qt.rgba(0, 0, 0, 0.55)
-                Text {
-                    id: badgeText
-                    anchors.centerIn: parent
-                    text: card.durationText
-                    color: "white"
-                    font: Theme.font("caption2", Font.DemiBold)
+                sourceComponent: Rectangle {
+                    objectName: "durationBadge"
+                    width: badgeText.implicitWidth + 10
+                    height: badgeText.implicitHeight + 4
+                    radius: 5
+                    color: Qt.rgba(0, 0, 0, 0.55)
+                    Text {
+                        id: badgeText
+                        anchors.centerIn: parent
+                        text: card.durationText
+                        color: "white"
+                        font: Theme.font("caption2", Font.DemiBold)
+                    }
                 }
             }
 
-            RoundButton {
-                id: copyButton
-                objectName: "copyTextButton"
-                visible: card.canCopyText && card.hasText && (card.hovered || hovered)
+            Loader {
+                active: card.canCopyText && card.hasText && card.hovered
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 6
-                width: 28
-                height: 28
-                padding: 7
-                flat: false
-                Accessible.name: qsTr("Copy Text")
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: qsTr("Copy the text in this file")
-                contentItem: SymbolIcon {
-                    symbol: "text.viewfinder"
-                    color: Theme.primary
-                    width: 14
-                    height: 14
+                sourceComponent: RoundButton {
+                    objectName: "copyTextButton"
+                    width: 28
+                    height: 28
+                    padding: 7
+                    Accessible.name: qsTr("Copy Text")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTr("Copy the text in this file")
+                    contentItem: SymbolIcon {
+                        symbol: "text.viewfinder"
+                        color: Theme.primary
+                        width: 14
+                        height: 14
+                    }
+                    onClicked: card.copyText()
                 }
-                onClicked: card.copyText()
             }
         }
 

@@ -2,7 +2,7 @@
 // open, Quick Look, show in the file manager, copy the files, their paths or their text, and
 // move them to the Trash (no question asked; the toast offers Undo).
 //   FileContextMenu { id: menu }
-//   menu.show(paths, clickedPath, cursorPath)
+//   menu.show(paths, clickedPath, cursorPath, item, x, y)   // opens at (x, y) in item
 import QtQuick
 import QtQuick.Controls
 import Ambrel
@@ -18,11 +18,14 @@ Menu {
     property string cursorPath
     readonly property var entries: LibraryContent.menuEntries(paths.length)
 
-    function show(paths, clickedPath, cursorPath) {
+    function show(paths, clickedPath, cursorPath, item, x, y) {
         menu.paths = paths
         menu.clickedPath = clickedPath || ""
         menu.cursorPath = cursorPath || ""
-        menu.popup()
+        if (item)
+            menu.popup(item, x, y)
+        else
+            menu.popup()
     }
 
     function entry(id) {

@@ -151,7 +151,7 @@ FocusScope {
                         grid.forceActiveFocus()
                         if (mouse.button === Qt.RightButton) {
                             contextMenu.show(controller.menuPaths(cell.index), cell.path,
-                                             controller.cursorPath())
+                                             controller.cursorPath(), card, mouse.x, mouse.y)
                             return
                         }
                         controller.click(cell.index, mouse.modifiers)

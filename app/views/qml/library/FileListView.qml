@@ -164,9 +164,16 @@ FocusScope {
                         font: Theme.font("body")
                     }
                     HoverHandler { id: nameHover }
-                    ToolTip.visible: nameHover.hovered
-                    ToolTip.delay: 800
-                    ToolTip.text: row.path
+                    // Made only under the pointer, not for every row.
+                    Loader {
+                        anchors.fill: parent
+                        active: nameHover.hovered
+                        sourceComponent: Item {
+                            ToolTip.visible: true
+                            ToolTip.delay: 800
+                            ToolTip.text: row.path
+                        }
+                    }
                 }
                 Repeater {
                     model: 4
@@ -194,7 +201,7 @@ FocusScope {
                     list.forceActiveFocus()
                     if (mouse.button === Qt.RightButton) {
                         contextMenu.show(controller.menuPaths(row.index), row.path,
-                                         controller.cursorPath())
+                                         controller.cursorPath(), row, mouse.x, mouse.y)
                         return
                     }
                     controller.click(row.index, mouse.modifiers)

@@ -74,6 +74,10 @@ Button {
                 required property int index
                 objectName: pill.objectName + ".item." + index
                 text: modelData.title
+                icon.source: modelData.symbol
+                             ? "image://symbol/" + modelData.symbol + "/"
+                               + Theme.primary.toString().substring(1)
+                             : ""
                 checkable: modelData.value !== undefined
                 checked: modelData.value !== undefined && modelData.value === pill.current
                 onTriggered: pill.chosen(index, modelData.value)
