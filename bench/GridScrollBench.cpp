@@ -1,14 +1,16 @@
 // GridScrollBench [--files N] [--step PX]: how smoothly the file grid scrolls. Over a generated
 // library of N small pictures (2,000 by default; JPEGs and PNGs) indexed by the real indexer,
 // the browser's grid is shown at 1180 × 820 and scrolled from the top to the bottom by PX points
-// per frame (60 by default), the next step given as soon as a frame is on screen, while the
-// cards' thumbnails load. Every interval between two frames is one frame of the interface
-// thread: whatever it did in between (cards made, thumbnails handed over, layout, drawing)
-// counts. The same scroll is then run again with every thumbnail already made, as the baseline
-// of the same run.
+// per frame at 60 frames a second (60 by default), while the cards' thumbnails load. Each frame
+// of the interface thread is timed from the scroll step to the frame on screen (the cards made
+// for the rows coming into view, layout, drawing); the interval from one frame's start to the
+// next shows whether what the thread did in between (thumbnails handed over) overran the 16.7
+// ms. The same scroll is then run again with every thumbnail already made, as the baseline of
+// the same run.
 //
-// Prints, per pass, `<pass> frames <n> median <ms> p99 <ms> longest <ms> thumbnails <n>`, then
-// `ratio p99 <cold/warm> longest <cold/warm>`. Runs offscreen unless QT_QPA_PLATFORM says
+// Prints, per pass, the number of frames, the median, 99th percentile and longest frame, the
+// 99th percentile and longest interval and the thumbnails shown at the end, then the ratios of
+// the loading pass to the cached one. Runs offscreen unless QT_QPA_PLATFORM says
 // otherwise (for instance under xvfb-run with QT_QPA_PLATFORM=xcb).
 
 #include "bench/PictureLibrary.h"
@@ -20,6 +22,7 @@
 #include <QSGRendererInterface>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -29,21 +32,35 @@ using ambrel::bench::waitFor;
 
 namespace {
 
-struct Pass {
-    std::vector<double> frames; // milliseconds between two frames on screen
+// Milliseconds, in the order measured.
+struct Samples {
+    std::vector<double> values;
     double at(double quantile) const
     {
-        if (frames.empty())
+        if (values.empty())
             return 0;
-        std::vector<double> sorted = frames;
+        std::vector<double> sorted = values;
         std::sort(sorted.begin(), sorted.end());
         const auto index = static_cast<std::size_t>(quantile * double(sorted.size() - 1) + 0.5);
         return sorted[std::min(index, sorted.size() - 1)];
     }
     double longest() const
     {
-        return frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
     }
+};
+
+struct Pass {
+    // From a scroll step to its frame on screen: the cards made for the rows that came into
+    // view, the layout and the drawing.
+    Samples frames;
+    // The part of it on the interface thread (the same with the single-threaded software
+    // renderer; without the drawing where a render thread draws).
+    Samples guiThread;
+    // From one frame's start to the next one's at 60 frames a second: longer than 16.7 ms when
+    // what the interface thread did between frames (thumbnails handed over) overran.
+    Samples intervals;
+    int thumbnails = 0; // cards showing their picture at the end
 };
 
 int countLoaded(QQuickItem* root)
@@ -57,27 +74,21 @@ int countLoaded(QQuickItem* root)
     return loaded;
 }
 
-// Scrolls the grid from the top to the bottom, one step per frame; the intervals between frames.
-Pass scroll(QQuickWindow& window, QQuickItem* grid, double step, int* thumbnailsSeen)
+// Scrolls the grid from the top to the bottom by `step` points a frame, 60 frames a second.
+Pass scroll(QQuickWindow& window, QQuickItem* grid, double step)
 {
     Pass pass;
     grid->setProperty("contentY", grid->property("originY").toDouble());
     waitFor([] { return false; }, 300);
+    // Set on the render thread where there is one.
+    std::atomic<bool> swapped = false;
+    const auto connection = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [&] { swapped = true; },
+        Qt::DirectConnection);
+    constexpr qint64 frameNanoseconds = 1'000'000'000 / 60;
     QElapsedTimer clock;
     clock.start();
-    qint64 last = -1;
-    bool swapped = false;
-    const auto connection = QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &window,
-        [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                pass.frames.push_back(double(now - last) / 1e6);
-            last = now;
-            swapped = true;
-        },
-        Qt::DirectConnection);
-    int seen = 0;
+    qint64 previousStart = -1;
     for (;;) {
         const double top = grid->property("contentY").toDouble();
         const double bottom = grid->property("originY").toDouble()
@@ -85,23 +96,39 @@ Pass scroll(QQuickWindow& window, QQuickItem* grid, double step, int* thumbnails
             + grid->property("bottomMargin").toDouble();
         if (top >= bottom - 0.5)
             break;
-        grid->setProperty("contentY", std::min(top + step, bottom));
+        const qint64 start = clock.nsecsElapsed();
+        if (previousStart >= 0)
+            pass.intervals.values.push_back(double(start - previousStart) / 1e6);
+        previousStart = start;
         swapped = false;
-        window.requestUpdate();
-        if (!waitFor([&] { return swapped; }, 30'000))
+        grid->setProperty("contentY", std::min(top + step, bottom));
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &update);
+        pass.guiThread.values.push_back(double(clock.nsecsElapsed() - start) / 1e6);
+        if (!swapped && !waitFor([&] { return swapped.load(); }, 30'000))
             break;
+        pass.frames.values.push_back(double(clock.nsecsElapsed() - start) / 1e6);
+        // The rest of the frame's time goes to what else waits (thumbnails that arrived), with
+        // at least one pass of the event loop.
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (clock.nsecsElapsed() - start < frameNanoseconds);
     }
-    // Not counted inside the loop: walking the cards there would be part of the frames.
-    seen = countLoaded(grid);
     QObject::disconnect(connection);
-    *thumbnailsSeen = seen;
+    // Not counted inside the loop: walking the cards there would be part of the frames.
+    pass.thumbnails = countLoaded(grid);
     return pass;
 }
 
-void print(const char* name, const Pass& pass, int thumbnails)
+void print(const char* name, const Pass& pass)
 {
-    std::printf("%s frames %zu median %.2f p99 %.2f longest %.2f thumbnails-shown-at-end %d\n",
-        name, pass.frames.size(), pass.at(0.5), pass.at(0.99), pass.longest(), thumbnails);
+    std::printf("%s frames %zu | frame-ms median %.2f p99 %.2f longest %.2f | gui-thread-ms "
+                "median %.2f p99 %.2f longest %.2f | interval-ms p99 %.2f longest %.2f | "
+                "thumbnails-shown-at-end %d\n",
+        name, pass.frames.values.size(), pass.frames.at(0.5), pass.frames.at(0.99),
+        pass.frames.longest(), pass.guiThread.at(0.5), pass.guiThread.at(0.99),
+        pass.guiThread.longest(), pass.intervals.at(0.99), pass.intervals.longest(),
+        pass.thumbnails);
     std::fflush(stdout);
 }
 
@@ -150,13 +177,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no grid\n");
         return 1;
     }
-    int thumbnails = 0;
-    const Pass cold = scroll(window, grid, step, &thumbnails);
-    print("loading", cold, thumbnails);
-    const Pass warm = scroll(window, grid, step, &thumbnails);
-    print("cached", warm, thumbnails);
-    std::printf("ratio p99 %.2f longest %.2f\n",
-        warm.at(0.99) > 0 ? cold.at(0.99) / warm.at(0.99) : 0,
-        warm.longest() > 0 ? cold.longest() / warm.longest() : 0);
+    const Pass cold = scroll(window, grid, step);
+    print("loading", cold);
+    const Pass warm = scroll(window, grid, step);
+    print("cached", warm);
+    std::printf("ratio loading/cached frame p99 %.2f longest %.2f\n",
+        warm.frames.at(0.99) > 0 ? cold.frames.at(0.99) / warm.frames.at(0.99) : 0,
+        warm.frames.longest() > 0 ? cold.frames.longest() / warm.frames.longest() : 0);
     return 0;
 }
