@@ -219,6 +219,39 @@ private slots:
             QString::fromStdString(grid.library.path(5)));
     }
 
+    // Under the pointer, a card of a file with text offers to copy it; the button copies that
+    // file's text alone.
+    void copyTextButton()
+    {
+        Grid grid;
+        const std::string path = grid.library.path(3);
+        {
+            auto record = grid.library.fixture.library.store->record(path).value();
+            ExtractedContent content;
+            content.text = "Invoice 2023 total";
+            grid.library.fixture.library.store->updateText({{path, record.modifiedAt, content}});
+        }
+        grid.library.model().reload();
+        grid.library.settle();
+        QVERIFY(grid.load());
+        QVERIFY(!grid.screen.find(QStringLiteral("copyTextButton")));
+        QTest::mouseMove(grid.screen.window(),
+            grid.card(3)->mapToScene({grid.card(3)->width() / 2, 40}).toPoint());
+        QVERIFY(grid.screen.settle());
+        auto* button = grid.screen.find(QStringLiteral("copyTextButton"));
+        QVERIFY(button && button->isVisible());
+        QVERIFY(!grid.screen.screenshot(QStringLiteral("copy-text")).isEmpty());
+        grid.screen.click(button);
+        grid.library.settle();
+        QCOMPARE(grid.library.fixture.environment.recorded->clipboard,
+            std::vector<std::string> {"Invoice 2023 total"});
+        // Hovering a card without text shows no button.
+        QTest::mouseMove(grid.screen.window(),
+            grid.card(4)->mapToScene({grid.card(4)->width() / 2, 40}).toPoint());
+        QVERIFY(grid.screen.settle());
+        QVERIFY(!grid.screen.find(QStringLiteral("copyTextButton")));
+    }
+
 private:
     static QString textOf(QQuickItem* item)
     {

@@ -87,6 +87,8 @@ Item {
 
     Column {
         id: content
+        // Above what the caller lays over the card (a MouseArea), for the copy-text button.
+        z: 1
         x: 7
         y: 7
         width: card.innerSide

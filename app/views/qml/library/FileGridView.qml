@@ -144,6 +144,8 @@ FocusScope {
                     target: null
                 }
 
+                // Beneath the card's content (raised in FileCard), so that its copy-text button
+                // takes its own clicks.
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
