@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -57,11 +58,21 @@ struct Pass {
     // The part of it on the interface thread (the same with the single-threaded software
     // renderer; without the drawing where a render thread draws).
     Samples guiThread;
+    // The processor time the interface thread spent on the frame: the frame's own cost, whatever
+    // else the machine is running at the same time.
+    Samples guiThreadCpu;
     // From one frame's start to the next one's at 60 frames a second: longer than 16.7 ms when
     // what the interface thread did between frames (thumbnails handed over) overran.
     Samples intervals;
     int thumbnails = 0; // cards showing their picture at the end
 };
+
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 int countLoaded(QQuickItem* root)
 {
@@ -97,6 +108,7 @@ Pass scroll(QQuickWindow& window, QQuickItem* grid, double step)
         if (top >= bottom - 0.5)
             break;
         const qint64 start = clock.nsecsElapsed();
+        const double cpuStart = threadCpuMilliseconds();
         if (previousStart >= 0)
             pass.intervals.values.push_back(double(start - previousStart) / 1e6);
         previousStart = start;
@@ -108,6 +120,7 @@ Pass scroll(QQuickWindow& window, QQuickItem* grid, double step)
         if (!swapped && !waitFor([&] { return swapped.load(); }, 30'000))
             break;
         pass.frames.values.push_back(double(clock.nsecsElapsed() - start) / 1e6);
+        pass.guiThreadCpu.values.push_back(threadCpuMilliseconds() - cpuStart);
         // The rest of the frame's time goes to what else waits (thumbnails that arrived), with
         // at least one pass of the event loop.
         do
@@ -123,11 +136,12 @@ Pass scroll(QQuickWindow& window, QQuickItem* grid, double step)
 void print(const char* name, const Pass& pass)
 {
     std::printf("%s frames %zu | frame-ms median %.2f p99 %.2f longest %.2f | gui-thread-ms "
-                "median %.2f p99 %.2f longest %.2f | interval-ms p99 %.2f longest %.2f | "
-                "thumbnails-shown-at-end %d\n",
+                "median %.2f p99 %.2f longest %.2f | gui-thread-cpu-ms median %.2f p99 %.2f "
+                "longest %.2f | interval-ms p99 %.2f longest %.2f | thumbnails-shown-at-end %d\n",
         name, pass.frames.values.size(), pass.frames.at(0.5), pass.frames.at(0.99),
         pass.frames.longest(), pass.guiThread.at(0.5), pass.guiThread.at(0.99),
-        pass.guiThread.longest(), pass.intervals.at(0.99), pass.intervals.longest(),
+        pass.guiThread.longest(), pass.guiThreadCpu.at(0.5), pass.guiThreadCpu.at(0.99),
+        pass.guiThreadCpu.longest(), pass.intervals.at(0.99), pass.intervals.longest(),
         pass.thumbnails);
     std::fflush(stdout);
 }
