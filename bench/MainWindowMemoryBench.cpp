@@ -6,27 +6,18 @@
 //
 // Prints one line per step, `<step> <resident MB>`, then `peak <MB>`.
 
-#include "app/model/AppEnvironment.h"
-#include "app/model/AppModel.h"
-#include "app/platform/FileActions.h"
-#include "app/views/Theme.h"
 #include "app/views/ThumbnailLoader.h"
-#include "app/views/Views.h"
-#include "index/indexer/Indexer.h"
-#include "index/store/IndexStore.h"
+#include "bench/PictureLibrary.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +25,7 @@
 #include <string>
 
 using namespace ambrel;
+using ambrel::bench::waitFor;
 
 namespace {
 
@@ -57,39 +49,11 @@ void report(const char* step)
     std::fflush(stdout);
 }
 
-template<typename Done> bool waitFor(Done done, int timeout = 300'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 void settle(QQuickWindow& window)
 {
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         window.requestUpdate();
-    }
-}
-
-// N photos of 1600 × 1200 under <home>/Pictures, each a little different.
-void writePhotos(const QString& folder, int count)
-{
-    QDir().mkpath(folder);
-    QImage image(1600, 1200, QImage::Format_RGB32);
-    for (int i = 0; i < count; ++i) {
-        image.fill(QColor::fromHsv((i * 37) % 360, 120, 200));
-        QPainter painter(&image);
-        painter.setPen(Qt::white);
-        painter.drawEllipse(QPoint(800, 600), 100 + i % 400, 80 + i % 300);
-        painter.end();
-        image.save(
-            folder + QStringLiteral("/photo-%1.jpg").arg(i, 4, 10, QLatin1Char('0')), "JPG", 80);
     }
 }
 
@@ -116,32 +80,13 @@ int main(int argc, char** argv)
     }
     ThumbnailLoader& loader = ownLoader ? *ownLoader : ThumbnailLoader::shared();
 
-    QTemporaryDir directory;
-    const QString home = directory.filePath(QStringLiteral("home"));
-    const QString pictures = home + QStringLiteral("/Pictures");
-    writePhotos(pictures, files);
-    auto store = std::make_shared<IndexStore>(directory.filePath("index.sqlite").toStdString());
-    const IndexConfiguration configuration(
-        {pictures.toStdString()}, IndexConfiguration::defaultExcludedFolderNames());
-    {
-        Indexer indexer(store, configuration);
-        indexer.start().get();
-    }
-
-    AppEnvironment environment = AppEnvironment::standard({"-AmbrelSkipOnboarding", "YES"});
-    AppModel model(store, configuration, false, environment);
-    FileActions fileActions;
-    Views::prepare();
-    Views::setServices({&model, &fileActions});
-    QQmlEngine engine;
-    Views::setUpEngine(engine);
-    QQuickWindow window;
-    window.resize(1180, 820);
-    Theme::instance()->follow(&window);
+    bench::PictureLibrary library({files, {1600, 1200}, false});
+    AppModel& model = *library.model;
+    QQuickWindow& window = library.window;
     report("start");
 
     model.reload();
-    QQmlComponent component(&engine);
+    QQmlComponent component(&library.engine);
     component.setData("import QtQuick\nimport Ambrel\nContentView {}\n", QUrl());
     std::unique_ptr<QObject> root(component.create());
     auto* content = qobject_cast<QQuickItem*>(root.get());

@@ -82,7 +82,7 @@ struct MainWindow {
     }
     QQuickItem* fileRow(const QString& name)
     {
-        for (QQuickItem* row : shownItems(screen.root(), QStringLiteral("placeholderFileRow"))) {
+        for (QQuickItem* row : shownItems(screen.root(), QStringLiteral("fileCard"))) {
             if (row->property("name").toString() == name)
                 return row;
         }

@@ -232,7 +232,12 @@ private:
                     return found;
             }
         }
+        // Child items were searched above; searching them again through their QObject parent
+        // would visit a tree of depth d up to 2^d times.
         for (QObject* child : object->children()) {
+            auto* childItem = qobject_cast<QQuickItem*>(child);
+            if (childItem && childItem->parentItem() == object)
+                continue;
             if (QObject* found = search(child, objectName))
                 return found;
         }

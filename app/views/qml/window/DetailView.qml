@@ -57,12 +57,7 @@ FocusScope {
 
     Component {
         id: fileBrowserView
-        ScreenPlaceholder {
-            screenName: "FileBrowserView"
-            title: detail.route.title
-            chips: detail.route.showsChips ? detail.window.chips : []
-            listsFiles: true
-        }
+        FileBrowserView { title: detail.route.title; chips: detail.route.showsChips ? detail.window.chips : null }
     }
     Component {
         id: homeView

@@ -1,0 +1,99 @@
+#pragma once
+// FileBrowserModel: the file browser's face of the AppModel for QML — the breadcrumbs, the count
+// line, the sub-heading, the empty state, the filter menus with their choices, labels and
+// states — kept up to date from the model's change signals, and the few operations its
+// controls need. The rules are the plain functions of FileBrowserContent.
+//
+// The browser makes one: FileBrowserModel { model: AppModel; showsChips: browser.chips !== null }.
+// Main thread only.
+
+#include "app/model/AppModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace ambrel {
+
+class FileBrowserModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    // Search results: the browser was given chips (an empty list counts).
+    Q_PROPERTY(bool showsChips READ showsChips WRITE setShowsChips NOTIFY showsChipsChanged)
+    // [{title, link}]: `link` true for an entry that goes to its destination.
+    Q_PROPERTY(QVariantList breadcrumbs READ breadcrumbs NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString headingTitle READ headingTitle NOTIFY changed)
+    Q_PROPERTY(bool showsSaveSearch READ showsSaveSearch NOTIFY changed)
+    Q_PROPERTY(bool showsCollections READ showsCollections NOTIFY changed)
+    // {kind: "filters" | "search" | "nothing" | "indexing", title, description, symbol,
+    // actionTitle}
+    Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY changed)
+    // Menu items [{value, title}]; value "" for "Any Date" / "Any Size".
+    Q_PROPERTY(QVariantList dateChoices READ dateChoices NOTIFY changed)
+    Q_PROPERTY(QVariantList sizeChoices READ sizeChoices NOTIFY changed)
+    Q_PROPERTY(QVariantList sortChoices READ sortChoices NOTIFY changed)
+    // [{title, symbol}], in the order of the model's choices.
+    Q_PROPERTY(QVariantList fromChoices READ fromChoices NOTIFY changed)
+    Q_PROPERTY(QString dateLabel READ dateLabel NOTIFY changed)
+    Q_PROPERTY(QString sizeLabel READ sizeLabel NOTIFY changed)
+    Q_PROPERTY(QString sortLabel READ sortLabel NOTIFY changed)
+    Q_PROPERTY(QString fromLabel READ fromLabel NOTIFY changed)
+    Q_PROPERTY(bool dateActive READ dateActive NOTIFY changed)
+    Q_PROPERTY(bool sizeActive READ sizeActive NOTIFY changed)
+    Q_PROPERTY(bool fromActive READ fromActive NOTIFY changed)
+    Q_PROPERTY(bool showsFromMenu READ showsFromMenu NOTIFY changed)
+    Q_PROPERTY(bool showsClearFilters READ showsClearFilters NOTIFY changed)
+
+public:
+    explicit FileBrowserModel(QObject* parent = nullptr);
+
+    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    bool showsChips() const { return showsChips_; }
+    void setShowsChips(bool shows);
+
+    QVariantList breadcrumbs() const;
+    QString countText() const;
+    QString headingTitle() const;
+    bool showsSaveSearch() const;
+    bool showsCollections() const;
+    QVariantMap emptyState() const;
+    QVariantList dateChoices() const;
+    QVariantList sizeChoices() const;
+    QVariantList sortChoices() const;
+    QVariantList fromChoices() const;
+    QString dateLabel() const;
+    QString sizeLabel() const;
+    QString sortLabel() const;
+    QString fromLabel() const;
+    bool dateActive() const;
+    bool sizeActive() const;
+    bool fromActive() const;
+    bool showsFromMenu() const;
+    bool showsClearFilters() const;
+
+    // Goes to the destination of a breadcrumb entry; an entry without one does nothing.
+    Q_INVOKABLE void openBreadcrumb(int index);
+    // Sets the From filter to the choice at `index` of the model's choices; -1: all sources.
+    Q_INVOKABLE void chooseFrom(int index);
+    // Takes off the date and size ranges, then the From filter.
+    Q_INVOKABLE void clearListFilters();
+
+signals:
+    void modelChanged();
+    void showsChipsChanged();
+    void changed();
+
+private:
+    QPointer<AppModel> model_;
+    bool showsChips_ = false;
+};
+
+// Takes off the list filter's date and size ranges, then the From filter; the model clears the
+// selection and reloads for each value that changed.
+void clearListFilters(AppModel& model);
+
+} // namespace ambrel

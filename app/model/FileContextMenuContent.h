@@ -1,0 +1,47 @@
+#pragma once
+// FileContextMenuContent: the entries of the one context menu for a set of files (grid cards,
+// list rows, home shelves), top to bottom, with their titles and states, and the file its
+// "Quick Look" entry shows.
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ambrel {
+
+struct FileMenuEntry {
+    enum class Action {
+        open,
+        quickLook,
+        showInFileManager,
+        copy,
+        copyPaths,
+        copyText,
+        moveToTrash
+    };
+
+    Action action = Action::open;
+    QString id; // stable name for the views: "open", "quickLook", ...
+    QString title; // localized
+    bool enabled = true;
+    bool destructive = false;
+    bool separatorBefore = false;
+
+    bool operator==(const FileMenuEntry&) const = default;
+};
+
+// "Open", "Quick Look", "Show in File Manager" | "Copy", "Copy Path" (one file) or "Copy Paths",
+// "Copy Text" | "Move to Trash". Every entry acts on all `count` files and is enabled while
+// there is any.
+std::vector<FileMenuEntry> fileContextMenuEntries(std::size_t count);
+
+// The file "Quick Look" shows: the cursor (the file last clicked or moved to) when the menu
+// acts on it, else the file the menu was opened on when it is among them, else the first path.
+std::optional<std::string> menuPreviewPath(const std::set<std::string>& paths,
+    const std::optional<std::string>& cursor, const std::optional<std::string>& clicked);
+
+} // namespace ambrel

@@ -1,0 +1,200 @@
+// The browser's grid of file cards: as many columns as fit the width at the user's card size,
+// cards that grow to fill the row, the header scrolling with them. Clicks select (Ctrl
+// toggles, Shift selects a range from the file last clicked), the arrow keys move a cursor
+// (Shift extends), Space toggles the preview, Return and double-click open, a card drags out as
+// its file, and each card has the file context menu.
+//   FileGridView { files: AppModel.files; header: Component { ... } }
+import QtQuick
+import QtQuick.Controls
+import Ambrel
+
+FocusScope {
+    id: root
+
+    property var files: AppModel.files
+    property Component header
+    property real spacing: 16
+    property real padding: 24
+    readonly property alias controller: controller
+    readonly property var geometry: controller.geometry(grid.width, padding, spacing,
+                                                        AppModel.cardSize)
+    readonly property int columns: geometry.columns
+    readonly property real side: geometry.side
+    // Room below the detail line for a two-line snippet when any card has one.
+    readonly property real cardHeight: {
+        const inner = controller.innerSide(side)
+        const caption = 9 + nameMetrics.height + 2 + detailMetrics.height
+                        + (hasSnippets ? 2 + 2 * detailMetrics.height : 0)
+        return 7 + inner * controller.cardRatio + caption + 10
+    }
+    readonly property bool hasSnippets: controller.hasSnippets
+
+    FileSelectionController {
+        id: controller
+        model: AppModel
+        files: root.files
+    }
+
+    FontMetrics { id: nameMetrics; font: Theme.font("callout", Font.DemiBold) }
+    FontMetrics { id: detailMetrics; font: Theme.font("caption") }
+
+    GridView {
+        id: grid
+        objectName: "fileGrid"
+        anchors.fill: parent
+        focus: true
+        activeFocusOnTab: true
+        clip: true
+        model: root.files
+        leftMargin: root.padding
+        rightMargin: root.padding - root.spacing
+        bottomMargin: root.padding
+        cellWidth: root.side + root.spacing
+        cellHeight: root.cardHeight + root.spacing
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        cacheBuffer: 0
+        ScrollBar.vertical: ScrollBar { objectName: "fileGridScrollBar" }
+
+        header: Item {
+            width: grid.width - root.padding
+            height: headerLoader.height
+            Loader {
+                id: headerLoader
+                x: -root.padding
+                width: grid.width
+                sourceComponent: root.header
+            }
+        }
+
+        // A click where there is no card takes the selection away.
+        MouseArea {
+            objectName: "gridBackground"
+            parent: grid.contentItem
+            x: grid.originX - root.padding
+            y: grid.originY
+            z: -1
+            width: grid.width
+            height: Math.max(grid.contentHeight + grid.bottomMargin, grid.height)
+            onClicked: {
+                grid.forceActiveFocus()
+                controller.clearSelection()
+            }
+        }
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string path
+            required property url url
+            required property string name
+            required property string fileExtension
+            required property var contentType
+            required property string category
+            required property real size
+            required property real modifiedAt
+            required property var addedAt
+            required property bool isScreenshot
+            required property var source
+            required property var sourceHost
+            required property var deviceMake
+            required property var deviceModel
+            required property var duration
+            required property bool hasText
+            required property var snippet
+            required property bool selected
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            FileCard {
+                id: card
+                objectName: "fileCard"
+                side: root.side
+                height: root.cardHeight
+                ratio: controller.cardRatio
+                isSelected: cell.selected
+                path: cell.path
+                url: cell.url
+                name: cell.name
+                fileExtension: cell.fileExtension
+                contentType: cell.contentType
+                category: cell.category
+                size: cell.size
+                modifiedAt: cell.modifiedAt
+                addedAt: cell.addedAt
+                isScreenshot: cell.isScreenshot
+                source: cell.source
+                sourceHost: cell.sourceHost
+                deviceMake: cell.deviceMake
+                deviceModel: cell.deviceModel
+                duration: cell.duration
+                hasText: cell.hasText
+                snippet: cell.snippet
+                canCopyText: true
+                onCopyText: AppModel.copyRecognizedTextOf([cell.path])
+
+                Drag.dragType: Drag.Automatic
+                Drag.supportedActions: Qt.CopyAction
+                Drag.mimeData: card.dragData
+                Drag.active: dragHandler.active
+
+                DragHandler {
+                    id: dragHandler
+                    target: null
+                }
+
+                // Beneath the card's content (raised in FileCard), so that its copy-text button
+                // takes its own clicks.
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: mouse => {
+                        grid.forceActiveFocus()
+                        if (mouse.button === Qt.RightButton) {
+                            contextMenu.show(controller.menuPaths(cell.index), cell.path,
+                                             controller.cursorPath(), card, mouse.x, mouse.y)
+                            return
+                        }
+                        controller.click(cell.index, mouse.modifiers)
+                    }
+                    onDoubleClicked: mouse => {
+                        if (mouse.button === Qt.LeftButton)
+                            FileActions.openFiles([cell.path])
+                    }
+                }
+            }
+        }
+
+        Keys.onPressed: event => {
+            switch (event.key) {
+            case Qt.Key_Space:
+                controller.togglePreview()
+                event.accepted = true
+                return
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+                FileActions.openFiles(controller.selectedPaths())
+                event.accepted = true
+                return
+            }
+            let step = 0
+            if (event.key === Qt.Key_Left) step = -1
+            else if (event.key === Qt.Key_Right) step = 1
+            else if (event.key === Qt.Key_Up) step = -root.columns
+            else if (event.key === Qt.Key_Down) step = root.columns
+            if (step === 0)
+                return
+            const row = controller.move(step, (event.modifiers & Qt.ShiftModifier) !== 0)
+            if (row < 0)
+                return
+            grid.positionViewAtIndex(row, GridView.Contain)
+            event.accepted = true
+        }
+    }
+
+    FileContextMenu {
+        id: contextMenu
+        objectName: "fileContextMenu"
+    }
+}

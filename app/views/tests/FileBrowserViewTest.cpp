@@ -1,0 +1,290 @@
+// The file browser offscreen over a model on a real temporary index: the header of a
+// destination (breadcrumbs, title, count line, sub-heading), grid or list by the model's
+// layout, the header of search results with its chips and "Save Search", every empty state and
+// "Clear Filters" in the empty state and in the filter bar, and the Size menu's choices.
+// Screenshots in light and dark.
+
+#include "app/model/ChipLabel.h"
+#include "app/views/Theme.h"
+#include "app/views/tests/LibraryScreenFixture.h"
+
+#include <QtTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QString("<none>");
+}
+
+bool shown(QQuickItem* item)
+{
+    return item && item->isVisible();
+}
+
+// The browser over a destination, loaded as the main window would make it.
+struct Browser {
+    LibraryScreenFixture library;
+    ScreenHarness screen {QSize(1000, 720)};
+
+    Browser() = default;
+    explicit Browser(const Destination& destination)
+        : library(destination)
+    {
+    }
+
+    bool load(const QString& title, const QVariant& chips = {})
+    {
+        QVariantMap properties {{QStringLiteral("title"), title}};
+        if (chips.isValid())
+            properties.insert(QStringLiteral("chips"), chips);
+        return screen.load(QStringLiteral("FileBrowserView"), properties);
+    }
+    void search(const std::string& text)
+    {
+        library.model().setSearchText(text);
+        library.fixture.environment.scheduler->advance(AppModel::searchDebounce);
+        library.settle();
+    }
+    void settle()
+    {
+        library.settle();
+        QVERIFY(screen.settle());
+    }
+    QQuickItem* find(const char* name) { return screen.find(QString::fromLatin1(name)); }
+};
+
+enum class Setup { sizeFilter, fromFilterSearching, search, nothing, scanning };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class FileBrowserViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+
+    // A category's list: the trail back to the library, the title, the count line, "All
+    // Documents" with the number shown; the grid, then the list when the layout says so.
+    void destinationHeader()
+    {
+        Browser browser(Destination::category(FileCategory::documents));
+        QVERIFY(browser.load(QStringLiteral("Documents")));
+        QCOMPARE(textOf(browser.find("screenTitle")), QString("Documents"));
+        QVERIFY(shown(browser.find("breadcrumbs")));
+        QCOMPARE(textOf(browser.find("breadcrumbLink")), QString("Library"));
+        const auto count = browser.library.model().files().size();
+        QVERIFY(count >= 4);
+        QVERIFY2(
+            textOf(browser.find("countLine")).startsWith(QString("%1 files \u00B7 ").arg(count)),
+            qPrintable(textOf(browser.find("countLine"))));
+        QCOMPARE(textOf(browser.find("headingTitle")), QString("All Documents"));
+        QCOMPARE(textOf(browser.find("countPillText")), QString::number(count));
+        QVERIFY(!shown(browser.find("chipsBar")));
+        QVERIFY(!shown(browser.find("saveSearch")));
+        QVERIFY(!shown(browser.find("clearFilters")));
+        QVERIFY(shown(browser.find("fileGridView")));
+        QCOMPARE(shownItems(browser.screen.root(), "fileCard").size(), int(count));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("grid-light")).isEmpty());
+
+        browser.library.model().setLayout(AppModel::Layout::list);
+        QVERIFY(browser.screen.settle());
+        QVERIFY(shown(browser.find("fileListView")));
+        QVERIFY(!browser.find("fileGridView"));
+        QCOMPARE(shownItems(browser.screen.root(), "fileRow").size(), int(count));
+        QCOMPARE(textOf(browser.find("screenTitle")), QString("Documents"));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("list-light")).isEmpty());
+        setAppearance(browser.screen, QStringLiteral("dark"));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("list-dark")).isEmpty());
+        browser.library.model().setLayout(AppModel::Layout::grid);
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("grid-dark")).isEmpty());
+
+        // A narrow window puts the filter bar below the sub-heading instead of beside it.
+        auto* title = browser.find("headingTitle");
+        auto* bar = browser.find("filterBar");
+        QCOMPARE(bar->mapToScene({0, 0}).y() < title->mapToScene({0, title->height()}).y(), true);
+        browser.screen.window()->resize(480, 720);
+        browser.screen.root()->setSize(browser.screen.window()->size());
+        QVERIFY(browser.screen.settle());
+        QVERIFY(bar->mapToScene({0, 0}).y() >= title->mapToScene({0, title->height()}).y());
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("narrow-dark")).isEmpty());
+
+        // The trail's link goes home.
+        browser.screen.click(browser.find("breadcrumbLink"));
+        QCOMPARE(browser.library.model().destination()->which(), Destination::Case::home);
+    }
+
+    // Search results: the chips as understood, "Save Search" for a query that asks for
+    // something, and a chip's remove button dropping its facet.
+    void searchHeader()
+    {
+        Browser browser;
+        browser.search("pdfs from last week");
+        const auto chips = chipLabels(browser.library.model().query());
+        QCOMPARE(chips.size(), std::size_t(2));
+        QVERIFY(
+            browser.load(QStringLiteral("Results"), QStringList {chips[0].label, chips[1].label}));
+        QVERIFY(shown(browser.find("chipsBar")));
+        QCOMPARE(shownItems(browser.screen.root(), "chip").size(), 2);
+        QVERIFY(!shown(browser.find("breadcrumbs")));
+        QCOMPARE(textOf(browser.find("headingTitle")), QString("Files"));
+        QVERIFY(shown(browser.find("saveSearch")));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("search")).isEmpty());
+        browser.screen.click(browser.find("removeChip"));
+        browser.settle();
+        QCOMPARE(chipLabels(browser.library.model().query()).size(), std::size_t(1));
+        QCOMPARE(browser.library.model().searchText(), std::string("pdfs from last week"));
+
+        browser.screen.click(browser.find("saveSearch"));
+        browser.settle();
+        QCOMPARE(browser.library.model().savedSearches().size(), std::size_t(1));
+    }
+
+    // Chips given but empty (a search that parsed to nothing) still count as results.
+    void emptyChipsAreResults()
+    {
+        Browser browser;
+        browser.search("   ");
+        QVERIFY(browser.load(QStringLiteral("Results"), QStringList {}));
+        QVERIFY(shown(browser.find("chipsBar")));
+        QCOMPARE(shownItems(browser.screen.root(), "chip").size(), 0);
+        QVERIFY(!shown(browser.find("saveSearch")));
+        QCOMPARE(textOf(browser.find("headingTitle")), QString("Files"));
+    }
+
+    void emptyStates_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("clears");
+        const QString filters = "No files match these filters";
+        const QString filtersHelp = "Try another date or size, or clear the filters.";
+        QTest::newRow("size filter") << Setup::sizeFilter << filters << filtersHelp << true;
+        QTest::newRow("only From, during a search")
+            << Setup::fromFilterSearching << filters << filtersHelp << true;
+        QTest::newRow("search") << Setup::search << "No Results for \u201Cqqqzzz\u201D"
+                                << "Check the spelling or try a new search." << false;
+        QTest::newRow("nothing") << Setup::nothing << "Nothing here yet"
+                                 << "" << false;
+        QTest::newRow("scanning") << Setup::scanning << "Indexing\u2026"
+                                  << "Files appear here as Ambrel finds them." << false;
+    }
+    void emptyStates()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        QFETCH(bool, clears);
+        const bool apps = setup == Setup::nothing || setup == Setup::scanning;
+        Browser browser(apps ? Destination::category(FileCategory::apps)
+                             : LibraryScreenFixture::named(Destination::Case::recents));
+        QVariant chips;
+        switch (setup) {
+        case Setup::sizeFilter:
+            browser.library.model().setListFilter({std::nullopt, ListFilter::SizeRange::over1GB});
+            break;
+        case Setup::fromFilterSearching:
+            browser.search("report");
+            browser.library.model().setFromFilter(SourceFilter::known("dropbox"));
+            chips = QStringList {};
+            break;
+        case Setup::search:
+            browser.search("qqqzzz");
+            chips = QStringList {};
+            break;
+        case Setup::nothing:
+            break;
+        case Setup::scanning:
+            browser.library.model().setIndexState(AppModel::IndexState::scanning(5));
+            break;
+        }
+        browser.library.settle();
+        QVERIFY(browser.library.model().files().empty());
+        QVERIFY(browser.load(
+            chips.isValid() ? QStringLiteral("Results") : QStringLiteral("List"), chips));
+        QVERIFY(shown(browser.find("emptyState")));
+        QVERIFY(!browser.find("fileGridView"));
+        QCOMPARE(textOf(browser.find("emptyTitle")), title);
+        QCOMPARE(shown(browser.find("emptyDescription")), !description.isEmpty());
+        if (!description.isEmpty())
+            QCOMPARE(textOf(browser.find("emptyDescription")), description);
+        QCOMPARE(shown(browser.find("emptyClearFilters")), clears);
+        QCOMPARE(shown(browser.find("clearFilters")), clears);
+        QVERIFY(!browser.screen
+                     .screenshot(QString("empty-%1")
+                                     .arg(QTest::currentDataTag())
+                                     .replace(QRegularExpression("[^a-z]+"), "-"))
+                     .isEmpty());
+        if (!clears)
+            return;
+
+        // "Clear Filters" takes every list filter off and the files come back.
+        browser.screen.click(browser.find("emptyClearFilters"));
+        browser.settle();
+        QVERIFY(browser.library.model().listFilter().isEmpty());
+        QVERIFY(!browser.library.model().fromFilter());
+        QVERIFY(!browser.library.model().files().empty());
+        QVERIFY(!shown(browser.find("emptyState")));
+        QVERIFY(shown(browser.find("fileGridView")));
+    }
+
+    // The large files offer only the sizes they can hold; choosing one sets the filter and
+    // "Clear Filters" in the bar takes it off again.
+    void sizeMenu()
+    {
+        Browser browser(LibraryScreenFixture::named(Destination::Case::largeFiles));
+        QVERIFY(browser.load(QStringLiteral("Large Files")));
+        QCOMPARE(textOf(browser.find("sizeMenu")), QString("Any Size"));
+        browser.screen.click(browser.find("sizeMenu"));
+        auto* menu = browser.screen.find<QObject>(QStringLiteral("sizeMenu.items"));
+        QVERIFY(menu->property("visible").toBool());
+        QCOMPARE(menuEntries(menu), (QStringList {"Any Size", "100 MB \u2013 1 GB", "Over 1 GB"}));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("size-menu")).isEmpty());
+        browser.screen.click(browser.find("sizeMenu.item.1"));
+        browser.settle();
+        QCOMPARE(browser.library.model().listFilter().size,
+            std::optional(ListFilter::SizeRange::from100MBTo1GB));
+        QCOMPARE(textOf(browser.find("sizeMenu")), QString("100 MB \u2013 1 GB"));
+        QVERIFY(shown(browser.find("clearFilters")));
+        browser.screen.click(browser.find("clearFilters"));
+        browser.settle();
+        QVERIFY(browser.library.model().listFilter().isEmpty());
+        QVERIFY(!shown(browser.find("clearFilters")));
+    }
+
+    // Relevance is offered while searching only; the From menu shows with two sources.
+    void sortAndFromMenus()
+    {
+        Browser browser;
+        QVERIFY(browser.load(QStringLiteral("Recents")));
+        browser.screen.click(browser.find("sortMenu"));
+        const QStringList sorts
+            = menuEntries(browser.screen.find<QObject>(QStringLiteral("sortMenu.items")));
+        QCOMPARE(sorts.size(), 6);
+        QVERIFY(!sorts.contains("Best match"));
+        browser.screen.key(Qt::Key_Escape);
+        QVERIFY(browser.library.model().fromChoices().size() >= 2);
+        QVERIFY(shown(browser.find("fromMenu")));
+        QCOMPARE(textOf(browser.find("fromMenu")), QString("From: All"));
+        browser.screen.click(browser.find("fromMenu"));
+        const QStringList sources
+            = menuEntries(browser.screen.find<QObject>(QStringLiteral("fromMenu.items")));
+        QCOMPARE(sources.first(), QString("All Sources"));
+        QCOMPARE(sources.at(1), QString("|"));
+        QCOMPARE(sources.size(), int(browser.library.model().fromChoices().size()) + 2);
+        browser.screen.click(browser.find("fromMenu.item.1"));
+        browser.settle();
+        QVERIFY(browser.library.model().fromFilter());
+        QVERIFY(shown(browser.find("clearFilters")));
+    }
+};
+
+QTEST_MAIN(FileBrowserViewTest)
+#include "FileBrowserViewTest.moc"

@@ -1,0 +1,263 @@
+// The file grid offscreen over the recents of a real temporary index (13 files, five columns
+// at 1000 points): clicks with Ctrl and Shift, the arrow keys with and without Shift, Space for
+// the preview and Return to open through the recording opener, the background click, the
+// context menu's entries and its copies on the clipboard, and what a card drags out.
+// Screenshots in light and dark.
+
+#include "app/views/Theme.h"
+#include "app/views/tests/LibraryScreenFixture.h"
+
+#include <QtTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+struct Grid {
+    LibraryScreenFixture library;
+    ScreenHarness screen {QSize(1000, 700)};
+
+    bool load()
+    {
+        if (!screen.load(QStringLiteral("FileGridView")))
+            return false;
+        screen.root()->forceActiveFocus();
+        return screen.settle();
+    }
+    QQuickItem* card(std::size_t row)
+    {
+        return itemForPath(screen.root(), QStringLiteral("fileCard"), library.path(row));
+    }
+    QObject* menu() { return screen.find<QObject>(QStringLiteral("fileContextMenu")); }
+    QQuickItem* menuItem(const char* id)
+    {
+        return screen.find(QStringLiteral("menu.") + QLatin1String(id));
+    }
+    std::set<std::string> selection() { return library.model().selection(); }
+};
+
+} // namespace
+
+class FileGridViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+
+    void layout()
+    {
+        Grid grid;
+        QVERIFY(grid.load());
+        QVERIFY(grid.library.model().files().size() >= 12);
+        QCOMPARE(grid.screen.root()->property("columns").toInt(), 5);
+        QCOMPARE(grid.screen.root()->property("side").toDouble(), 177.0);
+        // The first row's cards stand side by side, 16 apart, from 24 in.
+        const QPointF first = grid.card(0)->mapToScene({0, 0});
+        const QPointF second = grid.card(1)->mapToScene({0, 0});
+        QCOMPARE(first.x(), 24.0);
+        QCOMPARE(second.x() - first.x(), 177.0 + 16.0);
+        QCOMPARE(grid.card(5)->mapToScene({0, 0}).x(), 24.0);
+        QCOMPARE(textOf(grid.card(0)->findChild<QQuickItem*>("cardName")),
+            QString::fromStdString(grid.library.model().files()[0].name));
+        QVERIFY(!grid.screen.screenshot(QStringLiteral("light")).isEmpty());
+        setAppearance(grid.screen, QStringLiteral("dark"));
+        grid.screen.click(grid.card(2));
+        QVERIFY(!grid.screen.screenshot(QStringLiteral("dark")).isEmpty());
+    }
+
+    // Plain, Shift and Ctrl clicks; an open preview follows each click; a click between the
+    // cards clears the selection.
+    void clicks()
+    {
+        Grid grid;
+        QVERIFY(grid.load());
+        grid.screen.click(grid.card(2));
+        QCOMPARE(grid.selection(), grid.library.paths({2}));
+        grid.screen.click(grid.card(6), Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(grid.selection(), grid.library.paths({2, 3, 4, 5, 6}));
+        // Shift again anchors at the file last clicked, not at the set's first path.
+        grid.screen.click(grid.card(8), Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(grid.selection(), grid.library.paths({6, 7, 8}));
+        grid.screen.click(grid.card(7), Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(grid.selection(), grid.library.paths({6, 8}));
+        grid.screen.click(grid.card(1), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(grid.selection(), grid.library.paths({1, 6, 8}));
+        QVERIFY(!grid.library.model().previewURL());
+
+        grid.library.model().setPreviewURL(grid.library.urlOf(1));
+        grid.screen.click(grid.card(4));
+        QCOMPARE(grid.selection(), grid.library.paths({4}));
+        QCOMPARE(grid.library.model().previewURL(), grid.library.urlOf(4));
+        grid.library.model().setPreviewURL(std::nullopt);
+
+        // Between the first and the second card of the first row.
+        const QPointF gap = grid.card(0)->mapToScene({177.0 + 8.0, 40.0});
+        QTest::mouseClick(grid.screen.window(), Qt::LeftButton, {}, gap.toPoint());
+        QVERIFY(grid.screen.settle());
+        QVERIFY(grid.selection().empty());
+    }
+
+    // The arrows move a cursor by a file or a row; Shift adds the files passed over; Up on the
+    // first row goes to the first file; Space toggles the preview of the cursor's file; Return
+    // opens the selection.
+    void keys()
+    {
+        Grid grid;
+        QVERIFY(grid.load());
+        // No cursor yet: the first arrow selects the first file, whatever the arrow.
+        grid.screen.key(Qt::Key_Down);
+        QCOMPARE(grid.selection(), grid.library.paths({0}));
+        grid.screen.key(Qt::Key_Right);
+        QCOMPARE(grid.selection(), grid.library.paths({1}));
+        grid.screen.key(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(grid.selection(), grid.library.paths({1, 2, 3, 4, 5, 6}));
+
+        // The preview shows the cursor's file, the last one moved to.
+        grid.screen.key(Qt::Key_Space);
+        QCOMPARE(grid.library.model().previewURL(), grid.library.urlOf(6));
+        grid.screen.key(Qt::Key_Space);
+        QVERIFY(!grid.library.model().previewURL());
+
+        grid.screen.key(Qt::Key_Return);
+        QSet<QString> opened;
+        for (const QUrl& url : grid.library.fixture.opened)
+            opened << url.toLocalFile();
+        QSet<QString> expected;
+        for (const auto& path : grid.library.paths({1, 2, 3, 4, 5, 6}))
+            expected << QString::fromStdString(path);
+        QCOMPARE(opened, expected);
+
+        grid.screen.key(Qt::Key_Up);
+        QCOMPARE(grid.selection(), grid.library.paths({1}));
+        grid.screen.key(Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(grid.selection(), grid.library.paths({0, 1}));
+        grid.screen.key(Qt::Key_Left);
+        QCOMPARE(grid.selection(), grid.library.paths({0}));
+        // An open preview follows the cursor.
+        grid.library.model().setPreviewURL(grid.library.urlOf(0));
+        grid.screen.key(Qt::Key_Right);
+        QCOMPARE(grid.library.model().previewURL(), grid.library.urlOf(1));
+    }
+
+    // The last row's Down goes to the last file and scrolls it into view.
+    void scrollsToTheCursor()
+    {
+        Grid grid;
+        grid.screen.window()->resize(1000, 300);
+        QVERIFY(grid.load());
+        for (int i = 0; i < 4; ++i)
+            grid.screen.key(Qt::Key_Down);
+        const std::size_t last = grid.library.model().files().size() - 1;
+        QCOMPARE(grid.selection(), grid.library.paths({last}));
+        auto* view = grid.screen.find(QStringLiteral("fileGrid"));
+        QVERIFY(view->property("contentY").toDouble() > 0);
+        QQuickItem* card = grid.card(last);
+        QVERIFY(card);
+        const QPointF bottom = card->mapToItem(view, QPointF(0, card->height()));
+        QVERIFY(bottom.y() <= view->height() + 0.5);
+    }
+
+    // A card outside the selection: the menu acts on it alone ("Copy Path") and leaves the
+    // selection; a card inside a selection of three: on all three ("Copy Paths").
+    void contextMenu()
+    {
+        Grid grid;
+        QVERIFY(grid.load());
+        grid.screen.click(grid.card(0));
+        grid.screen.click(grid.card(2), Qt::LeftButton, Qt::ShiftModifier);
+        const auto three = grid.library.paths({0, 1, 2});
+        QCOMPARE(grid.selection(), three);
+
+        grid.screen.click(grid.card(7), Qt::RightButton);
+        QCOMPARE(grid.selection(), three);
+        QCOMPARE(menuEntries(grid.menu()),
+            (QStringList {"Open", "Quick Look", "Show in File Manager", "|", "Copy", "Copy Path",
+                "Copy Text", "|", "Move to Trash"}));
+        QVERIFY(!grid.screen.screenshot(QStringLiteral("menu")).isEmpty());
+        grid.screen.click(grid.menuItem("copyPaths"));
+        QCOMPARE(clipboardText(), QString::fromStdString(grid.library.path(7)));
+        QCOMPARE(grid.selection(), three);
+
+        grid.screen.click(grid.card(1), Qt::RightButton);
+        QCOMPARE(menuEntries(grid.menu()),
+            (QStringList {"Open", "Quick Look", "Show in File Manager", "|", "Copy", "Copy Paths",
+                "Copy Text", "|", "Move to Trash"}));
+        grid.screen.click(grid.menuItem("copyPaths"));
+        QStringList sorted;
+        for (const auto& path : three)
+            sorted << QString::fromStdString(path);
+        sorted.sort();
+        QCOMPARE(clipboardText(), sorted.join('\n'));
+
+        // Quick Look shows the cursor's file (the last clicked), not the set's first path.
+        grid.screen.click(grid.card(1), Qt::RightButton);
+        grid.screen.click(grid.menuItem("quickLook"));
+        QCOMPARE(grid.library.model().previewURL(), grid.library.urlOf(2));
+
+        grid.screen.click(grid.card(1), Qt::RightButton);
+        grid.screen.click(grid.menuItem("showInFileManager"));
+        QCOMPARE(grid.library.fixture.shown.size(), 1);
+        QCOMPARE(grid.library.fixture.shown.first().size(), 3);
+    }
+
+    // A double click opens that file alone; a card drags out its own file whatever else is
+    // selected.
+    void openAndDrag()
+    {
+        Grid grid;
+        QVERIFY(grid.load());
+        grid.screen.click(grid.card(0));
+        grid.screen.click(grid.card(3), Qt::LeftButton, Qt::ShiftModifier);
+        const QVariantMap data = grid.card(2)->property("dragData").toMap();
+        QCOMPARE(data.value("text/uri-list").toString(),
+            QString::fromStdString(grid.library.model().files()[2].url()) + "\r\n");
+        grid.screen.doubleClick(grid.card(5));
+        QCOMPARE(grid.library.fixture.opened.size(), 1);
+        QCOMPARE(grid.library.fixture.opened.first().toLocalFile(),
+            QString::fromStdString(grid.library.path(5)));
+    }
+
+    // Under the pointer, a card of a file with text offers to copy it; the button copies that
+    // file's text alone.
+    void copyTextButton()
+    {
+        Grid grid;
+        const std::string path = grid.library.path(3);
+        {
+            auto record = grid.library.fixture.library.store->record(path).value();
+            ExtractedContent content;
+            content.text = "Invoice 2023 total";
+            grid.library.fixture.library.store->updateText({{path, record.modifiedAt, content}});
+        }
+        grid.library.model().reload();
+        grid.library.settle();
+        QVERIFY(grid.load());
+        QVERIFY(!grid.screen.find(QStringLiteral("copyTextButton")));
+        QTest::mouseMove(grid.screen.window(),
+            grid.card(3)->mapToScene({grid.card(3)->width() / 2, 40}).toPoint());
+        QVERIFY(grid.screen.settle());
+        auto* button = grid.screen.find(QStringLiteral("copyTextButton"));
+        QVERIFY(button && button->isVisible());
+        QVERIFY(!grid.screen.screenshot(QStringLiteral("copy-text")).isEmpty());
+        grid.screen.click(button);
+        grid.library.settle();
+        QCOMPARE(grid.library.fixture.environment.recorded->clipboard,
+            std::vector<std::string> {"Invoice 2023 total"});
+        // Hovering a card without text shows no button.
+        QTest::mouseMove(grid.screen.window(),
+            grid.card(4)->mapToScene({grid.card(4)->width() / 2, 40}).toPoint());
+        QVERIFY(grid.screen.settle());
+        QVERIFY(!grid.screen.find(QStringLiteral("copyTextButton")));
+    }
+
+private:
+    static QString textOf(QQuickItem* item)
+    {
+        return item ? item->property("text").toString() : QString();
+    }
+};
+
+QTEST_MAIN(FileGridViewTest)
+#include "FileGridViewTest.moc"

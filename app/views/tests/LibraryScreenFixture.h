@@ -1,0 +1,107 @@
+#pragma once
+// For the library screens' tests: a model over the temporary index showing one destination's
+// list, and helpers that find the shown items by objectName and read a context menu.
+
+#include "app/views/tests/ScreenHarness.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickItem>
+
+#include <functional>
+
+namespace ambrel::test {
+
+struct LibraryScreenFixture {
+    ScreenFixture fixture;
+
+    LibraryScreenFixture()
+        : LibraryScreenFixture(named(Destination::Case::recents))
+    {
+    }
+    // A destination of the sidebar by its case (out of line, so no copy of an inline factory's
+    // variant is inlined into the test).
+    static Destination named(Destination::Case which)
+    {
+        for (const Destination& destination : Destination::all()) {
+            if (destination.which() == which)
+                return destination;
+        }
+        throw std::logic_error("no such destination in the sidebar");
+    }
+    explicit LibraryScreenFixture(const Destination& destination)
+    {
+        fixture.model->setDestination(destination);
+        fixture.model->reload();
+        settle();
+    }
+
+    AppModel& model() { return *fixture.model; }
+    void settle() { QVERIFY(fixture.environment.jobs->settle()); }
+    const std::string& path(std::size_t row) const { return fixture.model->files().at(row).path; }
+    std::set<std::string> paths(std::initializer_list<std::size_t> rows) const
+    {
+        std::set<std::string> set;
+        for (std::size_t row : rows)
+            set.insert(path(row));
+        return set;
+    }
+    std::optional<std::string> urlOf(std::size_t row) const
+    {
+        return fixture.model->files().at(row).url();
+    }
+};
+
+// Visible items with this objectName, in tree order.
+inline QList<QQuickItem*> shownItems(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> found;
+    if (!root || !root->isVisible())
+        return found;
+    if (root->objectName() == name)
+        found << root;
+    for (QQuickItem* child : root->childItems())
+        found << shownItems(child, name);
+    return found;
+}
+
+// The shown item with this objectName whose `path` property is `path`.
+inline QQuickItem* itemForPath(QQuickItem* root, const QString& name, const std::string& path)
+{
+    for (QQuickItem* item : shownItems(root, name)) {
+        if (item->property("path").toString() == QString::fromStdString(path))
+            return item;
+    }
+    return nullptr;
+}
+
+// The entries of an open menu, top to bottom: their texts, "|" for a separator.
+inline QStringList menuEntries(QObject* menu)
+{
+    QStringList entries;
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (!item || !item->isVisible())
+            continue;
+        const QString text = item->property("text").toString();
+        entries << (text.isEmpty() ? QStringLiteral("|") : text);
+    }
+    return entries;
+}
+
+// Switches the look and paints the window as the detail area would be behind the screen.
+inline void setAppearance(ScreenHarness& screen, const QString& appearance)
+{
+    Theme::instance()->setAppearance(appearance);
+    screen.window()->setColor(Theme::instance()->contentBackground());
+    screen.settle();
+}
+
+inline QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace ambrel::test
