@@ -73,6 +73,9 @@ CrashReportMailer desktopMailer(FileActions& files)
     };
 }
 
+// How long indexing waits for the main window's first frame at most.
+constexpr int firstFrameWaitMs = 10000;
+
 } // namespace
 
 AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
@@ -161,10 +164,28 @@ void AppDelegate::start()
     // Closing the main window is decided here, not by Qt's last-window rule.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The model's first load reads the index on worker threads while the window is made, so
-    // the window's first frames can show the home screen filled.
+    // the window's first frames can show the home screen filled. The user sees the index as it
+    // stands first: the full scan (a walk and a stat of every file) waits for the first frame
+    // rather than competing with making and showing the window.
+    model_->holdIndexing(true);
     model_->start();
     showMainWindow();
+    startIndexingAfterFirstFrame();
     QTimer::singleShot(0, this, &AppDelegate::launch);
+}
+
+void AppDelegate::startIndexingAfterFirstFrame()
+{
+    if (!mainWindow_) {
+        model_->holdIndexing(false);
+        return;
+    }
+    auto letGo = [this] { model_->holdIndexing(false); };
+    // Emitted on the render thread; the model is let go on this one.
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, letGo,
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // A window that is never drawn (kept hidden by the window manager) holds nothing back.
+    QTimer::singleShot(firstFrameWaitMs, this, letGo);
 }
 
 void AppDelegate::launch()

@@ -94,6 +94,8 @@ protected:
 private:
     void launch();
     void askAboutCrashReport();
+    // Lets the model's indexing go once the main window has shown its first frame.
+    void startIndexingAfterFirstFrame();
     QQuickWindow* createWindow(const char* file);
     void bringForward(QQuickWindow* window);
 

@@ -467,7 +467,7 @@ void AppModel::start(std::function<void()> finished)
     });
     drainIndexerEvents();
     reload();
-    if (!showsOnboarding_) {
+    if (!showsOnboarding_ && !indexingHeld_) {
         setIndexingStarted(true);
         awaitEngine(indexer_->start(), std::move(finished));
     } else if (finished) {
@@ -478,10 +478,16 @@ void AppModel::start(std::function<void()> finished)
 void AppModel::startIndexingIfAllowed()
 {
     ChangeScope scope(*this);
-    if (!started_ || showsOnboarding_ || indexingStarted_)
+    if (!started_ || showsOnboarding_ || indexingHeld_ || indexingStarted_)
         return;
     setIndexingStarted(true);
     awaitEngine(indexer_->start(), {});
+}
+
+void AppModel::holdIndexing(bool held)
+{
+    indexingHeld_ = held;
+    startIndexingIfAllowed();
 }
 
 void AppModel::finishOnboarding()
@@ -554,8 +560,8 @@ void AppModel::handleIndexerEvent(const Indexer::Event& event)
     case Kind::storeFailed:
         // What could not be written waits for the next event or scan; the user should still
         // learn that the index is not keeping up (a full disk, a read-only or locked file).
-        showToast(localizedWithTexts("Could not update the index: %@",
-                      {QString::fromStdString(event.message)})
+        showToast(localizedWithTexts(
+                      "Could not update the index: %@", {QString::fromStdString(event.message)})
                       .toStdString(),
             "exclamationmark.triangle");
         break;

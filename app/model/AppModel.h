@@ -187,11 +187,16 @@ public:
     // --- Index lifecycle ---
 
     // Once per model: follows the indexer's events, reloads, and unless onboarding is showing
-    // starts indexing. `finished` runs on the main thread when the first full scan has ended,
-    // or at once when indexing waits or start already ran.
+    // or indexing is held starts indexing. `finished` runs on the main thread when the first full
+    // scan has ended, or at once when indexing waits or start already ran.
     void start(std::function<void()> finished = {});
-    // Starts the indexer when start ran, onboarding is not showing and it has not started yet.
+    // Starts the indexer when start ran, onboarding is not showing, nothing holds it back and it
+    // has not started yet.
     void startIndexingIfAllowed();
+    // While held, indexing waits as it does for onboarding; letting go starts it when allowed.
+    // The application holds it until its window's first frame, so the first full scan does not
+    // compete with the home screen's first load and the window's making.
+    void holdIndexing(bool held);
     // Records that onboarding is done, hides it and starts indexing when allowed.
     Q_INVOKABLE void finishOnboarding();
     // Deletes every row and scans again; `finished` runs when that scan has ended.
@@ -579,6 +584,7 @@ private:
     TaskHandle toastTask_;
     std::optional<std::string> pendingSelection_;
     bool indexingStarted_ = false;
+    bool indexingHeld_ = false;
 
     // Plain.
     std::shared_ptr<MainThreadHandoff> handoff_;

@@ -10,6 +10,9 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <memory>
+
 using namespace ambrel;
 
 namespace {
@@ -59,7 +62,7 @@ private slots:
         QVERIFY(delegate.mainWindow());
         QTRY_VERIFY_WITH_TIMEOUT(delegate.mainWindow()->isVisible(), 30000);
         QCOMPARE(delegate.mainWindow()->size(), QSize(1180, 760));
-        QVERIFY(delegate.model()->indexingStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->indexingStarted(), 30000);
         // The launch sequence runs once the event loop does: the hot key is registered.
         QTRY_VERIFY_WITH_TIMEOUT(delegate.shell()->hotKey(), 30000);
 
@@ -76,6 +79,29 @@ private slots:
         delegate.openShortcuts();
         QCOMPARE(QGuiApplication::topLevelWindows().size(), windows + 2);
         Theme::instance()->setAppearance("system");
+    }
+
+    // The home screen of the index as it stands comes first: the scan starts once the main
+    // window has shown its first frame, and then without waiting for anything else.
+    void indexingStartsAfterTheWindowsFirstFrame()
+    {
+        Session session;
+        AppDelegate delegate(session.arguments());
+        QVERIFY(!delegate.failed());
+        auto swapped = std::make_shared<std::atomic<bool>>(false);
+        bool swappedBeforeIndexing = false;
+        connect(delegate.model(), &AppModel::indexingStartedChanged, this,
+            [&] { swappedBeforeIndexing = swapped->load(); });
+        delegate.start();
+        QVERIFY(delegate.model()->started());
+        QVERIFY(!delegate.model()->indexingStarted());
+        connect(
+            delegate.mainWindow(), &QQuickWindow::frameSwapped, this,
+            [swapped] { swapped->store(true); }, Qt::DirectConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->indexingStarted(), 30000);
+        QVERIFY(swappedBeforeIndexing);
+        // The scan it started finds the tree's file.
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->stats().total().count == 1, 30000);
     }
 
     void laterLaunchesRaiseTheWindowOrToggleThePanel()

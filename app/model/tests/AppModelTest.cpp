@@ -192,6 +192,52 @@ private slots:
         QCOMPARE(index.environment.engine->startCount, 1);
     }
 
+    // Steps in order, each with the engine's start count after it: the hold keeps indexing back
+    // like onboarding does, whichever comes first, and indexing starts once when both are done.
+    void holdingIndexingDefersItsStart_data()
+    {
+        QTest::addColumn<bool>("onboarding");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("starts");
+        QTest::newRow("held, started, let go")
+            << false << QStringList {"hold", "start", "letGo", "letGo"} << QList<int> {0, 0, 1, 1};
+        QTest::newRow("let go before start")
+            << false << QStringList {"hold", "letGo", "start"} << QList<int> {0, 0, 1};
+        QTest::newRow("held again after indexing started")
+            << false << QStringList {"start", "hold", "letGo"} << QList<int> {1, 1, 1};
+        QTest::newRow("onboarding ends while held")
+            << true << QStringList {"hold", "start", "finishOnboarding", "letGo"}
+            << QList<int> {0, 0, 0, 1};
+        QTest::newRow("let go while onboarding shows")
+            << true << QStringList {"hold", "start", "letGo", "finishOnboarding"}
+            << QList<int> {0, 0, 0, 1};
+    }
+
+    void holdingIndexingDefersItsStart()
+    {
+        QFETCH(bool, onboarding);
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, starts);
+        EmptyIndex index;
+        auto model = index.model(onboarding);
+        bool finished = false;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            if (steps[i] == "hold")
+                model->holdIndexing(true);
+            else if (steps[i] == "letGo")
+                model->holdIndexing(false);
+            else if (steps[i] == "start")
+                model->start([&] { finished = true; });
+            else
+                model->finishOnboarding();
+            QVERIFY2(index.environment.engine->startCount == starts[i], qPrintable(steps[i]));
+            QCOMPARE(model->indexingStarted(), starts[i] == 1);
+        }
+        // A start that leaves indexing to later has nothing to wait for; one that starts it
+        // waits for the scan.
+        QCOMPARE(finished, starts[steps.indexOf("start")] == 0);
+    }
+
     void startFinishesWhenTheFirstScanHasEnded()
     {
         EmptyIndex index;

@@ -212,6 +212,8 @@ private slots:
 
         auto* inspector = window.screen.find("inspectorView");
         QVERIFY(!inspector->isVisible());
+        // Its parts are made when it first shows, not with the window.
+        QVERIFY(!window.screen.find("fileInspector"));
         window.screen.click(window.screen.find("inspectorButton"));
         QVERIFY(window.model().showsInspector());
         QVERIFY(inspector->isVisible());
@@ -258,6 +260,8 @@ private slots:
         window.screen.click(window.row("Documents"));
         window.settle();
         window.screen.click(window.fileRow("notes.txt"));
+        // The window is made for the first preview, not with the main window.
+        QVERIFY(!window.screen.find<QQuickWindow>("previewWindow"));
         window.screen.key(Qt::Key_Space);
         auto* previewWindow = window.screen.find<QQuickWindow>("previewWindow");
         QVERIFY(previewWindow);

@@ -135,9 +135,23 @@ Item {
         anchors.bottomMargin: 24
     }
 
-    PreviewWindow {
-        objectName: "previewWindow"
-        window: content.windowModel
+    // Made the first time a preview opens and kept afterwards: a window of its own with its
+    // pictures is no part of the first frame.
+    readonly property bool previewing: windowModel.previewFile.url !== undefined
+    onPreviewingChanged: {
+        if (previewing)
+            previewLoader.active = true
+    }
+    Component.onCompleted: previewLoader.active = previewing
+
+    Loader {
+        id: previewLoader
+        active: false
+        sourceComponent: PreviewWindow {
+            objectName: "previewWindow"
+            window: content.windowModel
+            transientParent: content.Window.window
+        }
     }
 
     Shortcut {
