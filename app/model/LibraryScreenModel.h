@@ -27,7 +27,8 @@ public:
     static QString showAllTitle();
     // The columns of a tile grid in that width (AdaptiveGrid): {columns, columnWidth, width,
     // inset}.
-    Q_INVOKABLE QVariantMap grid(double available, double minimum, double maximum, double spacing) const;
+    Q_INVOKABLE QVariantMap grid(
+        double available, double minimum, double maximum, double spacing) const;
 
 signals:
     void modelChanged();

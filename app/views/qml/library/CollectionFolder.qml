@@ -12,7 +12,9 @@ Item {
     // CollectionsSectionModel.folders[i]
     required property var item
     required property QtObject shapes
-    property bool hovered: false
+    // The pointer is over the folder's outline (not merely its box).
+    readonly property bool hovered: pointer.containsMouse
+                                    && pointer.inside(pointer.mouseX, pointer.mouseY)
 
     signal clicked()
 
@@ -121,8 +123,6 @@ Item {
             return folder.shapes.folderContains(folder.width, folder.height, x, y)
         }
 
-        onPositionChanged: (mouse) => folder.hovered = inside(mouse.x, mouse.y)
-        onExited: folder.hovered = false
         onPressed: (mouse) => mouse.accepted = inside(mouse.x, mouse.y)
         onClicked: folder.clicked()
     }
