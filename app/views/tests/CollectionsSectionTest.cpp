@@ -158,6 +158,29 @@ private slots:
         QVERIFY(qAbs(opacity() - 0.28) < 0.01);
     }
 
+    // In the main window the section sits in the browser of a category, and goes while the
+    // browser shows search results.
+    void inTheBrowserExceptOverResults()
+    {
+        ScreenFixture fixture;
+        ScreenHarness screen({1180, 820});
+        fixture.model->setDestination(Destination::category(FileCategory::documents));
+        QVERIFY(fixture.environment.jobs->settle());
+        QVERIFY(screen.load(QStringLiteral("ContentView")));
+        QCOMPARE(shown(screen.root(), "CollectionsSection").size(), 1);
+        QCOMPARE(shown(screen.root(), "collectionFolder").size(),
+            static_cast<qsizetype>(fixture.model->collections().size()));
+        screen.screenshot("browser");
+
+        fixture.model->setSearchText("budget");
+        QVERIFY(screen.settle());
+        QVERIFY(shown(screen.root(), "CollectionsSection").isEmpty());
+        fixture.environment.scheduler->advance(AppModel::searchDebounce);
+        QVERIFY(fixture.environment.jobs->settle());
+        QVERIFY(screen.settle());
+        QVERIFY(shown(screen.root(), "CollectionsSection").isEmpty());
+    }
+
     // A category without collections shows nothing at all.
     void noCollections()
     {

@@ -1,6 +1,7 @@
 // The collections of the shown category, under the file browser's header: "Collections" with
 // their number, then one folder per collection in columns between 190 and 360 points wide,
-// from the leading edge. A folder opens its collection. Takes no room while there are none.
+// from the leading edge. A folder opens its collection. Takes no room while there are none, or
+// while its host says it should not show (the browser showing search results).
 import QtQuick
 import Ambrel
 
@@ -8,7 +9,10 @@ Column {
     id: section
     objectName: "CollectionsSection"
 
-    visible: collections.count > 0
+    // The host shows it: false while the browser shows search results.
+    property bool shown: true
+
+    visible: shown && collections.count > 0
     spacing: 14
 
     // Held as a plain object: the grid and the folders read it untyped.
