@@ -6,29 +6,13 @@
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 using namespace ambrel;
 using namespace ambrel::test;
 
 namespace {
-
-QString textOf(QObject* item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
-QList<QQuickItem*> shown(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> found;
-    if (!root || !root->isVisible())
-        return found;
-    if (root->objectName() == name)
-        found << root;
-    for (QQuickItem* child : root->childItems())
-        found << shown(child, name);
-    return found;
-}
 
 // Makes the fixture's file a real picture: a gradient, so that its thumbnail shows.
 void paintPicture(const std::string& path)
@@ -64,10 +48,7 @@ struct Section {
         QVERIFY(fixture.environment.jobs->settle());
         screen.settle();
     }
-    QList<QQuickItem*> folders()
-    {
-        return shown(screen.root(), QStringLiteral("collectionFolder"));
-    }
+    QList<QQuickItem*> folders() { return screen.shown(QStringLiteral("collectionFolder")); }
     QPoint at(QQuickItem* item, double x, double y)
     {
         return item->mapToScene(QPointF(x, y)).toPoint();
@@ -99,18 +80,27 @@ private slots:
         QVERIFY(!collections.empty());
         const auto folders = section.folders();
         QCOMPARE(folders.size(), static_cast<qsizetype>(collections.size()));
-        QCOMPARE(textOf(section.screen.find("collectionsTitle")), QString("Collections"));
-        QCOMPARE(textOf(section.screen.find("countPillText")), QString::number(collections.size()));
+        QCOMPARE(
+            ScreenHarness::textOf(section.screen.find("collectionsTitle")), QString("Collections"));
+        QCOMPARE(ScreenHarness::textOf(section.screen.find("countPillText")),
+            QString::number(collections.size()));
         for (qsizetype i = 0; i < folders.size(); ++i) {
             const auto& summary = collections.at(static_cast<std::size_t>(i)).summary;
             QQuickItem* folder = folders.at(i);
-            QCOMPARE(textOf(folder->findChild<QQuickItem*>("folderCount")),
+            QCOMPARE(ScreenHarness::textOf(folder->findChild<QQuickItem*>("folderCount")),
                 summary.count == 1 ? QString("1 file") : QString("%1 files").arg(summary.count));
-            QCOMPARE(shown(folder, "stackThumbnail").size(),
+            QCOMPARE(section.screen.shown("stackThumbnail", folder).size(),
                 static_cast<qsizetype>(summary.samples.size()));
             QVERIFY(!folder->findChild<QQuickItem*>("stackMore")->isVisible());
-            QVERIFY(folder->property("Accessible.name").isNull()
-                || !folder->property("Accessible.name").toString().isEmpty());
+            // One accessible button: "Screenshots, 1 file, 600 KB".
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(folder);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), QAccessible::Button);
+            const QStringList parts {
+                ScreenHarness::textOf(folder->findChild<QQuickItem*>("folderTitle")),
+                ScreenHarness::textOf(folder->findChild<QQuickItem*>("folderCount")),
+                ScreenHarness::textOf(folder->findChild<QQuickItem*>("folderSize"))};
+            QCOMPARE(accessible->text(QAccessible::Name), parts.join(", "));
         }
         QVERIFY(!section.screen.screenshot("light").isEmpty());
     }
@@ -167,18 +157,18 @@ private slots:
         fixture.model->setDestination(Destination::category(FileCategory::documents));
         QVERIFY(fixture.environment.jobs->settle());
         QVERIFY(screen.load(QStringLiteral("ContentView")));
-        QCOMPARE(shown(screen.root(), "CollectionsSection").size(), 1);
-        QCOMPARE(shown(screen.root(), "collectionFolder").size(),
+        QCOMPARE(screen.shown("CollectionsSection").size(), 1);
+        QCOMPARE(screen.shown("collectionFolder").size(),
             static_cast<qsizetype>(fixture.model->collections().size()));
         screen.screenshot("browser");
 
         fixture.model->setSearchText("budget");
         QVERIFY(screen.settle());
-        QVERIFY(shown(screen.root(), "CollectionsSection").isEmpty());
+        QVERIFY(screen.shown("CollectionsSection").isEmpty());
         fixture.environment.scheduler->advance(AppModel::searchDebounce);
         QVERIFY(fixture.environment.jobs->settle());
         QVERIFY(screen.settle());
-        QVERIFY(shown(screen.root(), "CollectionsSection").isEmpty());
+        QVERIFY(screen.shown("CollectionsSection").isEmpty());
     }
 
     // A category without collections shows nothing at all.

@@ -14,23 +14,6 @@ Q_DECLARE_METATYPE(ambrel::SourceFilter)
 
 namespace {
 
-QString textOf(QObject* item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
-QList<QQuickItem*> shown(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> found;
-    if (!root || !root->isVisible())
-        return found;
-    if (root->objectName() == name)
-        found << root;
-    for (QQuickItem* child : root->childItems())
-        found << shown(child, name);
-    return found;
-}
-
 // The downloads screen's destination, as the sidebar lists it.
 const Destination& downloadsDestination()
 {
@@ -60,7 +43,7 @@ struct Downloads {
         QVERIFY(fixture.environment.jobs->settle());
         screen.settle();
     }
-    QList<QQuickItem*> tiles() { return shown(screen.root(), QStringLiteral("sourceTile")); }
+    QList<QQuickItem*> tiles() { return screen.shown(QStringLiteral("sourceTile")); }
     QStringList tileTitles()
     {
         QStringList titles;
@@ -89,13 +72,14 @@ private slots:
     {
         Downloads downloads;
         QVERIFY(downloads.load());
-        QCOMPARE(textOf(downloads.screen.find("downloadsTitle")), QString("Downloaded From"));
-        QVERIFY2(
-            textOf(downloads.screen.find("downloadsHeader")).startsWith("4 files · 4 sources · "),
-            qPrintable(textOf(downloads.screen.find("downloadsHeader"))));
+        QCOMPARE(ScreenHarness::textOf(downloads.screen.find("downloadsTitle")),
+            QString("Downloaded From"));
+        QVERIFY2(ScreenHarness::textOf(downloads.screen.find("downloadsHeader"))
+                     .startsWith("4 files · 4 sources · "),
+            qPrintable(ScreenHarness::textOf(downloads.screen.find("downloadsHeader"))));
         // Equal counts: the larger total first (Slack's installer).
         QCOMPARE(downloads.tileTitles(), (QStringList {"Slack", "Gmail", "Any website"}));
-        QVERIFY(shown(downloads.screen.root(), "downloadsEmpty").isEmpty());
+        QVERIFY(downloads.screen.shown("downloadsEmpty").isEmpty());
         for (QQuickItem* tile : downloads.tiles())
             QVERIFY(tile->property("caption").toString().startsWith("Latest "));
         QCOMPARE(downloads.tiles().last()->property("symbol").toString(), QString("globe"));
@@ -104,7 +88,7 @@ private slots:
 
         auto* shelf = downloads.screen.find("downloadedShelf");
         QVERIFY(shelf->isVisible());
-        QCOMPARE(shown(shelf, "shelfCard").size(), 4);
+        QCOMPARE(downloads.screen.shown("shelfCard", shelf).size(), 4);
         QVERIFY(!downloads.screen.screenshot("light").isEmpty());
     }
 
@@ -142,11 +126,12 @@ private slots:
     {
         Downloads downloads(false);
         QVERIFY(downloads.load());
-        QCOMPARE(textOf(downloads.screen.find("downloadsHeader")),
+        QCOMPARE(ScreenHarness::textOf(downloads.screen.find("downloadsHeader")),
             QString("0 files · 0 sources · Zero KB"));
         QVERIFY(downloads.tiles().isEmpty());
         QVERIFY(downloads.screen.find("downloadsEmpty")->isVisible());
-        QCOMPARE(textOf(downloads.screen.find("downloadsEmptyTitle")), QString("No downloads yet"));
+        QCOMPARE(ScreenHarness::textOf(downloads.screen.find("downloadsEmptyTitle")),
+            QString("No downloads yet"));
         QVERIFY(!downloads.screen.find("downloadedShelf")->isVisible());
         downloads.screen.screenshot("empty");
     }

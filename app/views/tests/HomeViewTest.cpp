@@ -13,24 +13,6 @@ using namespace ambrel::test;
 
 namespace {
 
-QString textOf(QObject* item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
-// Visible items with this objectName, in tree order.
-QList<QQuickItem*> shown(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> found;
-    if (!root || !root->isVisible())
-        return found;
-    if (root->objectName() == name)
-        found << root;
-    for (QQuickItem* child : root->childItems())
-        found << shown(child, name);
-    return found;
-}
-
 QQuickItem* withTitle(const QList<QQuickItem*>& items, const QString& title)
 {
     for (QQuickItem* item : items) {
@@ -66,7 +48,7 @@ struct Home {
     QQuickItem* shelf(const QString& name) { return screen.find(name); }
     QQuickItem* card(const QString& shelfName, const QString& file)
     {
-        return withTitle(shown(shelf(shelfName), QStringLiteral("shelfCard")), file);
+        return withTitle(screen.shown(QStringLiteral("shelfCard"), shelf(shelfName)), file);
     }
     // A report of two cards: the installer and the screenshot of the fixture.
     void addReport()
@@ -115,16 +97,16 @@ private slots:
         QFETCH(QString, category);
         Home home;
         QVERIFY(home.load());
-        const auto tiles = shown(home.screen.root(), "categoryTile");
+        const auto tiles = home.screen.shown("categoryTile");
         QStringList titles;
         for (QQuickItem* tile : tiles)
             titles << tile->property("title").toString();
         QCOMPARE(
             titles, (QStringList {"Images", "Videos", "Music", "Documents", "Archives", "Apps"}));
         const LibraryStats::Bucket total = home.model().stats().total();
-        QVERIFY(textOf(home.screen.find("homeTotals"))
+        QVERIFY(ScreenHarness::textOf(home.screen.find("homeTotals"))
                     .startsWith(QString::number(total.count) + " files · "));
-        QCOMPARE(textOf(home.screen.find("homeTitle")), QString("Your library"));
+        QCOMPARE(ScreenHarness::textOf(home.screen.find("homeTitle")), QString("Your library"));
 
         QQuickItem* tile = withTitle(tiles, title);
         QVERIFY(tile);
@@ -143,14 +125,14 @@ private slots:
     {
         Home home(false);
         QVERIFY(home.load());
-        QCOMPARE(
-            textOf(home.screen.find("homeTotals")), QString("0 files · Zero KB in your folders"));
-        const auto tiles = shown(home.screen.root(), "categoryTile");
+        QCOMPARE(ScreenHarness::textOf(home.screen.find("homeTotals")),
+            QString("0 files · Zero KB in your folders"));
+        const auto tiles = home.screen.shown("categoryTile");
         QCOMPARE(tiles.size(), 6);
         for (QQuickItem* tile : tiles)
             QCOMPARE(tile->property("detail").toString(), QString("0 · Zero KB"));
-        QVERIFY(shown(home.screen.root(), "cleanupBanner").isEmpty());
-        QVERIFY(shown(home.screen.root(), "shelfRow").isEmpty());
+        QVERIFY(home.screen.shown("cleanupBanner").isEmpty());
+        QVERIFY(home.screen.shown("shelfRow").isEmpty());
         home.screen.screenshot("empty");
     }
 
@@ -160,7 +142,8 @@ private slots:
     {
         Home home;
         QVERIFY(home.load());
-        QCOMPARE(textOf(home.shelf("recentShelf")->findChild<QQuickItem*>("shelfTitle")),
+        QCOMPARE(
+            ScreenHarness::textOf(home.shelf("recentShelf")->findChild<QQuickItem*>("shelfTitle")),
             QString("Recent"));
         QVERIFY(home.card("recentShelf", "report.pdf"));
         QVERIFY(home.card("downloadedShelf", "report.pdf"));
@@ -200,7 +183,7 @@ private slots:
         Home home;
         QVERIFY(home.load());
         auto* link = home.shelf(shelf)->findChild<QQuickItem*>("shelfShowAll");
-        QCOMPARE(textOf(link), QString("Show All"));
+        QCOMPARE(ScreenHarness::textOf(link), QString("Show All"));
         home.screen.click(link);
         QCOMPARE(int(home.model().destination()->which()), destination);
         home.settle();
@@ -212,18 +195,18 @@ private slots:
     {
         Home home;
         QVERIFY(home.load());
-        QVERIFY(shown(home.screen.root(), "cleanupBanner").isEmpty());
+        QVERIFY(home.screen.shown("cleanupBanner").isEmpty());
         home.addReport();
-        QCOMPARE(shown(home.screen.root(), "cleanupBanner").size(), 1);
-        QCOMPARE(textOf(home.screen.find("cleanupBannerSavings")),
+        QCOMPARE(home.screen.shown("cleanupBanner").size(), 1);
+        QCOMPARE(ScreenHarness::textOf(home.screen.find("cleanupBannerSavings")),
             QString("You could free up 150.6 MB"));
         QStringList chips;
-        for (QQuickItem* chip : shown(home.screen.root(), "cleanupChipTitle"))
-            chips << textOf(chip);
+        for (QQuickItem* chip : home.screen.shown("cleanupChipTitle"))
+            chips << ScreenHarness::textOf(chip);
         QCOMPARE(chips, (QStringList {"Old Installers", "Old Screenshots"}));
         home.screen.screenshot("banner");
 
-        home.screen.click(shown(home.screen.root(), "cleanupChip").at(1));
+        home.screen.click(home.screen.shown("cleanupChip").at(1));
         QCOMPARE(
             *home.model().destination(), Destination::cleanupCard(CleanupCard::Kind::screenshots));
         home.settle();
@@ -245,7 +228,7 @@ private slots:
         Home home;
         QVERIFY(home.load());
         home.addReport();
-        auto* images = withTitle(shown(home.screen.root(), "categoryTile"), "Images");
+        auto* images = withTitle(home.screen.shown("categoryTile"), "Images");
         const QColor blue = Theme::instance()->tint("blue");
         QCOMPARE(images->property("tintColor").value<QColor>(), blue);
         Theme::instance()->setStyle(QStringLiteral("minimal"));
