@@ -36,7 +36,9 @@ public:
     struct Options {
         int threads = 2;
         std::size_t countLimit = 2000;
-        std::int64_t byteLimit = std::int64_t(256) << 20;
+        // Nothing else evicts on memory pressure; 160 MB keeps a scrolled-through grid of
+        // thousands of photos, with the rest of the window, near 250 MB resident.
+        std::int64_t byteLimit = std::int64_t(160) << 20;
     };
 
     // The file of a request: where it is, when it was last changed, what it holds.

@@ -93,6 +93,7 @@ IndexStore::IndexStore(const std::string& path, Options options)
         "v6-content-hash-status-time", &IndexStore::migrateV6ContentHashStatusTime);
     migrator.registerMigration("v7-queue-indexes", &IndexStore::migrateV7QueueIndexes);
     migrator.registerMigration("v8-tallies", &IndexStore::migrateV8Tallies);
+    migrator.registerMigration("v9-category-totals", &IndexStore::migrateV9CategoryTotals);
     migrator.migrate(*pool);
     pool_ = std::move(pool);
 }
@@ -109,7 +110,10 @@ void IndexStore::prepareConnection(DatabaseConnection& connection)
     // Checkpoints every 10,000 pages of log (about 40 MB) rather than SQLite's 1,000: the text
     // writes rewrite the same full-text and index pages in every small transaction, and a
     // checkpoint copies each such page once however often it changed since the last one.
-    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000");
+    // Reads through a memory map: a load that counts most of the library otherwise spends more
+    // time copying pages out of the kernel one read call at a time than in SQLite itself.
+    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000; "
+                             "PRAGMA mmap_size = 268435456");
 }
 
 void IndexStore::migrateV1(DatabaseConnection& db)
@@ -218,6 +222,15 @@ void IndexStore::migrateV7QueueIndexes(DatabaseConnection& db)
 void IndexStore::migrateV8Tallies(DatabaseConnection& db)
 {
     FileTally::create(db);
+}
+
+void IndexStore::migrateV9CategoryTotals(DatabaseConnection& db)
+{
+    // A screen's count line and From choices sum most of the library when it shows a large
+    // category or the recent files; through file_category_date each row is one more lookup in
+    // the table, which at 100,000 files made these sums the slowest part of a screen's load.
+    db.executeScript("CREATE INDEX file_category_totals ON file (category, source, sourceHost, "
+                     "size, duration, effectiveDate)");
 }
 
 } // namespace ambrel

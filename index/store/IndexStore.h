@@ -53,9 +53,14 @@
 // screenshots, large files and downloads, and the length of the text queue), kept by the
 // triggers file_tally_ai, file_tally_ad and file_tally_au; see FileTally.h.
 //
+// Index `file_category_totals` [v9-category-totals] on file (category, source, sourceHost, size,
+// duration, effectiveDate): the counts, sizes and source groups of a category or several are
+// read from it alone, without visiting the rows.
+//
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
-// them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies".
+// them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
+// "v9-category-totals".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -133,6 +138,7 @@ public:
     static void migrateV6ContentHashStatusTime(DatabaseConnection& db);
     static void migrateV7QueueIndexes(DatabaseConnection& db);
     static void migrateV8Tallies(DatabaseConnection& db);
+    static void migrateV9CategoryTotals(DatabaseConnection& db);
 
     // --- Writes ---
 

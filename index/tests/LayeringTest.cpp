@@ -40,6 +40,8 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes()
         t["app/views"].insert("app/model");
         t["app/platform"] = t["app/model"];
         t["app/platform"].insert("app/model");
+        // The views hand the desktop services of the platform layer to QML.
+        t["app/views"].insert("app/platform");
         t["app/cli"] = t["app/model"];
         t["app/cli"].insert("app/model");
         t["app"] = t["extract"];
@@ -143,6 +145,10 @@ private slots:
                 violations << where + QStringLiteral(" (library code includes a test fixture)");
                 continue;
             }
+            // A test may borrow another layer's fixtures (sample files, fake helpers): that is
+            // no dependency of the product.
+            if (isTestPath(include.file) && isTestPath(include.target))
+                continue;
             if (to != from && !allowedIncludes().at(from).contains(to))
                 violations << where
                         + QStringLiteral(" (%1 may not include %2)")

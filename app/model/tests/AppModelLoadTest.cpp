@@ -499,7 +499,7 @@ private slots:
     {
         TemporaryLibrary broken;
         broken.store->pool().write([](DatabaseConnection& db) {
-            db.executeScript("DROP TABLE file_fts; DROP TABLE file;");
+            db.executeScript("DROP TABLE file_fts; DROP TABLE fileTally; DROP TABLE file;");
         });
         ModelEnvironment environment;
         auto model = broken.model(environment);
