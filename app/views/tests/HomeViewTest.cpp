@@ -120,7 +120,7 @@ private slots:
         home.settle();
     }
 
-    // Before the first load: zeros on every tile, no banner and no shelves, and no gaps.
+    // Before the first load: zeros on every tile, no banner and no shelves.
     void nothingLoadedYet()
     {
         Home home(false);
@@ -134,6 +134,12 @@ private slots:
         QVERIFY(home.screen.shown("cleanupBanner").isEmpty());
         QVERIFY(home.screen.shown("shelfRow").isEmpty());
         home.screen.screenshot("empty");
+
+        // The first load fills the screen in place: counts, then the three shelves.
+        home.model().reload();
+        home.settle();
+        QVERIFY(!ScreenHarness::textOf(home.screen.find("homeTotals")).startsWith("0 files"));
+        QCOMPARE(home.screen.shown("shelfRow").size(), 3);
     }
 
     // The shelves of the fixture, newest first; a click selects only that file, whatever
