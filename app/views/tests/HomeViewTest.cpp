@@ -132,14 +132,16 @@ private slots:
         for (QQuickItem* tile : tiles)
             QCOMPARE(tile->property("detail").toString(), QString("0 · Zero KB"));
         QVERIFY(home.screen.shown("cleanupBanner").isEmpty());
-        QVERIFY(home.screen.shown("shelfRow").isEmpty());
+        for (const char* shelf : {"recentShelf", "downloadedShelf", "screenshotShelf"})
+            QVERIFY(home.screen.shown(shelf).isEmpty());
         home.screen.screenshot("empty");
 
         // The first load fills the screen in place: counts, then the three shelves.
         home.model().reload();
         home.settle();
         QVERIFY(!ScreenHarness::textOf(home.screen.find("homeTotals")).startsWith("0 files"));
-        QCOMPARE(home.screen.shown("shelfRow").size(), 3);
+        for (const char* shelf : {"recentShelf", "downloadedShelf", "screenshotShelf"})
+            QCOMPARE(home.screen.shown(shelf).size(), 1);
     }
 
     // The shelves of the fixture, newest first; a click selects only that file, whatever

@@ -12,11 +12,27 @@ Column {
     property string title
     property string showAllTitle
     property var files
-    readonly property int count: cards.count
+    // The list's rows, counted from the list model itself so that a hidden shelf shows as soon
+    // as rows arrive.
+    property int count: 0
 
     signal showAll()
 
+    function recount() {
+        count = files ? files.rowCount() : 0
+    }
+
+    onFilesChanged: recount()
+    Component.onCompleted: recount()
     visible: count > 0
+
+    Connections {
+        target: shelf.files
+        ignoreUnknownSignals: true
+        function onRowsInserted() { shelf.recount() }
+        function onRowsRemoved() { shelf.recount() }
+        function onModelReset() { shelf.recount() }
+    }
     spacing: 12
 
     Item {
