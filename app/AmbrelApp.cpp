@@ -1,6 +1,11 @@
 #include "app/AmbrelApp.h"
 
+#include "app/AppBuild.h"
 #include "app/AppDelegate.h"
+#include "app/model/AppModel.h"
+#include "app/model/CrashReports.h"
+#include "app/platform/ActionsService.h"
+#include "app/platform/CrashHandler.h"
 #include "app/platform/SingleInstance.h"
 
 #include <QApplication>
@@ -17,6 +22,12 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.ambrel.Ambrel"));
     const QStringList arguments = application.arguments().mid(1);
+
+    // Before anything else can crash; the next launch offers what it writes.
+    std::string crashHandlerError;
+    if (!CrashHandler::install(crashReportsDirectory(), AppBuild::version().toStdString(),
+            AppBuild::build().toStdString(), &crashHandlerError))
+        std::fprintf(stderr, "No crash reports: %s\n", crashHandlerError.c_str());
 
     SingleInstance instance;
     switch (instance.claim(arguments)) {
@@ -44,6 +55,14 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
         return 1;
     }
     QObject::connect(&instance, &SingleInstance::activated, &delegate, &AppDelegate::activate);
+    // The actions of `ambrel find|latest-download|search`, answered from this model.
+    AppModel& model = *delegate.model();
+    ActionsService actions(model, [&model] {
+        if (model.openMainWindow)
+            model.openMainWindow();
+    });
+    if (instance.owned() && !actions.registerOn(QDBusConnection::sessionBus()))
+        std::fprintf(stderr, "The actions are not offered on the session bus.\n");
     delegate.start();
     if (started)
         started(delegate);

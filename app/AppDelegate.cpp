@@ -1,19 +1,30 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppBuild.h"
 #include "app/model/AppEnvironment.h"
 #include "app/model/AppModel.h"
+#include "app/model/AppSettings.h"
+#include "app/model/CrashReports.h"
 #include "app/model/ShellLaunch.h"
 #include "app/model/ShellModel.h"
+#include "app/model/Updates.h"
 #include "app/platform/FileActions.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/platform/QuickSearchController.h"
+#include "app/platform/RecentDownloadsMenu.h"
+#include "app/platform/TrayIcon.h"
+#include "app/platform/UpdateFeedFetcher.h"
 #include "app/views/ShellServices.h"
 #include "app/views/Theme.h"
 #include "app/views/Views.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
@@ -34,12 +45,39 @@ AppEnvironment interfaceEnvironment(const QStringList& arguments, std::string& f
     return environment;
 }
 
+// The desktop's side of the report mail: xdg-email (its exit status tells whether a mail client
+// took the mail), the browser's handling of mailto:, the file manager.
+CrashReportMailer desktopMailer(FileActions& files)
+{
+    return {
+        [](const QStringList& arguments, std::function<void(bool)> done) {
+            auto* process = new QProcess(qApp);
+            process->setProgram(QStringLiteral("xdg-email"));
+            process->setArguments(arguments);
+            QObject::connect(process, &QProcess::finished, process,
+                [process, done](int status, QProcess::ExitStatus how) {
+                    process->deleteLater();
+                    done(how == QProcess::NormalExit && status == 0);
+                });
+            QObject::connect(process, &QProcess::errorOccurred, process,
+                [process, done](QProcess::ProcessError error) {
+                    if (error != QProcess::FailedToStart)
+                        return;
+                    process->deleteLater();
+                    done(false);
+                });
+            process->start();
+        },
+        [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        [&files](const std::string& path) { files.showInFileManager(std::vector {path}); },
+    };
+}
+
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, Seams seams, QObject* parent)
+AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
     : QObject(parent)
     , arguments_(std::move(arguments))
-    , seams_(std::move(seams))
 {
     model_ = AppModel::makeDefault(interfaceEnvironment(arguments_, failure_));
     if (!model_) {
@@ -53,6 +91,26 @@ AppDelegate::AppDelegate(QStringList arguments, Seams seams, QObject* parent)
     fileActions_ = std::make_unique<FileActions>();
     shell_ = std::make_unique<ShellModel>(*model_,
         indexDatabasePath(*model_->environment().settings), QDir::homePath().toStdString());
+
+    const auto& settings = model_->environment().settings;
+    feedFetcher_ = std::make_unique<UpdateFeedFetcher>();
+    updates_ = std::make_unique<Updates>(Updates::Dependencies {settings, feedFetcher_->fetcher(),
+        [](const QUrl& page) { QDesktopServices::openUrl(page); }, model_->environment().clock,
+        AppBuild::version(), AppBuild::updateFeedURL()});
+    shell_->setUpdates(updates_.get());
+    crashOffer_ = std::make_unique<CrashReportOffer>(
+        CrashReportOffer::Dependencies {settings, crashReportsDirectory(),
+            model_->environment().clock, desktopMailer(*fileActions_), AppBuild::crashMailInfo()});
+    connect(crashOffer_.get(), &CrashReportOffer::offeringChanged, this,
+        &AppDelegate::askAboutCrashReport);
+    std::function<void()> checkForUpdates;
+    if (updates_->isSetUp()) {
+        // The outcome shows in the settings window's update section.
+        checkForUpdates = [this] {
+            openSettings();
+            updates_->checkNow();
+        };
+    }
     shell_->commands()->setHooks({
         [this] { quickSearch().show(); },
         [this] { openSettings(); },
@@ -62,8 +120,8 @@ AppDelegate::AppDelegate(QStringList arguments, Seams seams, QObject* parent)
                 mainWindow_->close();
         },
         [] { QCoreApplication::quit(); },
-        seams_.reportProblem,
-        seams_.checkForUpdates,
+        [this] { crashOffer_->reportProblem(); },
+        checkForUpdates,
     });
 
     // The palette is chosen before the first window shows, so it never flashes the other one.
@@ -81,6 +139,8 @@ AppDelegate::AppDelegate(QStringList arguments, Seams seams, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
+    tray_.reset();
+    downloadsMenu_.reset();
     quickSearch_.reset();
     if (mainWindow_)
         mainWindow_->removeEventFilter(this);
@@ -121,18 +181,77 @@ void AppDelegate::launch()
         qWarning("Quick search hot key: %s", qPrintable(hotKey_->status()));
     shell_->setHotKey(hotKey_.get());
 
-    if (seams_.startUpdates)
-        seams_.startUpdates();
-    if (seams_.offerCrashReport)
-        QTimer::singleShot(crashReportOfferDelayMs, this, [this] { seams_.offerCrashReport(); });
-    if (LaunchKeys::read(settings).previewMenuBar && seams_.showMenuBarPreview)
-        QTimer::singleShot(menuBarPreviewDelayMs, this, [this] { seams_.showMenuBarPreview(); });
+    updates_->start();
+    QTimer::singleShot(crashReportOfferDelayMs, this, [this] { crashOffer_->check(); });
+
+    downloadsMenu_ = std::make_unique<RecentDownloadsMenu>(*model_, *fileActions_,
+        RecentDownloadsMenu::Hooks {
+            [this] { showMainWindow(); },
+            [this] { quickSearch().show(); },
+            [this] { openSettings(); },
+            [] { QCoreApplication::quit(); },
+            [this] {
+                if (tray_)
+                    tray_->hidePopup();
+            },
+        });
+    tray_ = std::make_unique<TrayIcon>(engine_, *downloadsMenu_);
+    connect(tray_.get(), &TrayIcon::shownChanged, this,
+        [this](bool shown) { setTrayIconShown(shown); });
+    auto followSetting = [this] { tray_->setWanted(shell_->preferences()->showsMenuBarExtra()); };
+    connect(shell_->preferences(), &ShellPreferences::showsMenuBarExtraChanged, tray_.get(),
+        followSetting);
+    followSetting();
+    // A newer version found by an automatic check is announced from the tray.
+    connect(updates_.get(), &Updates::updateFound, this, [this] {
+        tray_->notify(
+            QStringLiteral("Ambrel"), updates_->statusText(), [this] { updates_->openRelease(); });
+    });
+
+    if (LaunchKeys::read(settings).previewMenuBar)
+        QTimer::singleShot(menuBarPreviewDelayMs, this, [this] { showMenuBarPreview(); });
     if (const auto text = QuickSearchController::launchText(settings)) {
         QTimer::singleShot(QuickSearchController::launchDelayMs, this,
             [this, text = *text] { quickSearch().show(text); });
     }
     if (activationFor(arguments_) == Activation::toggleQuickSearch)
         toggleQuickSearch();
+}
+
+QQuickWindow* AppDelegate::showMenuBarPreview()
+{
+    if (!tray_)
+        return nullptr;
+    QQuickWindow* preview = tray_->showPreview();
+    if (preview)
+        Theme::instance()->follow(preview);
+    return preview;
+}
+
+void AppDelegate::askAboutCrashReport()
+{
+    if (!crashOffer_->offering())
+        return;
+    const QVariantMap words = CrashReportOffer::words();
+    // Shown without a nested event loop: the answer arrives through the buttons' signals.
+    auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ambrel"),
+        words.value(QStringLiteral("message")).toString());
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setInformativeText(words.value(QStringLiteral("informative")).toString());
+    QPushButton* send = question->addButton(
+        words.value(QStringLiteral("send")).toString(), QMessageBox::AcceptRole);
+    question->addButton(words.value(QStringLiteral("notNow")).toString(), QMessageBox::RejectRole);
+    question->setDefaultButton(send);
+    connect(question, &QMessageBox::buttonClicked, this, [this, send](QAbstractButton* button) {
+        if (button == send)
+            crashOffer_->send();
+        else
+            crashOffer_->notNow();
+    });
+    connect(question, &QMessageBox::rejected, crashOffer_.get(), &CrashReportOffer::notNow);
+    question->show();
+    question->raise();
+    question->activateWindow();
 }
 
 QuickSearchController& AppDelegate::quickSearch()

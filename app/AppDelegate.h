@@ -35,28 +35,23 @@
 namespace ambrel {
 
 class AppModel;
+class CrashReportOffer;
 class FileActions;
 class GlobalHotKey;
 class QuickSearchController;
+class RecentDownloadsMenu;
 class ShellModel;
+class TrayIcon;
+class UpdateFeedFetcher;
+class Updates;
 
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // What other parts of the application install later; each may stay empty. An empty
-    // problem-report or update-check hook turns its menu command off.
-    struct Seams {
-        std::function<void()> startUpdates;
-        std::function<void()> offerCrashReport;
-        std::function<void()> reportProblem;
-        std::function<void()> checkForUpdates;
-        std::function<void()> showMenuBarPreview;
-    };
-
     // Builds the model from the settings with `arguments` (without the program name) over them.
     // When the index cannot be opened, `failure` says why and nothing else is built.
-    explicit AppDelegate(QStringList arguments, Seams seams = {}, QObject* parent = nullptr);
+    explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     bool failed() const { return !failure_.empty(); }
@@ -73,6 +68,11 @@ public:
 
     // Made on first use; the same controller afterwards.
     QuickSearchController& quickSearch();
+    Updates* updates() const { return updates_.get(); }
+    CrashReportOffer* crashReportOffer() const { return crashOffer_.get(); }
+    TrayIcon* trayIcon() const { return tray_.get(); }
+    // The tray's list in an ordinary window (the AmbrelPreviewMenuBar launch key).
+    QQuickWindow* showMenuBarPreview();
 
     // Opens the main window, or brings it to the front.
     void showMainWindow();
@@ -93,11 +93,11 @@ protected:
 
 private:
     void launch();
+    void askAboutCrashReport();
     QQuickWindow* createWindow(const char* file);
     void bringForward(QQuickWindow* window);
 
     QStringList arguments_;
-    Seams seams_;
     std::string failure_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<FileActions> fileActions_;
@@ -108,6 +108,11 @@ private:
     QPointer<QQuickWindow> settingsWindow_;
     QPointer<QQuickWindow> shortcutsWindow_;
     std::unique_ptr<QuickSearchController> quickSearch_;
+    std::unique_ptr<UpdateFeedFetcher> feedFetcher_;
+    std::unique_ptr<Updates> updates_;
+    std::unique_ptr<CrashReportOffer> crashOffer_;
+    std::unique_ptr<RecentDownloadsMenu> downloadsMenu_;
+    std::unique_ptr<TrayIcon> tray_;
     bool trayIconShown_ = false;
     bool launched_ = false;
 };

@@ -27,6 +27,14 @@ void ShellModel::setHotKey(QObject* hotKey)
     emit hotKeyChanged();
 }
 
+void ShellModel::setUpdates(QObject* updates)
+{
+    if (updates_ == updates)
+        return;
+    updates_ = updates;
+    emit updatesChanged();
+}
+
 bool ShellModel::recorderWaitsAfter(int key)
 {
     return hotKeyProblem(QKeyCombination(Qt::Key(key))) == HotKeyProblem::noKey;

@@ -2,7 +2,8 @@
 
 // ShellModel: what the shell's windows read besides the AppModel — the settings the shell
 // edits, the index rebuild, the menu commands, the words of the settings window and of the
-// welcome sheet, and the global hot key (an object of the platform layer, or none). One
+// welcome sheet, the global hot key (an object of the platform layer, or none) and the update
+// settings. One
 // instance lives beside the AppModel for the life of the process; QML reaches it as the
 // singleton Shell.
 
@@ -31,6 +32,8 @@ class ShellModel : public QObject {
     // The global hot key (GlobalHotKey: text, status, available, recordFromView, clearFromView);
     // null until the application sets one, and in tests without one.
     Q_PROPERTY(QObject* hotKey READ hotKey NOTIFY hotKeyChanged)
+    // The update settings and check (Updates); null until the application sets them.
+    Q_PROPERTY(QObject* updates READ updates NOTIFY updatesChanged)
 
 public:
     // The texts are made now, for the model's roots and its index at `databasePath`; `home` is
@@ -46,6 +49,8 @@ public:
     QVariantMap onboarding() const { return onboarding_; }
     QObject* hotKey() const { return hotKey_; }
     void setHotKey(QObject* hotKey);
+    QObject* updates() const { return updates_; }
+    void setUpdates(QObject* updates);
 
     // The shortcut recorder keeps waiting after this key (a Qt::Key): a modifier held on its
     // own is no chord yet.
@@ -53,6 +58,7 @@ public:
 
 signals:
     void hotKeyChanged();
+    void updatesChanged();
 
 private:
     AppModel& model_;
@@ -62,6 +68,7 @@ private:
     QVariantMap settingsText_;
     QVariantMap onboarding_;
     QPointer<QObject> hotKey_;
+    QPointer<QObject> updates_;
 };
 
 } // namespace ambrel

@@ -51,6 +51,8 @@ public:
 
     // Claims the name, or hands `arguments` to its owner. Call once.
     Claim claim(const QStringList& arguments);
+    // Whether this process holds the name (the claim gave first).
+    bool owned() const { return owned_; }
     // Why the claim gave unanswered or noBus; empty otherwise.
     QString error() const { return error_; }
 

@@ -14,14 +14,15 @@ namespace {
 
 const std::string data = AMBREL_SOURCE_DIR "/extract/tests/data";
 
-ExtractClient::Options helperOptions(std::chrono::milliseconds timeLimit = 60s)
+// The helper links every decoder, and under the sanitizers on a machine busy with other test
+// suites its start or an OCR or classifier pass took over a minute: only a start or a
+// read that never ends should count as a failure where the reading itself is tested.
+ExtractClient::Options helperOptions(std::chrono::milliseconds timeLimit = 180s)
 {
     ExtractClient::Options options;
     options.program = AMBREL_EXTRACT_HELPER;
     options.timeLimit = timeLimit;
-    // The helper links every decoder and starts slowly under the sanitizers on a loaded
-    // machine; only a start that never ends should count as a failure here.
-    options.startLimit = 60s;
+    options.startLimit = 180s;
     return options;
 }
 

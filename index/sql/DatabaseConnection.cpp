@@ -92,7 +92,8 @@ std::string quoteString(const std::string& text)
 DatabaseConnection::DatabaseConnection(
     const std::string& path, Mode mode, std::chrono::milliseconds busyTimeout)
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+        | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::ReadWriteCreate)
         flags |= SQLITE_OPEN_CREATE;
     const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);

@@ -20,7 +20,8 @@ namespace ambrel {
 
 class DatabaseConnection {
 public:
-    enum class Mode { ReadWrite, ReadWriteCreate };
+    // ReadOnly never writes the file, nor creates it.
+    enum class Mode { ReadOnly, ReadWrite, ReadWriteCreate };
 
     // Opens the file; throws DatabaseError. The busy timeout makes every statement wait for a
     // lock held by another connection or process instead of failing at once.

@@ -27,6 +27,13 @@ std::set<std::string> DatabaseMigrator::appliedIdentifiers(DatabaseConnection& c
     return applied;
 }
 
+bool DatabaseMigrator::isApplied(DatabasePool& pool) const
+{
+    const auto applied = pool.read(appliedIdentifiers);
+    return std::all_of(migrations_.begin(), migrations_.end(),
+        [&applied](const auto& entry) { return applied.contains(entry.first); });
+}
+
 std::vector<std::string> DatabaseMigrator::migrate(DatabasePool& pool) const
 {
     std::vector<std::string> appliedNow;

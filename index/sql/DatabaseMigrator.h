@@ -24,6 +24,8 @@ public:
 
     // Applies the missing migrations; returns the identifiers this call applied, in order.
     std::vector<std::string> migrate(DatabasePool& pool) const;
+    // Whether every registered migration is recorded as applied; writes nothing.
+    bool isApplied(DatabasePool& pool) const;
 
     static std::set<std::string> appliedIdentifiers(DatabaseConnection& connection);
 

@@ -38,11 +38,22 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration)
 {
     if (configuration_.maximumReaderCount < 1)
         configuration_.maximumReaderCount = 1;
+    if (configuration_.readOnly) {
+        // Reading the schema makes a damaged file (a truncated one among them) fail now, not at
+        // some later statement.
+        read([](DatabaseConnection& connection) {
+            connection.fetchValue("SELECT COUNT(*) FROM sqlite_master");
+        });
+        return;
+    }
     writer_ = openConnection(DatabaseConnection::Mode::ReadWriteCreate);
     enableWriteAheadLog(*writer_, configuration_.busyTimeout);
-    // Reading the schema makes a damaged file (a truncated one among them) fail now, not at
-    // some later statement.
     writer_->fetchValue("SELECT COUNT(*) FROM sqlite_master");
+}
+
+void DatabasePool::throwReadOnly() const
+{
+    throw DatabaseError(DatabaseError::Kind::Other, 0, path_ + " is open for reading only");
 }
 
 DatabasePool::~DatabasePool()
@@ -76,7 +87,9 @@ DatabasePool::ReaderLease::ReaderLease(DatabasePool& pool)
     ++pool.readerCount_;
     lock.unlock();
     try {
-        connection = pool.openConnection(DatabaseConnection::Mode::ReadWrite);
+        connection = pool.openConnection(pool.configuration_.readOnly
+                ? DatabaseConnection::Mode::ReadOnly
+                : DatabaseConnection::Mode::ReadWrite);
         connection->executeScript("PRAGMA query_only = 1");
     } catch (...) {
         lock.lock();

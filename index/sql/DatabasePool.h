@@ -28,11 +28,15 @@ public:
         int maximumReaderCount = 5;
         // Run on every connection right after it is opened, before its first use.
         std::function<void(DatabaseConnection&)> prepareConnection;
+        // Reads only: the file must exist, no connection may write it (write() throws) and its
+        // journal mode is left as it is.
+        bool readOnly = false;
     };
 
     // Opens (creating when missing) the file, switches it to WAL and reads its schema, so a
     // file that is not a database, or is damaged, fails here with a Corrupt error. Throws
     // DatabaseError; never deletes, renames or repairs the file.
+    // Read-only, the file must exist and is only read.
     DatabasePool(std::string path, Configuration configuration);
     ~DatabasePool();
     DatabasePool(const DatabasePool&) = delete;
@@ -51,6 +55,8 @@ public:
     auto write(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
         std::lock_guard lock(writerMutex_);
+        if (!writer_)
+            throwReadOnly();
         return inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<Work>(work));
     }
 
@@ -84,6 +90,7 @@ private:
         }
     }
     static void rollback(DatabaseConnection& connection) noexcept;
+    [[noreturn]] void throwReadOnly() const;
 
     std::string path_;
     Configuration configuration_;

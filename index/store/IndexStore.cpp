@@ -75,12 +75,16 @@ IndexStore::IndexStore(const std::string& path)
 
 IndexStore::IndexStore(const std::string& path, Options options)
 {
-    createPrivateFolders(std::filesystem::path(path).parent_path());
-    createPrivateFile(path);
+    if (!options.readOnly) {
+        createPrivateFolders(std::filesystem::path(path).parent_path());
+        createPrivateFile(path);
+    }
 
     DatabasePool::Configuration configuration;
     configuration.busyTimeout = options.busyTimeout;
-    configuration.prepareConnection = &IndexStore::prepareConnection;
+    configuration.readOnly = options.readOnly;
+    if (!options.readOnly)
+        configuration.prepareConnection = &IndexStore::prepareConnection;
     auto pool = std::make_unique<DatabasePool>(path, configuration);
 
     DatabaseMigrator migrator;
@@ -94,7 +98,14 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v7-queue-indexes", &IndexStore::migrateV7QueueIndexes);
     migrator.registerMigration("v8-tallies", &IndexStore::migrateV8Tallies);
     migrator.registerMigration("v9-category-totals", &IndexStore::migrateV9CategoryTotals);
-    migrator.migrate(*pool);
+    if (options.readOnly) {
+        if (!migrator.isApplied(*pool)) {
+            throw DatabaseError(DatabaseError::Kind::Other, 0,
+                "the index at " + path + " needs updating by a newer Ambrel first");
+        }
+    } else {
+        migrator.migrate(*pool);
+    }
     pool_ = std::move(pool);
 }
 
@@ -230,7 +241,8 @@ void IndexStore::migrateV9CategoryTotals(DatabaseConnection& db)
     // category or the recent files; through file_category_date each row is one more lookup in
     // the table, which at 100,000 files made these sums the slowest part of a screen's load.
     db.executeScript("CREATE INDEX file_category_totals ON file (category, source, sourceHost, "
-                     "size, duration, effectiveDate)");
+                     "size, duration, effectiveDate);\n"
+                     "CREATE INDEX file_arrival ON file (COALESCE(addedAt, modifiedAt));");
 }
 
 } // namespace ambrel

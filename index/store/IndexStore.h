@@ -55,7 +55,8 @@
 //
 // Index `file_category_totals` [v9-category-totals] on file (category, source, sourceHost, size,
 // duration, effectiveDate): the counts, sizes and source groups of a category or several are
-// read from it alone, without visiting the rows.
+// read from it alone, without visiting the rows. Index `file_arrival` [v9-category-totals] on
+// file (COALESCE(addedAt, modifiedAt)): the newest arrivals of a large folder.
 //
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
@@ -110,6 +111,10 @@ public:
     struct Options {
         // How long an operation waits for a database held by another process.
         std::chrono::milliseconds busyTimeout {10000};
+        // Reads an existing index as it is: nothing is created, migrated or written, and an
+        // index that lacks a migration of this version fails (DatabaseError, kind Other) rather
+        // than being read with a schema the queries do not expect. Every write throws.
+        bool readOnly = false;
     };
 
     // Opens the index at `path`: creates the missing parent folders (0700, since the index
@@ -208,6 +213,8 @@ public:
     std::vector<FileRecord> recentFiles(int limit) const;
     // Files anywhere beneath `folder`, the latest arrival first.
     std::vector<FileRecord> recentArrivals(const std::string& folder, int limit) const;
+    // Folders with at least this many rows are read in arrival order rather than sorted.
+    static constexpr std::int64_t arrivalSortLimit = 2000;
     QuerySummary summary(const SearchQuery& query, int samples) const;
     std::vector<SourceCount> sourceCounts(const SearchQuery& query, bool byHost) const;
     std::int64_t distinctSourceCount() const;

@@ -78,12 +78,23 @@ std::vector<FileRecord> IndexStore::recentFiles(int limit) const
 
 std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, int limit) const
 {
-    static const std::string sql = "SELECT " + searchColumns
+    // A folder of a few thousand rows is read through the path index and sorted. A larger one
+    // (a Downloads folder of years) would sort all its rows on every screen's load: it is read
+    // in arrival order from file_arrival instead, where the newest arrivals come first and the
+    // folder's own rows are met early.
+    static const std::string countSQL
+        = "SELECT COUNT(*) FROM (SELECT 1 FROM file WHERE path >= ? AND path < ? LIMIT ?)";
+    static const std::string byPathSQL = "SELECT " + searchColumns
         + " FROM file\nWHERE path >= ? AND path < ?\nORDER BY COALESCE(addedAt, modifiedAt) "
           "DESC LIMIT ?";
+    static const std::string byArrivalSQL = "SELECT " + searchColumns
+        + " FROM file INDEXED BY file_arrival\nWHERE +path >= ? AND +path < ?\nORDER BY "
+          "COALESCE(addedAt, modifiedAt) DESC LIMIT ?";
     const auto range = subtreeRange(folder);
     return pool_->read([&, &lower = range.first, &upper = range.second](DatabaseConnection& db) {
-        return fetchFileRecords(db, sql, {lower, upper, limit});
+        const auto rows = db.fetchValue(countSQL, {lower, upper, arrivalSortLimit});
+        const bool large = rows && rows->toInteger().value_or(0) >= arrivalSortLimit;
+        return fetchFileRecords(db, large ? byArrivalSQL : byPathSQL, {lower, upper, limit});
     });
 }
 

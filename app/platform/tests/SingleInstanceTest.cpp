@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/platform/SingleInstance.h"
+#include "app/platform/tests/PrivateBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QProcess>
@@ -8,43 +9,7 @@
 #include <thread>
 
 using namespace ambrel;
-
-namespace {
-
-// A session bus of the test's own: a dbus-daemon that lives as long as the object.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address")});
-        if (daemon_.waitForStarted(30000) && daemon_.waitForReadyRead(30000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
-        daemon_.kill();
-        daemon_.waitForFinished(30000);
-    }
-
-    bool running() const { return !address_.isEmpty(); }
-    // A connection of its own, as another process would have.
-    QDBusConnection connect(const QString& name)
-    {
-        names_ << name;
-        return QDBusConnection::connectToBus(address_, name);
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-    QStringList names_;
-};
-
-} // namespace
+using ambrel::test::PrivateBus;
 
 // One instance per session bus: the first launch takes the name, a later one hands over its
 // arguments and learns that it may exit; a silent owner or a missing bus is reported.

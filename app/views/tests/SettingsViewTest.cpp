@@ -1,3 +1,4 @@
+#include "app/model/Updates.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/ShellFixture.h"
@@ -169,6 +170,56 @@ private slots:
         f.environment.engine->rebuilds.at(0).set_value();
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
         QVERIFY(f.environment.jobs->settle());
+    }
+
+    // The update section: a note without a feed; with one, its toggles write the settings at
+    // once and "Check Now" shows what the check found, with the release's page.
+    void updatesSectionFollowsTheFeed()
+    {
+        ShellFixture f;
+        std::function<void(Updates::Fetch)> pending;
+        QList<QUrl> opened;
+        auto settings = f.model->environment().settings;
+        Updates updates({settings,
+            [&pending](const QUrl&, std::function<void(Updates::Fetch)> done) {
+                pending = std::move(done);
+            },
+            [&opened](const QUrl& page) { opened << page; }, [] { return 1'800'000'000.0; },
+            "0.1.0", {}});
+        f.shell->setUpdates(&updates);
+        ScreenHarness screen({520, 1100});
+        QVERIFY(screen.load("SettingsView"));
+        screen.root()->setSize({520, 1100}); // the whole form, without scrolling
+        QVERIFY(screen.find("updatesNotSetUp")->isVisible());
+        QCOMPARE(textOf(screen.find("updatesNotSetUp")), "Updates aren't set up in this build.");
+        QVERIFY(!screen.find("checkNowButton")->isVisible());
+
+        settings->setValue("AmbrelUpdateFeedURL", "https://ambrel.example/feed.xml");
+        updates.start();
+        updates.refresh();
+        screen.settle();
+        QVERIFY(!screen.find("updatesNotSetUp")->isVisible());
+        QCOMPARE(textOf(screen.find("lastCheckedText")), "Never");
+
+        screen.click(screen.find("betaUpdatesToggle"));
+        QCOMPARE(settings->value("includeBetaUpdates"), QVariant(true));
+        screen.click(screen.find("automaticUpdatesToggle"));
+        QCOMPARE(settings->value("automaticallyChecksForUpdates"), QVariant(true));
+
+        screen.click(screen.find("checkNowButton"));
+        QVERIFY(pending);
+        QVERIFY(!screen.find("checkNowButton")->isEnabled());
+        pending({"<rss><channel><item><version>0.2</version><channel>beta</channel>"
+                 "<link>https://ambrel.example/0.2</link></item></channel></rss>",
+            {}});
+        screen.settle();
+        QCOMPARE(textOf(screen.find("updateStatusText")), "Ambrel 0.2 is available.");
+        QCOMPARE(textOf(screen.find("lastCheckedText")), "1 second ago");
+        QVERIFY(screen.find("viewReleaseButton")->isVisible());
+        screen.screenshot("updates");
+        screen.click(screen.find("viewReleaseButton"));
+        QCOMPARE(opened, QList<QUrl> {QUrl("https://ambrel.example/0.2")});
+        f.shell->setUpdates(nullptr);
     }
 };
 

@@ -279,6 +279,32 @@ private slots:
                 (std::vector<std::string> {inside.path, deeper.path}));
         QCOMPARE(store->recentArrivals("/home/me/Downloads", 1).size(), std::size_t(1));
     }
+
+    // A folder past the sort limit is read in arrival order: the same newest files, neighbours
+    // whose names share the folder's prefix still left out.
+    void recentArrivalsOfALargeFolder()
+    {
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        const int inside = static_cast<int>(IndexStore::arrivalSortLimit) + 50;
+        for (int i = 0; i < inside; ++i) {
+            auto record = makeRecord("/home/me/Downloads/f" + std::to_string(i) + ".pdf",
+                FileCategory::documents, 1000 + i);
+            if (i % 2 == 0)
+                record.addedAt = 10'000 + i; // arrived later than it was last changed
+            records.push_back(std::move(record));
+        }
+        for (int i = 0; i < 300; ++i) {
+            records.push_back(makeRecord("/home/me/Downloads-old/g" + std::to_string(i) + ".pdf",
+                FileCategory::documents, 50'000 + i));
+        }
+        store->upsert(records);
+
+        std::vector<std::string> expected;
+        for (int i = inside - 2; expected.size() < 4; i -= 2)
+            expected.push_back("/home/me/Downloads/f" + std::to_string(i) + ".pdf");
+        QCOMPARE(paths(store->recentArrivals("/home/me/Downloads", 4)), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(IndexStoreSearchTest)

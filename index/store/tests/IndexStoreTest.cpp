@@ -135,6 +135,24 @@ private slots:
         QCOMPARE(appliedMigrations(again).size(), std::size_t(9));
     }
 
+    void readOnlyReadsAndNeverWrites()
+    {
+        const std::string file = path("read-only.sqlite");
+        IndexStore::Options readOnly;
+        readOnly.readOnly = true;
+        // A missing index is not made.
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, IndexStore(file, readOnly));
+        QVERIFY(!QFile::exists(QString::fromStdString(file)));
+        {
+            IndexStore store(file);
+            store.upsert({makeRecord("/docs/a.txt")});
+        }
+        IndexStore reader(file, readOnly);
+        QCOMPARE(reader.count(), std::int64_t(1));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, reader.upsert({makeRecord("/docs/b.txt")}));
+        QCOMPARE(reader.count(), std::int64_t(1));
+    }
+
     void laterMigrationsUpgradeAnOlderDatabase()
     {
         const std::string file = path("old.sqlite");

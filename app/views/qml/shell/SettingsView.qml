@@ -10,8 +10,8 @@ Rectangle {
     id: settings
     objectName: "settingsView"
 
-    // The self-update section, placed last; none until updates are built.
-    property Component updatesSection: null
+    // The update settings, placed last while the application provides them.
+    property Component updatesSection: Shell.updates !== null ? updatesComponent : null
     readonly property var words: Shell.settingsText
 
     implicitWidth: 520
@@ -131,5 +131,12 @@ Rectangle {
 
     RebuildQuestion {
         id: rebuildQuestion
+    }
+
+    Component {
+        id: updatesComponent
+        UpdatesSettingsSection {
+            updates: Shell.updates
+        }
     }
 }

@@ -16,6 +16,8 @@ Window {
     minimumHeight: height
     maximumHeight: height
     color: Theme.background
+    // Opened again, the update section shows the last check anew.
+    onVisibleChanged: if (visible && Shell.updates !== null) Shell.updates.refresh()
 
     SettingsView {
         id: view

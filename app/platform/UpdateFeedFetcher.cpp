@@ -1,0 +1,55 @@
+#include "app/platform/UpdateFeedFetcher.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace ambrel {
+
+UpdateFeedFetcher::UpdateFeedFetcher(QObject* parent)
+    : QObject(parent)
+{
+    network_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network_.setTransferTimeout(timeoutMs);
+}
+
+void UpdateFeedFetcher::fetch(const QUrl& url, std::function<void(Updates::Fetch)> done)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Ambrel"));
+    QNetworkReply* reply = network_.get(request);
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge] {
+        body->append(reply->readAll());
+        if (body->size() > maxBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, body, tooLarge, done] {
+        reply->deleteLater();
+        Updates::Fetch fetch;
+        body->append(reply->readAll());
+        if (*tooLarge || body->size() > maxBytes) {
+            fetch.error = QStringLiteral("the feed is larger than 1 MB");
+        } else if (reply->error() != QNetworkReply::NoError) {
+            fetch.error = reply->errorString();
+        } else {
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid() && status.toInt() != 200)
+                fetch.error = QStringLiteral("the server answered %1").arg(status.toInt());
+            else
+                fetch.body = std::move(*body);
+        }
+        done(std::move(fetch));
+    });
+}
+
+Updates::Fetcher UpdateFeedFetcher::fetcher()
+{
+    return [this](const QUrl& url, std::function<void(Updates::Fetch)> done) {
+        fetch(url, std::move(done));
+    };
+}
+
+} // namespace ambrel

@@ -1,0 +1,127 @@
+#include "app/platform/ActionsService.h"
+#include "app/model/AmbrelActions.h"
+#include "app/model/tests/ModelFixture.h"
+#include "app/platform/tests/PrivateBus.h"
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QtTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+namespace {
+
+// The service over a model of a real small index, exported on a private bus; calls come from a
+// connection of their own, as from another process.
+struct Fixture {
+    PrivateBus bus;
+    TemporaryLibrary library;
+    ModelEnvironment environment;
+    std::unique_ptr<AppModel> model = library.model(environment);
+    int broughtForward = 0;
+    ActionsService service {*model, [this] { ++broughtForward; }};
+    QDBusConnection client = bus.connect("client");
+
+    bool exported() { return bus.running() && service.registerOn(bus.connect("service")); }
+
+    QDBusMessage call(const QString& method, const QVariantList& arguments = {})
+    {
+        // To the service's connection by its unique name.
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            serviceName(), AmbrelActions::busPath, AmbrelActions::busInterface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = client.asyncCall(message, 30000);
+        (void)QTest::qWaitFor([&pending] { return pending.isFinished(); }, 30000);
+        return pending.reply();
+    }
+
+    QString serviceName() { return QDBusConnection(QStringLiteral("service")).baseService(); }
+};
+
+QStringList pathsOf(const QDBusMessage& reply)
+{
+    QStringList paths;
+    for (const QByteArray& path : qdbus_cast<QList<QByteArray>>(reply.arguments().value(0)))
+        paths << QString::fromUtf8(path);
+    return paths;
+}
+
+} // namespace
+
+// The actions on the session bus: Find with its limit, LatestDownload, Search, and failures as
+// bus errors with the user's message.
+class ActionsServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qDBusRegisterMetaType<QList<QByteArray>>(); }
+
+    void findAnswersFromTheModelsIndex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("found"); // -1: refused
+        QTest::newRow("limit 1") << "pdf" << 1 << 1;
+        QTest::newRow("limit 200") << "pdf" << 200 << 3;
+        QTest::newRow("limit 0") << "pdf" << 0 << -1;
+        QTest::newRow("limit 201") << "pdf" << 201 << -1;
+        QTest::newRow("limit -1") << "pdf" << -1 << -1;
+        QTest::newRow("only stop words") << "the" << 20 << 0;
+    }
+    void findAnswersFromTheModelsIndex()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(int, found);
+        Fixture f;
+        QVERIFY2(f.exported(), "no private bus");
+        const QDBusMessage reply = f.call("Find", {text, limit});
+        if (found < 0) {
+            QCOMPARE(reply.errorName(), AmbrelActions::invalidLimitError);
+            QCOMPARE(reply.errorMessage(), "The limit must be a number from 1 to 200.");
+            return;
+        }
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        const QStringList paths = pathsOf(reply);
+        QCOMPARE(paths.size(), found);
+        if (found > 0)
+            QCOMPARE(paths.front(), QString::fromStdString(f.library.path("Downloads/report.pdf")));
+    }
+
+    void latestDownloadAndItsError()
+    {
+        Fixture f;
+        QVERIFY2(f.exported(), "no private bus");
+        QDBusMessage reply = f.call("LatestDownload");
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(QString::fromUtf8(qdbus_cast<QByteArray>(reply.arguments().value(0))),
+            QString::fromStdString(f.library.path("Downloads/report.pdf")));
+
+        // Nothing arrived yet: the Downloads folder's files leave the index.
+        f.library.store->remove(
+            {f.library.path("Downloads/report.pdf"), f.library.path("Downloads/photo.jpg"),
+                f.library.path("Downloads/song.mp3"), f.library.path("Downloads/setup.zip")});
+        reply = f.call("LatestDownload");
+        QCOMPARE(reply.errorName(), AmbrelActions::noDownloadsError);
+        QCOMPARE(reply.errorMessage(), "Nothing has arrived in Downloads yet.");
+    }
+
+    void searchTypesIntoTheMainWindowAndBringsItForward()
+    {
+        Fixture f;
+        QVERIFY2(f.exported(), "no private bus");
+        QDBusMessage reply = f.call("Search", {"holiday photos"});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(f.model->searchText(), "holiday photos");
+        QCOMPARE(f.broughtForward, 1);
+        // The same text again starts nothing new but still brings the window forward.
+        reply = f.call("Search", {"holiday photos"});
+        QCOMPARE(f.broughtForward, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(ActionsServiceTest)
+#include "ActionsServiceTest.moc"

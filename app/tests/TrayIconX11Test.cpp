@@ -1,0 +1,80 @@
+// The tray icon on a real X server with a tray host (trayer): the icon docks while the setting
+// asks for it, a click on it opens the list of recent downloads beside it, and the setting
+// turned off takes the icon away. The screen is saved as <build>/screenshots/TrayIconX11Test.png.
+
+#include "app/model/AppModel.h"
+#include "app/platform/RecentDownloadsMenu.h"
+#include "app/platform/TrayIcon.h"
+#include "app/views/tests/ScreenHarness.h"
+
+#include <QProcess>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+using namespace ambrel;
+using namespace ambrel::test;
+
+class TrayIconX11Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aClickOnTheIconOpensTheList()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server");
+        QProcess host;
+        host.start("trayer",
+            {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                "--SetDockType", "true", "--transparent", "false"});
+        QVERIFY2(host.waitForStarted(30000), "trayer did not start");
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 30000);
+
+        ScreenFixture screen;
+        screen.model->reload();
+        QVERIFY(screen.environment.jobs->settle());
+        ScreenHarness harness {{10, 10}};
+        int opened = 0;
+        RecentDownloadsMenu menu(
+            *screen.model, screen.fileActions, {[&opened] { ++opened; }, {}, {}, {}, {}});
+        TrayIcon tray(*harness.engine(), menu);
+        QSignalSpy shown(&tray, &TrayIcon::shownChanged);
+        tray.setWanted(true);
+        QVERIFY(tray.isShown());
+        QCOMPARE(shown.count(), 1);
+
+        // trayer docks the icon; then its place on the screen is known.
+        QTRY_VERIFY_WITH_TIMEOUT(tray.iconGeometry().isValid(), 30000);
+        QTest::qWait(500);
+        const QPoint centre = tray.iconGeometry().center();
+        const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY(screenArea.contains(centre));
+        QProcess click;
+        click.start("xdotool",
+            {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+        QVERIFY(click.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(tray.popup() && tray.popup()->isVisible(), 30000);
+        QQuickWindow* popup = tray.popup();
+        QCOMPARE(popup->width(), 360);
+        QVERIFY(popup->flags().testFlag(Qt::FramelessWindowHint));
+        // Beside the icon, on the screen.
+        QVERIFY(screenArea.contains(popup->geometry()));
+        QVERIFY(popup->y() >= tray.iconGeometry().bottom());
+        QTest::qWait(500);
+
+        QDir().mkpath(QStringLiteral(AMBREL_SCREENSHOT_DIR));
+        QProcess shot;
+        shot.start("import", {"-window", "root", AMBREL_SCREENSHOT_DIR "/TrayIconX11Test.png"});
+        QVERIFY(shot.waitForFinished(30000));
+
+        tray.setWanted(false);
+        QVERIFY(!tray.isShown());
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(shown.count(), 2);
+        host.kill();
+        host.waitForFinished(30000);
+    }
+};
+
+QTEST_MAIN(TrayIconX11Test)
+#include "TrayIconX11Test.moc"
