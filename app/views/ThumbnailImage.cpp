@@ -2,6 +2,8 @@
 
 #include "app/model/ThumbnailKey.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
@@ -15,6 +17,29 @@ ThumbnailLoader* chosenLoader = nullptr;
 ThumbnailLoader& loader()
 {
     return chosenLoader ? *chosenLoader : ThumbnailLoader::shared();
+}
+
+// The middle of the picture in the box's shape, inside the circle (or ellipse) that fits it;
+// transparent around it.
+QImage circleCut(const QImage& image, const QSizeF& box)
+{
+    const QSizeF picture = image.size();
+    const QSizeF shown = box.scaled(picture, Qt::KeepAspectRatio);
+    const QRect source = QRectF(
+        QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2),
+        shown)
+                             .toRect();
+    if (source.isEmpty())
+        return {};
+    QImage cut(source.size(), QImage::Format_ARGB32_Premultiplied);
+    cut.fill(Qt::transparent);
+    QPainter painter(&cut);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(QPointF(0, 0), QSizeF(source.size())));
+    painter.setClipPath(circle);
+    painter.drawImage(QPoint(0, 0), image, source);
+    return cut;
 }
 
 } // namespace
@@ -83,6 +108,16 @@ void ThumbnailImage::setFill(bool fill)
         return;
     fill_ = fill;
     emit fillChanged();
+    update();
+}
+
+void ThumbnailImage::setCircular(bool circular)
+{
+    if (circular == circular_)
+        return;
+    circular_ = circular;
+    imageChanged_ = true;
+    emit circularChanged();
     update();
 }
 
@@ -164,12 +199,30 @@ QSGNode* ThumbnailImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node->setOwnsTexture(true);
         imageChanged_ = true;
     }
-    if (imageChanged_) {
+    const QSizeF box = size();
+    if (circular_) {
+        // Cut anew when the picture or the box changes.
+        if (imageChanged_ || box != circleBox_) {
+            const QImage cut = circleCut(image_, box);
+            if (cut.isNull()) {
+                delete node;
+                return nullptr;
+            }
+            node->setTexture(window()->createTextureFromImage(cut));
+            circleBox_ = box;
+            imageChanged_ = false;
+        }
+        node->setFiltering(QSGTexture::Linear);
+        node->setSourceRect(QRectF(QPointF(0, 0), node->texture()->textureSize()));
+        node->setRect(QRectF(QPointF(0, 0), box));
+        return node;
+    }
+    if (imageChanged_ || !circleBox_.isEmpty()) {
         node->setTexture(window()->createTextureFromImage(image_));
         imageChanged_ = false;
+        circleBox_ = {};
     }
     node->setFiltering(QSGTexture::Linear);
-    const QSizeF box = size();
     const QSizeF picture = image_.size();
     if (fill_) {
         // Cropped to the box's shape around the middle.

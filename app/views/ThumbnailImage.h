@@ -29,6 +29,8 @@ class ThumbnailImage : public QQuickItem {
     Q_PROPERTY(QString contentType READ contentType WRITE setContentType NOTIFY fileChanged)
     Q_PROPERTY(double side READ side WRITE setSide NOTIFY sideChanged)
     Q_PROPERTY(bool fill READ fill WRITE setFill NOTIFY fillChanged)
+    // Drawn inside the circle its box holds (the collection folders' sample stacks).
+    Q_PROPERTY(bool circular READ circular WRITE setCircular NOTIFY circularChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY hasImageChanged)
 
 public:
@@ -45,6 +47,8 @@ public:
     void setSide(double side);
     bool fill() const { return fill_; }
     void setFill(bool fill);
+    bool circular() const { return circular_; }
+    void setCircular(bool circular);
     bool hasImage() const { return !image_.isNull(); }
 
     // The loader items use; the shared one unless a test sets another. Main thread only.
@@ -57,6 +61,7 @@ signals:
     void fileChanged();
     void sideChanged();
     void fillChanged();
+    void circularChanged();
     void hasImageChanged();
 
 protected:
@@ -75,6 +80,8 @@ private:
     QString contentType_;
     double side_ = 0;
     bool fill_ = false;
+    bool circular_ = false;
+    QSizeF circleBox_; // the box the shown circle was cut for; empty while none is shown
     QImage image_;
     bool imageChanged_ = false;
     std::string identity_;

@@ -132,6 +132,22 @@ public:
         return qobject_cast<T*>(search(root_.get(), objectName));
     }
 
+    // The visible items with this objectName under `under` (the root when none), in tree order;
+    // nothing under a hidden item counts.
+    QList<QQuickItem*> shown(const QString& objectName, QQuickItem* under = nullptr)
+    {
+        failOnWarnings();
+        QList<QQuickItem*> found;
+        collectShown(under ? under : root_.get(), objectName, found);
+        return found;
+    }
+
+    // The `text` of an item; empty for none.
+    static QString textOf(const QObject* item)
+    {
+        return item ? item->property("text").toString() : QString();
+    }
+
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
         Qt::KeyboardModifiers modifiers = {})
     {
@@ -242,6 +258,16 @@ private:
                 return found;
         }
         return nullptr;
+    }
+
+    static void collectShown(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found)
+    {
+        if (!item || !item->isVisible())
+            return;
+        if (item->objectName() == objectName)
+            found << item;
+        for (QQuickItem* child : item->childItems())
+            collectShown(child, objectName, found);
     }
 
     QPoint centreOf(QQuickItem* item) const

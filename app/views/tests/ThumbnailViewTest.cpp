@@ -77,6 +77,42 @@ private slots:
         QCOMPARE(shot.pixelColor(20 + 68, 20 + 54), QColor(40, 40, 200));
     }
 
+    // Circular: the middle of the picture inside the circle of its square, the corners left
+    // to what lies beneath.
+    void circularCutsTheCorners()
+    {
+        QTemporaryDir dir;
+        const QString path = writePicture(dir, "photo.png", {400, 200}, QColor(40, 160, 40));
+        ScreenHarness screen({200, 160});
+        QVERIFY(screen.loadQml(QStringLiteral(R"(
+            import QtQuick
+            import Ambrel
+            Rectangle {
+                color: "#f0f0f0"
+                ThumbnailView {
+                    objectName: "view"
+                    x: 20; y: 20; width: 100; height: 100
+                    url: "%1"; modifiedAt: 1000; contentType: "image/png"; category: "images"
+                    fill: true; circular: true
+                }
+            }
+        )")
+                                   .arg(QUrl::fromLocalFile(path).toString())
+                                   .toUtf8()));
+        auto* view = screen.find("view");
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("hasImage").toBool(), 30000);
+        const QImage shot(screen.screenshot("circular"));
+        QCOMPARE(shot.pixelColor(20 + 50, 20 + 50), QColor(40, 160, 40));
+        QCOMPARE(shot.pixelColor(20 + 50, 20 + 2), QColor(40, 160, 40));
+        QCOMPARE(shot.pixelColor(20 + 3, 20 + 3), QColor(0xf0, 0xf0, 0xf0));
+        QCOMPARE(shot.pixelColor(20 + 96, 20 + 96), QColor(0xf0, 0xf0, 0xf0));
+        // Square again once it is no longer circular.
+        view->setProperty("circular", false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QImage(screen.screenshot("circular-off")).pixelColor(20 + 3, 20 + 3),
+            QColor(40, 160, 40), 10000);
+    }
+
     // A file no thumbnail can be made of keeps its icon.
     void failureKeepsTheIcon()
     {

@@ -20,6 +20,8 @@ Item {
     property real side: Math.min(width, height)
     // true fills, false fits; left undefined it follows the file (FileDisplay.fillsByDefault).
     property var fill: undefined
+    // Drawn inside the circle of its square (filling it).
+    property bool circular: false
     readonly property bool fills: fill === undefined || fill === null
                                   ? FileDisplay.fillsByDefault(category, isScreenshot)
                                   : fill
@@ -46,5 +48,6 @@ Item {
                      ? "" : view.contentType
         side: view.side
         fill: view.fills
+        circular: view.circular
     }
 }

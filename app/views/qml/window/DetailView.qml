@@ -61,11 +61,11 @@ FocusScope {
     }
     Component {
         id: homeView
-        ScreenPlaceholder { screenName: "HomeView"; title: qsTr("Home") }
+        HomeView {}
     }
     Component {
         id: downloadsView
-        ScreenPlaceholder { screenName: "DownloadsView"; title: qsTr("Downloaded From") }
+        DownloadsView {}
     }
     Component {
         id: cleanupView

@@ -1,6 +1,6 @@
 // Stands in the detail area for a library or tidy screen that is not built yet, named after
-// it: its title, the chips of a search, and for a file browser the listed files, which a click
-// selects.
+// it: its title, the chips of a search, and for a file browser the category's collections
+// (except over search results) and the listed files, which a click selects.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -50,6 +50,11 @@ FocusScope {
                     }
                 }
             }
+        }
+
+        CollectionsSection {
+            Layout.fillWidth: true
+            shown: screen.listsFiles && !AppModel.searching
         }
 
         ListView {

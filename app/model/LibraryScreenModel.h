@@ -1,0 +1,60 @@
+#pragma once
+// LibraryScreenModel: the common part of the library screens' faces of the AppModel for QML
+// (HomeScreenModel, DownloadsScreenModel, CollectionsSectionModel): the model they read, the
+// one `changed` signal sent when what a screen shows changed, and navigation, which writes the
+// model's destination. Main thread only.
+
+#include "app/model/AppModel.h"
+#include "app/model/Destination.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <vector>
+
+namespace ambrel {
+
+class LibraryScreenModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    // The link of the screen's shelves.
+    Q_PROPERTY(QString showAllTitle READ showAllTitle CONSTANT)
+
+public:
+    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    static QString showAllTitle();
+    // The columns of a tile grid in that width (AdaptiveGrid): {columns, columnWidth, width,
+    // inset}.
+    Q_INVOKABLE QVariantMap grid(
+        double available, double minimum, double maximum, double spacing) const;
+
+signals:
+    void modelChanged();
+    // What the screen shows changed.
+    void changed();
+
+protected:
+    using ModelSignal = void (AppModel::*)();
+
+    explicit LibraryScreenModel(QObject* parent = nullptr);
+
+    // The model's signals after which the screen's content is computed again.
+    virtual std::vector<ModelSignal> sources() const = 0;
+    // Computes the content from the model (none: empty content); true when it changed.
+    virtual bool refresh() = 0;
+    // Makes the destination current, which loads its screen.
+    void go(const Destination& destination);
+
+    // A file's roles as the thumbnail and icon views take them: {path, url, name, contentType,
+    // category, isScreenshot, modifiedAt}.
+    static QVariantMap fileForView(const FileRecord& record);
+
+    QPointer<AppModel> model_;
+
+private:
+    void update();
+};
+
+} // namespace ambrel
