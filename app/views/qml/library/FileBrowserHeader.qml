@@ -1,7 +1,8 @@
 // The file browser's header: the breadcrumb trail, the big title, the count line and "Save
-// Search"; the chips of the search ("Understood as ..."); then the sub-heading with the number
-// of files shown and the filter bar (Clear Filters, Date, Size, From, Sort), which moves below
-// the sub-heading when the window is too narrow for both on one line.
+// Search"; the chips of the search ("Understood as ..."); the category's collections; then the
+// sub-heading with the number of files shown and the filter bar (Clear Filters, Date, Size,
+// From, Sort), which moves below the sub-heading when the window is too narrow for both on one
+// line.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -186,6 +187,13 @@ Item {
                     }
                 }
             }
+        }
+
+        // The category's collections, hidden over search results.
+        CollectionsSection {
+            Layout.fillWidth: true
+            Layout.topMargin: visible ? 22 : 0
+            shown: !AppModel.searching
         }
 
         // The sub-heading with the filter bar beside it, or below it when both do not fit.
