@@ -85,7 +85,8 @@ private slots:
             textOf(browser.find("countLine")).startsWith(QString("%1 files \u00B7 ").arg(count)),
             qPrintable(textOf(browser.find("countLine"))));
         QCOMPARE(textOf(browser.find("headingTitle")), QString("All Documents"));
-        QCOMPARE(textOf(browser.find("countPillText")), QString::number(count));
+        QCOMPARE(browser.find("shownCount")->property("count").toLongLong(),
+            static_cast<qlonglong>(count));
         QVERIFY(!shown(browser.find("chipsBar")));
         QVERIFY(!shown(browser.find("saveSearch")));
         QVERIFY(!shown(browser.find("clearFilters")));
