@@ -16,23 +16,6 @@ using namespace ambrel::test;
 
 namespace {
 
-QString textOf(QObject* item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
-QList<QQuickItem*> shown(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> found;
-    if (!root || !root->isVisible())
-        return found;
-    if (root->objectName() == name)
-        found << root;
-    for (QQuickItem* child : root->childItems())
-        found << shown(child, name);
-    return found;
-}
-
 // Three old screenshots of different sizes, the index ready, the review list of their card.
 struct Review {
     TidyScreenFixture fixture;
@@ -62,7 +45,7 @@ struct Review {
     }
 
     CleanupReviewModel* review() { return screen->find<CleanupReviewModel>("cleanupReviewModel"); }
-    QList<QQuickItem*> ticks() { return shown(screen->root(), "reviewTick"); }
+    QList<QQuickItem*> ticks() { return screen->shown("reviewTick"); }
     QQuickItem* moveButton() { return screen->find("moveButton"); }
     QQuickItem* dialog()
     {
@@ -107,13 +90,16 @@ private slots:
         Review r;
         QVERIFY(r.load());
         QTRY_COMPARE_WITH_TIMEOUT(r.ticks().size(), 3, 20000);
-        QCOMPARE(textOf(r.screen->find("screenTitle")), QString("Old Screenshots"));
-        QCOMPARE(textOf(r.screen->find("reviewSummary")), "3 files \u00B7 " + r.sizeOf({0, 1, 2}));
-        QVERIFY(textOf(shown(r.screen->root(), "reviewDetail").value(0)).startsWith("Taken "));
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("screenTitle")), QString("Old Screenshots"));
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("reviewSummary")),
+            "3 files \u00B7 " + r.sizeOf({0, 1, 2}));
+        QVERIFY(
+            ScreenHarness::textOf(r.screen->shown("reviewDetail").value(0)).startsWith("Taken "));
         // First display: everything ticked.
         QCOMPARE(r.tickedCount(), 3);
-        QCOMPARE(textOf(r.screen->find("selectionButton")), QString("Select None"));
-        QCOMPARE(textOf(r.moveButton()), "Move Selected to Trash (" + r.sizeOf({0, 1, 2}) + ")");
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("selectionButton")), QString("Select None"));
+        QCOMPARE(ScreenHarness::textOf(r.moveButton()),
+            "Move Selected to Trash (" + r.sizeOf({0, 1, 2}) + ")");
         QVERIFY(r.moveButton()->isEnabled());
         QVERIFY(!r.screen->screenshot("light").isEmpty());
         Theme::instance()->setAppearance(QStringLiteral("dark"));
@@ -124,8 +110,9 @@ private slots:
         r.screen->click(r.ticks().at(1));
         QCOMPARE(r.tickedCount(), 2);
         QVERIFY(!r.ticks().at(1)->property("checked").toBool());
-        QCOMPARE(textOf(r.screen->find("selectionButton")), QString("Select All"));
-        QCOMPARE(textOf(r.moveButton()), "Move Selected to Trash (" + r.sizeOf({0, 2}) + ")");
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("selectionButton")), QString("Select All"));
+        QCOMPARE(ScreenHarness::textOf(r.moveButton()),
+            "Move Selected to Trash (" + r.sizeOf({0, 2}) + ")");
         r.screen->click(r.screen->find("selectionButton"));
         QCOMPARE(r.tickedCount(), 3);
 
@@ -139,14 +126,14 @@ private slots:
         QVERIFY(!r.review()->confirming());
 
         // A double click opens the file and leaves its tick alone.
-        r.screen->doubleClick(shown(r.screen->root(), "reviewName").at(0));
+        r.screen->doubleClick(r.screen->shown("reviewName").at(0));
         QCOMPARE(r.fixture.opened.size(), 1);
         QCOMPARE(r.tickedCount(), 0);
 
         // The context menu previews the file or shows it in the file manager.
-        auto* row = shown(r.screen->root(), "reviewRow").at(0);
+        auto* row = r.screen->shown("reviewRow").at(0);
         const auto menuItem = [&](const QString& name) -> QQuickItem* {
-            r.screen->click(shown(row, "reviewName").at(0), Qt::RightButton);
+            r.screen->click(r.screen->shown("reviewName", row).at(0), Qt::RightButton);
             auto* menu = row->findChild<QObject*>("rowMenu");
             if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 10000))
                 return nullptr;
@@ -169,12 +156,12 @@ private slots:
         r.screen->root()->forceActiveFocus();
         r.screen->key(Qt::Key_Return);
         QTRY_VERIFY(r.confirming());
-        QCOMPARE(textOf(r.screen->find("trashConfirmationTitle")),
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("trashConfirmationTitle")),
             "Move 3 files (" + r.sizeOf({0, 1, 2}) + ") to the Trash?");
-        QCOMPARE(textOf(r.screen->find("trashConfirmationMessage")),
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("trashConfirmationMessage")),
             QString("You can put them back with Undo, or from the Trash in your file manager."));
-        QCOMPARE(textOf(r.screen->find("trashConfirm")), QString("Move to Trash"));
-        QCOMPARE(textOf(r.screen->find("trashCancel")), QString("Cancel"));
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("trashConfirm")), QString("Move to Trash"));
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("trashCancel")), QString("Cancel"));
         QVERIFY(!r.screen->screenshot("confirmation").isEmpty());
 
         // Cancel moves nothing.
@@ -235,7 +222,7 @@ private slots:
 
         r.fixture.model->forgetPaths({r.shots[1].path});
         r.screen->settle();
-        QCOMPARE(textOf(r.screen->find("trashConfirmationTitle")),
+        QCOMPARE(ScreenHarness::textOf(r.screen->find("trashConfirmationTitle")),
             "Move 2 files (" + r.sizeOf({0, 2}) + ") to the Trash?");
         r.screen->click(r.screen->find("trashConfirm"));
         QVERIFY(r.fixture.settle());

@@ -11,26 +11,9 @@ using namespace ambrel::test;
 
 namespace {
 
-QString textOf(QObject* item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
 QString bytes(std::int64_t count)
 {
     return QString::fromStdString(ByteSize::format(count));
-}
-
-QList<QQuickItem*> shown(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> found;
-    if (!root || !root->isVisible())
-        return found;
-    if (root->objectName() == name)
-        found << root;
-    for (QQuickItem* child : root->childItems())
-        found << shown(child, name);
-    return found;
 }
 
 // Two identical notes (the one outside Downloads suggested) and one look-alike pair of photos
@@ -69,23 +52,29 @@ struct Duplicates {
     {
         return screen->find<DuplicatesScreenModel>("duplicatesScreenModel");
     }
-    QList<QQuickItem*> cards(const QString& kind)
+    // The visible items of a name in a section; nothing when the section is missing.
+    QList<QQuickItem*> inSection(const QString& kind, const QString& name)
     {
-        return shown(screen->find("section." + kind), "copyCard");
+        QQuickItem* section = screen->find("section." + kind);
+        return section ? screen->shown(name, section) : QList<QQuickItem*>();
     }
+    QList<QQuickItem*> cards(const QString& kind) { return inSection(kind, "copyCard"); }
     QStringList badges(const QString& kind)
     {
         QStringList result;
         for (QQuickItem* card : cards(kind))
-            result << textOf(card->findChild<QQuickItem*>("copyBadgeText"));
+            result << ScreenHarness::textOf(card->findChild<QQuickItem*>("copyBadgeText"));
         return result;
     }
     QString header(const QString& kind)
     {
-        return textOf(shown(screen->find("section." + kind), "groupDetail").value(0));
+        return ScreenHarness::textOf(inSection(kind, "groupDetail").value(0));
     }
-    QString button(const QString& kind) { return textOf(screen->find("moveSection." + kind)); }
-    QString summary() { return textOf(screen->find("duplicatesSummary")); }
+    QString button(const QString& kind)
+    {
+        return ScreenHarness::textOf(screen->find("moveSection." + kind));
+    }
+    QString summary() { return ScreenHarness::textOf(screen->find("duplicatesSummary")); }
     bool confirming()
     {
         return screen->find<QObject>("trashConfirmation")->property("visible").toBool();
@@ -152,8 +141,8 @@ private slots:
         QCOMPARE(
             d.button("lookAlike"), "Move Look-alikes to Trash (" + bytes(d.resaved.size) + ")");
         QCOMPARE(d.header("lookAlike"), "2 copies \u00B7 " + bytes(d.resaved.size) + " to free");
-        const QString details
-            = textOf(d.cards("lookAlike").at(0)->findChild<QQuickItem*>("copyDetails"));
+        const QString details = ScreenHarness::textOf(
+            d.cards("lookAlike").at(0)->findChild<QQuickItem*>("copyDetails"));
         QVERIFY2(details.startsWith("400\u00D7300 \u00B7 "), qPrintable(details));
         QVERIFY(!d.screen->screenshot("light").isEmpty());
         Theme::instance()->setAppearance(QStringLiteral("dark"));
@@ -181,7 +170,7 @@ private slots:
             d.button("identical"), "Move Extra Copies to Trash (" + bytes(d.original.size) + ")");
         d.screen->click(d.screen->find("moveSection.identical"));
         QTRY_VERIFY(d.confirming());
-        QCOMPARE(textOf(d.screen->find("trashConfirmationTitle")),
+        QCOMPARE(ScreenHarness::textOf(d.screen->find("trashConfirmationTitle")),
             "Move 1 file (" + bytes(d.original.size) + ") to the Trash?");
         QVERIFY(!d.screen->screenshot("confirmation").isEmpty());
         const QByteArray sum = TidyScreenFixture::checksum(d.original.path);
