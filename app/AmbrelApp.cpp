@@ -7,9 +7,11 @@
 #include "app/platform/ActionsService.h"
 #include "app/platform/CrashHandler.h"
 #include "app/platform/SingleInstance.h"
+#include "app/views/IconTheme.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -22,6 +24,9 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.ambrel.Ambrel"));
     const QStringList arguments = application.arguments().mid(1);
+    // The icon themes' folders (thousands of files) are read while the rest starts up; the
+    // window's first icons wait for them rather than reading them on the interface thread.
+    QThreadPool::globalInstance()->start([] { IconTheme::preload(); });
 
     // Before anything else can crash; the next launch offers what it writes.
     std::string crashHandlerError;

@@ -16,6 +16,7 @@
 #include "app/platform/UpdateFeedFetcher.h"
 #include "app/views/ShellServices.h"
 #include "app/views/Theme.h"
+#include "app/views/ThumbnailLoader.h"
 #include "app/views/Views.h"
 
 #include <QApplication>
@@ -165,22 +166,27 @@ void AppDelegate::start()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The model's first load reads the index on worker threads while the window is made, so
     // the window's first frames can show the home screen filled. The user sees the index as it
-    // stands first: the full scan (a walk and a stat of every file) waits for the first frame
-    // rather than competing with making and showing the window.
+    // stands first: the full scan (a walk and a stat of every file) and the thumbnails (with
+    // the extraction helpers some of them start) wait for the first frame rather than
+    // competing with making and showing the window.
     model_->holdIndexing(true);
+    ThumbnailLoader::shared().hold(true);
     model_->start();
     showMainWindow();
-    startIndexingAfterFirstFrame();
+    letGoAfterFirstFrame();
     QTimer::singleShot(0, this, &AppDelegate::launch);
 }
 
-void AppDelegate::startIndexingAfterFirstFrame()
+void AppDelegate::letGoAfterFirstFrame()
 {
-    if (!mainWindow_) {
+    auto letGo = [this] {
         model_->holdIndexing(false);
+        ThumbnailLoader::shared().hold(false);
+    };
+    if (!mainWindow_) {
+        letGo();
         return;
     }
-    auto letGo = [this] { model_->holdIndexing(false); };
     // Emitted on the render thread; the model is let go on this one.
     connect(mainWindow_, &QQuickWindow::frameSwapped, this, letGo,
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

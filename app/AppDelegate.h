@@ -94,8 +94,9 @@ protected:
 private:
     void launch();
     void askAboutCrashReport();
-    // Lets the model's indexing go once the main window has shown its first frame.
-    void startIndexingAfterFirstFrame();
+    // Lets the model's indexing and the thumbnails go once the main window has shown its
+    // first frame.
+    void letGoAfterFirstFrame();
     QQuickWindow* createWindow(const char* file);
     void bringForward(QQuickWindow* window);
 

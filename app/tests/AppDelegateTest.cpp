@@ -5,6 +5,7 @@
 #include "app/model/ShellModel.h"
 #include "app/platform/QuickSearchController.h"
 #include "app/views/Theme.h"
+#include "app/views/ThumbnailLoader.h"
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -81,15 +82,20 @@ private slots:
         Theme::instance()->setAppearance("system");
     }
 
-    // The home screen of the index as it stands comes first: the scan starts once the main
-    // window has shown its first frame, and then without waiting for anything else.
-    void indexingStartsAfterTheWindowsFirstFrame()
+    // The home screen of the index as it stands comes first: the scan and the thumbnails start
+    // once the main window has shown its first frame, and then without waiting for anything else.
+    void indexingAndThumbnailsStartAfterTheWindowsFirstFrame()
     {
         Session session;
+        const QString picture = session.directory.filePath("picture.png");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(picture));
         AppDelegate delegate(session.arguments());
         QVERIFY(!delegate.failed());
         auto swapped = std::make_shared<std::atomic<bool>>(false);
         bool swappedBeforeIndexing = false;
+        bool swappedBeforeThumbnail = false;
         connect(delegate.model(), &AppModel::indexingStartedChanged, this,
             [&] { swappedBeforeIndexing = swapped->load(); });
         delegate.start();
@@ -98,8 +104,16 @@ private slots:
         connect(
             delegate.mainWindow(), &QQuickWindow::frameSwapped, this,
             [swapped] { swapped->store(true); }, Qt::DirectConnection);
+        bool thumbnailArrived = false;
+        ThumbnailLoader::shared().request(
+            {picture.toStdString(), 1, std::nullopt}, 64, 1, this, [&](const QImage&) {
+                thumbnailArrived = true;
+                swappedBeforeThumbnail = swapped->load();
+            });
         QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->indexingStarted(), 30000);
         QVERIFY(swappedBeforeIndexing);
+        QTRY_VERIFY_WITH_TIMEOUT(thumbnailArrived, 30000);
+        QVERIFY(swappedBeforeThumbnail);
         // The scan it started finds the tree's file.
         QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->stats().total().count == 1, 30000);
     }

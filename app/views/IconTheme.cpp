@@ -19,8 +19,10 @@ struct Candidate {
 };
 
 struct State {
-    std::mutex mutex;
+    // Apart from the themes' lock, so that naming the theme never waits for a theme's reading.
+    std::mutex nameMutex;
     QString themeName;
+    std::mutex mutex;
     // Theme name to icon name to its files.
     std::map<QString, QHash<QString, std::vector<Candidate>>> themes;
 };
@@ -99,17 +101,29 @@ QString best(const std::vector<Candidate>& candidates, int size)
 
 void setThemeName(const QString& name)
 {
-    std::lock_guard lock(state().mutex);
+    std::lock_guard lock(state().nameMutex);
     state().themeName = name;
+}
+
+void preload()
+{
+    State& current = state();
+    std::lock_guard lock(current.mutex);
+    for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("hicolor")})
+        themeIcons(current, theme);
 }
 
 QString find(const QString& name, int size)
 {
     State& current = state();
+    QString themeName;
+    {
+        std::lock_guard lock(current.nameMutex);
+        themeName = current.themeName;
+    }
     std::lock_guard lock(current.mutex);
     QStringList themes;
-    for (const QString& theme :
-        {current.themeName, QStringLiteral("Adwaita"), QStringLiteral("hicolor")}) {
+    for (const QString& theme : {themeName, QStringLiteral("Adwaita"), QStringLiteral("hicolor")}) {
         if (!theme.isEmpty() && !themes.contains(theme))
             themes << theme;
     }

@@ -14,6 +14,10 @@ namespace ambrel::IconTheme {
 // The desktop's theme, tried before Adwaita and hicolor; set once at start-up.
 void setThemeName(const QString& name);
 
+// Reads the folders of the themes always searched (Adwaita, hicolor) ahead of the first find,
+// which waits for it rather than reading them again. Any thread.
+void preload();
+
 // The file of the icon, or an empty text when no theme has it.
 QString find(const QString& name, int size);
 

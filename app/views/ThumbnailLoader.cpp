@@ -78,23 +78,37 @@ ThumbnailLoader::Ticket ThumbnailLoader::request(
         = static_cast<int>(std::lround(ThumbnailKey::bucketSide(side) * pixelsPerPoint));
     // Later requests start first: they are the cards the user looks at now.
     const int priority = order_.fetch_add(1) & 0x3fffffff;
-    pool_.start(
-        [this, key, source = ThumbnailSource {file.path, file.contentType}, pixels,
-            cancelled = ticket.cancelled_, context = QPointer<QObject>(context),
-            done = std::move(done)]() mutable {
-            if (cancelled->load())
-                return;
-            // Another request may have made it meanwhile.
-            std::optional<QImage> image = cache_.find(key);
-            if (!image) {
-                ++generated_;
-                image = generator_->generate(source, pixels);
-                cache_.insert(key, *image);
-            }
-            deliver(std::move(context), std::move(cancelled), std::move(done), std::move(*image));
-        },
-        priority);
+    std::function<void()> work
+        = [this, key, source = ThumbnailSource {file.path, file.contentType}, pixels,
+              cancelled = ticket.cancelled_, context = QPointer<QObject>(context),
+              done = std::move(done)]() mutable {
+              if (cancelled->load())
+                  return;
+              // Another request may have made it meanwhile.
+              std::optional<QImage> image = cache_.find(key);
+              if (!image) {
+                  ++generated_;
+                  image = generator_->generate(source, pixels);
+                  cache_.insert(key, *image);
+              }
+              deliver(std::move(context), std::move(cancelled), std::move(done), std::move(*image));
+          };
+    if (held_)
+        waiting_.emplace_back(std::move(work), priority);
+    else
+        pool_.start(std::move(work), priority);
     return ticket;
+}
+
+void ThumbnailLoader::hold(bool held)
+{
+    held_ = held;
+    if (held)
+        return;
+    // Newest first: an idle thread takes what it is given at once, whatever its priority.
+    auto waiting = std::exchange(waiting_, {});
+    for (auto entry = waiting.rbegin(); entry != waiting.rend(); ++entry)
+        pool_.start(std::move(entry->first), entry->second);
 }
 
 } // namespace ambrel

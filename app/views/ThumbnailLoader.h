@@ -28,6 +28,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ambrel {
 
@@ -84,6 +86,11 @@ public:
     Ticket request(const File& file, double side, double scale, QObject* context,
         std::function<void(QImage)> done);
 
+    // While held, requests wait unstarted (newest first still, once let go): a window's first
+    // frame is drawn before thumbnails compete with it for the processor, and the extraction
+    // helpers for PDFs and videos start. Main thread only.
+    void hold(bool held);
+
     // How many times the generator was asked (not the cache).
     int generatedCount() const { return generated_.load(); }
     const ThumbnailCache& cache() const { return cache_; }
@@ -92,6 +99,8 @@ private:
     std::shared_ptr<ThumbnailGenerator> generator_;
     ThumbnailCache cache_;
     QThreadPool pool_;
+    bool held_ = false;
+    std::vector<std::pair<std::function<void()>, int>> waiting_; // work and priority, while held
     std::atomic<int> order_ {0};
     std::atomic<int> generated_ {0};
 };

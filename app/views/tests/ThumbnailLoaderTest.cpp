@@ -218,6 +218,30 @@ private slots:
     }
 
     // Old entries leave once the images pass the byte budget or the entries the count.
+    // Held requests wait unstarted; let go, each is answered, newest first, cancelled ones not.
+    void heldRequestsStartWhenLetGo()
+    {
+        auto generator = std::make_shared<FakeGenerator>();
+        ThumbnailLoader loader(generator, {1, 2000, std::int64_t(256) << 20});
+        Answers answers;
+        QObject context;
+        loader.hold(true);
+        loader.request(file("/a/first.png"), 100, 1, &context, answers.to(0));
+        auto dropped = loader.request(file("/a/dropped.png"), 100, 1, &context, answers.to(1));
+        loader.request(file("/a/newest.png"), 100, 1, &context, answers.to(2));
+        dropped.cancel();
+        QTest::qWait(100);
+        QCOMPARE(loader.generatedCount(), 0);
+        QCOMPARE(answers.total(), 0);
+
+        loader.hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.total(), 2, 30000);
+        QCOMPARE(int(answers.byRequest[0].size()), 1);
+        QCOMPARE(int(answers.byRequest[2].size()), 1);
+        QCOMPARE(generator->calls().at(0).first, std::string("/a/newest.png"));
+        QCOMPARE(int(generator->calls().size()), 2);
+    }
+
     void limits()
     {
         auto generator = std::make_shared<FakeGenerator>();

@@ -16,8 +16,13 @@ Item {
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit
         smooth: true
-        sourceSize: Qt.size(Math.max(1, Math.ceil(icon.width * Screen.devicePixelRatio)),
-                            Math.max(1, Math.ceil(icon.height * Screen.devicePixelRatio)))
-        source: "image://fileicon/" + FileDisplay.iconNames(icon.contentType).join(",")
+        // Read on Qt's image threads: a large card's icon comes from the theme's biggest PNGs,
+        // milliseconds each, and a screen of cards would otherwise hold back its first frame.
+        asynchronous: true
+        sourceSize: Qt.size(Math.ceil(icon.width * Screen.devicePixelRatio),
+                            Math.ceil(icon.height * Screen.devicePixelRatio))
+        // Nothing is read before the icon has its size, only to be read again at that size.
+        source: icon.width > 0 && icon.height > 0
+                ? "image://fileicon/" + FileDisplay.iconNames(icon.contentType).join(",") : ""
     }
 }
