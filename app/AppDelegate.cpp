@@ -74,6 +74,11 @@ CrashReportMailer desktopMailer(FileActions& files)
     };
 }
 
+QUrl shellUrl(const char* file)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Ambrel/qml/shell/") + QLatin1String(file));
+}
+
 // How long indexing waits for the main window's first frame at most.
 constexpr int firstFrameWaitMs = 10000;
 
@@ -83,6 +88,15 @@ AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
     : QObject(parent)
     , arguments_(std::move(arguments))
 {
+    // The main window's QML is read on the engine's loader thread while the index opens; the
+    // window's creation later waits for what is left of it.
+    Views::setUpEngine(engine_);
+    mainWindowLoad_ = std::make_unique<QQmlComponent>(
+        &engine_, shellUrl("MainWindow.qml"), QQmlComponent::Asynchronous);
+    // Meanwhile this thread sets up the scene graph's render loop, which the first window does
+    // (for OpenGL: the driver loaded and its configurations read): a window made for that alone.
+    delete new QQuickWindow;
+
     model_ = AppModel::makeDefault(interfaceEnvironment(arguments_, failure_));
     if (!model_) {
         if (failure_.empty())
@@ -151,6 +165,7 @@ AppDelegate::~AppDelegate()
     delete shortcutsWindow_.data();
     delete settingsWindow_.data();
     delete mainWindow_.data();
+    mainWindowLoad_.reset();
     engine_.clearComponentCache();
     ShellServices::setShell(nullptr);
     Views::setServices({});
@@ -314,8 +329,7 @@ bool AppDelegate::closingMainWindowQuits() const
 
 QQuickWindow* AppDelegate::createWindow(const char* file)
 {
-    QQmlComponent component(
-        &engine_, QUrl(QStringLiteral("qrc:/qt/qml/Ambrel/qml/shell/") + QLatin1String(file)));
+    QQmlComponent component(&engine_, shellUrl(file));
     QObject* object = component.create();
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
@@ -343,6 +357,7 @@ void AppDelegate::showMainWindow()
 {
     if (!mainWindow_) {
         mainWindow_ = createWindow("MainWindow.qml");
+        mainWindowLoad_.reset();
         if (!mainWindow_)
             return;
         mainWindow_->installEventFilter(this);

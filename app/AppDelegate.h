@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QStringList>
 
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<ShellModel> shell_;
     std::unique_ptr<GlobalHotKey> hotKey_;
     QQmlApplicationEngine engine_;
+    std::unique_ptr<QQmlComponent> mainWindowLoad_; // until the main window is made
     QPointer<QQuickWindow> mainWindow_;
     QPointer<QQuickWindow> settingsWindow_;
     QPointer<QQuickWindow> shortcutsWindow_;

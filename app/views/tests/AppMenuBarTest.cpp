@@ -23,6 +23,21 @@ QQuickItem* menuButton(QQuickItem* root, QObject* menu)
     return nullptr;
 }
 
+// The item of a command, once its menu has been opened (a menu makes its items when it first
+// opens); the menu is closed again.
+QQuickItem* openedItem(ScreenHarness& screen, const char* menuTitle, const char* commandId)
+{
+    auto* menu = screen.find<QObject>(QStringLiteral("menu.") + QLatin1String(menuTitle));
+    if (!menu || !QMetaObject::invokeMethod(menu, "open"))
+        return nullptr;
+    if (!QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, 10000))
+        return nullptr;
+    auto* item = screen.find(QStringLiteral("menu.") + QLatin1String(commandId));
+    QMetaObject::invokeMethod(menu, "close");
+    (void)QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, 10000);
+    return item;
+}
+
 } // namespace
 
 // The menu bar made from the commands: menus, titles, shown keys, enabled states and check
@@ -71,9 +86,11 @@ private slots:
         ShellFixture f;
         ScreenHarness screen({900, 600});
         QVERIFY(screen.loadQml(window));
-        auto* copy = screen.find("menu.copyTextFromSelection");
-        auto* rebuild = screen.find("menu.rebuildIndex");
-        auto* updates = screen.find("menu.checkForUpdates");
+        auto* copy = openedItem(screen, "Edit", "copyTextFromSelection");
+        auto* rebuild = openedItem(screen, "File", "rebuildIndex");
+        auto* updates = openedItem(screen, "Help", "checkForUpdates");
+        auto* downloads = openedItem(screen, "Go", "go.downloads");
+        QVERIFY(copy && rebuild && updates && downloads);
         QVERIFY(!copy->isEnabled());
         QVERIFY(!rebuild->isEnabled());
         QVERIFY(!updates->isEnabled());
@@ -82,8 +99,7 @@ private slots:
         QVERIFY(screen.settle());
         QVERIFY(copy->isEnabled());
         QVERIFY(rebuild->isEnabled());
-        QCOMPARE(
-            screen.find("menu.go.downloads")->property("shortcutText").toString(), "Ctrl+Shift+J");
+        QCOMPARE(downloads->property("shortcutText").toString(), "Ctrl+Shift+J");
         QVERIFY(f.environment.jobs->settle());
     }
 
@@ -139,6 +155,8 @@ private slots:
         f.model->start();
         ScreenHarness screen({900, 600});
         QVERIFY(screen.loadQml(window));
+        auto* menuItem = openedItem(screen, "File", "rebuildIndex");
+        QVERIFY(menuItem);
         // The command only asks: it returns with the question open, no event loop of its own
         // waiting for the answer.
         f.shell->commands()->trigger("rebuildIndex");
@@ -158,13 +176,13 @@ private slots:
         screen.click(screen.find("rebuildConfirm"));
         QCOMPARE(f.environment.engine->rebuildCount, 1);
         // While it runs the command is off: neither the menu nor a second answer starts more.
-        QVERIFY(!screen.find("menu.rebuildIndex")->isEnabled());
+        QVERIFY(!menuItem->isEnabled());
         f.shell->commands()->trigger("rebuildIndex");
         QVERIFY(screen.settle());
         QVERIFY(!question->property("visible").toBool());
         QCOMPARE(f.environment.engine->rebuildCount, 1);
         f.environment.engine->rebuilds.at(0).set_value();
-        QTRY_VERIFY_WITH_TIMEOUT(screen.find("menu.rebuildIndex")->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(menuItem->isEnabled(), 30000);
         QVERIFY(f.environment.jobs->settle());
     }
 };

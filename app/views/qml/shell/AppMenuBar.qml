@@ -1,5 +1,6 @@
-// The main window's menu bar, built once from the commands' menus (File, Edit, View, Go, Help);
-// the items then follow the commands' states as the model changes.
+// The main window's menu bar, made from the commands' menus (File, Edit, View, Go, Help): the
+// titles at once, each menu's items when it first opens (a window's start need not pay for
+// menus nobody opened); the items then follow the commands' states as the model changes.
 import QtQuick
 import QtQuick.Controls
 import Ambrel
@@ -12,7 +13,12 @@ MenuBar {
 
     Component {
         id: menuComponent
-        Menu {}
+        Menu {
+            id: menu
+            property var entries: []
+            property bool filled: false
+            onAboutToShow: if (!filled) bar.fill(menu)
+        }
     }
     Component {
         id: itemComponent
@@ -24,25 +30,28 @@ MenuBar {
     }
 
     // Items are made in the bar (an item) and moved into their menu by addItem.
+    function fill(menu) {
+        menu.filled = true
+        for (const entry of menu.entries) {
+            if (entry.separator) {
+                menu.addItem(separatorComponent.createObject(bar))
+                continue
+            }
+            menu.addItem(itemComponent.createObject(bar, {
+                commands: bar.commands, commandId: entry.id,
+                shortcutText: entry.shortcut, checkable: entry.checkable }))
+        }
+        // As wide as its widest item: the menu does not measure them itself.
+        let width = 0
+        for (let index = 0; index < menu.count; ++index)
+            width = Math.max(width, menu.itemAt(index).implicitWidth)
+        menu.width = width + menu.leftPadding + menu.rightPadding
+    }
+
     Component.onCompleted: {
         for (const menu of commands.menus) {
-            const shown = menuComponent.createObject(bar, {
-                title: menu.title, objectName: "menu." + menu.title })
-            for (const entry of menu.entries) {
-                if (entry.separator) {
-                    shown.addItem(separatorComponent.createObject(bar))
-                    continue
-                }
-                shown.addItem(itemComponent.createObject(bar, {
-                    commands: bar.commands, commandId: entry.id,
-                    shortcutText: entry.shortcut, checkable: entry.checkable }))
-            }
-            // As wide as its widest item: the menu does not measure them itself.
-            let width = 0
-            for (let index = 0; index < shown.count; ++index)
-                width = Math.max(width, shown.itemAt(index).implicitWidth)
-            shown.width = width + shown.leftPadding + shown.rightPadding
-            bar.addMenu(shown)
+            bar.addMenu(menuComponent.createObject(bar, {
+                title: menu.title, objectName: "menu." + menu.title, entries: menu.entries }))
         }
     }
 }

@@ -60,23 +60,28 @@ Rectangle {
                             sidebar.window.navigate(row.id)
                     }
                     onContextMenuRequested: {
-                        savedSearchMenu.searchId = row.savedSearchId
-                        savedSearchMenu.popup()
+                        savedSearchMenu.active = true
+                        savedSearchMenu.item.searchId = row.savedSearchId
+                        savedSearchMenu.item.popup()
                     }
                 }
             }
         }
     }
 
-    // The context menu of a saved search's row.
-    Menu {
+    // The context menu of a saved search's row, made when first asked for.
+    Loader {
         id: savedSearchMenu
-        objectName: "savedSearchMenu"
-        property string searchId
-        MenuItem {
-            objectName: "removeFromSidebar"
-            text: qsTr("Remove from Sidebar")
-            onTriggered: AppModel.deleteSavedSearchById(savedSearchMenu.searchId)
+        active: false
+        sourceComponent: Menu {
+            id: menu
+            objectName: "savedSearchMenu"
+            property string searchId
+            MenuItem {
+                objectName: "removeFromSidebar"
+                text: qsTr("Remove from Sidebar")
+                onTriggered: AppModel.deleteSavedSearchById(menu.searchId)
+            }
         }
     }
 
