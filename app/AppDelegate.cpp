@@ -152,7 +152,6 @@ AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
 
     Views::setServices({model_.get(), fileActions_.get()});
     ShellServices::setShell(shell_.get());
-    Views::setUpEngine(engine_);
 }
 
 AppDelegate::~AppDelegate()
