@@ -75,20 +75,47 @@ inline QQuickItem* itemForPath(QQuickItem* root, const QString& name, const std:
     return nullptr;
 }
 
+// The item at `index` of a menu, separators included.
+inline QQuickItem* menuItemAt(QObject* menu, int index)
+{
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+}
+
 // The entries of an open menu, top to bottom: their texts, "|" for a separator.
 inline QStringList menuEntries(QObject* menu)
 {
     QStringList entries;
     const int count = menu->property("count").toInt();
     for (int i = 0; i < count; ++i) {
-        QQuickItem* item = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        QQuickItem* item = menuItemAt(menu, i);
         if (!item || !item->isVisible())
             continue;
         const QString text = item->property("text").toString();
         entries << (text.isEmpty() ? QStringLiteral("|") : text);
     }
     return entries;
+}
+
+// The objectName of the entry the keyboard is on in an open menu; empty on none.
+inline QString menuKeyboardEntry(QObject* menu)
+{
+    QQuickItem* item = menuItemAt(menu, menu->property("currentIndex").toInt());
+    return item ? item->objectName() : QString();
+}
+
+// Chooses the entry with this objectName the way a keyboard user does: Down until the keyboard
+// is on it, then Return. False when Down never reached it.
+inline bool chooseWithKeys(ScreenHarness& screen, QObject* menu, const QString& entry)
+{
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i <= count && menuKeyboardEntry(menu) != entry; ++i)
+        screen.key(Qt::Key_Down);
+    if (menuKeyboardEntry(menu) != entry)
+        return false;
+    screen.key(Qt::Key_Return);
+    return true;
 }
 
 // Switches the look and paints the window as the detail area would be behind the screen.
