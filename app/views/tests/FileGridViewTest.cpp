@@ -238,7 +238,6 @@ private slots:
         QFETCH(int, at);
         QFETCH(QList<int>, copied);
         Grid grid;
-        grid.screen.window()->resize(1000, 300);
         QVERIFY(grid.load());
         for (int i = 0; i < clicked.size(); ++i)
             grid.screen.click(grid.card(std::size_t(clicked[i])), Qt::LeftButton,
@@ -248,23 +247,15 @@ private slots:
         QVERIFY(grid.screen.settle());
         const auto selected = grid.selection();
         QObject* menu = grid.menu();
-        QStringList rightClickEntries;
-        QStringList rightClickPaths;
+        MenuShown rightClicked;
         if (at >= 0) {
-            grid.screen.click(grid.card(std::size_t(at)), Qt::RightButton);
-            rightClickEntries = menuEntries(menu);
-            rightClickPaths = menu->property("paths").toStringList();
-            grid.screen.key(Qt::Key_Escape);
-            QVERIFY(!menu->property("visible").toBool());
-            // The harness's plain window hands the focus to its root when a menu closes (the
-            // main window's content keeps its focused view); the view takes it back.
-            grid.screen.root()->forceActiveFocus();
+            rightClicked = rightClickMenu(grid.screen, menu, grid.card(std::size_t(at)));
             // A low window scrolled to its end: the first row's cards are out of view, and
             // opening the menu on one has to bring it back.
             grid.screen.window()->resize(1000, 300);
             QVERIFY(grid.screen.settle());
-            auto* view = grid.screen.find(QStringLiteral("fileGrid"));
-            QMetaObject::invokeMethod(view, "positionViewAtEnd");
+            QMetaObject::invokeMethod(
+                grid.screen.find(QStringLiteral("fileGrid")), "positionViewAtEnd");
             QVERIFY(grid.screen.settle());
         }
 
@@ -274,16 +265,13 @@ private slots:
             QCOMPARE(grid.selection(), selected);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 10000);
-        QCOMPARE(menu->property("parent").value<QQuickItem*>(), grid.card(std::size_t(at)));
-        QCOMPARE(menuEntries(menu), rightClickEntries);
-        QCOMPARE(menu->property("paths").toStringList(), rightClickPaths);
-        QCOMPARE(menuKeyboardEntry(menu), QStringLiteral("menu.open"));
-        if (QTest::currentDataTag() == QByteArray("Menu key, one file"))
+        if (QTest::currentDataTag() == QByteArray("Menu key, one file")) {
+            QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 10000);
             QVERIFY(!grid.screen.screenshot(QStringLiteral("keyboard-menu")).isEmpty());
-
-        QVERIFY(chooseWithKeys(grid.screen, menu, QStringLiteral("menu.copyPaths")));
-        QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), 10000);
+        }
+        copyPathsWithKeys(grid.screen, menu, grid.card(std::size_t(at)), rightClicked);
+        if (QTest::currentTestFailed())
+            return;
         QStringList expected;
         for (int row : copied)
             expected << QString::fromStdString(grid.library.path(std::size_t(row)));

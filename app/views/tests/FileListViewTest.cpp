@@ -186,31 +186,18 @@ private slots:
                 i == 0 ? Qt::NoModifier : Qt::ControlModifier);
         const auto selected = list.library.model().selection();
         QObject* menu = list.menu();
-        QStringList rightClickEntries;
-        QStringList rightClickPaths;
-        if (at >= 0) {
-            list.screen.click(list.row(std::size_t(at)), Qt::RightButton);
-            rightClickEntries = menuEntries(menu);
-            rightClickPaths = menu->property("paths").toStringList();
-            list.screen.key(Qt::Key_Escape);
-            QVERIFY(!menu->property("visible").toBool());
-            // The harness's plain window hands the focus to its root when a menu closes (the
-            // main window's content keeps its focused view); the view takes it back.
-            list.screen.root()->forceActiveFocus();
-        }
+        MenuShown rightClicked;
+        if (at >= 0)
+            rightClicked = rightClickMenu(list.screen, menu, list.row(std::size_t(at)));
 
         list.screen.key(key, Qt::KeyboardModifiers(modifiers));
         if (at < 0) {
             QVERIFY(!menu->property("visible").toBool());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 10000);
-        QCOMPARE(menu->property("parent").value<QQuickItem*>(), list.row(std::size_t(at)));
-        QCOMPARE(menuEntries(menu), rightClickEntries);
-        QCOMPARE(menu->property("paths").toStringList(), rightClickPaths);
-        QCOMPARE(menuKeyboardEntry(menu), QStringLiteral("menu.open"));
-        QVERIFY(chooseWithKeys(list.screen, menu, QStringLiteral("menu.copyPaths")));
-        QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), 10000);
+        copyPathsWithKeys(list.screen, menu, list.row(std::size_t(at)), rightClicked);
+        if (QTest::currentTestFailed())
+            return;
         QStringList expected;
         for (int row : copied)
             expected << QString::fromStdString(list.library.path(std::size_t(row)));
