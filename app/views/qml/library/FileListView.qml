@@ -246,8 +246,8 @@ FocusScope {
         }
     }
 
-    // The selection's menu under the name of its cursor row, scrolled into view, with the
-    // keyboard on its first entry.
+    // The selection's menu under the name of its cursor row (whose text starts 12 + 30 in),
+    // scrolled into view, with the keyboard on its first entry.
     function openMenuFromKeyboard() {
         const row = controller.keyboardMenuRow()
         if (row < 0)
