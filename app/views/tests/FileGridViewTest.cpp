@@ -146,6 +146,7 @@ private slots:
     void scrollsToTheCursor()
     {
         Grid grid;
+        grid.screen.window()->resize(1000, 300);
         QVERIFY(grid.load());
         for (int i = 0; i < 4; ++i)
             grid.screen.key(Qt::Key_Down);
@@ -253,6 +254,7 @@ private slots:
             // A low window scrolled to its end: the first row's cards are out of view, and
             // opening the menu on one has to bring it back.
             grid.screen.window()->resize(1000, 300);
+            grid.screen.root()->setHeight(300);
             QVERIFY(grid.screen.settle());
             QMetaObject::invokeMethod(
                 grid.screen.find(QStringLiteral("fileGrid")), "positionViewAtEnd");
@@ -265,6 +267,14 @@ private slots:
             QCOMPARE(grid.selection(), selected);
             return;
         }
+        // The card the menu stands at is in view.
+        QQuickItem* card = grid.card(std::size_t(at));
+        QVERIFY(card);
+        auto* view = grid.screen.find(QStringLiteral("fileGrid"));
+        const double top = card->mapToItem(view, QPointF(0, 0)).y();
+        QVERIFY2(top >= -0.5 && top + card->height() <= view->height() + 0.5,
+            qPrintable(
+                QStringLiteral("card at %1 in a view %2 high").arg(top).arg(view->height())));
         if (QTest::currentDataTag() == QByteArray("Menu key, one file")) {
             QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 10000);
             QVERIFY(!grid.screen.screenshot(QStringLiteral("keyboard-menu")).isEmpty());
