@@ -145,6 +145,20 @@ std::optional<std::string> previewTarget(const std::vector<FileRecord>& files,
     return std::nullopt;
 }
 
+std::optional<std::size_t> keyboardMenuIndex(const std::vector<FileRecord>& files,
+    const std::set<std::string>& selection, const std::optional<std::string>& cursor)
+{
+    if (cursor && selection.count(*cursor) != 0) {
+        if (const auto index = indexOfPath(files, cursor))
+            return index;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (selection.count(files[i].path) != 0)
+            return i;
+    }
+    return std::nullopt;
+}
+
 std::set<std::string> menuPaths(const std::set<std::string>& selection, const std::string& path)
 {
     if (selection.count(path) != 0)

@@ -79,6 +79,13 @@ std::optional<std::size_t> indexOfPath(
 std::optional<std::string> previewTarget(const std::vector<FileRecord>& files,
     const std::set<std::string>& selection, const std::optional<std::string>& cursor);
 
+// The file a context menu opened from the keyboard (the Menu key, Shift+F10) stands at: the
+// cursor when it is selected and listed; else the first selected file in list order (a file
+// selected from elsewhere, with no cursor in this view). Nothing when no selected file is
+// listed: there is nothing for the menu to act on.
+std::optional<std::size_t> keyboardMenuIndex(const std::vector<FileRecord>& files,
+    const std::set<std::string>& selection, const std::optional<std::string>& cursor);
+
 // The files a card's or a row's context menu acts on: the whole selection when it holds the
 // clicked file, else the clicked file alone. The selection is left as it is.
 std::set<std::string> menuPaths(const std::set<std::string>& selection, const std::string& path);

@@ -159,6 +159,14 @@ QStringList FileSelectionController::menuPaths(int row) const
     return paths;
 }
 
+int FileSelectionController::keyboardMenuRow() const
+{
+    if (!model_)
+        return -1;
+    const auto index = keyboardMenuIndex(records(), model_->selection(), cursor_);
+    return index ? static_cast<int>(*index) : -1;
+}
+
 void FileSelectionController::clearSelection()
 {
     if (model_)

@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE QStringList selectedPaths() const;
     // The paths a row's context menu acts on.
     Q_INVOKABLE QStringList menuPaths(int row) const;
+    // The row a context menu opened from the keyboard stands at (see keyboardMenuIndex); -1
+    // when no selected file is listed.
+    Q_INVOKABLE int keyboardMenuRow() const;
     // Clicking where there is no file.
     Q_INVOKABLE void clearSelection();
     // The path of the cursor as text; empty without one.

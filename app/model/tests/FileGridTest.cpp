@@ -361,6 +361,34 @@ private slots:
         QVERIFY(!ambrel::previewTarget({}, {}, std::nullopt));
     }
 
+    void keyboardMenu_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("cursor");
+        QTest::addColumn<int>("expected"); // -1: no menu
+        QTest::newRow("cursor among several selected") << "b f k"
+                                                       << "f" << 5;
+        QTest::newRow("cursor not selected: first selected in list order") << "k c"
+                                                                           << "a" << 2;
+        QTest::newRow("selected elsewhere, no cursor") << "h"
+                                                       << "" << 7;
+        QTest::newRow("selected cursor no longer listed") << "gone j"
+                                                          << "gone" << 9;
+        QTest::newRow("nothing selected") << ""
+                                          << "c" << -1;
+        QTest::newRow("only files of another list selected") << "zzz"
+                                                             << "zzz" << -1;
+    }
+    void keyboardMenu()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, cursor);
+        QFETCH(int, expected);
+        const auto index = keyboardMenuIndex(twelveFiles(), paths(selected), pathOf(cursor));
+        QCOMPARE(index ? static_cast<int>(*index) : -1, expected);
+        QVERIFY(!keyboardMenuIndex({}, paths(selected), pathOf(cursor)));
+    }
+
     void menuPaths_data()
     {
         QTest::addColumn<QString>("selected");

@@ -1,7 +1,8 @@
 // The file grid offscreen over the recents of a real temporary index (13 files, five columns
 // at 1000 points): clicks with Ctrl and Shift, the arrow keys with and without Shift, Space for
 // the preview and Return to open through the recording opener, the background click, the
-// context menu's entries and its copies on the clipboard, and what a card drags out.
+// context menu's entries and its copies on the clipboard, the same menu opened and chosen from
+// with the keyboard, and what a card drags out.
 // Screenshots in light and dark.
 
 #include "app/views/Theme.h"
@@ -200,6 +201,93 @@ private slots:
         grid.screen.click(grid.menuItem("showInFileManager"));
         QCOMPARE(grid.library.fixture.shown.size(), 1);
         QCOMPARE(grid.library.fixture.shown.first().size(), 3);
+    }
+
+    // The Menu key and Shift+F10 open the selection's menu at its cursor card, the card a
+    // right click would open it on, with the same entries; the keyboard starts on the first
+    // entry and chooses "Copy Path(s)" with Down and Return. F10 alone, or nothing selected,
+    // opens nothing.
+    void keyboardMenu_data()
+    {
+        QTest::addColumn<QList<int>>("clicked"); // in order, the first plain, the rest with Shift
+        QTest::addColumn<int>("selectedElsewhere"); // a card selected through the model, or -1
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("at"); // the cursor card the menu opens at; -1: no menu
+        QTest::addColumn<QList<int>>("copied");
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("Menu key, one file")
+            << QList<int> {7} << -1 << int(Qt::Key_Menu) << none << 7 << QList<int> {7};
+        QTest::newRow("Shift+F10, one file")
+            << QList<int> {7} << -1 << int(Qt::Key_F10) << shift << 7 << QList<int> {7};
+        QTest::newRow("Menu key, a range: at its cursor")
+            << QList<int> {4, 2} << -1 << int(Qt::Key_Menu) << none << 2 << QList<int> {2, 3, 4};
+        QTest::newRow("selected from elsewhere, no cursor")
+            << QList<int> {} << 9 << int(Qt::Key_Menu) << none << 9 << QList<int> {9};
+        QTest::newRow("F10 alone")
+            << QList<int> {7} << -1 << int(Qt::Key_F10) << none << -1 << QList<int> {};
+        QTest::newRow("nothing selected")
+            << QList<int> {} << -1 << int(Qt::Key_Menu) << none << -1 << QList<int> {};
+    }
+    void keyboardMenu()
+    {
+        QFETCH(QList<int>, clicked);
+        QFETCH(int, selectedElsewhere);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, at);
+        QFETCH(QList<int>, copied);
+        Grid grid;
+        QVERIFY(grid.load());
+        for (int i = 0; i < clicked.size(); ++i)
+            grid.screen.click(grid.card(std::size_t(clicked[i])), Qt::LeftButton,
+                i == 0 ? Qt::NoModifier : Qt::ShiftModifier);
+        if (selectedElsewhere >= 0)
+            grid.library.model().setSelection(grid.library.paths({std::size_t(selectedElsewhere)}));
+        QVERIFY(grid.screen.settle());
+        const auto selected = grid.selection();
+        QObject* menu = grid.menu();
+        MenuShown rightClicked;
+        if (at >= 0) {
+            rightClicked = rightClickMenu(grid.screen, menu, grid.card(std::size_t(at)));
+            // A low window scrolled to its end: the first row's cards are out of view, and
+            // opening the menu on one has to bring it back.
+            grid.screen.window()->resize(1000, 300);
+            grid.screen.root()->setHeight(300);
+            QVERIFY(grid.screen.settle());
+            QMetaObject::invokeMethod(
+                grid.screen.find(QStringLiteral("fileGrid")), "positionViewAtEnd");
+            QVERIFY(grid.screen.settle());
+        }
+
+        grid.screen.key(key, Qt::KeyboardModifiers(modifiers));
+        if (at < 0) {
+            QVERIFY(!menu->property("visible").toBool());
+            QCOMPARE(grid.selection(), selected);
+            return;
+        }
+        // The card the menu stands at is in view.
+        QQuickItem* card = grid.card(std::size_t(at));
+        QVERIFY(card);
+        auto* view = grid.screen.find(QStringLiteral("fileGrid"));
+        const double top = card->mapToItem(view, QPointF(0, 0)).y();
+        QVERIFY2(top >= -0.5 && top + card->height() <= view->height() + 0.5,
+            qPrintable(
+                QStringLiteral("card at %1 in a view %2 high").arg(top).arg(view->height())));
+        if (QTest::currentDataTag() == QByteArray("Menu key, one file")) {
+            QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 10000);
+            QVERIFY(!grid.screen.screenshot(QStringLiteral("keyboard-menu")).isEmpty());
+        }
+        copyPathsWithKeys(grid.screen, menu, grid.card(std::size_t(at)), rightClicked);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList expected;
+        for (int row : copied)
+            expected << QString::fromStdString(grid.library.path(std::size_t(row)));
+        expected.sort();
+        QCOMPARE(clipboardText(), expected.join('\n'));
+        QCOMPARE(grid.selection(), selected);
     }
 
     // A double click opens that file alone; a card drags out its own file whatever else is

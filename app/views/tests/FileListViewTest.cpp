@@ -1,7 +1,7 @@
 // The file list offscreen over the recents of a real temporary index: the five columns and
 // their cells, headers that do not re-sort, click selection, Space for the preview, the context
-// menu of a row inside and outside the selection and none below the rows. Screenshots in light
-// and dark.
+// menu of a row inside and outside the selection and none below the rows, and the same menu
+// opened and chosen from with the keyboard. Screenshots in light and dark.
 
 #include "app/views/Theme.h"
 #include "app/views/tests/LibraryScreenFixture.h"
@@ -44,6 +44,7 @@ struct List {
         const auto cells = shownItems(row(index), QStringLiteral("cell.") + column);
         return cells.size() == 1 ? cells.first()->property("text").toString() : QString("<none>");
     }
+    QObject* menu() { return screen.find<QObject>(QStringLiteral("fileContextMenu")); }
 };
 
 } // namespace
@@ -151,6 +152,58 @@ private slots:
         QVERIFY(list.screen.settle());
         QVERIFY(!menu->property("visible").toBool());
         QCOMPARE(list.library.model().selection(), list.library.paths({0, 1}));
+    }
+
+    // The Menu key and Shift+F10 open the selection's menu under its cursor row, with the
+    // entries a right click on that row gives; Down and Return choose "Copy Path(s)". F10
+    // alone opens nothing.
+    void keyboardMenu_data()
+    {
+        QTest::addColumn<QList<int>>("clicked"); // in order, the first plain, the rest with Ctrl
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("at"); // the cursor row the menu opens under; -1: no menu
+        QTest::addColumn<QList<int>>("copied");
+        const int none = Qt::NoModifier;
+        QTest::newRow("Menu key, one file")
+            << QList<int> {3} << int(Qt::Key_Menu) << none << 3 << QList<int> {3};
+        QTest::newRow("Shift+F10, two files") << QList<int> {5, 1} << int(Qt::Key_F10)
+                                              << int(Qt::ShiftModifier) << 1 << QList<int> {1, 5};
+        QTest::newRow("F10 alone")
+            << QList<int> {3} << int(Qt::Key_F10) << none << -1 << QList<int> {};
+    }
+    void keyboardMenu()
+    {
+        QFETCH(QList<int>, clicked);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, at);
+        QFETCH(QList<int>, copied);
+        List list;
+        QVERIFY(list.load());
+        for (int i = 0; i < clicked.size(); ++i)
+            list.screen.click(list.row(std::size_t(clicked[i])), Qt::LeftButton,
+                i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        const auto selected = list.library.model().selection();
+        QObject* menu = list.menu();
+        MenuShown rightClicked;
+        if (at >= 0)
+            rightClicked = rightClickMenu(list.screen, menu, list.row(std::size_t(at)));
+
+        list.screen.key(key, Qt::KeyboardModifiers(modifiers));
+        if (at < 0) {
+            QVERIFY(!menu->property("visible").toBool());
+            return;
+        }
+        copyPathsWithKeys(list.screen, menu, list.row(std::size_t(at)), rightClicked);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList expected;
+        for (int row : copied)
+            expected << QString::fromStdString(list.library.path(std::size_t(row)));
+        expected.sort();
+        QCOMPARE(clipboardText(), expected.join('\n'));
+        QCOMPARE(list.library.model().selection(), selected);
     }
 };
 

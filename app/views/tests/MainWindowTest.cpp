@@ -1,13 +1,14 @@
 // The main window's content offscreen over a model on a real temporary index, driven like a
 // user: every sidebar destination, a search with its chips, the inspector and the layouts, the
 // preview window, the toast with Undo after a real move to the Trash, saved searches removed
-// from their context menu, and the keyboard-shortcuts card. No store call runs on the
-// interface thread, even with an index that answers slowly. Screenshots in light and dark.
+// from their context menu, the keyboard reaching the files however they came to be shown, and
+// the keyboard-shortcuts card. No store call runs on the interface thread, even with an index
+// that answers slowly. Screenshots in light and dark.
 
 #include "app/model/FileInspectorModel.h"
 #include "app/model/tests/StatementWatch.h"
 #include "app/views/Theme.h"
-#include "app/views/tests/ScreenHarness.h"
+#include "app/views/tests/LibraryScreenFixture.h"
 
 #include <QAccessible>
 #include <QQmlProperty>
@@ -17,19 +18,6 @@ using namespace ambrel;
 using namespace ambrel::test;
 
 namespace {
-
-// Visible items with this objectName, in tree order.
-QList<QQuickItem*> shownItems(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> found;
-    if (!root || !root->isVisible())
-        return found;
-    if (root->objectName() == name)
-        found << root;
-    for (QQuickItem* child : root->childItems())
-        found << shownItems(child, name);
-    return found;
-}
 
 QString textOf(QObject* item)
 {
@@ -195,6 +183,51 @@ private slots:
         QCOMPARE(window.model().searchText(), std::string());
         QCOMPARE(textOf(window.shownScreen()->findChild<QQuickItem*>("screenTitle")),
             QString("Documents"));
+    }
+
+    // However the files came to be shown, the keys reach them without a click: the Menu key
+    // opens the context menu of the selected file and "Copy Path" is chosen with Down and
+    // Return.
+    void keysReachTheFiles_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("shown from quick search") << "reveal";
+        QTest::newRow("a destination picked in the sidebar") << "sidebar";
+        QTest::newRow("the search field left with Escape") << "escape";
+    }
+    void keysReachTheFiles()
+    {
+        QFETCH(QString, way);
+        MainWindow window;
+        QVERIFY(window.load());
+        const std::string budget = window.fixture.library.path("Documents/budget.pdf");
+        if (way == "reveal") {
+            window.model().revealFileInSearch(
+                window.fixture.library.store->record(budget).value(), "budget");
+        } else {
+            window.screen.click(window.row("Documents"));
+            if (way == "escape") {
+                window.screen.key(Qt::Key_F, Qt::ControlModifier);
+                typeText(window.screen.window(), "budget");
+                window.screen.key(Qt::Key_Escape);
+            }
+        }
+        // A search runs after its pause; the revealed file is selected among its results.
+        window.fixture.environment.scheduler->advance(AppModel::searchDebounce);
+        window.settle();
+        if (way != "reveal")
+            window.model().setSelection({budget});
+        window.settle();
+        QCOMPARE(window.model().selection(), std::set<std::string> {budget});
+
+        window.screen.key(Qt::Key_Menu);
+        auto* menu = window.shownScreen()->findChild<QObject*>("fileContextMenu");
+        QVERIFY(menu);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 10000);
+        QCOMPARE(
+            menu->property("paths").toStringList(), QStringList {QString::fromStdString(budget)});
+        QVERIFY(chooseWithKeys(window.screen, menu, QStringLiteral("menu.copyPaths")));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QString::fromStdString(budget), 10000);
     }
 
     // The inspector button and the layout picker act on the model; the inspector shows the

@@ -3,6 +3,7 @@
 // move them to the Trash (no question asked; the toast offers Undo).
 //   FileContextMenu { id: menu }
 //   menu.show(paths, clickedPath, cursorPath, item, x, y)   // opens at (x, y) in item
+//   menu.focusFirstEntry()                                  // after show, from the keyboard
 import QtQuick
 import QtQuick.Controls
 import Ambrel
@@ -26,6 +27,18 @@ Menu {
             menu.popup(item, x, y)
         else
             menu.popup()
+    }
+
+    // Puts the keyboard on the first entry that can be chosen, as a menu opened from the
+    // keyboard does; the arrows move on from there.
+    function focusFirstEntry() {
+        for (let i = 0; i < menu.count; ++i) {
+            const item = menu.itemAt(i)
+            if (item && item.enabled && item.entryId !== undefined) {
+                menu.currentIndex = i
+                return
+            }
+        }
     }
 
     function entry(id) {

@@ -2,7 +2,8 @@
 // cards that grow to fill the row, the header scrolling with them. Clicks select (Ctrl
 // toggles, Shift selects a range from the file last clicked), the arrow keys move a cursor
 // (Shift extends), Space toggles the preview, Return and double-click open, a card drags out as
-// its file, and each card has the file context menu.
+// its file, and each card has the file context menu, which the Menu key and Shift+F10 open on
+// the selection at its cursor card.
 //   FileGridView { files: AppModel.files; header: Component { ... } }
 import QtQuick
 import QtQuick.Controls
@@ -103,6 +104,7 @@ FocusScope {
             required property bool hasText
             required property var snippet
             required property bool selected
+            readonly property Item card: card
 
             width: grid.cellWidth
             height: grid.cellHeight
@@ -177,6 +179,13 @@ FocusScope {
                 FileActions.openFiles(controller.selectedPaths())
                 event.accepted = true
                 return
+            case Qt.Key_Menu:
+            case Qt.Key_F10:
+                if (event.key === Qt.Key_F10 && event.modifiers !== Qt.ShiftModifier)
+                    return
+                root.openMenuFromKeyboard()
+                event.accepted = true
+                return
             }
             let step = 0
             if (event.key === Qt.Key_Left) step = -1
@@ -191,6 +200,21 @@ FocusScope {
             grid.positionViewAtIndex(row, GridView.Contain)
             event.accepted = true
         }
+    }
+
+    // The selection's menu at the middle of its cursor card, scrolled into view, with the
+    // keyboard on its first entry.
+    function openMenuFromKeyboard() {
+        const row = controller.keyboardMenuRow()
+        if (row < 0)
+            return
+        grid.positionViewAtIndex(row, GridView.Contain)
+        const cell = grid.itemAtIndex(row)
+        if (!cell)
+            return
+        contextMenu.show(controller.menuPaths(row), cell.path, controller.cursorPath(), cell.card,
+                         cell.card.width / 2, cell.card.height / 2)
+        contextMenu.focusFirstEntry()
     }
 
     FileContextMenu {

@@ -2,7 +2,8 @@
 // where it came from, in the order the list is given (the column headers do not sort). Click,
 // Ctrl-click and Shift-click select; Up and Down move (Shift extends); Space toggles the
 // preview; Return and double-click open; rows drag out as files; a right click opens the file
-// context menu for the clicked row, or the whole selection when the row is part of it.
+// context menu for the clicked row, or the whole selection when the row is part of it; the Menu
+// key and Shift+F10 open it for the selection under its cursor row.
 //   FileListView { files: AppModel.files }
 import QtQuick
 import QtQuick.Controls
@@ -224,6 +225,13 @@ FocusScope {
                 FileActions.openFiles(controller.selectedPaths())
                 event.accepted = true
                 return
+            case Qt.Key_Menu:
+            case Qt.Key_F10:
+                if (event.key === Qt.Key_F10 && event.modifiers !== Qt.ShiftModifier)
+                    return
+                root.openMenuFromKeyboard()
+                event.accepted = true
+                return
             case Qt.Key_Up:
             case Qt.Key_Down: {
                 const row = controller.move(event.key === Qt.Key_Up ? -1 : 1,
@@ -236,6 +244,21 @@ FocusScope {
             }
             }
         }
+    }
+
+    // The selection's menu under the name of its cursor row (whose text starts 12 + 30 in),
+    // scrolled into view, with the keyboard on its first entry.
+    function openMenuFromKeyboard() {
+        const row = controller.keyboardMenuRow()
+        if (row < 0)
+            return
+        list.positionViewAtIndex(row, ListView.Contain)
+        const item = list.itemAtIndex(row)
+        if (!item)
+            return
+        contextMenu.show(controller.menuPaths(row), item.path, controller.cursorPath(), item, 42,
+                         item.height)
+        contextMenu.focusFirstEntry()
     }
 
     FileContextMenu {

@@ -55,9 +55,10 @@ FocusScope {
         }
     }
 
+    // With the focus of the area, so that the keys reach its files without a click first.
     Component {
         id: fileBrowserView
-        FileBrowserView { title: detail.route.title; chips: detail.route.showsChips ? detail.window.chips : null }
+        FileBrowserView { title: detail.route.title; chips: detail.route.showsChips ? detail.window.chips : null; focus: true }
     }
     Component {
         id: homeView
