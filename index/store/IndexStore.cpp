@@ -98,6 +98,8 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v7-queue-indexes", &IndexStore::migrateV7QueueIndexes);
     migrator.registerMigration("v8-tallies", &IndexStore::migrateV8Tallies);
     migrator.registerMigration("v9-category-totals", &IndexStore::migrateV9CategoryTotals);
+    migrator.registerMigration(
+        "v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates);
     if (options.readOnly) {
         if (!migrator.isApplied(*pool)) {
             throw DatabaseError(DatabaseError::Kind::Other, 0,
@@ -105,6 +107,12 @@ IndexStore::IndexStore(const std::string& path, Options options)
         }
     } else {
         migrator.migrate(*pool);
+        // The writer keeps up to 16 MB of pages rather than SQLite's 2 MB. Each small text
+        // transaction revisits the same full-text and index pages; once written they live in
+        // the log until a checkpoint, and a page the cache let go is read back from the log one
+        // read call at a time, not through the memory map. On a large index the default held
+        // too few of them, and a file's text cost about twice what it cost on a small one.
+        pool->write([](DatabaseConnection& db) { db.executeScript("PRAGMA cache_size = -16384"); });
     }
     pool_ = std::move(pool);
 }
@@ -243,6 +251,15 @@ void IndexStore::migrateV9CategoryTotals(DatabaseConnection& db)
     db.executeScript("CREATE INDEX file_category_totals ON file (category, source, sourceHost, "
                      "size, duration, effectiveDate);\n"
                      "CREATE INDEX file_arrival ON file (COALESCE(addedAt, modifiedAt));");
+}
+
+void IndexStore::migrateV10DuplicateCandidates(DatabaseConnection& db)
+{
+    // Which sizes more than one candidate shares was found by reading every row of the table,
+    // text and all; this index answers it from a few pages, and a run that finds nothing new
+    // (every digest stored and still trusted) spent most of its time there.
+    db.executeScript("CREATE INDEX file_duplicate_candidates ON file (size) WHERE "
+        + WorkQueueSQL::duplicateCandidateCondition() + ";");
 }
 
 } // namespace ambrel

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(appliedMigrations(store),
             (std::set<std::string> {"v1", "v2-media", "v3-text", "v4-tidy", "v5-typescript",
                 "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
-                "v9-category-totals"}));
+                "v9-category-totals", "v10-duplicate-candidates"}));
         QCOMPARE(tableColumns(store, "file"), allColumns);
         QCOMPARE(tableColumns(store, "file_fts"),
             (std::vector<std::string> {"name", "contentText", "keywords"}));
