@@ -107,12 +107,6 @@ IndexStore::IndexStore(const std::string& path, Options options)
         }
     } else {
         migrator.migrate(*pool);
-        // The writer keeps up to 16 MB of pages rather than SQLite's 2 MB. Each small text
-        // transaction revisits the same full-text and index pages; once written they live in
-        // the log until a checkpoint, and a page the cache let go is read back from the log one
-        // read call at a time, not through the memory map. On a large index the default held
-        // too few of them, and a file's text cost about twice what it cost on a small one.
-        pool->write([](DatabaseConnection& db) { db.executeScript("PRAGMA cache_size = -16384"); });
     }
     pool_ = std::move(pool);
 }
