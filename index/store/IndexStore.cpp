@@ -98,6 +98,8 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v7-queue-indexes", &IndexStore::migrateV7QueueIndexes);
     migrator.registerMigration("v8-tallies", &IndexStore::migrateV8Tallies);
     migrator.registerMigration("v9-category-totals", &IndexStore::migrateV9CategoryTotals);
+    migrator.registerMigration(
+        "v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates);
     if (options.readOnly) {
         if (!migrator.isApplied(*pool)) {
             throw DatabaseError(DatabaseError::Kind::Other, 0,
@@ -243,6 +245,15 @@ void IndexStore::migrateV9CategoryTotals(DatabaseConnection& db)
     db.executeScript("CREATE INDEX file_category_totals ON file (category, source, sourceHost, "
                      "size, duration, effectiveDate);\n"
                      "CREATE INDEX file_arrival ON file (COALESCE(addedAt, modifiedAt));");
+}
+
+void IndexStore::migrateV10DuplicateCandidates(DatabaseConnection& db)
+{
+    // Which sizes more than one candidate shares was found by reading every row of the table,
+    // text and all; this index answers it from a few pages, and a run that finds nothing new
+    // (every digest stored and still trusted) spent most of its time there.
+    db.executeScript("CREATE INDEX file_duplicate_candidates ON file (size) WHERE "
+        + WorkQueueSQL::duplicateCandidateCondition() + ";");
 }
 
 } // namespace ambrel

@@ -58,10 +58,14 @@
 // read from it alone, without visiting the rows. Index `file_arrival` [v9-category-totals] on
 // file (COALESCE(addedAt, modifiedAt)): the newest arrivals of a large folder.
 //
+// Index `file_duplicate_candidates` [v10-duplicate-candidates] on file (size), partial, holding
+// only the rows of WorkQueueSQL::duplicateCandidateCondition: the identical-file finder finds
+// the shared sizes from it alone, in size order, and then visits the rows of those sizes only.
+//
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
 // them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
-// "v9-category-totals".
+// "v9-category-totals", "v10-duplicate-candidates".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -144,6 +148,7 @@ public:
     static void migrateV7QueueIndexes(DatabaseConnection& db);
     static void migrateV8Tallies(DatabaseConnection& db);
     static void migrateV9CategoryTotals(DatabaseConnection& db);
+    static void migrateV10DuplicateCandidates(DatabaseConnection& db);
 
     // --- Writes ---
 

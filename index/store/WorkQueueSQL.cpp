@@ -33,4 +33,9 @@ std::string mediaCondition(std::string_view row)
         + anyOf(r + "category", {"images", "videos", "music"});
 }
 
+std::string duplicateCandidateCondition()
+{
+    return "isCloudOnly = 0 AND category != 'apps'";
+}
+
 } // namespace ambrel::WorkQueueSQL

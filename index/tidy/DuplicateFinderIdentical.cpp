@@ -6,6 +6,7 @@
 
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
+#include "index/store/WorkQueueSQL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,11 @@
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -80,8 +83,11 @@ double seconds(const struct timespec& time)
 }
 
 // The file `name` names relative to `folder` (a descriptor, or AT_FDCWD for a full path).
-std::optional<FileStatus> unchangedFileStatus(
-    int folder, const char* name, const FileRecord& record)
+// `hashedAt` is the status-change time stored with the file's digest (NaN without one): a file
+// that was read for that digest and whose status has not changed since is readable still, as
+// a change of its mode, owner or access list would have changed that time, and is not asked.
+std::optional<FileStatus> unchangedFileStatus(int folder, const char* name,
+    const FileRecord& record, double hashedAt = std::numeric_limits<double>::quiet_NaN())
 {
     struct stat status { };
     if (::fstatat(folder, name, &status, 0) != 0 || !S_ISREG(status.st_mode)
@@ -89,10 +95,11 @@ std::optional<FileStatus> unchangedFileStatus(
         return std::nullopt;
     if (std::abs(seconds(status.st_mtim) - record.modifiedAt) > 1e-6)
         return std::nullopt;
-    if (::faccessat(folder, name, R_OK, AT_EACCESS) != 0)
+    const double statusChangedAt = seconds(status.st_ctim);
+    if (hashedAt != statusChangedAt && ::faccessat(folder, name, R_OK, AT_EACCESS) != 0)
         return std::nullopt;
     return FileStatus {
-        {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)}, seconds(status.st_ctim)};
+        {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)}, statusChangedAt};
 }
 
 // Paths looked at one after another that share a folder share one open of it, so that each
@@ -104,13 +111,17 @@ public:
     FolderCursor& operator=(const FolderCursor&) = delete;
     ~FolderCursor() { close(); }
 
-    // unchangedFileStatus of the record's file.
-    std::optional<FileStatus> look(const FileRecord& record)
+    // unchangedFileStatus of the candidate's file.
+    std::optional<FileStatus> look(const Candidate& candidate)
     {
+        const FileRecord& record = candidate.record;
+        const double hashedAt = candidate.storedDigest
+            ? candidate.digestStatusChangedAt.value_or(std::numeric_limits<double>::quiet_NaN())
+            : std::numeric_limits<double>::quiet_NaN();
         const std::string& path = record.path;
         const std::size_t slash = path.rfind('/');
         if (slash == std::string::npos || slash == 0)
-            return unchangedFileStatus(AT_FDCWD, path.c_str(), record);
+            return unchangedFileStatus(AT_FDCWD, path.c_str(), record, hashedAt);
         const std::string_view folder(path.data(), slash);
         if (fd_ < 0 || folder != folder_) {
             close();
@@ -118,8 +129,8 @@ public:
             fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
         if (fd_ < 0)
-            return unchangedFileStatus(AT_FDCWD, path.c_str(), record);
-        return unchangedFileStatus(fd_, path.c_str() + slash + 1, record);
+            return unchangedFileStatus(AT_FDCWD, path.c_str(), record, hashedAt);
+        return unchangedFileStatus(fd_, path.c_str() + slash + 1, record, hashedAt);
     }
 
 private:
@@ -330,16 +341,20 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
         if (same.size() < 2)
             continue;
         std::vector<FileRecord> records;
+        records.reserve(same.size());
         for (const FileRecord* record : same)
             records.push_back(*record);
         DuplicateGroup duplicate;
         duplicate.id = digest;
         duplicate.kind = DuplicateGroup::Kind::identical;
-        duplicate.files.push_back(chooseKeep(records, downloadsFolder));
-        duplicate.suggestedKeep = duplicate.files.front().path;
-        for (const FileRecord& record : records) {
-            if (record.path != duplicate.suggestedKeep)
-                duplicate.files.push_back(record);
+        const std::size_t keep
+            = std::size_t(&chooseKeep(records, downloadsFolder) - records.data());
+        duplicate.suggestedKeep = records[keep].path;
+        duplicate.files.reserve(records.size());
+        duplicate.files.push_back(std::move(records[keep]));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i != keep)
+                duplicate.files.push_back(std::move(records[i]));
         }
         result.groups.push_back(std::move(duplicate));
     }
@@ -425,14 +440,14 @@ std::optional<FileIdentity> unchangedFile(const FileRecord& record)
 
 std::string identicalCandidatesQuery()
 {
-    // The shared sizes need a look at every file's row: read in table order, not through the
-    // size index, whose order would fetch the rows one page at a time, out of order, and more
-    // often than the cache holds them. The candidates themselves still come by size.
-    const std::string condition = "size >= ? AND isCloudOnly = 0 AND category != 'apps'";
+    // The shared sizes come from the candidates' partial index alone, in size order; only the
+    // rows of those sizes are visited. The condition repeats the index's term by term, or SQLite
+    // would not use it.
+    const std::string condition = "size >= ? AND " + WorkQueueSQL::duplicateCandidateCondition();
     return "SELECT " + searchColumns
         + ", file.contentHash AS contentHash, file.contentHashStatusChangedAt AS "
           "contentHashStatusChangedAt FROM file\nWHERE "
-        + condition + " AND size IN (SELECT size FROM file NOT INDEXED WHERE " + condition
+        + condition + " AND size IN (SELECT size FROM file WHERE " + condition
         + " GROUP BY size HAVING COUNT(*) > 1)";
 }
 
@@ -472,18 +487,26 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     // from what stat said. Results are taken in order, so groups and progress come out as from
     // one thread. Cancellation is looked at before each group is taken: a group that has
     // started is finished, no other starts.
-    std::vector<std::pair<std::size_t, std::size_t>> toLookAt; // group and candidate numbers
+    // Files of one folder are looked at one after another, so that they share one open of it:
+    // sorted by a digest of the folder's path, which costs a fraction of sorting the paths (two
+    // folders of one digest only take turns).
+    struct Look {
+        std::size_t folderDigest;
+        std::size_t group;
+        std::size_t candidate;
+        auto operator<=>(const Look&) const = default;
+    };
+    std::vector<Look> toLookAt;
+    toLookAt.reserve(std::size_t(total));
     for (std::size_t number = 0; number < groups.size(); ++number) {
         groups[number].unlooked = groups[number].candidates.size();
-        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i)
-            toLookAt.emplace_back(number, i);
+        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i) {
+            const std::string& path = groups[number].candidates[i]->record.path;
+            const std::string_view folder(path.data(), std::min(path.size(), path.rfind('/')));
+            toLookAt.push_back({std::hash<std::string_view> {}(folder), number, i});
+        }
     }
-    // In path order, files of one folder are looked at one after another.
-    const auto pathOf = [&](const std::pair<std::size_t, std::size_t>& look) -> const std::string& {
-        return groups[look.first].candidates[look.second]->record.path;
-    };
-    std::sort(toLookAt.begin(), toLookAt.end(),
-        [&](const auto& a, const auto& b) { return pathOf(a) < pathOf(b); });
+    std::sort(toLookAt.begin(), toLookAt.end());
     constexpr std::size_t lookBatch = 64;
     std::size_t nextLook = 0;
     std::mutex mutex;
@@ -508,14 +531,14 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
                 lock.unlock();
                 FolderCursor folder;
                 for (std::size_t i = begin; i < end; ++i) {
-                    SizeGroup& group = groups[toLookAt[i].first];
-                    const std::size_t number = toLookAt[i].second;
-                    group.statuses[number] = folder.look(group.candidates[number]->record);
+                    SizeGroup& group = groups[toLookAt[i].group];
+                    const std::size_t number = toLookAt[i].candidate;
+                    group.statuses[number] = folder.look(*group.candidates[number]);
                 }
                 lock.lock();
                 for (std::size_t i = begin; i < end; ++i) {
-                    if (--groups[toLookAt[i].first].unlooked == 0) {
-                        withWork.insert(toLookAt[i].first);
+                    if (--groups[toLookAt[i].group].unlooked == 0) {
+                        withWork.insert(toLookAt[i].group);
                         workAdded.notify_one();
                     }
                 }

@@ -33,7 +33,9 @@ private slots:
     void sameFileThroughTwoPaths();
     void sameFileThroughABindMount();
     void vanishedAndUnreadableFilesJoinNoGroup();
+    void unreadableByDroppedPrivileges_data();
     void unreadableByDroppedPrivileges();
+    void candidateStatementReadsSizesFromItsIndex();
     void cancellationKeepsWhatWasDone();
     void lookAlikePhotos();
     void lookAlikeNamesWindowsAndExclusions();
@@ -574,6 +576,15 @@ void DuplicateFinderTest::vanishedAndUnreadableFilesJoinNoGroup()
     QVERIFY(!library.storedDigest(library.home + "/c/same.bin"));
 }
 
+void DuplicateFinderTest::unreadableByDroppedPrivileges_data()
+{
+    QTest::addColumn<bool>("digestedFirst");
+    QTest::newRow("no digests yet") << false;
+    // Every digest stored while the file was readable; then one is made unreadable, which
+    // changes its status time, so its digest no longer vouches for it.
+    QTest::newRow("digests stored before") << true;
+}
+
 void DuplicateFinderTest::unreadableByDroppedPrivileges()
 {
     // The finder runs in this test program started again as "nobody", which may read every
@@ -602,6 +613,12 @@ void DuplicateFinderTest::unreadableByDroppedPrivileges()
             QVERIFY(::chown(it.next().toLocal8Bit().constData(), nobody, nobody) == 0);
     };
     chownTree(library.dir.path());
+    QFETCH(bool, digestedFirst);
+    if (digestedFirst) {
+        QCOMPARE(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(),
+            std::size_t(1));
+        QVERIFY(library.storedDigest(library.home + "/c/same.bin"));
+    }
     const std::string secret = library.home + "/c/same.bin";
     QVERIFY(::chown(secret.c_str(), 0, 0) == 0 && ::chmod(secret.c_str(), 0600) == 0);
     library.store.reset();
@@ -613,10 +630,33 @@ void DuplicateFinderTest::unreadableByDroppedPrivileges()
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start("setpriv",
         {"--reuid=65534", "--regid=65534", "--clear-groups",
-            QCoreApplication::applicationFilePath(), "unreadableByDroppedPrivileges"});
+            QCoreApplication::applicationFilePath(),
+            QStringLiteral("unreadableByDroppedPrivileges:")
+                + QString::fromUtf8(QTest::currentDataTag())});
     QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
+}
+
+void DuplicateFinderTest::candidateStatementReadsSizesFromItsIndex()
+{
+    // Which sizes are shared is read from the candidates' own index, never by visiting every
+    // row of the table; a condition that stops matching the index's would silently scan it.
+    test::TidyLibrary library;
+    const std::string sql = DuplicateFinder::identicalCandidatesQuery();
+    const auto plan = library.store->pool().read([&](DatabaseConnection& db) {
+        std::vector<std::string> details;
+        db.forEachRow("EXPLAIN QUERY PLAN " + sql,
+            {DuplicateFinder::minimumSize, DuplicateFinder::minimumSize},
+            [&](const SqlRow& row) { details.push_back(row.text("detail")); });
+        return details;
+    });
+    QVERIFY(!plan.empty());
+    for (const std::string& step : plan) {
+        QVERIFY2(!step.starts_with("SCAN"), step.c_str());
+        if (step.starts_with("SEARCH"))
+            QVERIFY2(step.find("file_duplicate_candidates") != std::string::npos, step.c_str());
+    }
 }
 
 void DuplicateFinderTest::cancellationKeepsWhatWasDone()
