@@ -29,6 +29,7 @@
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace ambrel::test {
@@ -182,6 +183,9 @@ public:
     QString screenshot(const QString& name)
     {
         settle();
+        // Icons are read on Qt's image threads: the picture shows them once they are in.
+        if (QTest::qWaitFor([this] { return !loadingImage(window_->contentItem()); }, 10000))
+            settle();
         const QImage image = window_->grabWindow();
         QDir().mkpath(QStringLiteral(AMBREL_SCREENSHOT_DIR));
         const QString path = QStringLiteral(AMBREL_SCREENSHOT_DIR "/%1-%2.png")
@@ -204,6 +208,18 @@ public:
     }
 
 private:
+    // Whether an image under `item` is still being read.
+    static bool loadingImage(QQuickItem* item)
+    {
+        if (!item)
+            return false;
+        // QQuickImageBase::Loading
+        if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2)
+            return true;
+        const QList<QQuickItem*> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), &ScreenHarness::loadingImage);
+    }
+
     static ScreenHarness*& instance()
     {
         static ScreenHarness* current = nullptr;
