@@ -10,6 +10,12 @@
 // benchmark's own, and starts as a user's would: it opens the index, shows the window, loads the
 // home screen and starts watching and scanning FOLDER. One launch of each program is made first
 // and not counted (it warms the file cache); the runs then alternate.
+//
+// Each program keeps its own cache folder (XDG_CACHE_HOME) from launch to launch, as a user's
+// does: the graphics driver keeps compiled shaders there, so every launch but a program's very
+// first finds them. --cold-caches gives every launch an empty cache folder instead: the first
+// launch after installing (or after a driver update), where each shader is compiled while the
+// first frame waits.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,13 +35,19 @@ struct Options {
     QString database;
     QString roots;
     int runs = 5;
+    bool coldCaches = false;
 };
 
 std::optional<Options> parse(const QStringList& arguments)
 {
     Options options;
-    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == "--db")
+    for (qsizetype i = 1; i < arguments.size(); i += 2) {
+        if (arguments[i] == "--cold-caches") {
+            options.coldCaches = true;
+            --i;
+        } else if (i + 1 == arguments.size())
+            return std::nullopt;
+        else if (arguments[i] == "--db")
             options.database = arguments[i + 1];
         else if (arguments[i] == "--roots")
             options.roots = arguments[i + 1];
@@ -85,7 +97,8 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const auto options = parse(application.arguments());
     if (!options) {
-        std::fprintf(stderr, "usage: StartupBench --db INDEX --roots FOLDER [--runs N]\n");
+        std::fprintf(
+            stderr, "usage: StartupBench --db INDEX --roots FOLDER [--runs N] [--cold-caches]\n");
         return 2;
     }
     const QString folder = QCoreApplication::applicationDirPath() + "/startup/";
@@ -100,12 +113,17 @@ int main(int argc, char** argv)
     }
     const QString busAddress = QString::fromUtf8(bus.readLine()).trimmed();
 
+    const QTemporaryDir minimalCaches;
+    const QTemporaryDir applicationCaches;
     auto launch = [&](bool application) -> std::optional<double> {
         QTemporaryDir session;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-            {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             environment.insert(name, session.filePath(name));
+        environment.insert("XDG_CACHE_HOME",
+            options->coldCaches ? session.filePath("XDG_CACHE_HOME")
+                : application   ? applicationCaches.path()
+                                : minimalCaches.path());
         environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         if (!application)
             return timeToFirstFrame(minimal, {}, environment);
@@ -138,6 +156,7 @@ int main(int argc, char** argv)
     bus.waitForFinished(30000);
 
     const double ratio = median(app) / median(baseline);
+    std::printf("caches: %s\n", options->coldCaches ? "cold (empty for every launch)" : "kept");
     std::printf(
         "minimal-window-first-frame %.1f ms (median of %d)\n", median(baseline), options->runs);
     std::printf("ambrel-home-first-frame %.1f ms (median of %d)\n", median(app), options->runs);
