@@ -1,10 +1,10 @@
 // The home screen offscreen over a model on a real temporary index: the totals, the category
 // tiles and where they lead, the clean-up banner with its chips, and the shelves — a card
-// selects its file alone, opens it on a double click, and "Show All" leads on. Screenshots in
-// light and dark.
+// selects its file alone, opens it on a double click, its context menu acts on it alone, and
+// "Show All" leads on. Screenshots in light and dark.
 
 #include "app/views/Theme.h"
-#include "app/views/tests/ScreenHarness.h"
+#include "app/views/tests/LibraryScreenFixture.h"
 
 #include <QtTest>
 
@@ -172,6 +172,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(home.fixture.opened.size(), 1, 10000);
         QCOMPARE(home.fixture.opened.front().toLocalFile(),
             QString::fromStdString(home.fixture.library.path("Documents/budget.pdf")));
+    }
+
+    // A card's context menu acts on its file alone and leaves the selection as it was.
+    void shelfCardMenu()
+    {
+        Home home;
+        QVERIFY(home.load());
+        const std::set<std::string> selected {home.fixture.library.path("Documents/notes.txt"),
+            home.fixture.library.path("Music/track.mp3")};
+        home.model().setSelection(selected);
+        QQuickItem* photo = home.card("downloadedShelf", "photo.jpg");
+        QVERIFY(photo);
+        home.screen.click(photo, Qt::RightButton);
+        auto* menu = home.screen.find<QObject>(QStringLiteral("shelfContextMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 10000);
+        QCOMPARE(menuEntries(menu),
+            (QStringList {"Open", "Quick Look", "Show in File Manager", "|", "Copy", "Copy Path",
+                "Copy Text", "|", "Move to Trash"}));
+        QCOMPARE(home.model().selection(), selected);
+        QVERIFY(!home.screen.screenshot(QStringLiteral("shelf-menu")).isEmpty());
+        home.screen.click(home.screen.find(QStringLiteral("menu.copyPaths")));
+        const QString path
+            = QString::fromStdString(home.fixture.library.path("Downloads/photo.jpg"));
+        QCOMPARE(clipboardText(), path);
+
+        home.screen.click(home.card("recentShelf", "budget.pdf"), Qt::RightButton);
+        home.screen.click(home.screen.find(QStringLiteral("menu.quickLook")));
+        QCOMPARE(home.model().previewURL(),
+            home.model().store().record(home.fixture.library.path("Documents/budget.pdf"))->url());
+        QCOMPARE(home.model().selection(), selected);
     }
 
     // "Show All" of the downloaded shelf leads to the downloads screen, the others to their

@@ -1,7 +1,8 @@
 // One file on a shelf: its thumbnail (128 wide, 0.8 as high) with its name and size under it,
 // ringed in the accent colour while selected. A click selects the file alone, whatever keys
-// are held; a double click opens it; dragging it out hands the file's URL to the drop target.
-// Made by ShelfRow over one of the model's file lists.
+// are held; a double click opens it; a right click asks for the file's context menu, which
+// acts on this file alone and leaves the selection; dragging it out hands the file's URL to
+// the drop target. Made by ShelfRow over one of the model's file lists.
 import QtQuick
 import Ambrel
 
@@ -21,6 +22,9 @@ Item {
     required property bool selected
     property var files
     readonly property real side: 128
+
+    // (x, y) in the card's coordinates.
+    signal menuRequested(real x, real y)
 
     width: side
     height: frame.height + 8 + nameText.height + 2 + sizeText.height
@@ -87,7 +91,13 @@ Item {
         id: pointer
         anchors.fill: parent
         drag.target: dragged
-        onPressed: card.files.select([card.index])
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: (mouse) => {
+            if (mouse.button === Qt.RightButton)
+                card.menuRequested(mouse.x, mouse.y)
+            else
+                card.files.select([card.index])
+        }
         onDoubleClicked: FileActions.openFiles([card.path])
     }
 }

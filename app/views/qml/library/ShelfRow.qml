@@ -18,6 +18,13 @@ Column {
 
     signal showAll()
 
+    // The file context menu of a card, made on the first right click: a menu is costly to make
+    // and most shelves never show one.
+    function showMenu(path, card, x, y) {
+        menuLoader.active = true
+        menuLoader.item.show([path], path, path, card, x, y)
+    }
+
     function recount() {
         count = files ? files.rowCount() : 0
     }
@@ -55,6 +62,14 @@ Column {
             text: shelf.showAllTitle
             onClicked: shelf.showAll()
         }
+        // Here rather than in the column, where it would take a place and its spacing.
+        Loader {
+            id: menuLoader
+            active: false
+            sourceComponent: FileContextMenu {
+                objectName: "shelfContextMenu"
+            }
+        }
     }
 
     FontMetrics {
@@ -80,7 +95,9 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         model: shelf.files
         delegate: ShelfCard {
+            id: shelfCard
             files: shelf.files
+            onMenuRequested: (x, y) => shelf.showMenu(shelfCard.path, shelfCard, x, y)
         }
     }
 }
