@@ -233,6 +233,9 @@ void AppModel::emitChange(Field field)
     case Field::indexingStarted:
         emit indexingStartedChanged();
         break;
+    case Field::searchPending:
+        emit searchPendingChanged();
+        break;
     case Field::count:
         break;
     }

@@ -84,6 +84,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QString searchText READ searchTextForView WRITE setSearchTextFromView NOTIFY
             searchTextChanged)
     Q_PROPERTY(bool searching READ isSearching NOTIFY searchTextChanged)
+    Q_PROPERTY(bool searchPending READ searchPending NOTIFY searchPendingChanged)
     Q_PROPERTY(ambrel::FileListModel* files READ fileList CONSTANT)
     Q_PROPERTY(qint64 listCount READ listCount NOTIFY listSummaryChanged)
     Q_PROPERTY(qint64 listBytes READ listBytes NOTIFY listSummaryChanged)
@@ -290,6 +291,9 @@ public:
     const std::optional<std::string>& pendingSelection() const { return pendingSelection_; }
     void setPendingSelection(std::optional<std::string> path);
     bool indexingStarted() const { return indexingStarted_; }
+    // Typed text whose results are not in the lists yet: from the change of the search text to
+    // the first load applied after its debounce ran. The lists still hold what they held.
+    bool searchPending() const { return searchPending_; }
 
     // --- Plain state ---
 
@@ -425,6 +429,7 @@ signals:
     void startedChanged();
     void pendingSelectionChanged();
     void indexingStartedChanged();
+    void searchPendingChanged();
 
 private:
     // The observed fields, in declaration order; the order their signals go out in.
@@ -459,6 +464,7 @@ private:
         started,
         pendingSelection,
         indexingStarted,
+        searchPending,
         count,
     };
 
@@ -584,6 +590,7 @@ private:
     TaskHandle toastTask_;
     std::optional<std::string> pendingSelection_;
     bool indexingStarted_ = false;
+    bool searchPending_ = false;
     bool indexingHeld_ = false;
 
     // Plain.

@@ -11,6 +11,8 @@ namespace ambrel {
 
 void AppModel::scheduleSearch()
 {
+    ChangeScope scope(*this);
+    assign(searchPending_, true, Field::searchPending);
     if (searchTask_)
         searchTask_->cancel();
     searchTask_ = environment_.scheduler->schedule(
@@ -75,6 +77,11 @@ void AppModel::apply(LoadRequest::Result result)
         setDistinctSourceCount(result.distinctSourceCount);
     }
     setRecentDownloads(std::move(result.recentDownloads));
+    // Only a load started after the debounce ran lands here (older ones are dropped), so once
+    // no search waits for its debounce the lists show the typed text's results.
+    const bool searchWaits = searchTask_ && searchTask_->isPending();
+    if (!searchWaits)
+        assign(searchPending_, false, Field::searchPending);
     if (!pendingSelection_)
         return;
     const std::string path = *pendingSelection_;
@@ -84,7 +91,7 @@ void AppModel::apply(LoadRequest::Result result)
     setSelection({path});
     // A debounced search still to run clears the selection and loads again (a reveal clears
     // the search field): the path stays pending so that load selects it once more.
-    if (!(searchTask_ && searchTask_->isPending()))
+    if (!searchWaits)
         setPendingSelection(std::nullopt);
 }
 

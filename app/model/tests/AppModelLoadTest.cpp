@@ -303,6 +303,33 @@ private slots:
         QCOMPARE(model->files().size(), std::size_t(3));
     }
 
+    // From typing to the first load that started after the pause: a load that lands while the
+    // pause runs holds the old query's files and leaves the search pending.
+    void searchIsPendingUntilItsResultsLand()
+    {
+        ModelEnvironment environment;
+        auto model = library->model(environment);
+        QVERIFY(!model->searchPending());
+        QSignalSpy pending(model.get(), &AppModel::searchPendingChanged);
+        environment.jobs->hold(true);
+        model->setSearchText("pdf");
+        QVERIFY(model->searchPending());
+        model->reload();
+        QCOMPARE(environment.jobs->heldCount(), 1);
+        environment.jobs->runHeld(0);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(model->searchPending());
+
+        environment.scheduler->advance(AppModel::searchDebounce);
+        QVERIFY(model->searchPending());
+        QCOMPARE(environment.jobs->heldCount(), 2);
+        environment.jobs->runHeld(1);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!model->searchPending());
+        QCOMPARE(model->files().size(), std::size_t(3));
+        QCOMPARE(pending.count(), 2);
+    }
+
     void searchOfNoWordsEmptiesTheListButRefreshesTheRest()
     {
         ModelEnvironment environment;

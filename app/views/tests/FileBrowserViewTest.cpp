@@ -236,6 +236,25 @@ private slots:
         QVERIFY(shown(browser.find("fileGridView")));
     }
 
+    // Typed text whose results have not landed says nothing about them: no empty state until
+    // the search has run, then its files.
+    void pendingSearchShowsNoEmptyState()
+    {
+        Browser browser(Destination::category(FileCategory::apps));
+        browser.library.settle();
+        QVERIFY(browser.library.model().files().empty());
+        QVERIFY(browser.load(QStringLiteral("Results"), QStringList {}));
+        browser.library.model().setSearchText("report");
+        QVERIFY(browser.screen.settle());
+        QVERIFY(!shown(browser.find("emptyState")));
+        QVERIFY(shown(browser.find("screenTitle")));
+
+        browser.library.fixture.environment.scheduler->advance(AppModel::searchDebounce);
+        browser.settle();
+        QVERIFY(!browser.library.model().files().empty());
+        QVERIFY(shown(browser.find("fileGridView")));
+    }
+
     // The large files offer only the sizes they can hold; choosing one sets the filter and
     // "Clear Filters" in the bar takes it off again.
     void sizeMenu()
