@@ -59,6 +59,17 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
 const FileRecord& chooseKeep(
     const std::vector<FileRecord>& files, const std::optional<std::string>& downloadsFolder);
 
+// What the keep choice looks at of one member.
+struct KeepFacts {
+    std::string_view path;
+    std::string_view name;
+    double date = 0; // the creation date, else the modification date
+};
+
+// The number of the member to keep, by the rule above. `files` must not be empty.
+std::size_t chooseKeep(
+    const std::vector<KeepFacts>& files, const std::optional<std::string>& downloadsFolder);
+
 // Whether a file name reads like a copy ("report copy 2.pdf", "raport kopia.pdf", "kopia
 // raport.pdf", "report (1).pdf", "photo_3.jpg").
 bool looksLikeCopy(std::string_view name);

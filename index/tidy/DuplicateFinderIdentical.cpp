@@ -3,6 +3,7 @@
 // where quick keys or stored digests meet. Files are hashed on several threads; a file read for
 // more than one of these is read on from where the last stage stopped.
 #include "index/tidy/DuplicateFinder.h"
+#include "index/tidy/WorkerPool.h"
 
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
@@ -29,6 +30,7 @@ namespace ambrel::DuplicateFinder {
 namespace {
 
 struct Candidate {
+    std::size_t number = 0; // in row order
     FileRecord record;
     std::optional<std::string> storedDigest;
     // The file's status-change time when the stored digest was computed.
@@ -43,8 +45,15 @@ struct PendingWrite {
     double statusChangedAt;
 };
 
+// An identical group as the workers find it: the digest, and the members' candidate numbers
+// with the one to keep first. The records are moved into the group once the workers are done.
+struct FoundGroup {
+    std::string digest;
+    std::vector<std::size_t> files;
+};
+
 struct SizeGroupResult {
-    std::vector<DuplicateGroup> groups;
+    std::vector<FoundGroup> groups;
     std::vector<PendingWrite> pending;
 };
 
@@ -68,6 +77,11 @@ private:
     std::unordered_map<Key, std::size_t> index_;
     std::vector<std::pair<Key, std::vector<Value>>> groups_;
 };
+
+KeepFacts keepFacts(const FileRecord& file)
+{
+    return {file.path, file.name, file.createdAt.value_or(file.modifiedAt)};
+}
 
 // What stat says of a file the index still describes.
 struct FileStatus {
@@ -219,10 +233,10 @@ std::vector<Member> distinctMembers(
         const Candidate& candidate = *group.candidates[i];
         const auto& same = byIdentity[status->identity];
         if (same.size() > 1) {
-            std::vector<FileRecord> records;
+            std::vector<KeepFacts> facts;
             for (const std::size_t other : same)
-                records.push_back(group.candidates[other]->record);
-            if (chooseKeep(records, downloadsFolder).path != candidate.record.path)
+                facts.push_back(keepFacts(group.candidates[other]->record));
+            if (same[chooseKeep(facts, downloadsFolder)] != i)
                 continue;
         }
         Member member;
@@ -308,11 +322,11 @@ std::string quickGroupKey(const Member& member)
 SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& downloadsFolder)
 {
     SizeGroupResult result;
-    std::vector<std::pair<const FileRecord*, std::string>> hashed;
+    std::vector<std::pair<const Candidate*, std::string>> hashed;
     OrderedGroups<std::string, Member*> byQuickKey;
     for (Member& member : group.members) {
         if (member.trusted)
-            hashed.emplace_back(&member.candidate->record, *member.candidate->storedDigest);
+            hashed.emplace_back(member.candidate, *member.candidate->storedDigest);
         else
             byQuickKey.add(quickGroupKey(member), &member);
     }
@@ -328,35 +342,28 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
             if (!member->digest)
                 continue;
             const FileRecord& record = member->candidate->record;
-            hashed.emplace_back(&record, *member->digest);
+            hashed.emplace_back(member->candidate, *member->digest);
             result.pending.push_back({record.path, *member->digest, record.modifiedAt, record.size,
                 member->statusChangedAt});
         }
     }
 
-    OrderedGroups<std::string, const FileRecord*> byDigest;
-    for (const auto& [record, digest] : hashed)
-        byDigest.add(digest, record);
-    for (const auto& [digest, same] : byDigest.groups()) {
+    OrderedGroups<std::string, const Candidate*> byDigest;
+    for (const auto& [candidate, digest] : hashed)
+        byDigest.add(digest, candidate);
+    for (auto& [digest, same] : byDigest.groups()) {
         if (same.size() < 2)
             continue;
-        std::vector<FileRecord> records;
-        records.reserve(same.size());
-        for (const FileRecord* record : same)
-            records.push_back(*record);
-        DuplicateGroup duplicate;
-        duplicate.id = digest;
-        duplicate.kind = DuplicateGroup::Kind::identical;
-        const std::size_t keep
-            = std::size_t(&chooseKeep(records, downloadsFolder) - records.data());
-        duplicate.suggestedKeep = records[keep].path;
-        duplicate.files.reserve(records.size());
-        duplicate.files.push_back(std::move(records[keep]));
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (i != keep)
-                duplicate.files.push_back(std::move(records[i]));
-        }
-        result.groups.push_back(std::move(duplicate));
+        std::vector<KeepFacts> facts;
+        facts.reserve(same.size());
+        for (const Candidate* candidate : same)
+            facts.push_back(keepFacts(candidate->record));
+        const auto keep = same.begin() + std::ptrdiff_t(chooseKeep(facts, downloadsFolder));
+        std::rotate(same.begin(), keep, keep + 1);
+        FoundGroup& found = result.groups.emplace_back();
+        found.digest = digest;
+        for (const Candidate* candidate : same)
+            found.files.push_back(candidate->number);
     }
     return result;
 }
@@ -430,6 +437,24 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
     group.unfinished = group.work.size();
 }
 
+// The groups found, their members' records moved out of the candidates.
+std::vector<DuplicateGroup> withRecords(
+    const std::vector<FoundGroup>& found, std::deque<Candidate>& candidates)
+{
+    std::vector<DuplicateGroup> groups;
+    groups.reserve(found.size());
+    for (const FoundGroup& group : found) {
+        DuplicateGroup& duplicate = groups.emplace_back();
+        duplicate.id = group.digest;
+        duplicate.kind = DuplicateGroup::Kind::identical;
+        duplicate.files.reserve(group.files.size());
+        for (const std::size_t number : group.files)
+            duplicate.files.push_back(std::move(candidates[number].record));
+        duplicate.suggestedKeep = duplicate.files.front().path;
+    }
+    return groups;
+}
+
 } // namespace
 
 std::optional<FileIdentity> unchangedFile(const FileRecord& record)
@@ -455,12 +480,13 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
     std::stop_token stop)
 {
-    const auto candidates = store.pool().read([](DatabaseConnection& db) {
+    auto candidates = store.pool().read([](DatabaseConnection& db) {
         std::deque<Candidate> rows;
-        db.forEachRow(
-            identicalCandidatesQuery(), {minimumSize, minimumSize}, [&](const SqlRow& row) {
-                rows.push_back({fileRecordFromRow(row), row.optionalText("contentHash"),
-                    row.optionalReal("contentHashStatusChangedAt")});
+        db.forEachRowInPlace(
+            identicalCandidatesQuery(), {minimumSize, minimumSize}, [&](const SqlCursor& row) {
+                rows.push_back(
+                    {rows.size(), fileRecordFromRow(row), row.optionalText("contentHash"),
+                        row.optionalReal("contentHashStatusChangedAt")});
             });
         return rows;
     });
@@ -591,24 +617,19 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         --running;
         groupFinished.notify_one();
     };
-    std::vector<std::jthread> workers;
-    running = workerCount;
-    for (unsigned i = 0; i < workerCount; ++i) {
-        try {
-            workers.emplace_back(worker);
-        } catch (const std::system_error&) {
-            // Fewer threads do the same work; without any there is nobody to do it.
-            {
-                std::lock_guard lock(mutex);
-                running -= workerCount - i;
-            }
-            if (i == 0)
-                throw;
-            break;
-        }
+    std::optional<WorkerPool::Crew> crew;
+    {
+        std::lock_guard lock(mutex);
+        running = workerCount;
     }
-
-    std::vector<DuplicateGroup> found;
+    try {
+        crew.emplace(WorkerPool::shared(), workerCount, worker);
+    } catch (...) {
+        std::lock_guard lock(mutex);
+        running = 0;
+        throw;
+    }
+    std::vector<FoundGroup> found;
     std::vector<PendingWrite> pending;
     std::int64_t done = 0;
     for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
@@ -631,7 +652,7 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         abandoned = true;
     }
     workAdded.notify_all();
-    workers.clear(); // joins
+    crew.reset(); // waits for the workers
     // Groups finished ahead of a cancellation give no groups, but their digests are kept.
     for (auto& group : groups) {
         if (group.result)
@@ -654,8 +675,9 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
                         write.size});
         });
     }
-    sortByReclaimableBytes(found);
-    return found;
+    std::vector<DuplicateGroup> result = withRecords(found, candidates);
+    sortByReclaimableBytes(result);
+    return result;
 }
 
 } // namespace ambrel::DuplicateFinder

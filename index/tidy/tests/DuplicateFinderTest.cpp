@@ -10,6 +10,7 @@
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace ambrel;
 
@@ -30,6 +31,7 @@ private slots:
     void storedDigestsNeedTheirStatusChangeTime_data();
     void storedDigestsNeedTheirStatusChangeTime();
     void manyFilesOfOneSize();
+    void runsAtOnceEachGiveTheirGroups();
     void sameFileThroughTwoPaths();
     void sameFileThroughABindMount();
     void vanishedAndUnreadableFilesJoinNoGroup();
@@ -511,6 +513,66 @@ void DuplicateFinderTest::manyFilesOfOneSize()
     library.store->pool().write(
         [](DatabaseConnection& db) { db.execute("UPDATE file SET contentHash = NULL"); });
     QCOMPARE(run(), first);
+}
+
+void DuplicateFinderTest::runsAtOnceEachGiveTheirGroups()
+{
+    // Runs in several threads at once share the process's hashing threads: each gives the
+    // groups a run of its own gives, with every member's record as the index holds it, and
+    // with stored digests as without.
+    std::vector<std::unique_ptr<test::TidyLibrary>> libraries;
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        auto& library = *libraries.emplace_back(std::make_unique<test::TidyLibrary>());
+        for (unsigned i = 0; i < 40; ++i) {
+            const auto size = 20000 + 1000 * (i % 4);
+            library.add("Documents/" + std::to_string(i) + ".bin", contents(size, seed * 100 + i));
+            if (i % 3 == 0)
+                library.add("Downloads/" + std::to_string(i) + " copy.bin",
+                    contents(size, seed * 100 + i), [&](FileRecord& record) {
+                        record.sourceURL = "https://example.org/" + std::to_string(i);
+                    });
+        }
+    }
+    // In digest order: a run from stored digests may list groups of equal size in another order.
+    const auto groupsOf = [](test::TidyLibrary& library) {
+        auto groups
+            = DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads", {});
+        std::sort(
+            groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        return groups;
+    };
+    std::vector<std::vector<DuplicateGroup>> alone;
+    for (auto& library : libraries)
+        alone.push_back(groupsOf(*library));
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+        QCOMPARE(alone[i].size(), std::size_t(14));
+        for (const DuplicateGroup& group : alone[i]) {
+            QCOMPARE(group.files.size(), std::size_t(2));
+            QVERIFY(group.files[1].sourceURL.has_value());
+            for (const FileRecord& file : group.files)
+                QCOMPARE(file, libraries[i]->store->record(file.path).value());
+        }
+    }
+    for (const bool stored : {true, false}) {
+        if (!stored) {
+            for (auto& library : libraries) {
+                library->store->pool().write([](DatabaseConnection& db) {
+                    db.execute("UPDATE file SET contentHash = NULL");
+                });
+            }
+        }
+        std::vector<std::vector<DuplicateGroup>> together(2 * libraries.size());
+        {
+            std::vector<std::jthread> runs;
+            for (std::size_t run = 0; run < together.size(); ++run) {
+                runs.emplace_back([&libraries, &together, &groupsOf, run] {
+                    together[run] = groupsOf(*libraries[run % libraries.size()]);
+                });
+            }
+        }
+        for (std::size_t run = 0; run < together.size(); ++run)
+            QCOMPARE(together[run], alone[run % libraries.size()]);
+    }
 }
 
 void DuplicateFinderTest::sameFileThroughTwoPaths()
