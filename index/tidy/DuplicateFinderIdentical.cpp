@@ -29,9 +29,21 @@
 namespace ambrel::DuplicateFinder {
 namespace {
 
+// What the finder and the keep choice read of a candidate's row. Full records are read for the
+// members of the groups found only: in a run that trusts its stored digests, reading them for
+// every candidate would be most of the run's work.
+struct CandidateFile {
+    std::int64_t id = 0;
+    std::string path;
+    std::string name;
+    std::int64_t size = 0;
+    double modifiedAt = 0;
+    std::optional<double> createdAt;
+};
+
 struct Candidate {
     std::size_t number = 0; // in row order
-    FileRecord record;
+    CandidateFile record;
     std::optional<std::string> storedDigest;
     // The file's status-change time when the stored digest was computed.
     std::optional<double> digestStatusChangedAt;
@@ -78,7 +90,7 @@ private:
     std::vector<std::pair<Key, std::vector<Value>>> groups_;
 };
 
-KeepFacts keepFacts(const FileRecord& file)
+KeepFacts keepFacts(const CandidateFile& file)
 {
     return {file.path, file.name, file.createdAt.value_or(file.modifiedAt)};
 }
@@ -100,14 +112,14 @@ double seconds(const struct timespec& time)
 // `hashedAt` is the status-change time stored with the file's digest (NaN without one): a file
 // that was read for that digest and whose status has not changed since is readable still, as
 // a change of its mode, owner or access list would have changed that time, and is not asked.
-std::optional<FileStatus> unchangedFileStatus(int folder, const char* name,
-    const FileRecord& record, double hashedAt = std::numeric_limits<double>::quiet_NaN())
+std::optional<FileStatus> unchangedFileStatus(int folder, const char* name, std::int64_t size,
+    double modifiedAt, double hashedAt = std::numeric_limits<double>::quiet_NaN())
 {
     struct stat status { };
     if (::fstatat(folder, name, &status, 0) != 0 || !S_ISREG(status.st_mode)
-        || std::int64_t(status.st_size) != record.size)
+        || std::int64_t(status.st_size) != size)
         return std::nullopt;
-    if (std::abs(seconds(status.st_mtim) - record.modifiedAt) > 1e-6)
+    if (std::abs(seconds(status.st_mtim) - modifiedAt) > 1e-6)
         return std::nullopt;
     const double statusChangedAt = seconds(status.st_ctim);
     if (hashedAt != statusChangedAt && ::faccessat(folder, name, R_OK, AT_EACCESS) != 0)
@@ -128,14 +140,15 @@ public:
     // unchangedFileStatus of the candidate's file.
     std::optional<FileStatus> look(const Candidate& candidate)
     {
-        const FileRecord& record = candidate.record;
+        const CandidateFile& record = candidate.record;
         const double hashedAt = candidate.storedDigest
             ? candidate.digestStatusChangedAt.value_or(std::numeric_limits<double>::quiet_NaN())
             : std::numeric_limits<double>::quiet_NaN();
         const std::string& path = record.path;
         const std::size_t slash = path.rfind('/');
         if (slash == std::string::npos || slash == 0)
-            return unchangedFileStatus(AT_FDCWD, path.c_str(), record, hashedAt);
+            return unchangedFileStatus(
+                AT_FDCWD, path.c_str(), record.size, record.modifiedAt, hashedAt);
         const std::string_view folder(path.data(), slash);
         if (fd_ < 0 || folder != folder_) {
             close();
@@ -143,8 +156,10 @@ public:
             fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
         if (fd_ < 0)
-            return unchangedFileStatus(AT_FDCWD, path.c_str(), record, hashedAt);
-        return unchangedFileStatus(fd_, path.c_str() + slash + 1, record, hashedAt);
+            return unchangedFileStatus(
+                AT_FDCWD, path.c_str(), record.size, record.modifiedAt, hashedAt);
+        return unchangedFileStatus(
+            fd_, path.c_str() + slash + 1, record.size, record.modifiedAt, hashedAt);
     }
 
 private:
@@ -341,7 +356,7 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
         for (const Member* member : quickGroup) {
             if (!member->digest)
                 continue;
-            const FileRecord& record = member->candidate->record;
+            const CandidateFile& record = member->candidate->record;
             hashed.emplace_back(member->candidate, *member->digest);
             result.pending.push_back({record.path, *member->digest, record.modifiedAt, record.size,
                 member->statusChangedAt});
@@ -437,21 +452,74 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
     group.unfinished = group.work.size();
 }
 
-// The groups found, their members' records moved out of the candidates.
-std::vector<DuplicateGroup> withRecords(
-    const std::vector<FoundGroup>& found, std::deque<Candidate>& candidates)
+// The groups found with their members' records, read in one statement. A member whose row is
+// gone or no longer describes the file the run looked at (another path, size or modification
+// time: the indexer wrote it in the meantime) takes no part; a group left with one member is
+// dropped, and one that lost its keep chooses again.
+std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<FoundGroup>& found,
+    const std::deque<Candidate>& candidates, const std::optional<std::string>& downloadsFolder)
 {
-    std::vector<DuplicateGroup> groups;
-    groups.reserve(found.size());
-    for (const FoundGroup& group : found) {
-        DuplicateGroup& duplicate = groups.emplace_back();
-        duplicate.id = group.digest;
-        duplicate.kind = DuplicateGroup::Kind::identical;
-        duplicate.files.reserve(group.files.size());
-        for (const std::size_t number : group.files)
-            duplicate.files.push_back(std::move(candidates[number].record));
-        duplicate.suggestedKeep = duplicate.files.front().path;
+    std::vector<DuplicateGroup> groups(found.size());
+    struct Slot {
+        std::size_t group;
+        std::size_t member;
+    };
+    std::vector<Slot> slots;
+    std::string ids = "[";
+    for (std::size_t number = 0; number < found.size(); ++number) {
+        DuplicateGroup& group = groups[number];
+        group.id = found[number].digest;
+        group.kind = DuplicateGroup::Kind::identical;
+        group.files.resize(found[number].files.size());
+        for (std::size_t member = 0; member < found[number].files.size(); ++member) {
+            slots.push_back({number, member});
+            if (ids.size() > 1)
+                ids += ',';
+            ids += std::to_string(candidates[found[number].files[member]].record.id);
+        }
     }
+    ids += ']';
+    if (slots.empty())
+        return {};
+    // "position" is the member's place in the list; json_each's own columns (path among them)
+    // are why the record's columns are named with their table.
+    static const std::string sql = "SELECT j.key AS position, " + searchColumns
+        + " FROM json_each(?) AS j CROSS JOIN file ON file.id = j.value";
+    std::vector<bool> read(slots.size());
+    store.pool().read([&](DatabaseConnection& db) {
+        db.forEachRowInPlace(sql, {ids}, [&](const SqlCursor& row) {
+            const auto position = std::size_t(row.integer("position"));
+            const Slot& slot = slots.at(position);
+            FileRecord record = fileRecordFromRow(row);
+            const CandidateFile& looked = candidates[found[slot.group].files[slot.member]].record;
+            if (record.path != looked.path || record.size != looked.size
+                || record.modifiedAt != looked.modifiedAt)
+                return;
+            groups[slot.group].files[slot.member] = std::move(record);
+            read[position] = true;
+        });
+    });
+    std::size_t position = 0;
+    for (DuplicateGroup& group : groups) {
+        const bool keepRead = read[position];
+        std::size_t kept = 0;
+        for (std::size_t member = 0; member < group.files.size(); ++member, ++position) {
+            if (!read[position])
+                continue;
+            if (kept != member)
+                group.files[kept] = std::move(group.files[member]);
+            ++kept;
+        }
+        group.files.resize(kept);
+        if (kept >= 2 && !keepRead) {
+            const auto keep = group.files.begin()
+                + (&chooseKeep(group.files, downloadsFolder) - group.files.data());
+            std::rotate(group.files.begin(), keep, keep + 1);
+        }
+        if (kept >= 2)
+            group.suggestedKeep = group.files.front().path;
+    }
+    std::erase_if(groups, [](const DuplicateGroup& group) { return group.files.size() < 2; });
     return groups;
 }
 
@@ -459,7 +527,8 @@ std::vector<DuplicateGroup> withRecords(
 
 std::optional<FileIdentity> unchangedFile(const FileRecord& record)
 {
-    const auto status = unchangedFileStatus(AT_FDCWD, record.path.c_str(), record);
+    const auto status
+        = unchangedFileStatus(AT_FDCWD, record.path.c_str(), record.size, record.modifiedAt);
     return status ? std::optional(status->identity) : std::nullopt;
 }
 
@@ -469,9 +538,8 @@ std::string identicalCandidatesQuery()
     // rows of those sizes are visited. The condition repeats the index's term by term, or SQLite
     // would not use it.
     const std::string condition = "size >= ? AND " + WorkQueueSQL::duplicateCandidateCondition();
-    return "SELECT " + searchColumns
-        + ", file.contentHash AS contentHash, file.contentHashStatusChangedAt AS "
-          "contentHashStatusChangedAt FROM file\nWHERE "
+    return "SELECT id, path, name, size, modifiedAt, createdAt, contentHash, "
+           "contentHashStatusChangedAt FROM file\nWHERE "
         + condition + " AND size IN (SELECT size FROM file WHERE " + condition
         + " GROUP BY size HAVING COUNT(*) > 1)";
 }
@@ -484,9 +552,17 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         std::deque<Candidate> rows;
         db.forEachRowInPlace(
             identicalCandidatesQuery(), {minimumSize, minimumSize}, [&](const SqlCursor& row) {
-                rows.push_back(
-                    {rows.size(), fileRecordFromRow(row), row.optionalText("contentHash"),
-                        row.optionalReal("contentHashStatusChangedAt")});
+                Candidate& candidate = rows.emplace_back();
+                candidate.number = rows.size() - 1;
+                CandidateFile& file = candidate.record;
+                file.id = row.integer("id");
+                file.path = row.text("path");
+                file.name = row.text("name");
+                file.size = row.integer("size");
+                file.modifiedAt = row.real("modifiedAt");
+                file.createdAt = row.optionalReal("createdAt");
+                candidate.storedDigest = row.optionalText("contentHash");
+                candidate.digestStatusChangedAt = row.optionalReal("contentHashStatusChangedAt");
             });
         return rows;
     });
@@ -675,7 +751,7 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
                         write.size});
         });
     }
-    std::vector<DuplicateGroup> result = withRecords(found, candidates);
+    std::vector<DuplicateGroup> result = withRecords(store, found, candidates, downloadsFolder);
     sortByReclaimableBytes(result);
     return result;
 }

@@ -32,6 +32,8 @@ private slots:
     void storedDigestsNeedTheirStatusChangeTime();
     void manyFilesOfOneSize();
     void runsAtOnceEachGiveTheirGroups();
+    void rowsRewrittenDuringARun_data();
+    void rowsRewrittenDuringARun();
     void sameFileThroughTwoPaths();
     void sameFileThroughABindMount();
     void vanishedAndUnreadableFilesJoinNoGroup();
@@ -573,6 +575,52 @@ void DuplicateFinderTest::runsAtOnceEachGiveTheirGroups()
         for (std::size_t run = 0; run < together.size(); ++run)
             QCOMPARE(together[run], alone[run % libraries.size()]);
     }
+}
+
+void DuplicateFinderTest::rowsRewrittenDuringARun_data()
+{
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("rewritten");
+    QTest::addColumn<QStringList>("group");
+    QTest::newRow("none") << QStringList {} << QStringList {}
+                          << QStringList {"a/one.bin", "Downloads/one.bin", "b/one copy.bin"};
+    QTest::newRow("the keep removed") << QStringList {"a/one.bin"} << QStringList {}
+                                      << QStringList {"b/one copy.bin", "Downloads/one.bin"};
+    QTest::newRow("another rewritten") << QStringList {} << QStringList {"Downloads/one.bin"}
+                                       << QStringList {"a/one.bin", "b/one copy.bin"};
+    QTest::newRow("one left") << QStringList {"a/one.bin"} << QStringList {"b/one copy.bin"}
+                              << QStringList {};
+}
+
+void DuplicateFinderTest::rowsRewrittenDuringARun()
+{
+    // The members' records are read once the files are compared: a row the indexer removed or
+    // rewrote in the meantime no longer describes the file compared, and takes no part.
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, rewritten);
+    QFETCH(QStringList, group);
+    test::TidyLibrary library;
+    // In this order the members after the keep start with the one a new choice would not keep.
+    for (const char* path : {"a/one.bin", "Downloads/one.bin", "b/one copy.bin"})
+        library.add(path, contents(20000, 1));
+    const auto groups = DuplicateFinder::findIdentical(
+        *library.store, library.home + "/Downloads", [&](std::int64_t, std::int64_t) {
+            library.store->pool().write([&](DatabaseConnection& db) {
+                for (const QString& path : removed)
+                    db.execute("DELETE FROM file WHERE path = ?",
+                        {library.home + "/" + path.toStdString()});
+                for (const QString& path : rewritten)
+                    db.execute("UPDATE file SET modifiedAt = modifiedAt + 5 WHERE path = ?",
+                        {library.home + "/" + path.toStdString()});
+            });
+        });
+    QStringList found;
+    for (const DuplicateGroup& duplicate : groups) {
+        QCOMPARE(duplicate.suggestedKeep, duplicate.files.front().path);
+        for (const FileRecord& file : duplicate.files)
+            found << QString::fromStdString(file.path.substr(library.home.size() + 1));
+    }
+    QCOMPARE(found, group);
 }
 
 void DuplicateFinderTest::sameFileThroughTwoPaths()
