@@ -464,8 +464,13 @@ std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<Fou
         std::size_t group;
         std::size_t member;
     };
+    std::size_t members = 0;
+    for (const FoundGroup& group : found)
+        members += group.files.size();
     std::vector<Slot> slots;
+    slots.reserve(members);
     std::string ids = "[";
+    ids.reserve(members * 21 + 2); // up to 20 digits and a comma each
     for (std::size_t number = 0; number < found.size(); ++number) {
         DuplicateGroup& group = groups[number];
         group.id = found[number].digest;
