@@ -37,9 +37,9 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // rewritten behind a restored modification time is read again. A file that vanished, changed,
 // or cannot be read since it was indexed takes part in no group, and paths that name one file
 // (hard links, bind mounts) are never each other's extra copy, nor is a file whose row the
-// indexer removed or rewrote during the run. Files are hashed on several threads; groups and
-// progress come out in one order whatever their timing. Throws the store's error when a read
-// or the final write fails.
+// indexer removed or rewrote before the run read its record. Files are hashed on several threads;
+// groups and progress come out in one order whatever their timing. Throws the store's error when a
+// read or the final write fails.
 std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
     std::stop_token stop = {});

@@ -452,77 +452,113 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
     group.unfinished = group.work.size();
 }
 
-// The groups found with their members' records, read in one statement. A member whose row is
-// gone or no longer describes the file the run looked at (another path, size or modification
-// time: the indexer wrote it in the meantime) takes no part; a group left with one member is
-// dropped, and one that lost its keep chooses again.
-std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<FoundGroup>& found,
-    const std::deque<Candidate>& candidates, const std::optional<std::string>& downloadsFolder)
+// The records of the candidates `numbers` names, read in one statement, in that order. None for
+// a candidate whose row is gone or no longer describes the file the run looked at (another
+// path, size or modification time: the indexer wrote it in the meantime).
+std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
+    const std::vector<std::size_t>& numbers, const std::deque<Candidate>& candidates)
 {
-    std::vector<DuplicateGroup> groups(found.size());
-    struct Slot {
-        std::size_t group;
-        std::size_t member;
-    };
-    std::size_t members = 0;
-    for (const FoundGroup& group : found)
-        members += group.files.size();
-    std::vector<Slot> slots;
-    slots.reserve(members);
+    std::vector<std::optional<FileRecord>> records(numbers.size());
+    if (numbers.empty())
+        return records;
     std::string ids = "[";
-    ids.reserve(members * 21 + 2); // up to 20 digits and a comma each
+    ids.reserve(numbers.size() * 21 + 2); // up to 20 digits and a comma each
+    for (const std::size_t number : numbers) {
+        if (ids.size() > 1)
+            ids += ',';
+        ids += std::to_string(candidates[number].record.id);
+    }
+    ids += ']';
+    // "position" is the place in the list; json_each's own columns (path among them) are why
+    // the record's columns are named with their table.
+    static const std::string sql = "SELECT j.key AS position, " + searchColumns
+        + " FROM json_each(?) AS j CROSS JOIN file ON file.id = j.value";
+    store.pool().read([&](DatabaseConnection& db) {
+        db.forEachRowInPlace(sql, {ids}, [&](const SqlCursor& row) {
+            const auto position = std::size_t(row.integer("position"));
+            FileRecord record = fileRecordFromRow(row);
+            const CandidateFile& looked = candidates[numbers.at(position)].record;
+            if (record.path == looked.path && record.size == looked.size
+                && record.modifiedAt == looked.modifiedAt)
+                records[position] = std::move(record);
+        });
+    });
+    return records;
+}
+
+// The candidates whose records a run will most likely need: those whose stored digest another
+// candidate of their size shares. Where nothing changed since the last run those are exactly
+// the members of its groups.
+std::vector<std::size_t> likelyMembers(const std::vector<SizeGroup>& groups)
+{
+    std::vector<std::size_t> numbers;
+    std::unordered_map<std::string_view, std::size_t> count;
+    for (const SizeGroup& group : groups) {
+        count.clear();
+        for (const Candidate* candidate : group.candidates) {
+            if (candidate->storedDigest)
+                ++count[*candidate->storedDigest];
+        }
+        for (const Candidate* candidate : group.candidates) {
+            if (candidate->storedDigest && count[*candidate->storedDigest] > 1)
+                numbers.push_back(candidate->number);
+        }
+    }
+    return numbers;
+}
+
+// The groups found with their members' records: those read ahead (`early`, of the candidates
+// `earlyNumbers`), the others read now in one statement. A member without a record (see
+// readRecords) takes no part: a group left with one member is dropped, and one that lost its
+// keep chooses again.
+std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<FoundGroup>& found,
+    const std::deque<Candidate>& candidates, const std::vector<std::size_t>& earlyNumbers,
+    std::vector<std::optional<FileRecord>>& early,
+    const std::optional<std::string>& downloadsFolder)
+{
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> earlyPlace(candidates.size(), none);
+    for (std::size_t place = 0; place < earlyNumbers.size(); ++place)
+        earlyPlace[earlyNumbers[place]] = place;
+    std::vector<DuplicateGroup> groups(found.size());
+    std::vector<std::pair<std::size_t, std::size_t>> missing; // group and member
+    std::vector<std::size_t> missingNumbers;
     for (std::size_t number = 0; number < found.size(); ++number) {
         DuplicateGroup& group = groups[number];
         group.id = found[number].digest;
         group.kind = DuplicateGroup::Kind::identical;
         group.files.resize(found[number].files.size());
         for (std::size_t member = 0; member < found[number].files.size(); ++member) {
-            slots.push_back({number, member});
-            if (ids.size() > 1)
-                ids += ',';
-            ids += std::to_string(candidates[found[number].files[member]].record.id);
+            const std::size_t candidate = found[number].files[member];
+            if (earlyPlace[candidate] == none) {
+                missing.emplace_back(number, member);
+                missingNumbers.push_back(candidate);
+            }
         }
     }
-    ids += ']';
-    if (slots.empty())
-        return {};
-    // "position" is the member's place in the list; json_each's own columns (path among them)
-    // are why the record's columns are named with their table.
-    static const std::string sql = "SELECT j.key AS position, " + searchColumns
-        + " FROM json_each(?) AS j CROSS JOIN file ON file.id = j.value";
-    std::vector<bool> read(slots.size());
-    store.pool().read([&](DatabaseConnection& db) {
-        db.forEachRowInPlace(sql, {ids}, [&](const SqlCursor& row) {
-            const auto position = std::size_t(row.integer("position"));
-            const Slot& slot = slots.at(position);
-            FileRecord record = fileRecordFromRow(row);
-            const CandidateFile& looked = candidates[found[slot.group].files[slot.member]].record;
-            if (record.path != looked.path || record.size != looked.size
-                || record.modifiedAt != looked.modifiedAt)
-                return;
-            groups[slot.group].files[slot.member] = std::move(record);
-            read[position] = true;
-        });
-    });
-    std::size_t position = 0;
-    for (DuplicateGroup& group : groups) {
-        const bool keepRead = read[position];
+    auto late = readRecords(store, missingNumbers, candidates);
+    std::size_t next = 0;
+    for (std::size_t number = 0; number < found.size(); ++number) {
+        DuplicateGroup& group = groups[number];
         std::size_t kept = 0;
-        for (std::size_t member = 0; member < group.files.size(); ++member, ++position) {
-            if (!read[position])
+        bool keepRead = false;
+        for (std::size_t member = 0; member < group.files.size(); ++member) {
+            const std::size_t place = earlyPlace[found[number].files[member]];
+            std::optional<FileRecord>& record = place != none ? early[place] : late[next++];
+            if (!record)
                 continue;
-            if (kept != member)
-                group.files[kept] = std::move(group.files[member]);
-            ++kept;
+            keepRead = keepRead || member == 0;
+            group.files[kept++] = std::move(*record);
         }
         group.files.resize(kept);
-        if (kept >= 2 && !keepRead) {
+        if (kept < 2)
+            continue;
+        if (!keepRead) {
             const auto keep = group.files.begin()
                 + (&chooseKeep(group.files, downloadsFolder) - group.files.data());
             std::rotate(group.files.begin(), keep, keep + 1);
         }
-        if (kept >= 2)
-            group.suggestedKeep = group.files.front().path;
+        group.suggestedKeep = group.files.front().path;
     }
     std::erase_if(groups, [](const DuplicateGroup& group) { return group.files.size() < 2; });
     return groups;
@@ -710,6 +746,11 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         running = 0;
         throw;
     }
+    // While the workers look at the files, this thread reads the records the groups will
+    // likely need.
+    const std::vector<std::size_t> earlyNumbers = likelyMembers(groups);
+    auto early = readRecords(store, earlyNumbers, candidates);
+
     std::vector<FoundGroup> found;
     std::vector<PendingWrite> pending;
     std::int64_t done = 0;
@@ -756,7 +797,8 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
                         write.size});
         });
     }
-    std::vector<DuplicateGroup> result = withRecords(store, found, candidates, downloadsFolder);
+    std::vector<DuplicateGroup> result
+        = withRecords(store, found, candidates, earlyNumbers, early, downloadsFolder);
     sortByReclaimableBytes(result);
     return result;
 }
