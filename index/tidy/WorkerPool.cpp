@@ -57,7 +57,12 @@ void WorkerPool::work()
         if (--crew.waiting_ == 0)
             crews_.pop_front();
         ++crew.running_;
+        const bool moreWaiting = !crews_.empty();
         lock.unlock();
+        // Each thread woken wakes the next, so the one starting a crew does not wait for the
+        // wake-ups of all its copies.
+        if (moreWaiting)
+            crewAdded_.notify_one();
         crew.task_();
         lock.lock();
         // The crew may end as soon as its last copy is counted out: nothing of it is touched
@@ -79,8 +84,7 @@ WorkerPool::Crew::Crew(WorkerPool& pool, unsigned copies, std::function<void()> 
         waiting_ = copies;
         pool_.crews_.push_back(this);
     }
-    for (unsigned i = 0; i < copies; ++i)
-        pool_.crewAdded_.notify_one();
+    pool_.crewAdded_.notify_one();
 }
 
 void WorkerPool::Crew::finish()
