@@ -15,6 +15,7 @@ struct DatabaseConnection::Statement {
     std::shared_ptr<const std::vector<std::string>> columns;
 
     ~Statement() { sqlite3_finalize(handle); }
+    void takeColumnNames();
 };
 
 // A statement taken from the cache for one execution: bound on creation, reset and unbound
@@ -48,6 +49,7 @@ public:
     // Steps once: true when a row is ready, false at the end.
     bool step(const std::string& sql);
     SqlRow row();
+    SqlCursor cursor();
 
 private:
     sqlite3* db_;
@@ -180,20 +182,32 @@ bool DatabaseConnection::Lease::step(const std::string& sql)
     throw DatabaseError::fromSQLite(sqlite3_extended_errcode(db_), db_, sql);
 }
 
-SqlRow DatabaseConnection::Lease::row()
+void DatabaseConnection::Statement::takeColumnNames()
 {
-    sqlite3_stmt* handle = statement_->handle;
     const int count = sqlite3_column_count(handle);
     // Names are taken once per statement; a re-preparation after a schema change may alter
     // them, so they are taken again when the count differs.
-    if (!statement_->columns || static_cast<int>(statement_->columns->size()) != count) {
+    if (!columns || static_cast<int>(columns->size()) != count) {
         auto names = std::make_shared<std::vector<std::string>>();
         for (int column = 0; column < count; ++column) {
             const char* name = sqlite3_column_name(handle, column);
             names->emplace_back(name != nullptr ? name : "");
         }
-        statement_->columns = std::move(names);
+        columns = std::move(names);
     }
+}
+
+SqlCursor DatabaseConnection::Lease::cursor()
+{
+    statement_->takeColumnNames();
+    return SqlCursor(statement_->handle, *statement_->columns);
+}
+
+SqlRow DatabaseConnection::Lease::row()
+{
+    sqlite3_stmt* handle = statement_->handle;
+    statement_->takeColumnNames();
+    const int count = static_cast<int>(statement_->columns->size());
     std::vector<SqlValue> values;
     values.reserve(static_cast<std::size_t>(count));
     for (int column = 0; column < count; ++column) {
@@ -281,6 +295,15 @@ void DatabaseConnection::forEachRow(const std::string& sql, const SqlArguments& 
     lease.bind(arguments, sql);
     while (lease.step(sql))
         onRow(lease.row());
+}
+
+void DatabaseConnection::forEachRowInPlace(const std::string& sql, const SqlArguments& arguments,
+    const std::function<void(const SqlCursor&)>& onRow)
+{
+    Lease lease = statement(sql);
+    lease.bind(arguments, sql);
+    while (lease.step(sql))
+        onRow(lease.cursor());
 }
 
 std::int64_t DatabaseConnection::changes() const

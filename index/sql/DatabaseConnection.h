@@ -3,6 +3,7 @@
 // with positional arguments; prepared statements are cached by their SQL text for the life of
 // the connection, so a batch that runs one text per element prepares it once.
 
+#include "index/sql/SqlCursor.h"
 #include "index/sql/SqlRow.h"
 
 #include <chrono>
@@ -41,6 +42,9 @@ public:
     // Cursor over the rows: each row is handed to the callback as it is stepped, none is kept.
     void forEachRow(const std::string& sql, const SqlArguments& arguments,
         const std::function<void(const SqlRow&)>& onRow);
+    // The same, with each row read in place (see SqlCursor): for many rows each decoded at once.
+    void forEachRowInPlace(const std::string& sql, const SqlArguments& arguments,
+        const std::function<void(const SqlCursor&)>& onRow);
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;

@@ -51,7 +51,9 @@ std::optional<std::string> snippetFromColumn(const std::optional<std::string>& m
     return text;
 }
 
-FileRecord fileRecordFromRow(const SqlRow& row)
+namespace {
+
+template<typename Row> FileRecord recordFromRow(const Row& row)
 {
     FileRecord record;
     record.path = row.text("path");
@@ -77,6 +79,18 @@ FileRecord fileRecordFromRow(const SqlRow& row)
     record.tags = splitTags(row.optionalText("tags"));
     record.snippet = snippetFromColumn(row.optionalText("snippet"));
     return record;
+}
+
+} // namespace
+
+FileRecord fileRecordFromRow(const SqlRow& row)
+{
+    return recordFromRow(row);
+}
+
+FileRecord fileRecordFromRow(const SqlCursor& row)
+{
+    return recordFromRow(row);
 }
 
 std::vector<FileRecord> fetchFileRecords(

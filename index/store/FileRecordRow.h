@@ -26,6 +26,7 @@ std::optional<FileCategory> fileCategoryFromColumn(std::string_view text);
 // columns the row lacks read as absent. Throws DatabaseError when a required column is missing
 // or holds a value of another type.
 FileRecord fileRecordFromRow(const SqlRow& row);
+FileRecord fileRecordFromRow(const SqlCursor& row);
 
 // The record's excerpt from the marked text of the "snippet" column: markers removed and line
 // feeds made spaces; none when the text holds no match marker.

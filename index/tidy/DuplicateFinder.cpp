@@ -29,6 +29,16 @@ std::size_t pathDepth(std::string_view path)
 const FileRecord& chooseKeep(
     const std::vector<FileRecord>& files, const std::optional<std::string>& downloadsFolder)
 {
+    std::vector<KeepFacts> facts;
+    facts.reserve(files.size());
+    for (const FileRecord& file : files)
+        facts.push_back({file.path, file.name, file.createdAt.value_or(file.modifiedAt)});
+    return files[chooseKeep(facts, downloadsFolder)];
+}
+
+std::size_t chooseKeep(
+    const std::vector<KeepFacts>& files, const std::optional<std::string>& downloadsFolder)
+{
     std::optional<std::string> prefix;
     if (downloadsFolder) {
         prefix = *downloadsFolder;
@@ -41,9 +51,9 @@ const FileRecord& chooseKeep(
         std::size_t depth;
         double date;
     };
-    const auto traitsOf = [&](const FileRecord& file) {
+    const auto traitsOf = [&](const KeepFacts& file) {
         return Traits {prefix && file.path.starts_with(*prefix), looksLikeCopy(file.name),
-            pathDepth(file.path), file.createdAt.value_or(file.modifiedAt)};
+            pathDepth(file.path), file.date};
     };
     std::size_t best = 0;
     Traits bestTraits = traitsOf(files.front());
@@ -63,7 +73,7 @@ const FileRecord& chooseKeep(
             bestTraits = candidate;
         }
     }
-    return files[best];
+    return best;
 }
 
 bool looksLikeCopy(std::string_view name)

@@ -36,9 +36,10 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // run early; a stored digest is trusted only while the file still has that time, so content
 // rewritten behind a restored modification time is read again. A file that vanished, changed,
 // or cannot be read since it was indexed takes part in no group, and paths that name one file
-// (hard links, bind mounts) are never each other's extra copy. Files are hashed on several
-// threads; groups and progress come out in one order whatever their timing. Throws the store's
-// error when the candidate read or the final write fails.
+// (hard links, bind mounts) are never each other's extra copy, nor is a file whose row the
+// indexer removed or rewrote before the run read its record. Files are hashed on several threads;
+// groups and progress come out in one order whatever their timing. Throws the store's error when a
+// read or the final write fails.
 std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
     std::stop_token stop = {});
@@ -58,6 +59,17 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
 // earlier member. `files` must not be empty.
 const FileRecord& chooseKeep(
     const std::vector<FileRecord>& files, const std::optional<std::string>& downloadsFolder);
+
+// What the keep choice looks at of one member.
+struct KeepFacts {
+    std::string_view path;
+    std::string_view name;
+    double date = 0; // the creation date, else the modification date
+};
+
+// The number of the member to keep, by the rule above. `files` must not be empty.
+std::size_t chooseKeep(
+    const std::vector<KeepFacts>& files, const std::optional<std::string>& downloadsFolder);
 
 // Whether a file name reads like a copy ("report copy 2.pdf", "raport kopia.pdf", "kopia
 // raport.pdf", "report (1).pdf", "photo_3.jpg").

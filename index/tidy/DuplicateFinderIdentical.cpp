@@ -3,6 +3,7 @@
 // where quick keys or stored digests meet. Files are hashed on several threads; a file read for
 // more than one of these is read on from where the last stage stopped.
 #include "index/tidy/DuplicateFinder.h"
+#include "index/tidy/WorkerPool.h"
 
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
@@ -28,8 +29,21 @@
 namespace ambrel::DuplicateFinder {
 namespace {
 
+// What the finder and the keep choice read of a candidate's row. Full records are read for the
+// members of the groups found only: in a run that trusts its stored digests, reading them for
+// every candidate would be most of the run's work.
+struct CandidateFile {
+    std::int64_t id = 0;
+    std::string path;
+    std::string name;
+    std::int64_t size = 0;
+    double modifiedAt = 0;
+    std::optional<double> createdAt;
+};
+
 struct Candidate {
-    FileRecord record;
+    std::size_t number = 0; // in row order
+    CandidateFile record;
     std::optional<std::string> storedDigest;
     // The file's status-change time when the stored digest was computed.
     std::optional<double> digestStatusChangedAt;
@@ -43,8 +57,15 @@ struct PendingWrite {
     double statusChangedAt;
 };
 
+// An identical group as the workers find it: the digest, and the members' candidate numbers
+// with the one to keep first. The records are moved into the group once the workers are done.
+struct FoundGroup {
+    std::string digest;
+    std::vector<std::size_t> files;
+};
+
 struct SizeGroupResult {
-    std::vector<DuplicateGroup> groups;
+    std::vector<FoundGroup> groups;
     std::vector<PendingWrite> pending;
 };
 
@@ -69,6 +90,11 @@ private:
     std::vector<std::pair<Key, std::vector<Value>>> groups_;
 };
 
+KeepFacts keepFacts(const CandidateFile& file)
+{
+    return {file.path, file.name, file.createdAt.value_or(file.modifiedAt)};
+}
+
 // What stat says of a file the index still describes.
 struct FileStatus {
     FileIdentity identity;
@@ -86,14 +112,14 @@ double seconds(const struct timespec& time)
 // `hashedAt` is the status-change time stored with the file's digest (NaN without one): a file
 // that was read for that digest and whose status has not changed since is readable still, as
 // a change of its mode, owner or access list would have changed that time, and is not asked.
-std::optional<FileStatus> unchangedFileStatus(int folder, const char* name,
-    const FileRecord& record, double hashedAt = std::numeric_limits<double>::quiet_NaN())
+std::optional<FileStatus> unchangedFileStatus(int folder, const char* name, std::int64_t size,
+    double modifiedAt, double hashedAt = std::numeric_limits<double>::quiet_NaN())
 {
     struct stat status { };
     if (::fstatat(folder, name, &status, 0) != 0 || !S_ISREG(status.st_mode)
-        || std::int64_t(status.st_size) != record.size)
+        || std::int64_t(status.st_size) != size)
         return std::nullopt;
-    if (std::abs(seconds(status.st_mtim) - record.modifiedAt) > 1e-6)
+    if (std::abs(seconds(status.st_mtim) - modifiedAt) > 1e-6)
         return std::nullopt;
     const double statusChangedAt = seconds(status.st_ctim);
     if (hashedAt != statusChangedAt && ::faccessat(folder, name, R_OK, AT_EACCESS) != 0)
@@ -114,14 +140,15 @@ public:
     // unchangedFileStatus of the candidate's file.
     std::optional<FileStatus> look(const Candidate& candidate)
     {
-        const FileRecord& record = candidate.record;
+        const CandidateFile& record = candidate.record;
         const double hashedAt = candidate.storedDigest
             ? candidate.digestStatusChangedAt.value_or(std::numeric_limits<double>::quiet_NaN())
             : std::numeric_limits<double>::quiet_NaN();
         const std::string& path = record.path;
         const std::size_t slash = path.rfind('/');
         if (slash == std::string::npos || slash == 0)
-            return unchangedFileStatus(AT_FDCWD, path.c_str(), record, hashedAt);
+            return unchangedFileStatus(
+                AT_FDCWD, path.c_str(), record.size, record.modifiedAt, hashedAt);
         const std::string_view folder(path.data(), slash);
         if (fd_ < 0 || folder != folder_) {
             close();
@@ -129,8 +156,10 @@ public:
             fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
         if (fd_ < 0)
-            return unchangedFileStatus(AT_FDCWD, path.c_str(), record, hashedAt);
-        return unchangedFileStatus(fd_, path.c_str() + slash + 1, record, hashedAt);
+            return unchangedFileStatus(
+                AT_FDCWD, path.c_str(), record.size, record.modifiedAt, hashedAt);
+        return unchangedFileStatus(
+            fd_, path.c_str() + slash + 1, record.size, record.modifiedAt, hashedAt);
     }
 
 private:
@@ -219,10 +248,10 @@ std::vector<Member> distinctMembers(
         const Candidate& candidate = *group.candidates[i];
         const auto& same = byIdentity[status->identity];
         if (same.size() > 1) {
-            std::vector<FileRecord> records;
+            std::vector<KeepFacts> facts;
             for (const std::size_t other : same)
-                records.push_back(group.candidates[other]->record);
-            if (chooseKeep(records, downloadsFolder).path != candidate.record.path)
+                facts.push_back(keepFacts(group.candidates[other]->record));
+            if (same[chooseKeep(facts, downloadsFolder)] != i)
                 continue;
         }
         Member member;
@@ -308,11 +337,11 @@ std::string quickGroupKey(const Member& member)
 SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& downloadsFolder)
 {
     SizeGroupResult result;
-    std::vector<std::pair<const FileRecord*, std::string>> hashed;
+    std::vector<std::pair<const Candidate*, std::string>> hashed;
     OrderedGroups<std::string, Member*> byQuickKey;
     for (Member& member : group.members) {
         if (member.trusted)
-            hashed.emplace_back(&member.candidate->record, *member.candidate->storedDigest);
+            hashed.emplace_back(member.candidate, *member.candidate->storedDigest);
         else
             byQuickKey.add(quickGroupKey(member), &member);
     }
@@ -327,36 +356,29 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
         for (const Member* member : quickGroup) {
             if (!member->digest)
                 continue;
-            const FileRecord& record = member->candidate->record;
-            hashed.emplace_back(&record, *member->digest);
+            const CandidateFile& record = member->candidate->record;
+            hashed.emplace_back(member->candidate, *member->digest);
             result.pending.push_back({record.path, *member->digest, record.modifiedAt, record.size,
                 member->statusChangedAt});
         }
     }
 
-    OrderedGroups<std::string, const FileRecord*> byDigest;
-    for (const auto& [record, digest] : hashed)
-        byDigest.add(digest, record);
-    for (const auto& [digest, same] : byDigest.groups()) {
+    OrderedGroups<std::string, const Candidate*> byDigest;
+    for (const auto& [candidate, digest] : hashed)
+        byDigest.add(digest, candidate);
+    for (auto& [digest, same] : byDigest.groups()) {
         if (same.size() < 2)
             continue;
-        std::vector<FileRecord> records;
-        records.reserve(same.size());
-        for (const FileRecord* record : same)
-            records.push_back(*record);
-        DuplicateGroup duplicate;
-        duplicate.id = digest;
-        duplicate.kind = DuplicateGroup::Kind::identical;
-        const std::size_t keep
-            = std::size_t(&chooseKeep(records, downloadsFolder) - records.data());
-        duplicate.suggestedKeep = records[keep].path;
-        duplicate.files.reserve(records.size());
-        duplicate.files.push_back(std::move(records[keep]));
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (i != keep)
-                duplicate.files.push_back(std::move(records[i]));
-        }
-        result.groups.push_back(std::move(duplicate));
+        std::vector<KeepFacts> facts;
+        facts.reserve(same.size());
+        for (const Candidate* candidate : same)
+            facts.push_back(keepFacts(candidate->record));
+        const auto keep = same.begin() + std::ptrdiff_t(chooseKeep(facts, downloadsFolder));
+        std::rotate(same.begin(), keep, keep + 1);
+        FoundGroup& found = result.groups.emplace_back();
+        found.digest = digest;
+        for (const Candidate* candidate : same)
+            found.files.push_back(candidate->number);
     }
     return result;
 }
@@ -430,11 +452,124 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
     group.unfinished = group.work.size();
 }
 
+// The records of the candidates `numbers` names, read in one statement, in that order. None for
+// a candidate whose row is gone or no longer describes the file the run looked at (another
+// path, size or modification time: the indexer wrote it in the meantime).
+std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
+    const std::vector<std::size_t>& numbers, const std::deque<Candidate>& candidates)
+{
+    std::vector<std::optional<FileRecord>> records(numbers.size());
+    if (numbers.empty())
+        return records;
+    std::string ids = "[";
+    ids.reserve(numbers.size() * 21 + 2); // up to 20 digits and a comma each
+    for (const std::size_t number : numbers) {
+        if (ids.size() > 1)
+            ids += ',';
+        ids += std::to_string(candidates[number].record.id);
+    }
+    ids += ']';
+    // "position" is the place in the list; json_each's own columns (path among them) are why
+    // the record's columns are named with their table.
+    static const std::string sql = "SELECT j.key AS position, " + searchColumns
+        + " FROM json_each(?) AS j CROSS JOIN file ON file.id = j.value";
+    store.pool().read([&](DatabaseConnection& db) {
+        db.forEachRowInPlace(sql, {ids}, [&](const SqlCursor& row) {
+            const auto position = std::size_t(row.integer("position"));
+            FileRecord record = fileRecordFromRow(row);
+            const CandidateFile& looked = candidates[numbers.at(position)].record;
+            if (record.path == looked.path && record.size == looked.size
+                && record.modifiedAt == looked.modifiedAt)
+                records[position] = std::move(record);
+        });
+    });
+    return records;
+}
+
+// The candidates whose records a run will most likely need: those whose stored digest another
+// candidate of their size shares. Where nothing changed since the last run those are exactly
+// the members of its groups.
+std::vector<std::size_t> likelyMembers(const std::vector<SizeGroup>& groups)
+{
+    std::vector<std::size_t> numbers;
+    std::unordered_map<std::string_view, std::size_t> count;
+    for (const SizeGroup& group : groups) {
+        count.clear();
+        for (const Candidate* candidate : group.candidates) {
+            if (candidate->storedDigest)
+                ++count[*candidate->storedDigest];
+        }
+        for (const Candidate* candidate : group.candidates) {
+            if (candidate->storedDigest && count[*candidate->storedDigest] > 1)
+                numbers.push_back(candidate->number);
+        }
+    }
+    return numbers;
+}
+
+// The groups found with their members' records: those read ahead (`early`, of the candidates
+// `earlyNumbers`), the others read now in one statement. A member without a record (see
+// readRecords) takes no part: a group left with one member is dropped, and one that lost its
+// keep chooses again.
+std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<FoundGroup>& found,
+    const std::deque<Candidate>& candidates, const std::vector<std::size_t>& earlyNumbers,
+    std::vector<std::optional<FileRecord>>& early,
+    const std::optional<std::string>& downloadsFolder)
+{
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> earlyPlace(candidates.size(), none);
+    for (std::size_t place = 0; place < earlyNumbers.size(); ++place)
+        earlyPlace[earlyNumbers[place]] = place;
+    std::vector<DuplicateGroup> groups(found.size());
+    std::vector<std::pair<std::size_t, std::size_t>> missing; // group and member
+    std::vector<std::size_t> missingNumbers;
+    for (std::size_t number = 0; number < found.size(); ++number) {
+        DuplicateGroup& group = groups[number];
+        group.id = found[number].digest;
+        group.kind = DuplicateGroup::Kind::identical;
+        group.files.resize(found[number].files.size());
+        for (std::size_t member = 0; member < found[number].files.size(); ++member) {
+            const std::size_t candidate = found[number].files[member];
+            if (earlyPlace[candidate] == none) {
+                missing.emplace_back(number, member);
+                missingNumbers.push_back(candidate);
+            }
+        }
+    }
+    auto late = readRecords(store, missingNumbers, candidates);
+    std::size_t next = 0;
+    for (std::size_t number = 0; number < found.size(); ++number) {
+        DuplicateGroup& group = groups[number];
+        std::size_t kept = 0;
+        bool keepRead = false;
+        for (std::size_t member = 0; member < group.files.size(); ++member) {
+            const std::size_t place = earlyPlace[found[number].files[member]];
+            std::optional<FileRecord>& record = place != none ? early[place] : late[next++];
+            if (!record)
+                continue;
+            keepRead = keepRead || member == 0;
+            group.files[kept++] = std::move(*record);
+        }
+        group.files.resize(kept);
+        if (kept < 2)
+            continue;
+        if (!keepRead) {
+            const auto keep = group.files.begin()
+                + (&chooseKeep(group.files, downloadsFolder) - group.files.data());
+            std::rotate(group.files.begin(), keep, keep + 1);
+        }
+        group.suggestedKeep = group.files.front().path;
+    }
+    std::erase_if(groups, [](const DuplicateGroup& group) { return group.files.size() < 2; });
+    return groups;
+}
+
 } // namespace
 
 std::optional<FileIdentity> unchangedFile(const FileRecord& record)
 {
-    const auto status = unchangedFileStatus(AT_FDCWD, record.path.c_str(), record);
+    const auto status
+        = unchangedFileStatus(AT_FDCWD, record.path.c_str(), record.size, record.modifiedAt);
     return status ? std::optional(status->identity) : std::nullopt;
 }
 
@@ -444,9 +579,8 @@ std::string identicalCandidatesQuery()
     // rows of those sizes are visited. The condition repeats the index's term by term, or SQLite
     // would not use it.
     const std::string condition = "size >= ? AND " + WorkQueueSQL::duplicateCandidateCondition();
-    return "SELECT " + searchColumns
-        + ", file.contentHash AS contentHash, file.contentHashStatusChangedAt AS "
-          "contentHashStatusChangedAt FROM file\nWHERE "
+    return "SELECT id, path, name, size, modifiedAt, createdAt, contentHash, "
+           "contentHashStatusChangedAt FROM file\nWHERE "
         + condition + " AND size IN (SELECT size FROM file WHERE " + condition
         + " GROUP BY size HAVING COUNT(*) > 1)";
 }
@@ -455,12 +589,21 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
     std::stop_token stop)
 {
-    const auto candidates = store.pool().read([](DatabaseConnection& db) {
+    auto candidates = store.pool().read([](DatabaseConnection& db) {
         std::deque<Candidate> rows;
-        db.forEachRow(
-            identicalCandidatesQuery(), {minimumSize, minimumSize}, [&](const SqlRow& row) {
-                rows.push_back({fileRecordFromRow(row), row.optionalText("contentHash"),
-                    row.optionalReal("contentHashStatusChangedAt")});
+        db.forEachRowInPlace(
+            identicalCandidatesQuery(), {minimumSize, minimumSize}, [&](const SqlCursor& row) {
+                Candidate& candidate = rows.emplace_back();
+                candidate.number = rows.size() - 1;
+                CandidateFile& file = candidate.record;
+                file.id = row.integer("id");
+                file.path = row.text("path");
+                file.name = row.text("name");
+                file.size = row.integer("size");
+                file.modifiedAt = row.real("modifiedAt");
+                file.createdAt = row.optionalReal("createdAt");
+                candidate.storedDigest = row.optionalText("contentHash");
+                candidate.digestStatusChangedAt = row.optionalReal("contentHashStatusChangedAt");
             });
         return rows;
     });
@@ -591,24 +734,24 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         --running;
         groupFinished.notify_one();
     };
-    std::vector<std::jthread> workers;
-    running = workerCount;
-    for (unsigned i = 0; i < workerCount; ++i) {
-        try {
-            workers.emplace_back(worker);
-        } catch (const std::system_error&) {
-            // Fewer threads do the same work; without any there is nobody to do it.
-            {
-                std::lock_guard lock(mutex);
-                running -= workerCount - i;
-            }
-            if (i == 0)
-                throw;
-            break;
-        }
+    std::optional<WorkerPool::Crew> crew;
+    {
+        std::lock_guard lock(mutex);
+        running = workerCount;
     }
+    try {
+        crew.emplace(WorkerPool::shared(), workerCount, worker);
+    } catch (...) {
+        std::lock_guard lock(mutex);
+        running = 0;
+        throw;
+    }
+    // While the workers look at the files, this thread reads the records the groups will
+    // likely need.
+    const std::vector<std::size_t> earlyNumbers = likelyMembers(groups);
+    auto early = readRecords(store, earlyNumbers, candidates);
 
-    std::vector<DuplicateGroup> found;
+    std::vector<FoundGroup> found;
     std::vector<PendingWrite> pending;
     std::int64_t done = 0;
     for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
@@ -631,7 +774,7 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         abandoned = true;
     }
     workAdded.notify_all();
-    workers.clear(); // joins
+    crew.reset(); // waits for the workers
     // Groups finished ahead of a cancellation give no groups, but their digests are kept.
     for (auto& group : groups) {
         if (group.result)
@@ -654,8 +797,10 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
                         write.size});
         });
     }
-    sortByReclaimableBytes(found);
-    return found;
+    std::vector<DuplicateGroup> result
+        = withRecords(store, found, candidates, earlyNumbers, early, downloadsFolder);
+    sortByReclaimableBytes(result);
+    return result;
 }
 
 } // namespace ambrel::DuplicateFinder

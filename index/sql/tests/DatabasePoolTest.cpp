@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <thread>
+#include <type_traits>
 
 using namespace ambrel;
 
@@ -67,6 +68,71 @@ private slots:
         QVERIFY(!row->optionalText("missing").has_value());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, row->text("n"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, row->integer("text"));
+    }
+
+    // A row read in place gives what the same row read as a SqlRow gives, value or error, for
+    // every accessor, whatever order the columns are asked for in.
+    void cursorReadsAsARowDoes_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("select-list order") << QStringList {"i", "r", "s", "n", "b", "missing"};
+        QTest::newRow("reversed") << QStringList {"missing", "b", "n", "s", "r", "i"};
+        QTest::newRow("repeated") << QStringList {"s", "s", "i", "s", "missing", "i"};
+    }
+
+    void cursorReadsAsARowDoes()
+    {
+        QFETCH(QStringList, order);
+        DatabasePool pool(path("cursor.sqlite"), quickConfiguration());
+        pool.write([&](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE IF NOT EXISTS t (i INTEGER, r DOUBLE, s TEXT, b BLOB, "
+                             "n TEXT); DELETE FROM t");
+            db.execute("INSERT INTO t VALUES (?, ?, ?, ?, ?)",
+                {std::int64_t {1} << 40, 2.5, std::string("a\0b", 3), SqlBlob {0, 255},
+                    SqlValue()});
+            db.execute("INSERT INTO t VALUES (?, ?, ?, ?, ?)", {1e300, -0.5, "", SqlBlob {}, "x"});
+        });
+        // Each accessor's result as text, "throws" for a DatabaseError.
+        const auto outcomes = [&](const auto& row) {
+            QStringList seen;
+            const auto show = [&](const auto& read) {
+                try {
+                    const auto value = read();
+                    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+                        seen << QString::fromStdString(value);
+                    else if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>)
+                        seen << QString::number(value);
+                    else if (!value)
+                        seen << "none";
+                    else if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, std::string>)
+                        seen << QString::fromStdString(*value);
+                    else
+                        seen << QString::number(*value);
+                } catch (const DatabaseError&) {
+                    seen << "throws";
+                }
+            };
+            for (const QString& column : order) {
+                const std::string name = column.toStdString();
+                show([&] { return row.text(name); });
+                show([&] { return row.optionalText(name); });
+                show([&] { return row.integer(name); });
+                show([&] { return row.optionalInteger(name); });
+                show([&] { return row.real(name); });
+                show([&] { return row.optionalReal(name); });
+            }
+            return seen;
+        };
+        const std::string sql = "SELECT i, r, s, n, b FROM t ORDER BY rowid";
+        const auto [fromRows, fromCursor] = pool.read([&](DatabaseConnection& db) {
+            QStringList rows;
+            QStringList cursor;
+            db.forEachRow(sql, {}, [&](const SqlRow& row) { rows << outcomes(row); });
+            db.forEachRowInPlace(sql, {}, [&](const SqlCursor& row) { cursor << outcomes(row); });
+            return std::pair(rows, cursor);
+        });
+        QCOMPARE(fromRows.size(), 2 * 6 * order.size());
+        QCOMPARE(fromCursor, fromRows);
     }
 
     void failedWriteRollsBackAndPassesTheErrorOn()

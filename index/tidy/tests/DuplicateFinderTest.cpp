@@ -10,6 +10,7 @@
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace ambrel;
 
@@ -30,6 +31,9 @@ private slots:
     void storedDigestsNeedTheirStatusChangeTime_data();
     void storedDigestsNeedTheirStatusChangeTime();
     void manyFilesOfOneSize();
+    void runsAtOnceEachGiveTheirGroups();
+    void rowsRewrittenDuringARun_data();
+    void rowsRewrittenDuringARun();
     void sameFileThroughTwoPaths();
     void sameFileThroughABindMount();
     void vanishedAndUnreadableFilesJoinNoGroup();
@@ -511,6 +515,112 @@ void DuplicateFinderTest::manyFilesOfOneSize()
     library.store->pool().write(
         [](DatabaseConnection& db) { db.execute("UPDATE file SET contentHash = NULL"); });
     QCOMPARE(run(), first);
+}
+
+void DuplicateFinderTest::runsAtOnceEachGiveTheirGroups()
+{
+    // Runs in several threads at once share the process's hashing threads: each gives the
+    // groups a run of its own gives, with every member's record as the index holds it, and
+    // with stored digests as without.
+    std::vector<std::unique_ptr<test::TidyLibrary>> libraries;
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        auto& library = *libraries.emplace_back(std::make_unique<test::TidyLibrary>());
+        for (unsigned i = 0; i < 40; ++i) {
+            const auto size = 20000 + 1000 * (i % 4);
+            library.add("Documents/" + std::to_string(i) + ".bin", contents(size, seed * 100 + i));
+            if (i % 3 == 0)
+                library.add("Downloads/" + std::to_string(i) + " copy.bin",
+                    contents(size, seed * 100 + i), [&](FileRecord& record) {
+                        record.sourceURL = "https://example.org/" + std::to_string(i);
+                    });
+        }
+    }
+    // In digest order: a run from stored digests may list groups of equal size in another order.
+    const auto groupsOf = [](test::TidyLibrary& library) {
+        auto groups
+            = DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads", {});
+        std::sort(
+            groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        return groups;
+    };
+    std::vector<std::vector<DuplicateGroup>> alone;
+    for (auto& library : libraries)
+        alone.push_back(groupsOf(*library));
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+        QCOMPARE(alone[i].size(), std::size_t(14));
+        for (const DuplicateGroup& group : alone[i]) {
+            QCOMPARE(group.files.size(), std::size_t(2));
+            QVERIFY(group.files[1].sourceURL.has_value());
+            for (const FileRecord& file : group.files)
+                QCOMPARE(file, libraries[i]->store->record(file.path).value());
+        }
+    }
+    for (const bool stored : {true, false}) {
+        if (!stored) {
+            for (auto& library : libraries) {
+                library->store->pool().write([](DatabaseConnection& db) {
+                    db.execute("UPDATE file SET contentHash = NULL");
+                });
+            }
+        }
+        std::vector<std::vector<DuplicateGroup>> together(2 * libraries.size());
+        {
+            std::vector<std::jthread> runs;
+            for (std::size_t run = 0; run < together.size(); ++run) {
+                runs.emplace_back([&libraries, &together, &groupsOf, run] {
+                    together[run] = groupsOf(*libraries[run % libraries.size()]);
+                });
+            }
+        }
+        for (std::size_t run = 0; run < together.size(); ++run)
+            QCOMPARE(together[run], alone[run % libraries.size()]);
+    }
+}
+
+void DuplicateFinderTest::rowsRewrittenDuringARun_data()
+{
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("rewritten");
+    QTest::addColumn<QStringList>("group");
+    QTest::newRow("none") << QStringList {} << QStringList {}
+                          << QStringList {"a/one.bin", "Downloads/one.bin", "b/one copy.bin"};
+    QTest::newRow("the keep removed") << QStringList {"a/one.bin"} << QStringList {}
+                                      << QStringList {"b/one copy.bin", "Downloads/one.bin"};
+    QTest::newRow("another rewritten") << QStringList {} << QStringList {"Downloads/one.bin"}
+                                       << QStringList {"a/one.bin", "b/one copy.bin"};
+    QTest::newRow("one left") << QStringList {"a/one.bin"} << QStringList {"b/one copy.bin"}
+                              << QStringList {};
+}
+
+void DuplicateFinderTest::rowsRewrittenDuringARun()
+{
+    // The members' records are read once the files are compared: a row the indexer removed or
+    // rewrote in the meantime no longer describes the file compared, and takes no part.
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, rewritten);
+    QFETCH(QStringList, group);
+    test::TidyLibrary library;
+    // In this order the members after the keep start with the one a new choice would not keep.
+    for (const char* path : {"a/one.bin", "Downloads/one.bin", "b/one copy.bin"})
+        library.add(path, contents(20000, 1));
+    const auto groups = DuplicateFinder::findIdentical(
+        *library.store, library.home + "/Downloads", [&](std::int64_t, std::int64_t) {
+            library.store->pool().write([&](DatabaseConnection& db) {
+                for (const QString& path : removed)
+                    db.execute("DELETE FROM file WHERE path = ?",
+                        {library.home + "/" + path.toStdString()});
+                for (const QString& path : rewritten)
+                    db.execute("UPDATE file SET modifiedAt = modifiedAt + 5 WHERE path = ?",
+                        {library.home + "/" + path.toStdString()});
+            });
+        });
+    QStringList found;
+    for (const DuplicateGroup& duplicate : groups) {
+        QCOMPARE(duplicate.suggestedKeep, duplicate.files.front().path);
+        for (const FileRecord& file : duplicate.files)
+            found << QString::fromStdString(file.path.substr(library.home.size() + 1));
+    }
+    QCOMPARE(found, group);
 }
 
 void DuplicateFinderTest::sameFileThroughTwoPaths()

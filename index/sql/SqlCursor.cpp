@@ -1,0 +1,115 @@
+#include "index/sql/SqlCursor.h"
+
+#include "index/sql/DatabaseError.h"
+
+#include <sqlite3.h>
+
+namespace ambrel {
+
+SqlCursor::SqlCursor(sqlite3_stmt* statement, const std::vector<std::string>& columnNames)
+    : statement_(statement)
+    , columnNames_(columnNames)
+{
+}
+
+int SqlCursor::indexOf(std::string_view name) const
+{
+    const std::size_t count = columnNames_.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t index = (next_ + step) % count;
+        if (columnNames_[index] == name) {
+            next_ = index + 1;
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+void SqlCursor::undecodable(std::string_view name, const char* wanted)
+{
+    throw DatabaseError(DatabaseError::Kind::Other, 0,
+        "column \"" + std::string(name) + "\" cannot be read as " + wanted);
+}
+
+std::optional<std::string> SqlCursor::optionalText(std::string_view name) const
+{
+    const int index = indexOf(name);
+    if (index < 0)
+        return std::nullopt;
+    switch (sqlite3_column_type(statement_, index)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+        const int bytes = sqlite3_column_bytes(statement_, index);
+        return std::string(text != nullptr ? text : "", static_cast<std::size_t>(bytes));
+    }
+    default:
+        undecodable(name, "text");
+    }
+}
+
+std::string SqlCursor::text(std::string_view name) const
+{
+    auto text = optionalText(name);
+    if (!text)
+        undecodable(name, "text");
+    return std::move(*text);
+}
+
+SqlValue SqlCursor::number(std::string_view name) const
+{
+    const int index = indexOf(name);
+    if (index < 0)
+        return {};
+    switch (sqlite3_column_type(statement_, index)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement_, index);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return std::string();
+    }
+}
+
+std::optional<std::int64_t> SqlCursor::optionalInteger(std::string_view name) const
+{
+    const SqlValue value = number(name);
+    if (value.isNull())
+        return std::nullopt;
+    const auto integer = value.toInteger();
+    if (!integer)
+        undecodable(name, "an integer");
+    return integer;
+}
+
+std::int64_t SqlCursor::integer(std::string_view name) const
+{
+    const auto integer = optionalInteger(name);
+    if (!integer)
+        undecodable(name, "an integer");
+    return *integer;
+}
+
+std::optional<double> SqlCursor::optionalReal(std::string_view name) const
+{
+    const SqlValue value = number(name);
+    if (value.isNull())
+        return std::nullopt;
+    const auto real = value.toReal();
+    if (!real)
+        undecodable(name, "a number");
+    return real;
+}
+
+double SqlCursor::real(std::string_view name) const
+{
+    const auto real = optionalReal(name);
+    if (!real)
+        undecodable(name, "a number");
+    return *real;
+}
+
+} // namespace ambrel

@@ -1,0 +1,49 @@
+#pragma once
+// The current row of a statement being stepped, read in place: only the values asked for are
+// copied out, so a caller that decodes each row at once and keeps none does not pay for a
+// SqlRow of every column first. Columns are found by name as in SqlRow (the search starts after
+// the last column found, as callers mostly read in select-list order), with SqlRow's
+// conversions and errors: a required column that is missing or NULL, or that holds a value of
+// another type, throws a DatabaseError of kind Other. Valid only inside the callback it is
+// handed to.
+
+#include "index/sql/SqlValue.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace ambrel {
+
+class SqlCursor {
+public:
+    SqlCursor(sqlite3_stmt* statement, const std::vector<std::string>& columnNames);
+    SqlCursor(const SqlCursor&) = delete;
+    SqlCursor& operator=(const SqlCursor&) = delete;
+
+    bool hasColumn(std::string_view name) const { return indexOf(name) >= 0; }
+
+    std::string text(std::string_view name) const;
+    std::optional<std::string> optionalText(std::string_view name) const;
+    std::int64_t integer(std::string_view name) const;
+    std::optional<std::int64_t> optionalInteger(std::string_view name) const;
+    double real(std::string_view name) const;
+    std::optional<double> optionalReal(std::string_view name) const;
+
+private:
+    int indexOf(std::string_view name) const;
+    // A number column's value; NULL when the column is missing or NULL, and for a text or blob
+    // (which no number conversion accepts).
+    SqlValue number(std::string_view name) const;
+    [[noreturn]] static void undecodable(std::string_view name, const char* wanted);
+
+    sqlite3_stmt* statement_;
+    const std::vector<std::string>& columnNames_;
+    mutable std::size_t next_ = 0;
+};
+
+} // namespace ambrel
