@@ -40,7 +40,7 @@ private slots:
         ExtractClient client(fakeHelper());
         std::vector<std::string> events;
         const auto environment = TextExtractionTask::forStore(
-            *store, client, [] { return BackgroundWorkPolicy::Decision::run; },
+            *store, {&client}, [] { return BackgroundWorkPolicy::Decision::run; },
             [&] { events.push_back("changed"); },
             [&](std::int64_t remaining, bool paused) {
                 events.push_back(

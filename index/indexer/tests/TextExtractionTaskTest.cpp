@@ -40,15 +40,20 @@ struct FakeQueue {
                 waiting.begin(), waiting.begin() + std::min<std::ptrdiff_t>(limit, waiting.size()));
         };
         e.pendingTextCount = [this] { return std::optional<std::int64_t>(waiting.size()); };
-        e.updateText = [this](const std::vector<TextExtractionTask::Entry>& entries) {
+        e.writeText = [this](const std::vector<std::vector<TextExtractionTask::Entry>>& batches) {
+            std::optional<std::vector<std::int64_t>> remaining;
             if (writes++ == failWriteAt)
-                return false;
-            events.push_back("write " + std::to_string(entries.size()));
-            for (const auto& entry : entries)
-                std::erase_if(waiting, [&](auto& file) { return file.path == entry.path; });
-            return true;
+                return remaining;
+            remaining.emplace();
+            for (const auto& entries : batches) {
+                events.push_back("write " + std::to_string(entries.size()));
+                for (const auto& entry : entries)
+                    std::erase_if(waiting, [&](auto& file) { return file.path == entry.path; });
+                remaining->push_back(std::int64_t(waiting.size()));
+            }
+            return remaining;
         };
-        e.extract = [this](const ExtractionTarget& file, std::stop_token) {
+        e.extract = [this](std::size_t, const ExtractionTarget& file, std::stop_token) {
             clock += extractionTime.count(file.path) ? extractionTime[file.path] : 0ms;
             if (file.path == stopAt)
                 stopAfterFile.request_stop();
