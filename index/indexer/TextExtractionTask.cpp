@@ -168,7 +168,7 @@ TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
 {
     Environment e;
     e.pendingText = [&store](int limit) {
-        return attemptStoreCall([&] { return ExtractionTarget::ofAll(store.pendingText(limit)); });
+        return attemptStoreCall([&] { return store.pendingTextTargets(limit); });
     };
     e.pendingTextCount = [&store] {
         return attemptStoreCall([&] { return std::int64_t(store.pendingTextCount()); });

@@ -71,6 +71,7 @@
 #include "core/FileSort.h"
 #include "core/LibraryStats.h"
 #include "index/extraction/ExtractedContent.h"
+#include "index/extraction/ExtractionTarget.h"
 #include "index/extraction/MediaMetadata.h"
 #include "index/sql/DatabasePool.h"
 #include "index/store/QuerySummary.h"
@@ -204,6 +205,8 @@ public:
     // Files waiting for text: images and pdf/txt/md/markdown/csv/tsv files on this machine,
     // screenshots first, then newest first.
     std::vector<FileRecord> pendingText(int limit) const;
+    // The same files, as much of them as an extraction needs (a lighter read).
+    std::vector<ExtractionTarget> pendingTextTargets(int limit) const;
     // The number of those files, read from the running totals (one lookup at any size).
     std::int64_t pendingTextCount() const;
     // Rows with textStatus 1 and with textStatus 2.
