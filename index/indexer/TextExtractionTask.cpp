@@ -63,7 +63,7 @@ public:
     void hand(const std::vector<ExtractionTarget>& files, bool throttled)
     {
         for (const auto& file : files)
-            queued_.push_back({file, throttled});
+            queued_.push_back({file, throttled, std::chrono::steady_clock::now()});
         while (threads_.size() < helpers_)
             threads_.emplace_back([this, helper = threads_.size()] { work(helper); });
         changed_.notify_all();
@@ -95,20 +95,49 @@ private:
     struct Job {
         ExtractionTarget file;
         bool throttled = false;
+        std::chrono::steady_clock::time_point queuedAt {};
     };
+
+    // Helpers below `active_` take files as they come. The next one joins them when the front
+    // file waited spareHelperWait while each of them had started and read a file (a helper's
+    // start is slow, but says nothing of how fast it reads), or waited spareHelperStart.
+    bool mayTake(std::size_t helper) const
+    {
+        if (queued_.empty() || (queued_.front().throttled && busy_ > 0))
+            return false;
+        if (helper < active_)
+            return true;
+        if (helper > active_)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        const auto queuedAt = queued_.front().queuedAt;
+        return now - queuedAt >= TextExtractionTask::spareHelperStart
+            || (settled_ == active_
+                && now - std::max(queuedAt, settledAt_) >= TextExtractionTask::spareHelperWait);
+    }
 
     bool finished() const { return closing_ || helperMissing_ || reading_.stop_requested(); }
 
     void work(std::size_t helper)
     {
         std::unique_lock lock(mutex_);
+        bool settledHere = false;
         for (;;) {
-            changed_.wait(lock, [this] {
-                return finished()
-                    || (!queued_.empty() && (!queued_.front().throttled || busy_ == 0));
-            });
+            const auto ready = [this, helper] { return finished() || mayTake(helper); };
+            if (helper < active_)
+                changed_.wait(lock, ready);
+            else if (queued_.empty())
+                changed_.wait(lock, [this] { return finished() || !queued_.empty(); });
+            else
+                changed_.wait_for(lock, TextExtractionTask::spareHelperWait / 4, ready);
             if (finished())
                 return;
+            if (!mayTake(helper))
+                continue;
+            if (helper >= active_) {
+                active_ = helper + 1;
+                changed_.notify_all();
+            }
             Job job = std::move(queued_.front());
             queued_.pop_front();
             ++busy_;
@@ -126,6 +155,11 @@ private:
                     environment_.prepare(*entry);
             }
             lock.lock();
+            if (!settledHere) {
+                settledHere = true;
+                ++settled_;
+                settledAt_ = std::chrono::steady_clock::now();
+            }
             --busy_;
             if (entry)
                 answers_.push_back(std::move(*entry));
@@ -143,6 +177,9 @@ private:
     std::deque<Job> queued_;
     std::vector<Entry> answers_;
     std::size_t busy_ = 0;
+    std::size_t active_ = 1;
+    std::size_t settled_ = 0; // active helpers that have read a file
+    std::chrono::steady_clock::time_point settledAt_ {}; // when the last of them had
     bool helperMissing_ = false;
     bool closing_ = false;
     std::stop_callback<std::function<void()>> forward_; // the run's stop reaches the helpers

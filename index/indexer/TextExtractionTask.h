@@ -27,6 +27,11 @@ namespace ambrel {
 struct TextExtractionTask {
     static constexpr int batchSize = 10;
     static constexpr std::size_t maxHelpers = 4;
+    // Helpers beyond the first join in when a file waited this long for the started ones, or
+    // spareHelperStart in all: a helper process is slow to start, and for plain text one keeps
+    // up with the writer.
+    static constexpr std::chrono::milliseconds spareHelperWait {20};
+    static constexpr std::chrono::milliseconds spareHelperStart {2000};
     // The most results a transaction of the index takes: ten batches cost the log about what
     // two of them cost alone, since they change mostly the same pages.
     static constexpr std::size_t storeWriteLimit = 100;
