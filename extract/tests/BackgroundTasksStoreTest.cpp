@@ -40,7 +40,7 @@ private slots:
         ExtractClient client(fakeHelper());
         std::vector<std::string> events;
         const auto environment = TextExtractionTask::forStore(
-            *store, client, [] { return BackgroundWorkPolicy::Decision::run; },
+            *store, {&client}, [] { return BackgroundWorkPolicy::Decision::run; },
             [&] { events.push_back("changed"); },
             [&](std::int64_t remaining, bool paused) {
                 events.push_back(
@@ -55,6 +55,85 @@ private slots:
         QCOMPARE(store->textStatusCounts(), (std::pair<std::int64_t, std::int64_t>(24, 1)));
         QCOMPARE(test::column(*store, "/notes/n3.txt", "contentText").toText(),
             std::optional<std::string>("/notes/n3.txt"));
+    }
+
+    // Four helpers over sixty files: the files that crash or hang a helper are done as nothing
+    // found and cost no other file; the others have their text, announced in batches of ten.
+    void badFilesAmongManyWithSeveralHelpers()
+    {
+        test::TemporaryStore store;
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 57; ++i)
+            records.push_back(test::makeRecord("/notes/n" + std::to_string(i) + ".txt",
+                FileCategory::documents, 1'700'000'000 + i));
+        for (const char* bad : {"/notes/a/crash", "/notes/b/hang", "/notes/c/crash"})
+            records.push_back(test::makeRecord(bad, FileCategory::images, 1'700'000'030));
+        store->upsert(records);
+
+        auto options = fakeHelper();
+        options.timeLimit = 5s;
+        std::vector<std::unique_ptr<ExtractClient>> clients;
+        for (int i = 0; i < 4; ++i)
+            clients.push_back(std::make_unique<ExtractClient>(options));
+        std::vector<std::int64_t> progress;
+        TextExtractionTask::run(
+            TextExtractionTask::forStore(
+                *store, {clients[0].get(), clients[1].get(), clients[2].get(), clients[3].get()},
+                [] { return BackgroundWorkPolicy::Decision::run; }, [] {},
+                [&](std::int64_t remaining, bool) { progress.push_back(remaining); }),
+            {});
+
+        QCOMPARE(progress, (std::vector<std::int64_t> {50, 40, 30, 20, 10, 0, 0}));
+        QCOMPARE(store->pendingTextCount(), 0);
+        QCOMPARE(store->textStatusCounts(), (std::pair<std::int64_t, std::int64_t>(57, 3)));
+        for (int i = 0; i < 57; ++i) {
+            const std::string path = "/notes/n" + std::to_string(i) + ".txt";
+            QCOMPARE(test::column(*store, path, "contentText").toText(),
+                std::optional<std::string>(path));
+        }
+    }
+
+    // A stop half-way: what was read is stored, and the file a helper hangs on stays waiting
+    // with every file not yet read; nothing is judged on a cancelled read.
+    void stopHalfWayLeavesTheRestWaiting()
+    {
+        test::TemporaryStore store;
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 200; ++i)
+            records.push_back(test::makeRecord("/notes/n" + std::to_string(i) + ".txt",
+                FileCategory::documents, 1'700'000'000 + i));
+        // The newest: first in the queue, so a helper is still on it when the stop comes.
+        records.push_back(test::makeRecord("/notes/z/hang", FileCategory::images, 1'800'000'000));
+        store->upsert(records);
+
+        auto options = fakeHelper();
+        options.timeLimit = 120s; // only the stop ends the wait for the hanging file
+        std::vector<std::unique_ptr<ExtractClient>> clients;
+        for (int i = 0; i < 3; ++i)
+            clients.push_back(std::make_unique<ExtractClient>(options));
+        std::stop_source stop;
+        TextExtractionTask::run(TextExtractionTask::forStore(
+                                    *store, {clients[0].get(), clients[1].get(), clients[2].get()},
+                                    [] { return BackgroundWorkPolicy::Decision::run; }, [] {},
+                                    [&](std::int64_t remaining, bool) {
+                                        if (remaining <= 150)
+                                            stop.request_stop();
+                                    }),
+            stop.get_token());
+
+        const auto waiting = store->pendingTextCount();
+        const auto [found, nothing] = store->textStatusCounts();
+        QCOMPARE(nothing, std::int64_t(0));
+        QCOMPARE(found + waiting, std::int64_t(201));
+        QVERIFY(found >= 50);
+        QVERIFY(waiting > 0);
+        QCOMPARE(test::column(*store, "/notes/z/hang", "textStatus").toInteger(),
+            std::optional<std::int64_t>(0));
+        const auto wrong = store->pool().read([](DatabaseConnection& db) {
+            return db.fetchValue(
+                "SELECT COUNT(*) FROM file WHERE textStatus = 1 AND contentText IS NOT path");
+        });
+        QCOMPARE(wrong->toInteger(), std::optional<std::int64_t>(0));
     }
 
     void mediaInBatchesUntilNoneWaits()

@@ -110,12 +110,13 @@ private slots:
                 waiting.begin(), waiting.begin() + std::min<std::ptrdiff_t>(limit, waiting.size()));
         };
         e.pendingTextCount = [&] { return std::optional<std::int64_t>(waiting.size()); };
-        e.updateText = [&](const std::vector<TextExtractionTask::Entry>& entries) {
-            written.insert(written.end(), entries.begin(), entries.end());
+        e.writeText = [&](const std::vector<std::vector<TextExtractionTask::Entry>>& batches) {
+            for (const auto& entries : batches)
+                written.insert(written.end(), entries.begin(), entries.end());
             waiting.clear();
-            return true;
+            return std::optional(std::vector<std::int64_t>(batches.size(), 0));
         };
-        e.extract = [&](const ExtractionTarget& f, std::stop_token stop) {
+        e.extract = [&](std::size_t, const ExtractionTarget& f, std::stop_token stop) {
             return client.content(f, stop);
         };
         e.policy = [] { return BackgroundWorkPolicy::Decision::run; };

@@ -1,8 +1,8 @@
 // The bodies of the indexer's follow-on runs: package sizing, media enrichment and text
 // extraction. The indexer starts each run on its worker thread and does the bookkeeping after
 // the body returns (see Indexer.h). Media and text of untrusted files are read by the
-// ambrel-extract helper, one helper per run, so a file that crashes or hangs a decoder costs
-// that file only.
+// ambrel-extract helper (one per media run, several at once for text), so a file that crashes or
+// hangs a decoder costs that file only.
 #include "index/indexer/Indexer.h"
 
 #include "index/extraction/ExtractClient.h"
@@ -10,6 +10,10 @@
 #include "index/indexer/MediaEnrichmentTask.h"
 #include "index/indexer/PackageSizingTask.h"
 #include "index/indexer/TextExtractionTask.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace ambrel {
 
@@ -31,9 +35,16 @@ void Indexer::runTextExtraction(std::stop_token stop)
 {
     ExtractClient::Options options;
     options.classifierFolder = IndexConfiguration::classifierFolder();
-    ExtractClient client(options);
+    // Each helper is started when its first file comes, so a short queue starts few of them.
+    std::vector<std::unique_ptr<ExtractClient>> clients;
+    std::vector<ExtractClient*> helpers;
+    for (std::size_t i = 0;
+         i < TextExtractionTask::helperCount(std::thread::hardware_concurrency()); ++i) {
+        clients.push_back(std::make_unique<ExtractClient>(options));
+        helpers.push_back(clients.back().get());
+    }
     TextExtractionTask::run(TextExtractionTask::forStore(
-                                store(), client, [this] { return backgroundDecision(); },
+                                store(), helpers, [this] { return backgroundDecision(); },
                                 [this] { publish(Event::filesChanged()); },
                                 [this](std::int64_t remaining, bool paused) {
                                     publish(Event::textProgress(remaining, paused));

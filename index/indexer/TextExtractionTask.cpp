@@ -1,33 +1,224 @@
 #include "index/indexer/TextExtractionTask.h"
 
-#include "index/platform/InterruptibleSleep.h"
 #include "index/indexer/StoreAttempt.h"
+#include "index/platform/InterruptibleSleep.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace ambrel {
+
+namespace {
+
+using Decision = BackgroundWorkPolicy::Decision;
+using Environment = TextExtractionTask::Environment;
+using Entry = TextExtractionTask::Entry;
+
+// The helpers' threads and what they share with the task's thread: the files handed out and not
+// yet taken, how many are being read, and the answers not yet written, in the order they came.
+class HelperCrew {
+public:
+    HelperCrew(const Environment& environment, std::stop_token stop)
+        : environment_(environment)
+        , helpers_(std::max<std::size_t>(1, environment.helpers))
+        , forward_(stop, [this] {
+            std::lock_guard lock(mutex_);
+            reading_.request_stop();
+            changed_.notify_all();
+        })
+    {
+    }
+
+    ~HelperCrew() { finish(); }
+
+    // Cancels the files being read (they stay waiting) and waits for the helpers' threads.
+    // Called without the lock.
+    void finish()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+            reading_.request_stop();
+            changed_.notify_all();
+        }
+        for (auto& thread : threads_)
+            thread.join();
+        threads_.clear();
+    }
+
+    HelperCrew(const HelperCrew&) = delete;
+    HelperCrew& operator=(const HelperCrew&) = delete;
+
+    std::mutex& mutex() { return mutex_; }
+    std::size_t helpers() const { return helpers_; }
+
+    // The rest must be called with the lock held.
+
+    // Throttled files are read one at a time, with a sleep after each as long as it took.
+    void hand(const std::vector<ExtractionTarget>& files, bool throttled)
+    {
+        for (const auto& file : files)
+            queued_.push_back({file, throttled, std::chrono::steady_clock::now()});
+        while (threads_.size() < helpers_)
+            threads_.emplace_back([this, helper = threads_.size()] { work(helper); });
+        changed_.notify_all();
+    }
+
+    template<typename Predicate>
+    void waitUntil(std::unique_lock<std::mutex>& lock, Predicate predicate)
+    {
+        changed_.wait(lock, predicate);
+    }
+
+    std::size_t queued() const { return queued_.size(); }
+    bool idle() const { return queued_.empty() && busy_ == 0; }
+    // A helper could not be started: nothing more is read.
+    bool helperMissing() const { return helperMissing_; }
+    std::size_t answerCount() const { return answers_.size(); }
+
+    // The oldest `count` answers.
+    std::vector<Entry> takeAnswers(std::size_t count)
+    {
+        count = std::min(count, answers_.size());
+        std::vector<Entry> taken(std::make_move_iterator(answers_.begin()),
+            std::make_move_iterator(answers_.begin() + std::ptrdiff_t(count)));
+        answers_.erase(answers_.begin(), answers_.begin() + std::ptrdiff_t(count));
+        return taken;
+    }
+
+private:
+    struct Job {
+        ExtractionTarget file;
+        bool throttled = false;
+        std::chrono::steady_clock::time_point queuedAt {};
+    };
+
+    // Helpers below `active_` take files as they come. The next one joins them when the front
+    // file waited spareHelperWait while each of them had started and read a file (a helper's
+    // start is slow, but says nothing of how fast it reads), or waited spareHelperStart.
+    bool mayTake(std::size_t helper) const
+    {
+        if (queued_.empty() || (queued_.front().throttled && busy_ > 0))
+            return false;
+        if (helper < active_)
+            return true;
+        if (helper > active_)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        const auto queuedAt = queued_.front().queuedAt;
+        return now - queuedAt >= TextExtractionTask::spareHelperStart
+            || (settled_ == active_
+                && now - std::max(queuedAt, settledAt_) >= TextExtractionTask::spareHelperWait);
+    }
+
+    bool finished() const { return closing_ || helperMissing_ || reading_.stop_requested(); }
+
+    void work(std::size_t helper)
+    {
+        std::unique_lock lock(mutex_);
+        bool settledHere = false;
+        for (;;) {
+            const auto ready = [this, helper] { return finished() || mayTake(helper); };
+            if (helper < active_)
+                changed_.wait(lock, ready);
+            else if (queued_.empty())
+                changed_.wait(lock, [this] { return finished() || !queued_.empty(); });
+            else
+                changed_.wait_for(lock, TextExtractionTask::spareHelperWait / 4, ready);
+            if (finished())
+                return;
+            if (!mayTake(helper))
+                continue;
+            if (helper >= active_) {
+                active_ = helper + 1;
+                changed_.notify_all();
+            }
+            Job job = std::move(queued_.front());
+            queued_.pop_front();
+            ++busy_;
+            lock.unlock();
+            const auto started = environment_.now();
+            auto answer = environment_.extract(helper, job.file, reading_.get_token());
+            if (answer.answered && job.throttled) {
+                environment_.sleep(TextExtractionTask::throttleSleep(environment_.now() - started),
+                    reading_.get_token());
+            }
+            std::optional<Entry> entry;
+            if (answer.answered) {
+                entry = Entry {job.file.path, job.file.modifiedAt, std::move(answer.value)};
+                if (environment_.prepare)
+                    environment_.prepare(*entry);
+            }
+            lock.lock();
+            if (!settledHere) {
+                settledHere = true;
+                ++settled_;
+                settledAt_ = std::chrono::steady_clock::now();
+            }
+            --busy_;
+            if (entry)
+                answers_.push_back(std::move(*entry));
+            else if (!reading_.stop_requested())
+                helperMissing_ = true; // not cancelled: there was no helper to ask
+            changed_.notify_all();
+        }
+    }
+
+    const Environment& environment_;
+    const std::size_t helpers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::stop_source reading_; // cancels the files being read
+    std::deque<Job> queued_;
+    std::vector<Entry> answers_;
+    std::size_t busy_ = 0;
+    std::size_t active_ = 1;
+    std::size_t settled_ = 0; // active helpers that have read a file
+    std::chrono::steady_clock::time_point settledAt_ {}; // when the last of them had
+    bool helperMissing_ = false;
+    bool closing_ = false;
+    std::stop_callback<std::function<void()>> forward_; // the run's stop reaches the helpers
+    std::vector<std::thread> threads_;
+};
+
+} // namespace
 
 std::chrono::nanoseconds TextExtractionTask::throttleSleep(std::chrono::nanoseconds took)
 {
     return std::clamp<std::chrono::nanoseconds>(took, shortestThrottle, longestThrottle);
 }
 
+std::size_t TextExtractionTask::helperCount(unsigned cores)
+{
+    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, maxHelpers);
+}
+
 TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
-    ExtractClient& client, std::function<BackgroundWorkPolicy::Decision()> policy,
-    std::function<void()> filesChanged, std::function<void(std::int64_t, bool)> textProgress)
+    const std::vector<ExtractClient*>& clients,
+    std::function<BackgroundWorkPolicy::Decision()> policy, std::function<void()> filesChanged,
+    std::function<void(std::int64_t, bool)> textProgress)
 {
     Environment e;
     e.pendingText = [&store](int limit) {
-        return attemptStoreCall([&] { return ExtractionTarget::ofAll(store.pendingText(limit)); });
+        return attemptStoreCall([&] { return store.pendingTextTargets(limit); });
     };
     e.pendingTextCount = [&store] {
         return attemptStoreCall([&] { return std::int64_t(store.pendingTextCount()); });
     };
-    e.updateText = [&store](const std::vector<Entry>& entries) {
-        return attemptStoreCall([&] { store.updateText(entries); });
+    e.writeText = [&store](const std::vector<std::vector<Entry>>& batches) {
+        return attemptStoreCall([&] { return store.updateTextInBatches(batches); });
     };
-    e.extract = [&client](const ExtractionTarget& file, std::stop_token stop) {
-        return client.content(file, stop);
+    e.writeLimit = storeWriteLimit;
+    // The keywords take a good part of a write's time: the helpers' threads work them out.
+    e.prepare = [](Entry& entry) { entry.prepareKeywords(); };
+    e.helpers = clients.size();
+    e.extract = [clients](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
+        return clients.at(helper)->content(file, stop);
     };
     e.policy = std::move(policy);
     e.filesChanged = std::move(filesChanged);
@@ -41,41 +232,118 @@ TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
 
 void TextExtractionTask::run(const Environment& environment, std::stop_token stop)
 {
-    using Decision = BackgroundWorkPolicy::Decision;
     const auto waiting = [&] { return environment.pendingTextCount().value_or(0); };
-    while (!stop.stop_requested()) {
-        const Decision decision = environment.policy();
-        if (decision == Decision::pause) {
-            environment.textProgress(waiting(), true);
-            environment.sleep(pauseInterval, stop);
+    const std::size_t batch = batchSize;
+    const std::size_t writeLimit = std::max(batch, environment.writeLimit);
+    HelperCrew crew(environment, stop);
+    // Files taken from the queue and not yet written: they are still at its front, so a look
+    // for more skips them. The files fetched and not yet handed out wait in `fetched`; at most
+    // `handLimit` others are being read or wait to be written.
+    std::set<std::string> inHand;
+    std::deque<ExtractionTarget> fetched;
+    const std::size_t handLimit = writeLimit + batch * crew.helpers();
+
+    std::unique_lock lock(crew.mutex());
+    // Writes up to `count` answers in batches of ten, in one transaction; false when it failed.
+    const auto writeAnswers = [&](std::size_t count) {
+        std::vector<std::vector<Entry>> batches;
+        for (auto left = std::min(count, crew.answerCount()); left > 0;) {
+            batches.push_back(crew.takeAnswers(std::min(left, batch)));
+            left -= batches.back().size();
+        }
+        if (batches.empty())
+            return true;
+        lock.unlock();
+        const auto remaining = environment.writeText(batches);
+        if (remaining) {
+            for (std::size_t i = 0; i < batches.size(); ++i) {
+                for (const auto& entry : batches[i])
+                    inHand.erase(entry.path);
+                environment.filesChanged();
+                environment.textProgress(
+                    i < remaining->size() ? (*remaining)[i] : waiting(), false);
+            }
+        }
+        lock.lock();
+        return remaining.has_value();
+    };
+    const auto stopping = [&] { return crew.helperMissing() || stop.stop_requested(); };
+    const auto beingRead = [&] { return inHand.size() - fetched.size(); };
+    // The last look found nothing that is not in hand: look again once all is written.
+    bool exhausted = false;
+    bool writeFailed = false;
+    for (;;) {
+        crew.waitUntil(lock, [&] {
+            return crew.answerCount() >= batch || stopping()
+                || (exhausted ? crew.idle()
+                              : crew.queued() < crew.helpers() && beingRead() < handLimit);
+        });
+        if (crew.answerCount() >= batch) {
+            // Whole batches only: a part batch waits for more unless nothing more comes.
+            if (!writeAnswers(std::min(writeLimit, crew.answerCount() / batch * batch))) {
+                writeFailed = true;
+                break;
+            }
             continue;
         }
-        const auto batch = environment.pendingText(batchSize);
-        if (!batch || batch->empty())
+        if (stopping())
             break;
-        std::vector<Entry> results;
-        bool helperAvailable = true;
-        for (const auto& file : *batch) {
-            if (stop.stop_requested() || !helperAvailable)
-                continue; // stays waiting in the index
-            const auto started = environment.now();
-            auto answer = environment.extract(file, stop);
-            if (!answer.answered) {
-                // Cancelled, or no helper to ask: the file was not judged and stays waiting.
-                helperAvailable = stop.stop_requested();
+        if (exhausted) {
+            if (crew.answerCount() == 0)
+                break;
+            if (!writeAnswers(crew.answerCount())) {
+                writeFailed = true;
+                break;
+            }
+            exhausted = false;
+            continue;
+        }
+
+        lock.unlock();
+        const Decision decision = environment.policy();
+        lock.lock();
+        if (decision == Decision::pause) {
+            crew.waitUntil(lock, [&] { return crew.idle() || stopping(); });
+            if (stopping())
+                break;
+            if (!writeAnswers(crew.answerCount())) {
+                writeFailed = true;
+                break;
+            }
+            lock.unlock();
+            environment.textProgress(waiting(), true);
+            environment.sleep(pauseInterval, stop);
+            lock.lock();
+            continue;
+        }
+        if (fetched.empty()) {
+            lock.unlock();
+            const auto front = environment.pendingText(int(inHand.size() + writeLimit));
+            lock.lock();
+            if (!front)
+                break;
+            for (const auto& file : *front) {
+                if (fetched.size() < writeLimit && inHand.insert(file.path).second)
+                    fetched.push_back(file);
+            }
+            if (fetched.empty()) {
+                exhausted = true;
                 continue;
             }
-            results.push_back({file.path, file.modifiedAt, std::move(answer.value)});
-            if (decision == Decision::throttle)
-                environment.sleep(throttleSleep(environment.now() - started), stop);
         }
-        if (!environment.updateText(results))
-            break;
-        environment.filesChanged();
-        environment.textProgress(waiting(), false);
-        if (!helperAvailable)
-            break;
+        const auto count = std::min(batch, fetched.size());
+        crew.hand({fetched.begin(), fetched.begin() + std::ptrdiff_t(count)},
+            decision == Decision::throttle);
+        fetched.erase(fetched.begin(), fetched.begin() + std::ptrdiff_t(count));
     }
+    // What was answered before the end is written; the files still being read are cancelled
+    // and stay waiting.
+    lock.unlock();
+    crew.finish();
+    lock.lock();
+    if (!writeFailed)
+        writeAnswers(crew.answerCount());
+    lock.unlock();
     environment.textProgress(0, false);
 }
 

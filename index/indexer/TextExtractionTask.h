@@ -1,16 +1,20 @@
 #pragma once
-// The background pass over the text queue: ten files at a time, screenshots first then newest,
-// each read by the extraction helper, the batch written at once, progress reported after it.
-// Before each batch the background policy says whether to run, throttle (sleep after each file
-// as long as it took, 10 ms to 1 s) or pause (report the queue as paused, ask again in 30 s).
+// The background pass over the text queue, screenshots first then newest. Several extraction
+// helpers read files at once, each file in exactly one of them; the results are written in
+// batches of ten, in the order they came in, and the files changed and progress are reported
+// after each batch. Before each ten
+// files are handed out the background policy says whether to run, throttle (one file at a time,
+// sleeping after each as long as it took, 10 ms to 1 s) or pause (let the files in hand finish,
+// write them, report the queue as paused, ask again in 30 s).
 
-#include "index/platform/BackgroundWorkPolicy.h"
 #include "index/extraction/ExtractClient.h"
 #include "index/extraction/ExtractedContent.h"
 #include "index/extraction/ExtractionTarget.h"
+#include "index/platform/BackgroundWorkPolicy.h"
 #include "index/store/IndexStore.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,6 +26,15 @@ namespace ambrel {
 
 struct TextExtractionTask {
     static constexpr int batchSize = 10;
+    static constexpr std::size_t maxHelpers = 4;
+    // Helpers beyond the first join in when a file waited this long for the started ones, or
+    // spareHelperStart in all: a helper process is slow to start, and for plain text one keeps
+    // up with the writer.
+    static constexpr std::chrono::milliseconds spareHelperWait {20};
+    static constexpr std::chrono::milliseconds spareHelperStart {2000};
+    // The most results a transaction of the index takes: ten batches cost the log about what
+    // two of them cost alone, since they change mostly the same pages.
+    static constexpr std::size_t storeWriteLimit = 100;
     static constexpr std::chrono::seconds pauseInterval {30};
     static constexpr std::chrono::milliseconds shortestThrottle {10};
     static constexpr std::chrono::milliseconds longestThrottle {1000};
@@ -30,14 +43,28 @@ struct TextExtractionTask {
     // waiting.
     using Entry = IndexStore::TextUpdate;
 
-    // What the task works with. Store calls return nothing (or false) when they fail.
+    // What the task works with. Store calls return nothing (or false) when they fail. Only
+    // `extract`, `prepare`, `sleep` and `now` are called from the helpers' threads, each with one
+    // helper's calls at a time; everything else is called from the thread that runs the task.
     struct Environment {
         std::function<std::optional<std::vector<ExtractionTarget>>(int limit)> pendingText;
         std::function<std::optional<std::int64_t>()> pendingTextCount;
-        std::function<bool(const std::vector<Entry>&)> updateText;
+        // Writes the batches in order in one transaction; gives the files still waiting after
+        // each batch.
+        std::function<std::optional<std::vector<std::int64_t>>(
+            const std::vector<std::vector<Entry>>&)>
+            writeText;
+        // The most results one transaction takes (whole batches; at least one batch). Results
+        // that came in while the last transaction was written go in the next one together.
+        std::size_t writeLimit = batchSize;
+        // How many files may be read at once (at least one).
+        std::size_t helpers = 1;
+        // Reads one file with helper number `helper` (0 ... helpers - 1).
         std::function<ExtractClient::Answer<ExtractedContent>(
-            const ExtractionTarget&, std::stop_token)>
+            std::size_t helper, const ExtractionTarget&, std::stop_token)>
             extract;
+        // Works on a result before it is written, on the helper's thread; may be empty.
+        std::function<void(Entry&)> prepare;
         std::function<BackgroundWorkPolicy::Decision()> policy;
         std::function<void()> filesChanged;
         std::function<void(std::int64_t remaining, bool paused)> textProgress;
@@ -46,17 +73,21 @@ struct TextExtractionTask {
         std::function<std::chrono::steady_clock::time_point()> now;
     };
 
-    // The environment over the index: store failures count as failed calls; the helper gets
-    // the stop request, so a cancelled file stays waiting.
-    static Environment forStore(IndexStore& store, ExtractClient& client,
+    // The environment over the index with one helper per client: store failures count as
+    // failed calls; the helpers get the stop request, so a cancelled file stays waiting.
+    static Environment forStore(IndexStore& store, const std::vector<ExtractClient*>& clients,
         std::function<BackgroundWorkPolicy::Decision()> policy, std::function<void()> filesChanged,
         std::function<void(std::int64_t, bool)> textProgress);
 
-    // Works until the queue is empty, a store call fails, the helper cannot be started, or a
-    // stop is requested; always ends with textProgress(0, false).
+    // Works until the queue is empty, a store call fails, a helper cannot be started, or a stop
+    // is requested. Ending early cancels the files being read (they stay waiting) and writes
+    // those already read (unless a write failed); it always ends with textProgress(0, false).
     static void run(const Environment& environment, std::stop_token stop);
     // How long to sleep after a file that took `took` while throttled.
     static std::chrono::nanoseconds throttleSleep(std::chrono::nanoseconds took);
+    // How many helpers to read with on a machine of `cores` processors (0: unknown): one core
+    // is left to the indexer's writer and the rest of the machine, and at most maxHelpers.
+    static std::size_t helperCount(unsigned cores);
 };
 
 } // namespace ambrel

@@ -49,6 +49,10 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration)
     writer_ = openConnection(DatabaseConnection::Mode::ReadWriteCreate);
     enableWriteAheadLog(*writer_, configuration_.busyTimeout);
     writer_->fetchValue("SELECT COUNT(*) FROM sqlite_master");
+    checkpointer_ = std::make_unique<WalCheckpointer>(*writer_, configuration_.busyTimeout,
+        std::make_unique<DatabaseConnection>(
+            path_, DatabaseConnection::Mode::ReadWrite, configuration_.busyTimeout),
+        configuration_.checkpoints);
 }
 
 void DatabasePool::throwReadOnly() const
@@ -58,7 +62,8 @@ void DatabasePool::throwReadOnly() const
 
 DatabasePool::~DatabasePool()
 {
-    // Readers first: the last connection to close checkpoints the log into the file.
+    // The writer last: the last connection to close checkpoints the log into the file.
+    checkpointer_.reset();
     idleReaders_.clear();
     writer_.reset();
 }

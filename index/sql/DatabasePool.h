@@ -3,11 +3,13 @@
 // to a fixed number of readers. A read runs its work in one read transaction (a consistent
 // snapshot of the last commit, not blocked by the writer); a write runs its work in one
 // IMMEDIATE transaction on the single writer, committed when the work returns and rolled back
-// when it throws. Either returns the work's value or passes its error on. Safe to use from any
-// thread; a read or write must not be started from inside another one's work.
+// when it throws. The log is copied into the file on a thread of its own (WalCheckpointer). Either
+// returns the work's value or passes its error on. Safe to use from any thread; a read or write
+// must not be started from inside another one's work.
 
 #include "index/sql/DatabaseConnection.h"
 #include "index/sql/DatabaseError.h"
+#include "index/sql/WalCheckpointer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +33,8 @@ public:
         // Reads only: the file must exist, no connection may write it (write() throws) and its
         // journal mode is left as it is.
         bool readOnly = false;
+        // When the log is copied into the file (not for reads only): see WalCheckpointer.
+        WalCheckpointer::Limits checkpoints;
     };
 
     // Opens (creating when missing) the file, switches it to WAL and reads its schema, so a
@@ -96,6 +100,7 @@ private:
     Configuration configuration_;
     std::mutex writerMutex_;
     std::unique_ptr<DatabaseConnection> writer_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
 
     std::mutex readerMutex_;
     std::condition_variable readerAvailable_;

@@ -120,13 +120,9 @@ std::string IndexStore::defaultURL()
 
 void IndexStore::prepareConnection(DatabaseConnection& connection)
 {
-    // Checkpoints every 10,000 pages of log (about 40 MB) rather than SQLite's 1,000: the text
-    // writes rewrite the same full-text and index pages in every small transaction, and a
-    // checkpoint copies each such page once however often it changed since the last one.
     // Reads through a memory map: a load that counts most of the library otherwise spends more
     // time copying pages out of the kernel one read call at a time than in SQLite itself.
-    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000; "
-                             "PRAGMA mmap_size = 268435456");
+    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456");
 }
 
 void IndexStore::migrateV1(DatabaseConnection& db)

@@ -6,8 +6,8 @@
 // the access layer's DatabaseError on unchanged. A write given an empty list opens no
 // transaction. Never start a store operation from inside another one's block.
 //
-// The stored format (all in one SQLite file, WAL mode, synchronous = NORMAL, a checkpoint every
-// 10,000 pages of log):
+// The stored format (all in one SQLite file, WAL mode, synchronous = NORMAL, the log copied into
+// the file on a thread of its own and started over at 10,000 pages):
 //
 // Table `file`, one row per indexed file; columns in this order (later migrations append):
 //   v1:        id INTEGER PRIMARY KEY AUTOINCREMENT (also the rowid of the file's full-text
@@ -71,6 +71,7 @@
 #include "core/FileSort.h"
 #include "core/LibraryStats.h"
 #include "index/extraction/ExtractedContent.h"
+#include "index/extraction/ExtractionTarget.h"
 #include "index/extraction/MediaMetadata.h"
 #include "index/sql/DatabasePool.h"
 #include "index/store/QuerySummary.h"
@@ -110,6 +111,13 @@ public:
         std::string path;
         double modifiedAt = 0;
         std::optional<ExtractedContent> content; // absent: the extraction found nothing
+        // The keyword text worked out ahead (keywordText) for the file named `keywordsName`;
+        // used while the stored name is still that, else worked out again in the write.
+        std::optional<std::string> keywordsName {};
+        std::optional<std::string> keywords {};
+
+        // Works out the keyword text for the name the path ends in, away from the write.
+        void prepareKeywords();
     };
 
     struct Options {
@@ -165,6 +173,11 @@ public:
     void updateSize(std::int64_t size, const std::string& path);
     void updateMedia(const std::vector<MediaUpdate>& entries);
     void updateText(const std::vector<TextUpdate>& entries);
+    // Writes the batches in order in one transaction (far less log per file than a transaction
+    // each); gives the number of files waiting for text after each batch, as pendingTextCount
+    // would have after that batch alone was written.
+    std::vector<std::int64_t> updateTextInBatches(
+        const std::vector<std::vector<TextUpdate>>& batches);
     // Empties `file` (and with it `file_fts`); `trashLog` stays.
     void removeAll();
 
@@ -192,6 +205,8 @@ public:
     // Files waiting for text: images and pdf/txt/md/markdown/csv/tsv files on this machine,
     // screenshots first, then newest first.
     std::vector<FileRecord> pendingText(int limit) const;
+    // The same files, as much of them as an extraction needs (a lighter read).
+    std::vector<ExtractionTarget> pendingTextTargets(int limit) const;
     // The number of those files, read from the running totals (one lookup at any size).
     std::int64_t pendingTextCount() const;
     // Rows with textStatus 1 and with textStatus 2.
@@ -225,6 +240,8 @@ public:
     std::int64_t distinctSourceCount() const;
 
 private:
+    static void writeText(DatabaseConnection& db, const std::vector<TextUpdate>& entries);
+
     std::unique_ptr<DatabasePool> pool_;
 };
 

@@ -72,6 +72,23 @@ std::vector<FileRecord> IndexStore::pendingText(int limit) const
     return pool_->read([&](DatabaseConnection& db) { return fetchFileRecords(db, sql, {limit}); });
 }
 
+std::vector<ExtractionTarget> IndexStore::pendingTextTargets(int limit) const
+{
+    static const std::string sql
+        = "SELECT path, category, ext, isCloudOnly, modifiedAt FROM file INDEXED BY "
+          "file_text_queue\nWHERE "
+        + WorkQueueSQL::textCondition()
+        + "\nORDER BY isScreenshot DESC, effectiveDate DESC LIMIT ?";
+    return pool_->read([&](DatabaseConnection& db) {
+        std::vector<ExtractionTarget> targets;
+        db.forEachRow(sql, {limit}, [&](const SqlRow& row) {
+            targets.push_back({row.text("path"), row.text("category"), row.text("ext"),
+                row.integer("isCloudOnly") != 0, row.real("modifiedAt")});
+        });
+        return targets;
+    });
+}
+
 std::int64_t IndexStore::pendingTextCount() const
 {
     return pool_->read(FileTally::textQueueLength);

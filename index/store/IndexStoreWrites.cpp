@@ -2,6 +2,7 @@
 // statement reused for every element; an empty list opens no transaction.
 
 #include "core/ImageTagLexicon.h"
+#include "index/store/FileTally.h"
 #include "index/store/IndexStore.h"
 #include "search/SearchKeywords.h"
 
@@ -150,6 +151,14 @@ std::optional<std::string> IndexStore::keywordText(const std::string& name,
     return result;
 }
 
+void IndexStore::TextUpdate::prepareKeywords()
+{
+    const std::size_t slash = path.rfind('/');
+    keywordsName = slash == std::string::npos ? path : path.substr(slash + 1);
+    keywords = content ? keywordText(*keywordsName, content->text, content->tags)
+                       : keywordText(*keywordsName, std::nullopt, {});
+}
+
 void IndexStore::upsert(const std::vector<FileRecord>& records)
 {
     if (records.empty())
@@ -214,20 +223,40 @@ void IndexStore::updateText(const std::vector<TextUpdate>& entries)
 {
     if (entries.empty())
         return;
-    pool_->write([&](DatabaseConnection& db) {
-        for (const auto& entry : entries) {
-            auto name = db.fetchValue("SELECT name FROM file WHERE path = ?", {entry.path});
-            if (!name)
-                continue; // the file left the index while its text was read
-            const auto& content = entry.content;
-            const std::optional<std::string> text = content ? content->text : std::nullopt;
-            const std::vector<std::string> tags
-                = content ? content->tags : std::vector<std::string> {};
-            db.execute(updateTextSQL,
-                {text, joinedTags(tags), keywordText(name->toText().value_or(""), text, tags),
-                    content ? 1 : 2, entry.path, entry.modifiedAt});
+    pool_->write([&](DatabaseConnection& db) { writeText(db, entries); });
+}
+
+std::vector<std::int64_t> IndexStore::updateTextInBatches(
+    const std::vector<std::vector<TextUpdate>>& batches)
+{
+    if (batches.empty())
+        return {};
+    return pool_->write([&](DatabaseConnection& db) {
+        std::vector<std::int64_t> waiting;
+        for (const auto& batch : batches) {
+            writeText(db, batch);
+            waiting.push_back(FileTally::textQueueLength(db));
         }
+        return waiting;
     });
+}
+
+void IndexStore::writeText(DatabaseConnection& db, const std::vector<TextUpdate>& entries)
+{
+    for (const auto& entry : entries) {
+        auto name = db.fetchValue("SELECT name FROM file WHERE path = ?", {entry.path});
+        if (!name)
+            continue; // the file left the index while its text was read
+        const auto& content = entry.content;
+        const std::optional<std::string> text = content ? content->text : std::nullopt;
+        const std::vector<std::string> tags = content ? content->tags : std::vector<std::string> {};
+        const std::string storedName = name->toText().value_or("");
+        db.execute(updateTextSQL,
+            {text, joinedTags(tags),
+                entry.keywordsName == storedName ? entry.keywords
+                                                 : keywordText(storedName, text, tags),
+                content ? 1 : 2, entry.path, entry.modifiedAt});
+    }
 }
 
 void IndexStore::removeAll()

@@ -2,8 +2,11 @@
 
 #include <QTest>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 using namespace ambrel;
 using namespace std::chrono_literals;
@@ -25,6 +28,17 @@ struct FakeQueue {
     std::stop_source stopAfterFile;
     std::string stopAt;
 
+    // What the helpers' threads share; read after the run.
+    std::mutex helperMutex;
+    std::condition_variable helperChanged;
+    std::multiset<std::string> read; // every file extract was called with
+    std::size_t reading = 0;
+    std::size_t mostReading = 0; // the most calls of extract at once
+    std::size_t gate = 0; // the first calls wait (up to 30 s) until this many run at once
+    std::set<std::string> hanging; // read until the helper is told to stop, then not answered
+    std::size_t stopAfterAnswers = 0; // requests stopAfterFile once this many were answered
+    std::size_t answered = 0;
+
     explicit FakeQueue(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -40,19 +54,38 @@ struct FakeQueue {
                 waiting.begin(), waiting.begin() + std::min<std::ptrdiff_t>(limit, waiting.size()));
         };
         e.pendingTextCount = [this] { return std::optional<std::int64_t>(waiting.size()); };
-        e.updateText = [this](const std::vector<TextExtractionTask::Entry>& entries) {
+        e.writeText = [this](const std::vector<std::vector<TextExtractionTask::Entry>>& batches) {
+            std::optional<std::vector<std::int64_t>> remaining;
             if (writes++ == failWriteAt)
-                return false;
-            events.push_back("write " + std::to_string(entries.size()));
-            for (const auto& entry : entries)
-                std::erase_if(waiting, [&](auto& file) { return file.path == entry.path; });
-            return true;
+                return remaining;
+            remaining.emplace();
+            for (const auto& entries : batches) {
+                events.push_back("write " + std::to_string(entries.size()));
+                for (const auto& entry : entries)
+                    std::erase_if(waiting, [&](auto& file) { return file.path == entry.path; });
+                remaining->push_back(std::int64_t(waiting.size()));
+            }
+            return remaining;
         };
-        e.extract = [this](const ExtractionTarget& file, std::stop_token) {
+        e.extract = [this](std::size_t, const ExtractionTarget& file, std::stop_token stop) {
+            std::unique_lock lock(helperMutex);
+            read.insert(file.path);
+            mostReading = std::max(mostReading, ++reading);
+            helperChanged.notify_all();
+            helperChanged.wait_for(lock, 30s, [this] { return mostReading >= gate; });
             clock += extractionTime.count(file.path) ? extractionTime[file.path] : 0ms;
-            if (file.path == stopAt)
+            const bool hangs = hanging.contains(file.path);
+            lock.unlock();
+            for (int waited = 0; hangs && !stop.stop_requested() && waited < 30'000; ++waited)
+                std::this_thread::sleep_for(1ms);
+            lock.lock();
+            --reading;
+            const bool answers = !hangs && !unanswered.contains(file.path);
+            const bool stopNow = file.path == stopAt || (answers && ++answered == stopAfterAnswers);
+            lock.unlock();
+            if (stopNow)
                 stopAfterFile.request_stop();
-            if (unanswered.contains(file.path))
+            if (!answers)
                 return ExtractClient::Answer<ExtractedContent> {};
             return ExtractClient::Answer<ExtractedContent> {true, ExtractedContent {file.path, {}}};
         };
@@ -67,10 +100,14 @@ struct FakeQueue {
             events.push_back("progress " + std::to_string(remaining) + (paused ? " paused" : ""));
         };
         e.sleep = [this](std::chrono::nanoseconds d, std::stop_token) {
+            std::lock_guard lock(helperMutex);
             sleeps.push_back(d);
             clock += d;
         };
-        e.now = [this] { return clock; };
+        e.now = [this] {
+            std::lock_guard lock(helperMutex);
+            return clock;
+        };
         return e;
     }
 };
@@ -162,6 +199,131 @@ private slots:
         TextExtractionTask::run(queue.environment(), {});
         const std::vector<std::string> expected {"write 2", "changed", "progress 8", "progress 0"};
         QCOMPARE(queue.events, expected);
+    }
+
+    void helperCount_data()
+    {
+        QTest::addColumn<unsigned>("cores");
+        QTest::addColumn<int>("helpers");
+        QTest::newRow("unknown") << 0u << 1;
+        QTest::newRow("one core") << 1u << 1;
+        QTest::newRow("two cores: one left over") << 2u << 1;
+        QTest::newRow("three cores") << 3u << 2;
+        QTest::newRow("five cores") << 5u << 4;
+        QTest::newRow("many cores: at most four") << 64u << 4;
+    }
+    void helperCount()
+    {
+        QFETCH(unsigned, cores);
+        QFETCH(int, helpers);
+        QCOMPARE(TextExtractionTask::helperCount(cores), std::size_t(helpers));
+    }
+
+    // However many helpers share the queue, each file is read once, the helpers read at the same
+    // time, and the results are written and announced in batches of ten with the same counts
+    // as one helper gives.
+    void severalHelpersReadEachFileOnce_data()
+    {
+        QTest::addColumn<int>("helpers");
+        QTest::addColumn<int>("writeLimit");
+        QTest::addColumn<int>("files");
+        QTest::newRow("a transaction per batch") << 4 << 10 << 95;
+        QTest::newRow("several batches per transaction") << 4 << 100 << 95;
+        QTest::newRow("more files than fit in hand") << 3 << 100 << 250;
+        QTest::newRow("fewer files than a batch") << 2 << 100 << 7;
+    }
+    void severalHelpersReadEachFileOnce()
+    {
+        QFETCH(int, helpers);
+        QFETCH(int, writeLimit);
+        QFETCH(int, files);
+        FakeQueue queue(files);
+        queue.gate = std::size_t(std::min(helpers, files));
+        auto environment = queue.environment();
+        environment.helpers = std::size_t(helpers);
+        environment.writeLimit = std::size_t(writeLimit);
+        TextExtractionTask::run(environment, {});
+
+        QCOMPARE(queue.mostReading, queue.gate);
+        QVERIFY(queue.waiting.empty());
+        QCOMPARE(queue.read.size(), std::size_t(files));
+        QCOMPARE(
+            std::set<std::string>(queue.read.begin(), queue.read.end()).size(), std::size_t(files));
+
+        std::vector<std::string> writes;
+        std::vector<std::string> announced;
+        for (const auto& event : queue.events)
+            (event.starts_with("write") ? writes : announced).push_back(event);
+        std::vector<std::string> expectedWrites;
+        std::vector<std::string> expectedAnnounced;
+        for (int left = files; left > 0; left -= std::min(left, 10)) {
+            expectedWrites.push_back("write " + std::to_string(std::min(left, 10)));
+            expectedAnnounced.push_back("changed");
+            expectedAnnounced.push_back("progress " + std::to_string(left - std::min(left, 10)));
+        }
+        expectedAnnounced.push_back("progress 0");
+        QCOMPARE(writes, expectedWrites);
+        QCOMPARE(announced, expectedAnnounced);
+    }
+
+    // Throttled, the helpers take turns: one file at a time, each followed by its sleep.
+    void throttledHelpersTakeTurns()
+    {
+        FakeQueue queue(25);
+        queue.decisions = {Decision::throttle};
+        auto environment = queue.environment();
+        environment.helpers = 4;
+        environment.writeLimit = 100;
+        TextExtractionTask::run(environment, {});
+        QCOMPARE(queue.mostReading, std::size_t(1));
+        QCOMPARE(queue.sleeps.size(), std::size_t(25));
+        QVERIFY(queue.waiting.empty());
+    }
+
+    // A pause lets the files in the helpers' hands finish and writes them before it reports the
+    // queue as paused.
+    void pauseWithFilesInHand()
+    {
+        FakeQueue queue(25);
+        queue.decisions = {Decision::run, Decision::pause, Decision::run};
+        auto environment = queue.environment();
+        environment.helpers = 4;
+        TextExtractionTask::run(environment, {});
+        const std::vector<std::string> expected {"write 10", "changed", "progress 15",
+            "progress 15 paused", "write 10", "changed", "progress 5", "write 5", "changed",
+            "progress 0", "progress 0"};
+        QCOMPARE(queue.events, expected);
+        QCOMPARE(queue.sleeps, (std::vector<std::chrono::nanoseconds> {30s}));
+    }
+
+    // A stop with files in the helpers' hands: every file answered is written, the ones being
+    // read (one that never finishes among them) are cancelled and stay waiting with the rest,
+    // and no file is read twice.
+    void stopWithSeveralHelpers()
+    {
+        FakeQueue queue(200);
+        const std::string hung = queue.waiting[0].path;
+        queue.hanging = {hung};
+        queue.stopAfterAnswers = 50;
+        auto environment = queue.environment();
+        environment.helpers = 4;
+        environment.writeLimit = 100;
+        TextExtractionTask::run(environment, queue.stopAfterFile.get_token());
+
+        const std::size_t written = 200 - queue.waiting.size();
+        QCOMPARE(written, queue.answered);
+        QVERIFY(written >= 50);
+        QVERIFY(std::any_of(queue.waiting.begin(), queue.waiting.end(),
+            [&](const ExtractionTarget& file) { return file.path == hung; }));
+        QCOMPARE(
+            std::set<std::string>(queue.read.begin(), queue.read.end()).size(), queue.read.size());
+        int sum = 0;
+        for (const auto& event : queue.events) {
+            if (event.starts_with("write "))
+                sum += std::stoi(event.substr(6));
+        }
+        QCOMPARE(std::size_t(sum), written);
+        QCOMPARE(queue.events.back(), std::string("progress 0"));
     }
 };
 
