@@ -65,11 +65,18 @@ void WalCheckpointer::committed(sqlite3* db, int pages)
         // Copies what the checkpointer has not yet copied and waits for older readers; the next
         // write then starts the log over.
         sqlite3_busy_timeout(db, milliseconds(limits_.limitWait));
+        int logPages = 0;
         const int result
-            = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, &logPages, nullptr);
         sqlite3_busy_timeout(db, milliseconds(busyTimeout_));
-        nextLimitAttempt_ = result == SQLITE_OK ? limits_.logPageLimit
-                                                : pages + std::max(1, limits_.logPageLimit / 2);
+        if (result == SQLITE_OK)
+            nextLimitAttempt_ = limits_.logPageLimit;
+        else if (result == SQLITE_BUSY && logPages < 0)
+            // The checkpointer's own copy held the checkpoint lock, which SQLite never waits
+            // for: that copy ends soon, so the next commit tries again.
+            nextLimitAttempt_ = pages + 1;
+        else
+            nextLimitAttempt_ = pages + std::max(1, limits_.logPageLimit / 2);
         return;
     }
     std::lock_guard lock(mutex_);

@@ -11,7 +11,8 @@
 // rest and waits (at most `limitWait`) for the readers on older snapshots to finish, and the log
 // starts over at the next write. A reader that holds its snapshot longer than that makes the
 // attempt fail; the writer tries again after another half limit of pages, so the log grows
-// only while such a reader lasts.
+// only while such a reader lasts. An attempt that meets the checkpointer's own copy is tried
+// again at the next commit.
 
 #include "index/sql/DatabaseConnection.h"
 
