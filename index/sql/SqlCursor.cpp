@@ -1,6 +1,6 @@
 #include "index/sql/SqlCursor.h"
 
-#include "index/sql/DatabaseError.h"
+#include "index/sql/SqlColumn.h"
 
 #include <sqlite3.h>
 
@@ -25,12 +25,6 @@ int SqlCursor::indexOf(std::string_view name) const
     return -1;
 }
 
-void SqlCursor::undecodable(std::string_view name, const char* wanted)
-{
-    throw DatabaseError(DatabaseError::Kind::Other, 0,
-        "column \"" + std::string(name) + "\" cannot be read as " + wanted);
-}
-
 std::optional<std::string> SqlCursor::optionalText(std::string_view name) const
 {
     const int index = indexOf(name);
@@ -45,16 +39,13 @@ std::optional<std::string> SqlCursor::optionalText(std::string_view name) const
         return std::string(text != nullptr ? text : "", static_cast<std::size_t>(bytes));
     }
     default:
-        undecodable(name, "text");
+        sqlcolumn::undecodable(name, "text");
     }
 }
 
 std::string SqlCursor::text(std::string_view name) const
 {
-    auto text = optionalText(name);
-    if (!text)
-        undecodable(name, "text");
-    return std::move(*text);
+    return sqlcolumn::required(name, optionalText(name), "text");
 }
 
 SqlValue SqlCursor::number(std::string_view name) const
@@ -76,40 +67,22 @@ SqlValue SqlCursor::number(std::string_view name) const
 
 std::optional<std::int64_t> SqlCursor::optionalInteger(std::string_view name) const
 {
-    const SqlValue value = number(name);
-    if (value.isNull())
-        return std::nullopt;
-    const auto integer = value.toInteger();
-    if (!integer)
-        undecodable(name, "an integer");
-    return integer;
+    return sqlcolumn::optional(name, number(name), &SqlValue::toInteger, "an integer");
 }
 
 std::int64_t SqlCursor::integer(std::string_view name) const
 {
-    const auto integer = optionalInteger(name);
-    if (!integer)
-        undecodable(name, "an integer");
-    return *integer;
+    return sqlcolumn::required(name, optionalInteger(name), "an integer");
 }
 
 std::optional<double> SqlCursor::optionalReal(std::string_view name) const
 {
-    const SqlValue value = number(name);
-    if (value.isNull())
-        return std::nullopt;
-    const auto real = value.toReal();
-    if (!real)
-        undecodable(name, "a number");
-    return real;
+    return sqlcolumn::optional(name, number(name), &SqlValue::toReal, "a number");
 }
 
 double SqlCursor::real(std::string_view name) const
 {
-    const auto real = optionalReal(name);
-    if (!real)
-        undecodable(name, "a number");
-    return *real;
+    return sqlcolumn::required(name, optionalReal(name), "a number");
 }
 
 } // namespace ambrel

@@ -39,7 +39,6 @@ private:
     // A number column's value; NULL when the column is missing or NULL, and for a text or blob
     // (which no number conversion accepts).
     SqlValue number(std::string_view name) const;
-    [[noreturn]] static void undecodable(std::string_view name, const char* wanted);
 
     sqlite3_stmt* statement_;
     const std::vector<std::string>& columnNames_;

@@ -1,8 +1,6 @@
 #include "index/sql/SqlRow.h"
 
-#include "index/sql/DatabaseError.h"
-
-#include <cmath>
+#include "index/sql/SqlColumn.h"
 
 namespace ambrel {
 
@@ -37,38 +35,16 @@ const SqlValue& SqlRow::value(std::string_view name) const
     return index < 0 ? null : values_[static_cast<std::size_t>(index)];
 }
 
-void SqlRow::undecodable(std::string_view name, const char* wanted) const
-{
-    throw DatabaseError(DatabaseError::Kind::Other, 0,
-        "column \"" + std::string(name) + "\" cannot be read as " + wanted);
-}
-
 template<typename T>
 std::optional<T> SqlRow::optional(
     std::string_view name, std::optional<T> (SqlValue::*convert)() const, const char* wanted) const
 {
-    const SqlValue& cell = value(name);
-    if (cell.isNull())
-        return std::nullopt;
-    auto result = (cell.*convert)();
-    if (!result)
-        undecodable(name, wanted);
-    return result;
-}
-
-template<typename T>
-T SqlRow::required(
-    std::string_view name, std::optional<T> (SqlValue::*convert)() const, const char* wanted) const
-{
-    auto result = optional(name, convert, wanted);
-    if (!result)
-        undecodable(name, wanted);
-    return std::move(*result);
+    return sqlcolumn::optional(name, value(name), convert, wanted);
 }
 
 std::string SqlRow::text(std::string_view name) const
 {
-    return required(name, &SqlValue::toText, "text");
+    return sqlcolumn::required(name, optional(name, &SqlValue::toText, "text"), "text");
 }
 
 std::optional<std::string> SqlRow::optionalText(std::string_view name) const
@@ -78,7 +54,8 @@ std::optional<std::string> SqlRow::optionalText(std::string_view name) const
 
 std::int64_t SqlRow::integer(std::string_view name) const
 {
-    return required(name, &SqlValue::toInteger, "an integer");
+    return sqlcolumn::required(
+        name, optional(name, &SqlValue::toInteger, "an integer"), "an integer");
 }
 
 std::optional<std::int64_t> SqlRow::optionalInteger(std::string_view name) const
@@ -88,7 +65,7 @@ std::optional<std::int64_t> SqlRow::optionalInteger(std::string_view name) const
 
 double SqlRow::real(std::string_view name) const
 {
-    return required(name, &SqlValue::toReal, "a number");
+    return sqlcolumn::required(name, optional(name, &SqlValue::toReal, "a number"), "a number");
 }
 
 std::optional<double> SqlRow::optionalReal(std::string_view name) const

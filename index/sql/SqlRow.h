@@ -38,10 +38,6 @@ private:
     template<typename T>
     std::optional<T> optional(std::string_view name, std::optional<T> (SqlValue::*convert)() const,
         const char* wanted) const;
-    template<typename T>
-    T required(std::string_view name, std::optional<T> (SqlValue::*convert)() const,
-        const char* wanted) const;
-    [[noreturn]] void undecodable(std::string_view name, const char* wanted) const;
 
     std::shared_ptr<const std::vector<std::string>> columns_;
     std::vector<SqlValue> values_;

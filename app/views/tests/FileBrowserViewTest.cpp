@@ -248,6 +248,7 @@ private slots:
         QVERIFY(browser.screen.settle());
         QVERIFY(!shown(browser.find("emptyState")));
         QVERIFY(shown(browser.find("screenTitle")));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("pending-search")).isEmpty());
 
         browser.library.fixture.environment.scheduler->advance(AppModel::searchDebounce);
         browser.settle();
