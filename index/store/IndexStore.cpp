@@ -122,7 +122,11 @@ void IndexStore::prepareConnection(DatabaseConnection& connection)
 {
     // Reads through a memory map: a load that counts most of the library otherwise spends more
     // time copying pages out of the kernel one read call at a time than in SQLite itself.
-    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456");
+    // Temporary storage stays in memory: each statement of a write that fires the full-text
+    // triggers keeps a statement journal of every page it touches, and on disk those journals
+    // wrote about 85 KB per scanned file to the temporary folder.
+    connection.executeScript(
+        "PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456; PRAGMA temp_store = MEMORY");
 }
 
 void IndexStore::migrateV1(DatabaseConnection& db)
