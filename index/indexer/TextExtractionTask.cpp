@@ -75,11 +75,27 @@ public:
         changed_.wait(lock, predicate);
     }
 
+    // Waits for `predicate`, waking also at `deadline()` (asked anew after each wake; the
+    // clock's maximum for none).
+    template<typename Deadline, typename Predicate>
+    void waitUntil(std::unique_lock<std::mutex>& lock, Deadline deadline, Predicate predicate)
+    {
+        while (!predicate()) {
+            const auto until = deadline();
+            if (until == std::chrono::steady_clock::time_point::max())
+                changed_.wait(lock);
+            else
+                changed_.wait_until(lock, until);
+        }
+    }
+
     std::size_t queued() const { return queued_.size(); }
     bool idle() const { return queued_.empty() && busy_ == 0; }
     // A helper could not be started: nothing more is read.
     bool helperMissing() const { return helperMissing_; }
     std::size_t answerCount() const { return answers_.size(); }
+    // When the oldest answer not yet taken came in; only with answers.
+    std::chrono::steady_clock::time_point oldestAnswerAt() const { return answeredAt_.front(); }
 
     // The oldest `count` answers.
     std::vector<Entry> takeAnswers(std::size_t count)
@@ -88,6 +104,7 @@ public:
         std::vector<Entry> taken(std::make_move_iterator(answers_.begin()),
             std::make_move_iterator(answers_.begin() + std::ptrdiff_t(count)));
         answers_.erase(answers_.begin(), answers_.begin() + std::ptrdiff_t(count));
+        answeredAt_.erase(answeredAt_.begin(), answeredAt_.begin() + std::ptrdiff_t(count));
         return taken;
     }
 
@@ -161,9 +178,10 @@ private:
                 settledAt_ = std::chrono::steady_clock::now();
             }
             --busy_;
-            if (entry)
+            if (entry) {
                 answers_.push_back(std::move(*entry));
-            else if (!reading_.stop_requested())
+                answeredAt_.push_back(std::chrono::steady_clock::now());
+            } else if (!reading_.stop_requested())
                 helperMissing_ = true; // not cancelled: there was no helper to ask
             changed_.notify_all();
         }
@@ -176,6 +194,7 @@ private:
     std::stop_source reading_; // cancels the files being read
     std::deque<Job> queued_;
     std::vector<Entry> answers_;
+    std::deque<std::chrono::steady_clock::time_point> answeredAt_; // one per answer
     std::size_t busy_ = 0;
     std::size_t active_ = 1;
     std::size_t settled_ = 0; // active helpers that have read a file
@@ -241,7 +260,7 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
     // `handLimit` others are being read or wait to be written.
     std::set<std::string> inHand;
     std::deque<ExtractionTarget> fetched;
-    const std::size_t handLimit = writeLimit + batch * crew.helpers();
+    const std::size_t handLimit = 2 * writeLimit + batch * crew.helpers();
 
     std::unique_lock lock(crew.mutex());
     // Writes up to `count` answers in batches of ten, in one transaction; false when it failed.
@@ -269,16 +288,31 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
     };
     const auto stopping = [&] { return crew.helperMissing() || stop.stop_requested(); };
     const auto beingRead = [&] { return inHand.size() - fetched.size(); };
+    // While the task writes, the helpers read what is queued for them: unless throttled, enough
+    // is queued to keep them reading through a write, so reading and writing overlap, and
+    // answers wait (longestWriteWait at most) to fill a transaction, which costs far less per
+    // file than one of a single batch.
+    bool filling = false;
+    std::size_t queueDepth = crew.helpers();
+    const auto writeDeadline = [&] {
+        return crew.answerCount() < batch ? std::chrono::steady_clock::time_point::max()
+            : filling                     ? crew.oldestAnswerAt() + longestWriteWait
+                                          : std::chrono::steady_clock::time_point::min();
+    };
+    const auto writeDue = [&] {
+        return crew.answerCount() >= writeLimit
+            || std::chrono::steady_clock::now() >= writeDeadline();
+    };
     // The last look found nothing that is not in hand: look again once all is written.
     bool exhausted = false;
     bool writeFailed = false;
     for (;;) {
-        crew.waitUntil(lock, [&] {
-            return crew.answerCount() >= batch || stopping()
+        crew.waitUntil(lock, writeDeadline, [&] {
+            return writeDue() || stopping()
                 || (exhausted ? crew.idle()
-                              : crew.queued() < crew.helpers() && beingRead() < handLimit);
+                              : crew.queued() < queueDepth && beingRead() < handLimit);
         });
-        if (crew.answerCount() >= batch) {
+        if (writeDue()) {
             // Whole batches only: a part batch waits for more unless nothing more comes.
             if (!writeAnswers(std::min(writeLimit, crew.answerCount() / batch * batch))) {
                 writeFailed = true;
@@ -302,6 +336,8 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
         lock.unlock();
         const Decision decision = environment.policy();
         lock.lock();
+        filling = decision == Decision::run;
+        queueDepth = filling ? writeLimit : crew.helpers();
         if (decision == Decision::pause) {
             crew.waitUntil(lock, [&] { return crew.idle() || stopping(); });
             if (stopping())

@@ -35,6 +35,9 @@ struct TextExtractionTask {
     // The most results a transaction of the index takes: ten batches cost the log about what
     // two of them cost alone, since they change mostly the same pages.
     static constexpr std::size_t storeWriteLimit = 100;
+    // Unless throttled, answers wait to fill a transaction, but none waits longer than this
+    // once a batch is in: text read slowly (photos, scans) lands as soon as it did before.
+    static constexpr std::chrono::milliseconds longestWriteWait {200};
     static constexpr std::chrono::seconds pauseInterval {30};
     static constexpr std::chrono::milliseconds shortestThrottle {10};
     static constexpr std::chrono::milliseconds longestThrottle {1000};

@@ -55,6 +55,21 @@ public:
         return inTransaction(*lease.connection, "BEGIN DEFERRED", std::forward<Work>(work));
     }
 
+    // A read on the writer's connection, waiting for the writer as a write does (a reader's when
+    // the pool is read-only). A reader's page cache is dropped whenever another connection has
+    // committed, the writer's outlives its own commits: a thread that alternates writes with
+    // reads of the rows it writes finds their pages in memory this way.
+    template<typename Work>
+    auto readOnWriter(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
+    {
+        std::unique_lock lock(writerMutex_);
+        if (!writer_) {
+            lock.unlock();
+            return read(std::forward<Work>(work));
+        }
+        return inTransaction(*writer_, "BEGIN DEFERRED", std::forward<Work>(work));
+    }
+
     template<typename Work>
     auto write(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
     {

@@ -79,7 +79,9 @@ std::vector<ExtractionTarget> IndexStore::pendingTextTargets(int limit) const
           "file_text_queue\nWHERE "
         + WorkQueueSQL::textCondition()
         + "\nORDER BY isScreenshot DESC, effectiveDate DESC LIMIT ?";
-    return pool_->read([&](DatabaseConnection& db) {
+    // The text task reads the queue's front between its writes: on the writer's connection the
+    // rows are in memory, where a reader would read them all again after each write.
+    return pool_->readOnWriter([&](DatabaseConnection& db) {
         std::vector<ExtractionTarget> targets;
         db.forEachRow(sql, {limit}, [&](const SqlRow& row) {
             targets.push_back({row.text("path"), row.text("category"), row.text("ext"),

@@ -24,6 +24,7 @@ struct FakeQueue {
     std::set<std::string> unanswered;
     int failWriteAt = -1; // the n-th write (from 0) fails
     int writes = 0;
+    std::vector<std::size_t> transactions; // files per write, under helperMutex
     std::chrono::steady_clock::time_point clock {};
     std::stop_source stopAfterFile;
     std::string stopAt;
@@ -59,6 +60,13 @@ struct FakeQueue {
             if (writes++ == failWriteAt)
                 return remaining;
             remaining.emplace();
+            std::size_t files = 0;
+            for (const auto& entries : batches)
+                files += entries.size();
+            {
+                std::lock_guard lock(helperMutex);
+                transactions.push_back(files);
+            }
             for (const auto& entries : batches) {
                 events.push_back("write " + std::to_string(entries.size()));
                 for (const auto& entry : entries)
@@ -264,6 +272,43 @@ private slots:
         expectedAnnounced.push_back("progress 0");
         QCOMPARE(writes, expectedWrites);
         QCOMPARE(announced, expectedAnnounced);
+    }
+
+    // Files read quickly wait for one another to fill a transaction instead of being written ten
+    // at a time.
+    void quickAnswersShareATransaction()
+    {
+        FakeQueue queue(95);
+        auto environment = queue.environment();
+        environment.helpers = 4;
+        environment.writeLimit = 100;
+        TextExtractionTask::run(environment, {});
+        QVERIFY(queue.waiting.empty());
+        QVERIFY2(*std::max_element(queue.transactions.begin(), queue.transactions.end()) > 10,
+            "every transaction held a single batch");
+    }
+
+    // A batch whose followers are slow to read is written without waiting for them to fill the
+    // transaction: text read from photos lands as it comes.
+    void slowFollowersDoNotHoldBackABatch()
+    {
+        FakeQueue queue(30);
+        for (std::size_t i = 10; i < queue.waiting.size(); ++i)
+            queue.hanging.insert(queue.waiting[i].path);
+        auto environment = queue.environment();
+        environment.helpers = 1;
+        environment.writeLimit = 100;
+        std::stop_source stop;
+        std::thread task([&] { TextExtractionTask::run(environment, stop.get_token()); });
+        const auto written = [&] {
+            std::lock_guard lock(queue.helperMutex);
+            return queue.transactions;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!written().empty(), 20000);
+        stop.request_stop();
+        task.join();
+        QCOMPARE(written().front(), std::size_t(10));
+        QCOMPARE(queue.waiting.size(), std::size_t(20));
     }
 
     // Throttled, the helpers take turns: one file at a time, each followed by its sleep.

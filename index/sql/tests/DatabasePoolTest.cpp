@@ -185,6 +185,27 @@ private slots:
         QCOMPARE(now, std::optional<std::int64_t>(2));
     }
 
+    // A read on the writer's connection sees what was committed; a read-only pool, which has no
+    // writer, reads on a reader instead.
+    void readOnWriter()
+    {
+        DatabasePool pool(path("on-writer.sqlite"), quickConfiguration());
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2);");
+        });
+        const auto count = [](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+        };
+        QCOMPARE(pool.readOnWriter(count), std::optional<std::int64_t>(2));
+        pool.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (3)"); });
+        QCOMPARE(pool.readOnWriter(count), std::optional<std::int64_t>(3));
+
+        auto configuration = quickConfiguration();
+        configuration.readOnly = true;
+        DatabasePool readOnly(path("on-writer.sqlite"), configuration);
+        QCOMPARE(readOnly.readOnWriter(count), std::optional<std::int64_t>(3));
+    }
+
     void readersRunAlongsideTheWriter()
     {
         DatabasePool pool(path("threads.sqlite"), quickConfiguration());
