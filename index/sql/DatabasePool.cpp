@@ -1,5 +1,6 @@
 #include "index/sql/DatabasePool.h"
 
+#include <string>
 #include <thread>
 
 namespace ambrel {
@@ -47,6 +48,10 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration)
         return;
     }
     writer_ = openConnection(DatabaseConnection::Mode::ReadWriteCreate);
+    if (configuration_.writerCacheKibibytes > 0) {
+        writer_->executeScript(
+            "PRAGMA cache_size = -" + std::to_string(configuration_.writerCacheKibibytes));
+    }
     enableWriteAheadLog(*writer_, configuration_.busyTimeout);
     writer_->fetchValue("SELECT COUNT(*) FROM sqlite_master");
     checkpointer_ = std::make_unique<WalCheckpointer>(*writer_, configuration_.busyTimeout,

@@ -35,6 +35,8 @@ public:
         bool readOnly = false;
         // When the log is copied into the file (not for reads only): see WalCheckpointer.
         WalCheckpointer::Limits checkpoints;
+        // The writer's page cache in KiB; 0 keeps SQLite's default (2 MB). Readers keep theirs.
+        int writerCacheKibibytes = 0;
     };
 
     // Opens (creating when missing) the file, switches it to WAL and reads its schema, so a

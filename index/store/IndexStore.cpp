@@ -85,6 +85,11 @@ IndexStore::IndexStore(const std::string& path, Options options)
     configuration.readOnly = options.readOnly;
     if (!options.readOnly)
         configuration.prepareConnection = &IndexStore::prepareConnection;
+    // A scan writes its rows in transactions of a few hundred, each touching pages of the
+    // table, its indexes and the full-text index all over the file: with the default 2 MB the
+    // writer dropped pages within a transaction and read them back from the log (100,000
+    // files: 23.5 s with the default, 14.0 s with this).
+    configuration.writerCacheKibibytes = 16 * 1024;
     auto pool = std::make_unique<DatabasePool>(path, configuration);
 
     DatabaseMigrator migrator;

@@ -206,6 +206,19 @@ private slots:
         QCOMPARE(readOnly.readOnWriter(count), std::optional<std::int64_t>(3));
     }
 
+    // The writer's page cache can be larger than SQLite's default; the readers keep theirs.
+    void writerCacheIsTheWritersOnly()
+    {
+        auto configuration = quickConfiguration();
+        configuration.writerCacheKibibytes = 16 * 1024;
+        DatabasePool pool(path("writer-cache.sqlite"), configuration);
+        const auto cacheSize = [](DatabaseConnection& db) {
+            return db.fetchValue("PRAGMA cache_size")->toInteger();
+        };
+        QCOMPARE(pool.write(cacheSize), std::optional<std::int64_t>(-16 * 1024));
+        QCOMPARE(pool.read(cacheSize), std::optional<std::int64_t>(-2000));
+    }
+
     void readersRunAlongsideTheWriter()
     {
         DatabasePool pool(path("threads.sqlite"), quickConfiguration());
