@@ -18,6 +18,17 @@ ExtractClient::Options fakeHelper()
     return options;
 }
 
+// Text notes "/notes/n<i>.txt", i from 0 to count - 1, each newer than the one before, whose
+// fake helper answer is their path.
+std::vector<FileRecord> notes(int count)
+{
+    std::vector<FileRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back(test::makeRecord(
+            "/notes/n" + std::to_string(i) + ".txt", FileCategory::documents, 1'700'000'000 + i));
+    return records;
+}
+
 } // namespace
 
 // The follow-on tasks over a real index: what they write, which events they send, and that a
@@ -29,10 +40,7 @@ private slots:
     void textOfTwentyFiveFiles()
     {
         test::TemporaryStore store;
-        std::vector<FileRecord> records;
-        for (int i = 0; i < 24; ++i)
-            records.push_back(test::makeRecord("/notes/n" + std::to_string(i) + ".txt",
-                FileCategory::documents, 1'700'000'000 + i));
+        std::vector<FileRecord> records = notes(24);
         records.push_back(test::makeRecord("/notes/crash", FileCategory::images, 1'600'000'000));
         records.push_back(test::makeRecord("/notes/report.docx")); // not in the text queue
         store->upsert(records);
@@ -62,10 +70,7 @@ private slots:
     void badFilesAmongManyWithSeveralHelpers()
     {
         test::TemporaryStore store;
-        std::vector<FileRecord> records;
-        for (int i = 0; i < 57; ++i)
-            records.push_back(test::makeRecord("/notes/n" + std::to_string(i) + ".txt",
-                FileCategory::documents, 1'700'000'000 + i));
+        std::vector<FileRecord> records = notes(57);
         for (const char* bad : {"/notes/a/crash", "/notes/b/hang", "/notes/c/crash"})
             records.push_back(test::makeRecord(bad, FileCategory::images, 1'700'000'030));
         store->upsert(records);
@@ -98,10 +103,7 @@ private slots:
     void stopHalfWayLeavesTheRestWaiting()
     {
         test::TemporaryStore store;
-        std::vector<FileRecord> records;
-        for (int i = 0; i < 200; ++i)
-            records.push_back(test::makeRecord("/notes/n" + std::to_string(i) + ".txt",
-                FileCategory::documents, 1'700'000'000 + i));
+        std::vector<FileRecord> records = notes(200);
         // The newest: first in the queue, so a helper is still on it when the stop comes.
         records.push_back(test::makeRecord("/notes/z/hang", FileCategory::images, 1'800'000'000));
         store->upsert(records);
