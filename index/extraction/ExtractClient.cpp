@@ -39,16 +39,18 @@ ExtractClient::~ExtractClient()
 
 std::string ExtractClient::defaultHelper()
 {
+    // Only places that come with the running program: a helper found anywhere else (a build
+    // folder named at compile time, a system-wide prefix) may belong to someone else, and it
+    // would be handed every indexed file.
     std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::string beside = (self.parent_path() / "ambrel-extract").string();
-        if (isExecutable(beside))
-            return beside;
-    }
-    if (isExecutable(AMBREL_EXTRACT_BUILD_PATH))
-        return AMBREL_EXTRACT_BUILD_PATH;
-    return AMBREL_EXTRACT_INSTALL_PATH;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !self.is_absolute())
+        return {};
+    const std::filesystem::path folder = self.parent_path();
+    const std::string beside = (folder / "ambrel-extract").string();
+    if (isExecutable(beside))
+        return beside;
+    return (folder.parent_path() / "libexec" / "ambrel" / "ambrel-extract").string();
 }
 
 bool ExtractClient::start()

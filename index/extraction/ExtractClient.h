@@ -24,7 +24,7 @@ namespace ambrel {
 class ExtractClient {
 public:
     struct Options {
-        // The helper program; empty means the installed or built ambrel-extract (see
+        // The helper program; empty means the one that came with the running program (see
         // defaultHelper).
         std::string program;
         // Arguments before the client's own; lets tests run a stand-in helper.
@@ -60,7 +60,10 @@ public:
     // side is at most `side` pixels (1...Thumbnail::maxSide).
     Answer<Thumbnail> thumbnail(const ExtractionTarget& file, int side, std::stop_token stop = {});
 
-    // Beside the running program, then the build tree, then the install location.
+    // ambrel-extract beside the running program, else ../libexec/ambrel/ambrel-extract
+    // relative to it (where `cmake --install` and packages put it, whatever the prefix); empty
+    // when the running program cannot be found. The build tree links the helper beside every
+    // program it builds.
     static std::string defaultHelper();
     // How many helper processes were started so far (restarts included).
     int startCount() const { return starts_; }
