@@ -1,7 +1,10 @@
 // ambrel-extract --socket-fd N [--memory-limit BYTES] [--classifier FOLDER]
 // Answers extraction requests (text, media facts, feature prints, thumbnails) on descriptor N
-// until it is closed.
+// until it is closed, confined from its start (see Sandbox.h). With AMBREL_EXTRACT_DEBUG set it
+// says on standard error which layers of the sandbox are on.
 
+#include "extract/PrivateTempFolder.h"
+#include "extract/Sandbox.h"
 #include "extract/readers/ContentExtractor.h"
 #include "extract/readers/ExtractServer.h"
 #include "extract/readers/FeaturePrintMaker.h"
@@ -9,11 +12,16 @@
 #include "extract/readers/MediaMetadataReader.h"
 #include "extract/readers/ThumbnailMaker.h"
 
+#if defined(AMBREL_EXTRACT_TRIALS)
+#include "extract/SandboxTrial.h"
+#endif
+
 #include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -43,6 +51,34 @@ void lowerPriority()
     ::syscall(SYS_ioprio_set, ioprioWhoProcess, 0, ioprioClassIdle << ioprioClassShift);
 }
 
+// Reads the files the indexer asks about until it closes the socket; the exit status.
+int serve(int argc, char** argv, int socket, const std::string& classifierFolder)
+{
+    QCoreApplication application(argc, argv);
+#if defined(AMBREL_EXTRACT_TRIALS)
+    if (const char* trial = std::getenv("AMBREL_EXTRACT_TRIAL"))
+        return ambrel::SandboxTrial::run(trial);
+#endif
+    std::unique_ptr<ambrel::ImageClassifier> classifier;
+    if (!classifierFolder.empty())
+        classifier = ambrel::OnnxImageClassifier::load(classifierFolder);
+
+    return ambrel::ExtractServer::serve(
+        socket,
+        [&](const ambrel::ExtractionTarget& file) {
+            return ambrel::ContentExtractor::text(file, classifier.get());
+        },
+        [](const ambrel::ExtractionTarget& file) {
+            return ambrel::MediaMetadataReader::read(file);
+        },
+        [](const ambrel::ExtractionTarget& file) {
+            return ambrel::FeaturePrintMaker::ofFile(file.path);
+        },
+        [](const ambrel::ExtractionTarget& file, int side) {
+            return ambrel::ThumbnailMaker::make(file, side);
+        });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,30 +105,32 @@ int main(int argc, char** argv)
     if (::getppid() == 1)
         return 0;
     std::signal(SIGPIPE, SIG_IGN);
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    bool confine = true;
+#if defined(AMBREL_EXTRACT_TRIALS)
+    confine = !std::getenv("AMBREL_EXTRACT_UNCONFINED"); // the trials' control runs
+#endif
+    const int closed = confine ? ambrel::Sandbox::closeInheritedDescriptors(socket) : 0;
     if (memoryLimit > 0 && addressLimitWorks) {
         const rlimit limit {memoryLimit, memoryLimit};
         ::setrlimit(RLIMIT_AS, &limit);
     }
     lowerPriority();
 
-    QCoreApplication application(argc, argv);
-    std::unique_ptr<ambrel::ImageClassifier> classifier;
-    if (!classifierFolder.empty())
-        classifier = ambrel::OnnxImageClassifier::load(classifierFolder);
-
-    return ambrel::ExtractServer::serve(
-        socket,
-        [&](const ambrel::ExtractionTarget& file) {
-            return ambrel::ContentExtractor::text(file, classifier.get());
-        },
-        [](const ambrel::ExtractionTarget& file) {
-            return ambrel::MediaMetadataReader::read(file);
-        },
-        [](const ambrel::ExtractionTarget& file) {
-            return ambrel::FeaturePrintMaker::ofFile(file.path);
-        },
-        [](const ambrel::ExtractionTarget& file, int side) {
-            return ambrel::ThumbnailMaker::make(file, side);
-        });
+    int status = 0;
+    {
+        ambrel::PrivateTempFolder temporary;
+        if (!temporary.path().empty())
+            ::setenv("TMPDIR", temporary.path().c_str(), 1);
+        if (confine) {
+            auto layers = ambrel::Sandbox::confine(temporary.path());
+            layers.closedDescriptors = closed;
+            if (std::getenv("AMBREL_EXTRACT_DEBUG"))
+                std::fprintf(stderr, "ambrel-extract: %s\n", layers.describe().c_str());
+        }
+        status = serve(argc, argv, socket, classifierFolder);
+    }
+    // The sanitizers' leak check at exit stops the threads by tracing them, which the sandbox
+    // refuses; there is nothing else worth running at exit.
+    std::fflush(nullptr);
+    ::_exit(status);
 }

@@ -1,0 +1,199 @@
+#include "extract/FileSystemRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace ambrel;
+
+namespace {
+
+constexpr int worked = 0;
+constexpr int refused = 3;
+
+struct Run {
+    int status = -1; // the exit status; -1 when it did not exit by itself in time
+    QByteArray errors;
+};
+
+// Runs the test helper with a socket on 3, as the indexer starts it, plus the extra environment;
+// its exit status and what it wrote to standard error.
+Run runHelper(const std::vector<std::string>& extraEnvironment)
+{
+    Run run;
+    int pair[2];
+    int errors[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0
+        || ::pipe2(errors, O_CLOEXEC) != 0)
+        return run;
+    std::vector<std::string> words {AMBREL_EXTRACT_TRIAL_HELPER, "--socket-fd", "3"};
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> entries = extraEnvironment;
+    for (char** entry = environ; entry && *entry; ++entry)
+        entries.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (auto& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    ::close(errors[1]);
+    if (spawned == 0) {
+        // Generous: the helper links every decoder and starts slowly under the sanitizers.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0
+            && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        } else if (ended == pid && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(errors[0], buffer, sizeof buffer)) > 0)
+            run.errors.append(buffer, static_cast<int>(n));
+    }
+    ::close(pair[0]);
+    ::close(errors[0]);
+    return run;
+}
+
+// A TCP listener on the loopback address; its port, or 0.
+struct Listener {
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+
+    Listener()
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0
+            && ::listen(socket, 4) == 0
+            && ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~Listener() { ::close(socket); }
+};
+
+} // namespace
+
+// The helper's sandbox, from inside: a test build of the helper tries, where a decoder taken
+// over by a hostile file would, what the sandbox must refuse. Each trial also runs unconfined
+// and must work there, so a refusal is the sandbox's doing and not a broken trial.
+class SandboxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void trials_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("needsLandlock");
+        QTest::addColumn<int>("confined");
+
+        QTest::newRow("a network connection") << "connect" << false << refused;
+        QTest::newRow("running a program") << "execute" << false << refused;
+        QTest::newRow("a new process") << "fork" << false << refused;
+        QTest::newRow("a file written into the home folder") << "write" << true << refused;
+        QTest::newRow("a descriptor its parent left open") << "descriptor" << false << refused;
+        // The one place it may write.
+        QTest::newRow("a file in its temporary folder") << "temporary" << false << worked;
+    }
+
+    void trials()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, needsLandlock);
+        QFETCH(int, confined);
+
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        Listener listener;
+        QVERIFY(listener.port > 0);
+        // Left open across the helper's start, as a careless parent would.
+        QFile secret(home.filePath("secret"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("secret");
+        secret.close();
+        const int inherited = ::open(secret.fileName().toLocal8Bit().constData(), O_RDONLY);
+        QVERIFY(inherited > 2);
+
+        std::string argument;
+        if (what == "connect")
+            argument = std::to_string(listener.port);
+        else if (what == "execute")
+            argument = "/bin/true";
+        else if (what == "write")
+            argument = home.filePath("written").toStdString();
+        else if (what == "descriptor")
+            argument = std::to_string(inherited);
+        const std::string trial = "AMBREL_EXTRACT_TRIAL=" + what.toStdString() + ":" + argument;
+        const std::string homeVariable = "HOME=" + home.path().toStdString();
+
+        const Run free = runHelper({trial, homeVariable, "AMBREL_EXTRACT_UNCONFINED=1"});
+        QVERIFY2(free.status == worked, free.errors.constData());
+        QFile::remove(home.filePath("written"));
+
+        const Run run = runHelper({trial, homeVariable, "AMBREL_EXTRACT_DEBUG=1"});
+        ::close(inherited);
+        if (needsLandlock && FileSystemRules::kernelVersion() == 0)
+            QSKIP("this kernel offers no Landlock: the helper's files are not confined here");
+        QVERIFY2(run.status == confined, run.errors.constData());
+        if (confined == refused) {
+            // Refused with an error the trial could read, not by ending the helper.
+            QVERIFY2(run.errors.contains("refused ("), run.errors.constData());
+            QVERIFY(!QFile::exists(home.filePath("written")));
+        }
+    }
+
+    // The debug output names the layers that are on; here every layer the kernel offers.
+    void saysWhichLayersAreOn()
+    {
+        const Run run = runHelper({"AMBREL_EXTRACT_TRIAL=fork:", "AMBREL_EXTRACT_DEBUG=1"});
+        QCOMPARE(run.status, refused);
+        QVERIFY2(run.errors.contains("no_new_privs on"), run.errors.constData());
+        QVERIFY2(run.errors.contains("seccomp on"), run.errors.constData());
+        QVERIFY2(run.errors.contains("core files and large files on"), run.errors.constData());
+        QVERIFY2(run.errors.contains("inherited descriptors closed"), run.errors.constData());
+        if (FileSystemRules::kernelVersion() > 0)
+            QVERIFY2(run.errors.contains("landlock on (version"), run.errors.constData());
+        else
+            QVERIFY2(run.errors.contains("landlock off"), run.errors.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(SandboxTest)
+#include "SandboxTest.moc"
