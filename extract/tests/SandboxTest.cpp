@@ -1,4 +1,6 @@
 #include "extract/FileSystemRules.h"
+#include "extract/tests/ExtractionFixtures.h"
+#include "index/extraction/ExtractClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@
 extern char** environ;
 
 using namespace ambrel;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -192,6 +195,52 @@ private slots:
             QVERIFY2(run.errors.contains("landlock on (version"), run.errors.constData());
         else
             QVERIFY2(run.errors.contains("landlock off"), run.errors.constData());
+    }
+
+    // Where the kernel lacks a layer the helper goes without it and reads as before.
+    void readsWhereTheKernelLacksLayers_data()
+    {
+        QTest::addColumn<QString>("lacking");
+        QTest::addColumn<QStringList>("saying");
+
+        QTest::newRow("no Landlock") << "landlock" << QStringList {"landlock off", "seccomp on"};
+        QTest::newRow("no seccomp") << "seccomp" << QStringList {"landlock on", "seccomp off"};
+        QTest::newRow("neither") << "both" << QStringList {"landlock off", "seccomp off"};
+    }
+
+    void readsWhereTheKernelLacksLayers()
+    {
+        QFETCH(QString, lacking);
+        QFETCH(QStringList, saying);
+        if (lacking != "landlock" && FileSystemRules::kernelVersion() == 0)
+            saying.replace(0, "landlock off");
+
+        QTemporaryDir folder;
+        const QString errors = folder.filePath("errors");
+        ExtractClient::Options options;
+        options.program = AMBREL_KERNEL_WITHOUT_LAYERS;
+        options.arguments
+            = {lacking.toStdString(), errors.toStdString(), AMBREL_EXTRACT_TRIAL_HELPER};
+        options.timeLimit = 180s;
+        options.startLimit = 180s;
+        qputenv("AMBREL_EXTRACT_DEBUG", "1");
+        ExtractClient client(options);
+        const std::string data = AMBREL_SOURCE_DIR "/extract/tests/data";
+        const auto pdf = client.content(fixtures::target(data + "/text.pdf", "documents", "pdf"));
+        const auto video = client.media(fixtures::target(data + "/rotated.mp4", "videos", "mov"));
+        qunsetenv("AMBREL_EXTRACT_DEBUG");
+        QVERIFY(pdf.value && pdf.value->text);
+        QVERIFY(pdf.value->text->starts_with("Annual report"));
+        QVERIFY(video.value);
+        QCOMPARE(video.value->pixelWidth, std::optional<std::int64_t>(48));
+        QCOMPARE(client.startCount(), 1);
+
+        QFile said(errors);
+        QVERIFY(said.open(QIODevice::ReadOnly));
+        const QByteArray text = said.readAll();
+        QVERIFY2(text.contains("no_new_privs on"), text.constData());
+        for (const QString& layer : saying)
+            QVERIFY2(text.contains(layer.toUtf8()), text.constData());
     }
 };
 
