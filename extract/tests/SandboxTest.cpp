@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -93,6 +94,16 @@ Run runHelper(const std::vector<std::string>& extraEnvironment)
     return run;
 }
 
+// Whether this kernel offers the layer, "landlock" or "seccomp" (an empty name: yes).
+bool kernelOffers(const QString& layer)
+{
+    if (layer == "landlock")
+        return FileSystemRules::kernelVersion() > 0;
+    if (layer == "seccomp")
+        return ::prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0;
+    return true;
+}
+
 // A TCP listener on the loopback address; its port, or 0.
 struct Listener {
     int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -124,22 +135,28 @@ private slots:
     void trials_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::addColumn<bool>("needsLandlock");
+        QTest::addColumn<QString>("layer"); // the layer that refuses it
         QTest::addColumn<int>("confined");
 
-        QTest::newRow("a network connection") << "connect" << false << refused;
-        QTest::newRow("running a program") << "execute" << false << refused;
-        QTest::newRow("a new process") << "fork" << false << refused;
-        QTest::newRow("a file written into the home folder") << "write" << true << refused;
-        QTest::newRow("a descriptor its parent left open") << "descriptor" << false << refused;
+        QTest::newRow("a network connection") << "connect"
+                                              << "seccomp" << refused;
+        QTest::newRow("running a program") << "execute"
+                                           << "seccomp" << refused;
+        QTest::newRow("a new process") << "fork"
+                                       << "seccomp" << refused;
+        QTest::newRow("a file written into the home folder") << "write"
+                                                             << "landlock" << refused;
+        QTest::newRow("a descriptor its parent left open") << "descriptor"
+                                                           << "" << refused;
         // The one place it may write.
-        QTest::newRow("a file in its temporary folder") << "temporary" << false << worked;
+        QTest::newRow("a file in its temporary folder") << "temporary"
+                                                        << "" << worked;
     }
 
     void trials()
     {
         QFETCH(QString, what);
-        QFETCH(bool, needsLandlock);
+        QFETCH(QString, layer);
         QFETCH(int, confined);
 
         QTemporaryDir home;
@@ -172,8 +189,8 @@ private slots:
 
         const Run run = runHelper({trial, homeVariable, "AMBREL_EXTRACT_DEBUG=1"});
         ::close(inherited);
-        if (needsLandlock && FileSystemRules::kernelVersion() == 0)
-            QSKIP("this kernel offers no Landlock: the helper's files are not confined here");
+        if (!kernelOffers(layer))
+            QSKIP(qPrintable("this kernel offers no " + layer + ": nothing refuses this here"));
         QVERIFY2(run.status == confined, run.errors.constData());
         if (confined == refused) {
             // Refused with an error the trial could read, not by ending the helper.
@@ -185,16 +202,17 @@ private slots:
     // The debug output names the layers that are on; here every layer the kernel offers.
     void saysWhichLayersAreOn()
     {
-        const Run run = runHelper({"AMBREL_EXTRACT_TRIAL=fork:", "AMBREL_EXTRACT_DEBUG=1"});
+        // A trial that fails on any kernel: the helper ends once it has confined itself.
+        const Run run
+            = runHelper({"AMBREL_EXTRACT_TRIAL=descriptor:1000", "AMBREL_EXTRACT_DEBUG=1"});
         QCOMPARE(run.status, refused);
         QVERIFY2(run.errors.contains("no_new_privs on"), run.errors.constData());
-        QVERIFY2(run.errors.contains("seccomp on"), run.errors.constData());
         QVERIFY2(run.errors.contains("core files and large files on"), run.errors.constData());
         QVERIFY2(run.errors.contains("inherited descriptors closed"), run.errors.constData());
-        if (FileSystemRules::kernelVersion() > 0)
-            QVERIFY2(run.errors.contains("landlock on (version"), run.errors.constData());
-        else
-            QVERIFY2(run.errors.contains("landlock off"), run.errors.constData());
+        for (const char* layer : {"landlock", "seccomp"}) {
+            const QByteArray said = layer + QByteArray(kernelOffers(layer) ? " on" : " off");
+            QVERIFY2(run.errors.contains(said), run.errors.constData());
+        }
     }
 
     // Where the kernel lacks a layer the helper goes without it and reads as before.
@@ -212,7 +230,9 @@ private slots:
     {
         QFETCH(QString, lacking);
         QFETCH(QStringList, saying);
-        if (lacking != "landlock" && FileSystemRules::kernelVersion() == 0)
+        if (!kernelOffers("seccomp"))
+            QSKIP("this kernel offers no seccomp, which stands in for the lacking kernel here");
+        if (lacking != "landlock" && !kernelOffers("landlock"))
             saying.replace(0, "landlock off");
 
         QTemporaryDir folder;
