@@ -1,6 +1,7 @@
 // ambrel-probe index ROOT... --db FILE [--upsert-only] [--enrich]: one full scan of the roots
 // into the database, printing files, seconds, files per second and peak memory. When the index
-// could not be written or read, the store's error goes to standard error and the exit code is 1.
+// could not be written or read (by the scan or, with --enrich, by the follow-on work), the
+// store's first error goes to standard error and the exit code is 1.
 //
 // --upsert-only walks the roots first (not timed) and then times only the store's upsert of the
 // same records, in batches of 500, as the baseline of the scan's writes.
@@ -16,9 +17,12 @@
 #include "index/sql/DatabasePool.h"
 #include "index/store/IndexStore.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -113,11 +117,16 @@ int run(std::span<char*> args)
             IndexConfiguration(roots, IndexConfiguration::defaultExcludedFolderNames()),
             [] { return BackgroundWorkPolicy::Decision::run; });
         // Events are taken as they come, on a thread of their own, as an application would.
-        std::int64_t files = 0;
+        std::mutex mutex;
+        std::condition_variable scanned;
+        std::optional<std::int64_t> files; // once the scan's end was taken
         std::string failure; // the first store failure
         auto note = [&](const Indexer::Event& event) {
-            if (event.kind == Indexer::Event::Kind::scanFinished)
+            std::lock_guard lock(mutex);
+            if (event.kind == Indexer::Event::Kind::scanFinished) {
                 files = event.files;
+                scanned.notify_all();
+            }
             if (event.kind == Indexer::Event::Kind::storeFailed && failure.empty())
                 failure = event.message;
         };
@@ -125,20 +134,35 @@ int run(std::span<char*> args)
             while (auto event = indexer.events().take(stop))
                 note(*event);
         });
+        // Every event sent so far has been taken; the first failure, if any, is reported.
+        const auto failed = [&] {
+            consumer.request_stop();
+            consumer.join();
+            while (auto event = indexer.events().tryTake())
+                note(*event);
+            if (failure.empty())
+                return false;
+            std::fprintf(stderr, "ambrel-probe index: %s\n", failure.c_str());
+            return true;
+        };
         const double startedAt = BootClock::now();
         indexer.scanAll().get();
         const double seconds = BootClock::now() - startedAt;
-        consumer.request_stop();
-        consumer.join();
-        while (auto event = indexer.events().tryTake())
-            note(*event);
-        if (!failure.empty()) {
-            std::fprintf(stderr, "ambrel-probe index: %s\n", failure.c_str());
-            return 1;
+        // The scan's events come in order: once its end was taken, so was its failure.
+        const auto scanFailed = [&] {
+            std::unique_lock lock(mutex);
+            scanned.wait(lock, [&] { return files.has_value(); });
+            return !failure.empty();
+        };
+        if (!scanFailed()) {
+            report(*files, seconds);
+            // Follow-on work that meets a failing store ends its run and is tried again later;
+            // the probe ends with the failure instead.
+            if (withEnrichment)
+                enrich(indexer, *store);
         }
-        report(files, seconds);
-        if (withEnrichment)
-            enrich(indexer, *store);
+        if (failed())
+            return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ambrel-probe index: %s\n", error.what());
         return 1;

@@ -150,7 +150,8 @@ std::optional<ExtractedContent> ContentExtractor::recognize(
         for (const auto& observation : classifier->classify(image)) {
             if (content.tags.size() == maxTags)
                 break;
-            if (observation.confidence >= minimumConfidence)
+            if (observation.confidence >= minimumConfidence
+                && ExtractedContent::isTag(observation.identifier))
                 content.tags.push_back(observation.identifier);
         }
     }

@@ -21,13 +21,13 @@ namespace ambrel {
 class ImageClassifier;
 
 struct ContentExtractor {
-    static constexpr std::size_t maxCharacters = 50'000; // user-perceived characters
+    static constexpr std::size_t maxCharacters = ExtractedContent::maxCharacters;
     static constexpr int maxTextLayerPages = 50;
     static constexpr int maxScannedPages = 3;
     static constexpr double renderedSide = 2000; // pixels on the longest side
     static constexpr std::size_t plainTextBytes = 65'536;
     static constexpr float minimumConfidence = 0.35f;
-    static constexpr std::size_t maxTags = 8;
+    static constexpr std::size_t maxTags = ExtractedContent::maxTags;
 
     // "txt", "md", "markdown", "csv", "tsv".
     static const std::set<std::string>& textExtensions();

@@ -10,8 +10,8 @@ namespace ambrel {
 
 namespace {
 
-// The handler's answer to one request, as a whole frame; a reply above the largest payload
-// becomes "nothing found".
+// The handler's answer to one request, as a whole frame without its number; a reply that would
+// not fit the largest payload once numbered becomes "nothing found".
 std::string replyTo(const ExtractProtocol::Request& request,
     const ExtractServer::ContentHandler& content, const ExtractServer::MediaHandler& media,
     const ExtractServer::FeaturePrintHandler& featurePrint,
@@ -25,10 +25,10 @@ std::string replyTo(const ExtractProtocol::Request& request,
         return encodeFeaturePrintReply(featurePrint(request.target)); // a few bytes
     if (request.kind == Kind::media) {
         auto reply = encodeMediaReply(media(request.target));
-        return reply.size() - 4 <= maxPayload ? reply : encodeMediaReply(std::nullopt);
+        return reply.size() <= maxPayload ? reply : encodeMediaReply(std::nullopt);
     }
     auto reply = encodeContentReply(content(request.target));
-    return reply.size() - 4 <= maxPayload ? reply : encodeContentReply(std::nullopt);
+    return reply.size() <= maxPayload ? reply : encodeContentReply(std::nullopt);
 }
 
 } // namespace
@@ -43,11 +43,13 @@ int ExtractServer::serve(int socket, const ContentHandler& content, const MediaH
     char buffer[64 * 1024];
     for (;;) {
         while (auto payload = frames.next()) {
-            const auto request = decodeRequest(*payload);
+            const auto message = splitNumber(*payload);
+            const auto request = message ? decodeRequest(message->payload) : std::nullopt;
             if (!request)
                 return 1;
-            if (!ExtractProtocol::sendAll(
-                    socket, replyTo(*request, content, media, featurePrint, thumbnail)))
+            if (!ExtractProtocol::sendAll(socket,
+                    numbered(message->number,
+                        replyTo(*request, content, media, featurePrint, thumbnail))))
                 return 1;
         }
         if (frames.broken())

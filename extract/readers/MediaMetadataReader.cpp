@@ -35,6 +35,12 @@ void silenceLibraries()
     });
 }
 
+// A side in pixels, absent unless it is one the index keeps.
+std::optional<std::int64_t> pixelSide(std::int64_t value)
+{
+    return MediaMetadata::isPixelSide(value) ? std::optional(value) : std::nullopt;
+}
+
 struct ExifFacts {
     std::optional<long> orientation;
     std::optional<std::string> make;
@@ -97,8 +103,8 @@ std::optional<MediaMetadata> readHeif(std::span<const std::uint8_t> bytes)
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
         raw, heif_image_handle_release);
     MediaMetadata result;
-    result.pixelWidth = heif_image_handle_get_width(handle.get());
-    result.pixelHeight = heif_image_handle_get_height(handle.get());
+    result.pixelWidth = pixelSide(heif_image_handle_get_width(handle.get()));
+    result.pixelHeight = pixelSide(heif_image_handle_get_height(handle.get()));
     heif_item_id exifId = 0;
     if (heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &exifId, 1) == 1) {
         const size_t size = heif_image_handle_get_metadata_size(handle.get(), exifId);
@@ -141,7 +147,7 @@ std::optional<std::string> MediaMetadataReader::trimmedText(std::string_view tex
 {
     const std::string decoded = text::sanitized(text);
     const auto trimmed = UnicodeText::trimWhitespaceAndControls(decoded);
-    if (trimmed.empty())
+    if (!MediaMetadata::isDeviceText(trimmed))
         return std::nullopt;
     return std::string(trimmed);
 }
@@ -177,11 +183,8 @@ std::optional<MediaMetadata> MediaMetadataReader::readImage(const std::string& p
 
     MediaMetadata result;
     const QSize size = reader.size();
-    std::optional<std::int64_t> width, height;
-    if (size.width() > 0)
-        width = size.width();
-    if (size.height() > 0)
-        height = size.height();
+    std::optional<std::int64_t> width = pixelSide(size.width());
+    std::optional<std::int64_t> height = pixelSide(size.height());
     const ExifFacts facts = exifFactsOfImage(file.map());
     if (facts.orientation && *facts.orientation >= 5 && *facts.orientation <= 8)
         std::swap(width, height);
@@ -212,7 +215,7 @@ std::optional<MediaMetadata> MediaMetadataReader::readAudioVisual(
     if (context->duration == AV_NOPTS_VALUE)
         return std::nullopt;
     const double seconds = double(context->duration) / AV_TIME_BASE;
-    if (!std::isfinite(seconds) || seconds <= 0)
+    if (!MediaMetadata::isDuration(seconds))
         return std::nullopt;
 
     MediaMetadata result;
@@ -226,8 +229,8 @@ std::optional<MediaMetadata> MediaMetadataReader::readAudioVisual(
             std::memcpy(matrix.data(), side, sizeof(matrix));
         if (const auto shown = displaySize(
                 stream->codecpar->width, stream->codecpar->height, hasMatrix ? &matrix : nullptr)) {
-            result.pixelWidth = shown->first;
-            result.pixelHeight = shown->second;
+            result.pixelWidth = pixelSide(shown->first);
+            result.pixelHeight = pixelSide(shown->second);
         }
     }
     result.deviceMake = quickTimeText(context, "com.apple.quicktime.make");
@@ -267,7 +270,8 @@ std::optional<MediaMetadata> MediaMetadataReader::pageCount(const std::string& p
     if (!pdf.document())
         return std::nullopt;
     MediaMetadata result;
-    result.pageCount = pdf.document()->numPages();
+    if (MediaMetadata::isPageCount(pdf.document()->numPages()))
+        result.pageCount = pdf.document()->numPages();
     return result;
 }
 

@@ -22,8 +22,8 @@ struct MediaMetadataReader {
 
     // Size as displayed (orientations 5 to 8 exchange width and height), make and model.
     static std::optional<MediaMetadata> readImage(const std::string& path);
-    // Duration (finite and positive, else nothing), display size of the first video track when
-    // `video` is set, and make and model from the two QuickTime keys only.
+    // Duration (within MediaMetadata::isDuration, else nothing), display size of the first video
+    // track when `video` is set, and make and model from the two QuickTime keys only.
     static std::optional<MediaMetadata> readAudioVisual(const std::string& path, bool video);
     // Page count of a PDF.
     static std::optional<MediaMetadata> pageCount(const std::string& path);
@@ -33,7 +33,8 @@ struct MediaMetadataReader {
     // rounded half away from zero; nothing when not finite or beyond a 64-bit integer.
     static std::optional<std::pair<std::int64_t, std::int64_t>> displaySize(
         double width, double height, const std::array<std::int32_t, 9>* matrix);
-    // A device text trimmed of white space and control characters; nothing when then empty.
+    // A device text trimmed of white space and control characters; nothing when then empty or
+    // longer than MediaMetadata::maxDeviceTextBytes.
     static std::optional<std::string> trimmedText(std::string_view text);
 };
 

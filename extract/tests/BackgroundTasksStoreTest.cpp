@@ -66,7 +66,8 @@ private slots:
     }
 
     // Four helpers over sixty files: the files that crash or hang a helper are done as nothing
-    // found and cost no other file; the others have their text, announced in batches of ten.
+    // found and cost no other file; the others have their text, announced in batches of at most
+    // ten (the files read while one hangs do not wait for it).
     void badFilesAmongManyWithSeveralHelpers()
     {
         test::TemporaryStore store;
@@ -88,7 +89,12 @@ private slots:
                 [&](std::int64_t remaining, bool) { progress.push_back(remaining); }),
             {});
 
-        QCOMPARE(progress, (std::vector<std::int64_t> {50, 40, 30, 20, 10, 0, 0}));
+        QVERIFY(progress.size() >= 7);
+        QCOMPARE(progress.front(), 50);
+        for (std::size_t i = 1; i + 1 < progress.size(); ++i)
+            QVERIFY(progress[i] < progress[i - 1] && progress[i - 1] - progress[i] <= 10);
+        QCOMPARE(progress.back(), 0); // the closing report
+        QCOMPARE(progress[progress.size() - 2], 0);
         QCOMPARE(store->pendingTextCount(), 0);
         QCOMPARE(store->textStatusCounts(), (std::pair<std::int64_t, std::int64_t>(57, 3)));
         for (int i = 0; i < 57; ++i) {

@@ -54,6 +54,33 @@ private slots:
         QCOMPARE(client.startCount(), 4); // nothing found is an answer, not a failure
     }
 
+    // A helper that answers out of turn is ended: its extra answer is never taken for another
+    // file, and the file in hand costs at most itself.
+    void answersOutOfTurnCostTheFileInHand_data()
+    {
+        QTest::addColumn<QString>("misbehaving");
+        QTest::newRow("answers for the next request first") << "other";
+        QTest::newRow("answers twice") << "twice";
+    }
+    void answersOutOfTurnCostTheFileInHand()
+    {
+        QFETCH(QString, misbehaving);
+        ExtractClient client(fakeOptions());
+        QVERIFY(client.content(file("a")).value);
+        const auto bad = client.content(file(misbehaving.toStdString()));
+        QVERIFY(bad.answered);
+        if (misbehaving == "other")
+            QVERIFY(!bad.value); // its first frame is not the answer to this file
+        for (const std::string name : {"b", "c", "d"}) {
+            const auto answer = client.content(file(name));
+            QVERIFY(answer.answered);
+            // Right after the extra answer, a file may cost itself; it never gets another's text.
+            if (answer.value || name == "d")
+                QCOMPARE(answer.value->text, std::optional<std::string>("/fake/" + name));
+        }
+        QCOMPARE(client.startCount(), 2);
+    }
+
     void helperRunsWithOneOpenMPThread()
     {
         qputenv("OMP_THREAD_LIMIT", "8");

@@ -1,11 +1,12 @@
 // A stand-in for ambrel-extract that speaks the real protocol and misbehaves by file name:
 // ".../crash" aborts, ".../hang" never answers, ".../garbage" sends a malformed reply,
-// ".../env" answers with its OMP_THREAD_LIMIT; any other file's text is its own path. Feature
-// prints are real, except that ".../crash.*" aborts and ".../hang.*" never answers.
+// ".../env" answers with its OMP_THREAD_LIMIT, ".../twice" answers twice, ".../other" first
+// answers the next request; any other file's text is its own path. Feature prints are real,
+// except that ".../crash.*" aborts and ".../hang.*" never answers.
 
-#include "index/extraction/ExtractProtocol.h"
 #include "extract/readers/ExtractServer.h"
 #include "extract/readers/FeaturePrintMaker.h"
+#include "index/extraction/ExtractProtocol.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // Requests are numbered from 1 in the order they come, one handler call each.
+    std::uint32_t requests = 0;
     int socket = -1;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--socket-fd")
@@ -27,7 +30,14 @@ int main(int argc, char** argv)
     return ambrel::ExtractServer::serve(
         socket,
         [&](const ambrel::ExtractionTarget& file) -> std::optional<ambrel::ExtractedContent> {
+            using namespace ambrel::ExtractProtocol;
+            const std::uint32_t number = ++requests;
             const std::string name = file.path.substr(file.path.rfind('/') + 1);
+            const ambrel::ExtractedContent own {file.path, {}};
+            if (name == "twice")
+                sendAll(socket, numbered(number, encodeContentReply(own)));
+            if (name == "other")
+                sendAll(socket, numbered(number + 1, encodeContentReply(own)));
             if (name == "crash")
                 std::abort();
             if (name == "hang")
@@ -43,10 +53,14 @@ int main(int argc, char** argv)
             }
             if (name == "nothing")
                 return std::nullopt;
-            return ambrel::ExtractedContent {file.path, {}};
+            return own;
         },
-        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::MediaMetadata>(); },
-        [](const ambrel::ExtractionTarget& file) {
+        [&](const ambrel::ExtractionTarget&) {
+            ++requests;
+            return std::optional<ambrel::MediaMetadata>();
+        },
+        [&](const ambrel::ExtractionTarget& file) {
+            ++requests;
             const std::string name = file.path.substr(file.path.rfind('/') + 1);
             if (name.starts_with("crash."))
                 std::abort();

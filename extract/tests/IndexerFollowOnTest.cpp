@@ -1,6 +1,8 @@
 #include "index/indexer/Indexer.h"
+#include "index/sql/DatabaseConnection.h"
 #include "index/store/tests/StoreFixture.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <condition_variable>
@@ -70,6 +72,56 @@ private slots:
         const std::vector<Indexer::Event> expected {Indexer::Event::filesChanged(),
             Indexer::Event::textProgress(0, false), Indexer::Event::textProgress(0, false)};
         QCOMPARE(events, expected);
+    }
+
+    // Text and media that could not be stored because another process held the index are
+    // reported, stay waiting, and are stored once the index is free, without a scan or an event
+    // for the file.
+    void storeFailureIsReportedAndRetried_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::newRow("text") << true;
+        QTest::newRow("media") << false;
+    }
+    void storeFailureIsReportedAndRetried()
+    {
+        QFETCH(bool, text);
+        QTemporaryDir directory;
+        const std::string database = directory.filePath("index.sqlite").toStdString();
+        auto store = std::make_shared<IndexStore>(
+            database, IndexStore::Options {std::chrono::milliseconds(200)});
+        const std::string data = AMBREL_SOURCE_DIR "/extract/tests/data";
+        const std::string path = data + (text ? "/utf8.txt" : "/rotated.jpg");
+        store->upsert(
+            {test::makeRecord(path, text ? FileCategory::documents : FileCategory::images)});
+        const auto done = [&] {
+            if (text)
+                return store->textStatusCounts().first == 1;
+            const auto record = store->record(path);
+            return record && record->pixelWidth.has_value();
+        };
+        DatabaseConnection holder(
+            database, DatabaseConnection::Mode::ReadWrite, std::chrono::milliseconds(200));
+        holder.execute("BEGIN IMMEDIATE");
+
+        Indexer indexer(store, IndexConfiguration({}, {}, std::nullopt),
+            [] { return BackgroundWorkPolicy::Decision::run; });
+        text ? indexer.scheduleTextExtraction() : indexer.scheduleEnrichment();
+        std::string failure;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (auto event = indexer.events().tryTake()) {
+                    if (event->kind == Indexer::Event::Kind::storeFailed && failure.empty())
+                        failure = event->message;
+                }
+                return !failure.empty();
+            }(),
+            60000);
+        QVERIFY2(failure.starts_with("database is locked"), failure.c_str());
+        QVERIFY(!done());
+
+        holder.execute("ROLLBACK");
+        QTRY_VERIFY_WITH_TIMEOUT(done(), 60000);
     }
 };
 

@@ -107,12 +107,10 @@ bool ExtractClient::start()
     socket_ = pair[0];
     pid_ = pid;
     ++starts_;
-    frames_ = {};
+    conversation_ = {};
 
-    std::string payload;
     const auto deadline = std::chrono::steady_clock::now() + options_.startLimit;
-    if (receive(payload, deadline, {}) != Exchange::reply
-        || !ExtractProtocol::decodeReady(payload)) {
+    if (receive(deadline, {}) != Exchange::reply) {
         shutdown();
         return false;
     }
@@ -130,20 +128,37 @@ void ExtractClient::shutdown()
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) { }
         pid_ = -1;
     }
-    frames_ = {};
+    conversation_ = {};
+}
+
+bool ExtractClient::quiet()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        if (n == 0)
+            return false; // the helper died while idle
+        conversation_.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (conversation_.state() != ExtractConversation::State::idle)
+            return false;
+    }
 }
 
 ExtractClient::Exchange ExtractClient::receive(
-    std::string& payload, std::chrono::steady_clock::time_point deadline, std::stop_token stop)
+    std::chrono::steady_clock::time_point deadline, std::stop_token stop)
 {
     using namespace std::chrono;
+    using State = ExtractConversation::State;
     char buffer[64 * 1024];
     for (;;) {
-        if (auto next = frames_.next()) {
-            payload = std::move(*next);
+        const State state = conversation_.state();
+        if (state == State::idle || state == State::answered)
             return Exchange::reply;
-        }
-        if (frames_.broken())
+        if (state == State::fault)
             return Exchange::failed;
         if (stop.stop_requested())
             return Exchange::cancelled;
@@ -162,26 +177,31 @@ ExtractClient::Exchange ExtractClient::receive(
             continue;
         if (n <= 0)
             return Exchange::failed; // the helper died
-        frames_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        conversation_.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
 }
 
 ExtractClient::Exchange ExtractClient::exchange(
-    const std::string& request, std::string& reply, std::stop_token stop)
+    const ExtractProtocol::Request& request, std::string& reply, std::stop_token stop)
 {
-    // A helper that died while idle is replaced once before the file is blamed.
+    // A helper that spoke while nobody asked is not trusted with the next file; one that died
+    // while idle is replaced once before the file is blamed.
+    if (socket_ >= 0 && !quiet())
+        shutdown();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (socket_ < 0 && !start())
             return Exchange::unavailable;
-        if (ExtractProtocol::sendAll(socket_, request))
+        if (ExtractProtocol::sendAll(socket_, conversation_.ask(request)))
             break;
         shutdown();
         if (attempt == 1)
             return Exchange::unavailable;
     }
-    const auto result = receive(reply, std::chrono::steady_clock::now() + options_.timeLimit, stop);
-    if (result != Exchange::reply)
-        shutdown(); // a crashed, hung or cancelled helper is replaced at the next file
+    const auto result = receive(std::chrono::steady_clock::now() + options_.timeLimit, stop);
+    if (result == Exchange::reply)
+        reply = conversation_.takeAnswer();
+    else
+        shutdown(); // a crashed, hung, garbling or cancelled helper is replaced at the next file
     return result;
 }
 
@@ -197,7 +217,7 @@ ExtractClient::Answer<T> ExtractClient::ask(
     const ExtractProtocol::Request& request, std::stop_token stop, Decode decode)
 {
     std::string reply;
-    switch (exchange(ExtractProtocol::encodeRequest(request), reply, stop)) {
+    switch (exchange(request, reply, stop)) {
     case Exchange::reply:
         if (std::optional<std::optional<T>> decoded = decode(reply))
             return {true, std::move(*decoded)};

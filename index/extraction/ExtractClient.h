@@ -2,8 +2,12 @@
 // Runs extractions in the ambrel-extract helper process, so that a file that crashes, hangs or
 // exhausts a decoder costs that one file and never the indexer. The helper is started on first
 // use with OMP_THREAD_LIMIT=1 and a memory limit, gets a time limit per file, and is started
-// again after it died. Not for concurrent use: each background task owns its own client.
+// again after it died. Nothing it says is believed beyond what the index keeps (see the
+// protocol's decoders), and a helper that answers out of turn is ended at the cost of the file
+// in hand (see ExtractConversation). Not for concurrent use: each background task owns its own
+// client.
 
+#include "index/extraction/ExtractConversation.h"
 #include "index/extraction/ExtractProtocol.h"
 #include "index/extraction/ExtractedContent.h"
 #include "index/extraction/ExtractionTarget.h"
@@ -70,7 +74,8 @@ public:
 
 private:
     enum class Exchange { reply, failed, unavailable, cancelled };
-    Exchange exchange(const std::string& request, std::string& reply, std::stop_token stop);
+    Exchange exchange(
+        const ExtractProtocol::Request& request, std::string& reply, std::stop_token stop);
     template<typename T, typename Decode>
     Answer<T> ask(ExtractProtocol::Kind kind, const ExtractionTarget& file, std::stop_token stop,
         Decode decode);
@@ -78,15 +83,18 @@ private:
     Answer<T> ask(const ExtractProtocol::Request& request, std::stop_token stop, Decode decode);
     bool start();
     void shutdown();
-    // Waits for one whole frame until the deadline.
-    Exchange receive(
-        std::string& payload, std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+    // Reads until the conversation is no longer waiting (ready, answered or at fault) or the
+    // deadline: a reply means the ready message or the answer came.
+    Exchange receive(std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+    // Reads what the helper sent since its last answer without waiting: true when nothing came
+    // and it is still there.
+    bool quiet();
 
     Options options_;
     int socket_ = -1;
     pid_t pid_ = -1;
     int starts_ = 0;
-    ExtractProtocol::FrameReader frames_;
+    ExtractConversation conversation_;
 };
 
 } // namespace ambrel

@@ -1,5 +1,7 @@
 #include "index/extraction/ExtractProtocol.h"
 
+#include "search/Text.h"
+
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -288,16 +290,20 @@ std::optional<std::optional<ExtractedContent>> decodeContentReply(std::string_vi
         content.text = std::move(text);
     }
     std::uint32_t count = 0;
-    if (!reader.u32(count) || count > 64)
+    if (!reader.u32(count) || count > ExtractedContent::maxTags)
         return std::nullopt;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string tag;
-        if (!reader.string(tag))
+        if (!reader.string(tag) || !ExtractedContent::isTag(tag))
             return std::nullopt;
         content.tags.push_back(std::move(tag));
     }
     if (!reader.atEnd())
         return std::nullopt;
+    // No more than the index keeps: every character holds at least one byte, so a text of at
+    // most maxCharacters bytes is whole.
+    if (content.text && content.text->size() > ExtractedContent::maxCharacters)
+        content.text = text::graphemePrefix(*content.text, ExtractedContent::maxCharacters);
     return std::optional<ExtractedContent>(std::move(content));
 }
 
@@ -340,7 +346,7 @@ std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view pa
         media.duration = value;
     }
     if (!text(make, media.deviceMake) || !text(model, media.deviceModel)
-        || !integer(pages, media.pageCount) || !reader.atEnd())
+        || !integer(pages, media.pageCount) || !reader.atEnd() || !media.isInRange())
         return std::nullopt;
     return std::optional<MediaMetadata>(std::move(media));
 }
@@ -395,6 +401,24 @@ std::optional<std::optional<Thumbnail>> decodeThumbnailReply(std::string_view pa
     if (!thumbnail.isValid())
         return std::nullopt;
     return std::optional<Thumbnail>(std::move(thumbnail));
+}
+
+std::string numbered(std::uint32_t number, std::string_view frame)
+{
+    Writer writer;
+    writer.u32(static_cast<std::uint32_t>(frame.size())).u32(number);
+    std::string out = writer.take();
+    out.append(frame.substr(4));
+    return out;
+}
+
+std::optional<Numbered> splitNumber(std::string_view payload)
+{
+    Reader reader(payload);
+    std::uint32_t number = 0;
+    if (!reader.u32(number))
+        return std::nullopt;
+    return Numbered {number, payload.substr(4)};
 }
 
 std::optional<std::string> FrameReader::next()

@@ -3,7 +3,9 @@
 // 32-bit little-endian payload length, then the payload. Payloads are built from bytes, 32-bit
 // little-endian counts, 64-bit little-endian integers and doubles, and strings (a count, then
 // that many bytes). Decoders accept exactly one well-formed payload and nothing else: a reply
-// that does not decode counts as a failed extraction.
+// that does not decode counts as a failed extraction. After the ready message, each request and
+// its reply travel numbered: the payload begins with the request's number (see numbered), so an
+// answer is known to be the one to the request in hand.
 
 #include "index/extraction/ExtractedContent.h"
 #include "index/extraction/ExtractionTarget.h"
@@ -50,12 +52,24 @@ std::string encodeThumbnailReply(const std::optional<Thumbnail>& thumbnail);
 std::optional<Request> decodeRequest(std::string_view payload);
 bool decodeReady(std::string_view payload);
 // The outer optional is absent when the payload is malformed; the inner one is the answer.
+// More tags than the index keeps, or a tag that is not a label, makes the payload malformed; a
+// text longer than the index keeps is cut there.
 std::optional<std::optional<ExtractedContent>> decodeContentReply(std::string_view payload);
+// A value outside its field's range (MediaMetadata::isInRange) makes the payload malformed.
 std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view payload);
 // A print that is not in the current stored form makes the payload malformed.
 std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::string_view payload);
 // A thumbnail that is not valid (see Thumbnail::isValid) makes the payload malformed.
 std::optional<std::optional<Thumbnail>> decodeThumbnailReply(std::string_view payload);
+
+// The frame with `number` put before its payload.
+std::string numbered(std::uint32_t number, std::string_view frame);
+struct Numbered {
+    std::uint32_t number = 0;
+    std::string_view payload; // the message without its number
+};
+// The number and message of a numbered payload; nothing when it is too short to hold one.
+std::optional<Numbered> splitNumber(std::string_view payload);
 
 // Writes all of data to a socket, retrying short writes and EINTR, without raising SIGPIPE.
 bool sendAll(int socket, std::string_view data);
@@ -68,6 +82,8 @@ public:
     std::optional<std::string> next();
     // A length above maxPayload was announced: the stream cannot be trusted any more.
     bool broken() const { return broken_; }
+    // Bytes fed and not yet taken as a payload (the start of a frame still coming).
+    bool holdsBytes() const { return !buffer_.empty(); }
 
 private:
     std::string buffer_;

@@ -1,12 +1,13 @@
 #include "index/indexer/Indexer.h"
 
 #include "core/ContentType.h"
-#include "index/platform/BootClock.h"
-#include "index/store/IndexStore.h"
-#include "index/platform/MetadataReader.h"
 #include "index/indexer/Scanner.h"
 #include "index/indexer/SerialExecutor.h"
+#include "index/platform/BootClock.h"
+#include "index/platform/InterruptibleSleep.h"
+#include "index/platform/MetadataReader.h"
 #include "index/platform/WorkerThread.h"
+#include "index/store/IndexStore.h"
 
 #include <optional>
 #include <set>
@@ -95,6 +96,7 @@ Indexer::Indexer(std::shared_ptr<IndexStore> store, IndexConfiguration configura
     , sizingWorker_(std::make_unique<WorkerThread>(WorkerThread::Priority::background))
     , enrichmentWorker_(std::make_unique<WorkerThread>(WorkerThread::Priority::utility))
     , textWorker_(std::make_unique<WorkerThread>(WorkerThread::Priority::utility))
+    , retryWorker_(std::make_unique<WorkerThread>(WorkerThread::Priority::utility))
     , executor_(std::make_unique<SerialExecutor>())
 {
 }
@@ -106,6 +108,7 @@ Indexer::~Indexer()
     sizingWorker_->shutdown();
     enrichmentWorker_->shutdown();
     textWorker_->shutdown();
+    retryWorker_->shutdown();
     executor_->shutdown();
 }
 
@@ -224,6 +227,9 @@ void Indexer::stopNow()
         enrichmentWorker_->requestStop();
     if (text_.running)
         textWorker_->requestStop();
+    // What waited for a retry is left to the next scan.
+    retry_ = StoreRetry {{}, false, false, false, retry_.delay, retry_.generation + 1};
+    retryWorker_->requestStop();
 }
 
 void Indexer::scanAllNow()
@@ -434,8 +440,15 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
     attempt([&] { store_->removeExactly(replacedFiles); });
     for (const auto& folder : newFolders)
         attempt([&] { scan(folder, 0); });
-    if (failure)
+    if (failure) {
         publish(Event::storeFailed(std::move(*failure)));
+        std::vector<FileWatcher::Event> again;
+        for (const auto& [path, isNewFolder] : paths)
+            again.push_back({path, false, isNewFolder});
+        retryLater(again, false, false);
+    } else {
+        retry_.delay = storeRetryFirst;
+    }
     if (upserts.empty() && deletes.empty() && newFolders.empty())
         return;
     publish(Event::filesChanged());
@@ -482,6 +495,10 @@ void Indexer::launch(FollowOn& state, WorkerThread& worker, Body body, bool serv
 void Indexer::finished(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests)
 {
     state.running = false;
+    if (state.storeFailed.exchange(false))
+        retryLater({}, &state == &text_, &state == &enrichment_);
+    else
+        retry_.delay = storeRetryFirst;
     if (servesRequests && state.requested && !closing_) {
         state.requested = false;
         launch(state, worker, body, true);
@@ -490,6 +507,46 @@ void Indexer::finished(FollowOn& state, WorkerThread& worker, Body body, bool se
     for (auto& waiter : state.waiters)
         waiter.set_value();
     state.waiters.clear();
+}
+
+void Indexer::retryLater(const std::vector<FileWatcher::Event>& events, bool text, bool media)
+{
+    if (closing_)
+        return;
+    retry_.events.insert(retry_.events.end(), events.begin(), events.end());
+    retry_.text = retry_.text || text;
+    retry_.media = retry_.media || media;
+    if (retry_.armed)
+        return;
+    retry_.armed = true;
+    const auto delay = retry_.delay;
+    retry_.delay = std::min(delay * 2, storeRetryLongest);
+    retryWorker_->run([delay](std::stop_token stop) { sleepUnlessStopped(delay, stop); },
+        [this, generation = retry_.generation] {
+            executor_->post([this, generation] { retryNow(generation); });
+        });
+}
+
+void Indexer::retryNow(std::uint64_t generation)
+{
+    if (generation != retry_.generation || closing_)
+        return;
+    auto due = std::move(retry_);
+    retry_ = StoreRetry {{}, false, false, false, due.delay, due.generation};
+    if (!due.events.empty())
+        handleNow(due.events);
+    if (due.media)
+        scheduleNow(enrichment_, *enrichmentWorker_, &Indexer::runEnrichment);
+    if (due.text)
+        scheduleNow(text_, *textWorker_, &Indexer::runTextExtraction);
+}
+
+StoreFailureSink Indexer::storeFailureSink(FollowOn& state)
+{
+    return [this, &state](const std::string& message) {
+        state.storeFailed = true;
+        publish(Event::storeFailed(message));
+    };
 }
 
 std::future<void> Indexer::waitFor(FollowOn& state)

@@ -12,12 +12,14 @@
 // threads at lowered CPU and I/O priority (sizing lowest), never on the executor, and is
 // cancelled through std::stop_token. Nothing in the engine waits for the consumer of events.
 
-#include "index/platform/BackgroundWorkPolicy.h"
-#include "index/platform/FileWatcher.h"
 #include "index/indexer/IndexConfiguration.h"
 #include "index/indexer/LatestQueue.h"
+#include "index/indexer/StoreAttempt.h"
+#include "index/platform/BackgroundWorkPolicy.h"
+#include "index/platform/FileWatcher.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -83,6 +85,11 @@ public:
     static constexpr std::size_t batchSize = 500; // records per write of a scan
     static constexpr std::int64_t progressInterval = 2000; // files seen between scanProgress
     static constexpr double watcherLatency = 1.0; // seconds a file-system batch gathers
+    // Media, text and live updates that met a failing store (full, read-only, locked by another
+    // process) are tried again after storeRetryFirst, then twice as long while the store keeps
+    // failing, up to storeRetryLongest. Each failed try sends storeFailed.
+    static constexpr std::chrono::milliseconds storeRetryFirst {1000};
+    static constexpr std::chrono::milliseconds storeRetryLongest {60000};
 
     // What text extraction asks before each batch; callable from any thread.
     using BackgroundPolicy = std::function<BackgroundWorkPolicy::Decision()>;
@@ -115,7 +122,8 @@ public:
     std::future<void> scanAll();
     // Applies one batch of file-system events: a must-rescan event anywhere in it means a full
     // scan; otherwise each path's item is read again, new folders are scanned. Store failures
-    // send one storeFailed for the batch.
+    // send one storeFailed for the batch, and the batch is applied again later (see
+    // storeRetryFirst).
     std::future<void> handle(std::vector<FileWatcher::Event> batch);
     // True for paths outside every root, below a hidden or excluded folder, or inside a package.
     bool isIgnored(const std::string& path) const;
@@ -158,6 +166,17 @@ private:
         bool running = false;
         bool requested = false;
         std::vector<std::promise<void>> waiters;
+        std::atomic<bool> storeFailed = false; // set by the running body
+    };
+
+    // What met a failing store and is tried again when the retry timer fires.
+    struct StoreRetry {
+        std::vector<FileWatcher::Event> events;
+        bool text = false;
+        bool media = false;
+        bool armed = false;
+        std::chrono::milliseconds delay = storeRetryFirst;
+        std::uint64_t generation = 0; // a stop drops the retry that is armed
     };
 
     using Body = void (Indexer::*)(std::stop_token);
@@ -177,6 +196,11 @@ private:
     void launch(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests);
     void finished(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests);
     std::future<void> waitFor(FollowOn& state);
+    // Notes the work to try again and arms the retry timer unless it is armed.
+    void retryLater(const std::vector<FileWatcher::Event>& events, bool text, bool media);
+    void retryNow(std::uint64_t generation);
+    // The sink a follow-on body gives its store calls: the failure is sent and noted.
+    StoreFailureSink storeFailureSink(FollowOn& state);
 
     const std::shared_ptr<IndexStore> store_;
     const IndexConfiguration configuration_;
@@ -192,10 +216,12 @@ private:
     FollowOn enrichment_;
     FollowOn text_;
     std::vector<std::string> sizingPaths_;
+    StoreRetry retry_;
 
     std::unique_ptr<WorkerThread> sizingWorker_;
     std::unique_ptr<WorkerThread> enrichmentWorker_;
     std::unique_ptr<WorkerThread> textWorker_;
+    std::unique_ptr<WorkerThread> retryWorker_; // sleeps until a retry is due
     std::unique_ptr<SerialExecutor> executor_;
 };
 

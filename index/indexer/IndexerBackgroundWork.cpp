@@ -26,8 +26,9 @@ void Indexer::runSizing(std::stop_token stop)
 void Indexer::runEnrichment(std::stop_token stop)
 {
     ExtractClient client({});
-    MediaEnrichmentTask::run(
-        MediaEnrichmentTask::forStore(store(), client, [this] { publish(Event::filesChanged()); }),
+    MediaEnrichmentTask::run(MediaEnrichmentTask::forStore(
+                                 store(), client, [this] { publish(Event::filesChanged()); },
+                                 storeFailureSink(enrichment_)),
         stop);
 }
 
@@ -48,7 +49,8 @@ void Indexer::runTextExtraction(std::stop_token stop)
                                 [this] { publish(Event::filesChanged()); },
                                 [this](std::int64_t remaining, bool paused) {
                                     publish(Event::textProgress(remaining, paused));
-                                }),
+                                },
+                                storeFailureSink(text_)),
         stop);
 }
 

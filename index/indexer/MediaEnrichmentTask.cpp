@@ -1,18 +1,17 @@
 #include "index/indexer/MediaEnrichmentTask.h"
 
-#include "index/indexer/StoreAttempt.h"
-
 namespace ambrel {
 
-MediaEnrichmentTask::Environment MediaEnrichmentTask::forStore(
-    IndexStore& store, ExtractClient& client, std::function<void()> filesChanged)
+MediaEnrichmentTask::Environment MediaEnrichmentTask::forStore(IndexStore& store,
+    ExtractClient& client, std::function<void()> filesChanged, StoreFailureSink storeFailed)
 {
     Environment e;
-    e.pendingMedia = [&store](int limit) {
-        return attemptStoreCall([&] { return ExtractionTarget::ofAll(store.pendingMedia(limit)); });
+    e.pendingMedia = [&store, storeFailed](int limit) {
+        return attemptStoreCall(
+            [&] { return ExtractionTarget::ofAll(store.pendingMedia(limit)); }, storeFailed);
     };
-    e.updateMedia = [&store](const std::vector<Entry>& entries) {
-        return attemptStoreCall([&] { store.updateMedia(entries); });
+    e.updateMedia = [&store, storeFailed](const std::vector<Entry>& entries) {
+        return attemptStoreCall([&] { store.updateMedia(entries); }, storeFailed);
     };
     e.read = [&client](const ExtractionTarget& file, std::stop_token stop) {
         return client.media(file, stop);

@@ -6,6 +6,7 @@
 #include "index/extraction/ExtractClient.h"
 #include "index/extraction/ExtractionTarget.h"
 #include "index/extraction/MediaMetadata.h"
+#include "index/indexer/StoreAttempt.h"
 #include "index/store/IndexStore.h"
 
 #include <functional>
@@ -30,9 +31,10 @@ struct MediaEnrichmentTask {
         std::function<void()> filesChanged;
     };
 
-    // The environment over the index; store failures count as failed calls.
-    static Environment forStore(
-        IndexStore& store, ExtractClient& client, std::function<void()> filesChanged);
+    // The environment over the index; store failures count as failed calls and are told to
+    // `storeFailed`.
+    static Environment forStore(IndexStore& store, ExtractClient& client,
+        std::function<void()> filesChanged, StoreFailureSink storeFailed = {});
 
     // A stop cancels the file being read and skips the rest of the batch; the files read before
     // it are written and announced, the others stay waiting. Ends at an empty queue, a failed

@@ -1,28 +1,39 @@
 #pragma once
-// Background work reports no failure: a store call that throws counts as failed, and the next
-// scan, event or scheduling repairs what was missed.
+// Background work does not stop at a store call that throws: the call counts as failed, `failed`
+// (when given) learns why, and the next pass, event or scan repairs what was missed.
 
 #include <exception>
+#include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 namespace ambrel {
 
+// Told the store's message when a store call of background work failed; may be empty.
+using StoreFailureSink = std::function<void(const std::string& message)>;
+
 // The call's value, or nothing when it threw; for a call without a value, whether it succeeded.
-template<typename Call> auto attemptStoreCall(Call&& call)
+template<typename Call> auto attemptStoreCall(Call&& call, const StoreFailureSink& failed = {})
 {
+    const auto report = [&](const std::exception& error) {
+        if (failed)
+            failed(error.what());
+    };
     if constexpr (std::is_void_v<decltype(call())>) {
         try {
             call();
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            report(error);
             return false;
         }
     } else {
         using Value = std::optional<decltype(call())>;
         try {
             return Value(call());
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            report(error);
             return Value();
         }
     }

@@ -1,6 +1,5 @@
 #include "index/indexer/TextExtractionTask.h"
 
-#include "index/indexer/StoreAttempt.h"
 #include "index/platform/InterruptibleSleep.h"
 
 #include <algorithm>
@@ -220,17 +219,17 @@ std::size_t TextExtractionTask::helperCount(unsigned cores)
 TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
     const std::vector<ExtractClient*>& clients,
     std::function<BackgroundWorkPolicy::Decision()> policy, std::function<void()> filesChanged,
-    std::function<void(std::int64_t, bool)> textProgress)
+    std::function<void(std::int64_t, bool)> textProgress, StoreFailureSink storeFailed)
 {
     Environment e;
-    e.pendingText = [&store](int limit) {
-        return attemptStoreCall([&] { return store.pendingTextTargets(limit); });
+    e.pendingText = [&store, storeFailed](int limit) {
+        return attemptStoreCall([&] { return store.pendingTextTargets(limit); }, storeFailed);
     };
     e.pendingTextCount = [&store] {
         return attemptStoreCall([&] { return std::int64_t(store.pendingTextCount()); });
     };
-    e.writeText = [&store](const std::vector<std::vector<Entry>>& batches) {
-        return attemptStoreCall([&] { return store.updateTextInBatches(batches); });
+    e.writeText = [&store, storeFailed](const std::vector<std::vector<Entry>>& batches) {
+        return attemptStoreCall([&] { return store.updateTextInBatches(batches); }, storeFailed);
     };
     e.writeLimit = storeWriteLimit;
     // The keywords take a good part of a write's time: the helpers' threads work them out.
@@ -294,17 +293,23 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
     // file than one of a single batch.
     bool filling = false;
     std::size_t queueDepth = crew.helpers();
+    // The last look found nothing that is not in hand: look again once all is written.
+    bool exhausted = false;
+    // A part batch waits for more while more may come. Once the queue is exhausted it waits for
+    // the files still being read, but no longer than stalledFileWait: the answers in hand do not
+    // wait for a file that hangs its helper.
     const auto writeDeadline = [&] {
-        return crew.answerCount() < batch ? std::chrono::steady_clock::time_point::max()
-            : filling                     ? crew.oldestAnswerAt() + longestWriteWait
-                                          : std::chrono::steady_clock::time_point::min();
+        if (crew.answerCount() == 0 || (crew.answerCount() < batch && !exhausted))
+            return std::chrono::steady_clock::time_point::max();
+        if (crew.answerCount() < batch)
+            return crew.oldestAnswerAt() + stalledFileWait;
+        return filling ? crew.oldestAnswerAt() + longestWriteWait
+                       : std::chrono::steady_clock::time_point::min();
     };
     const auto writeDue = [&] {
         return crew.answerCount() >= writeLimit
             || std::chrono::steady_clock::now() >= writeDeadline();
     };
-    // The last look found nothing that is not in hand: look again once all is written.
-    bool exhausted = false;
     bool writeFailed = false;
     for (;;) {
         crew.waitUntil(lock, writeDeadline, [&] {
@@ -314,10 +319,13 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
         });
         if (writeDue()) {
             // Whole batches only: a part batch waits for more unless nothing more comes.
-            if (!writeAnswers(std::min(writeLimit, crew.answerCount() / batch * batch))) {
+            const std::size_t whole
+                = exhausted ? crew.answerCount() : crew.answerCount() / batch * batch;
+            if (!writeAnswers(std::min(writeLimit, whole))) {
                 writeFailed = true;
                 break;
             }
+            exhausted = false; // files may have come meanwhile
             continue;
         }
         if (stopping())

@@ -10,6 +10,7 @@
 #include "index/extraction/ExtractClient.h"
 #include "index/extraction/ExtractedContent.h"
 #include "index/extraction/ExtractionTarget.h"
+#include "index/indexer/StoreAttempt.h"
 #include "index/platform/BackgroundWorkPolicy.h"
 #include "index/store/IndexStore.h"
 
@@ -38,6 +39,9 @@ struct TextExtractionTask {
     // Unless throttled, answers wait to fill a transaction, but none waits longer than this
     // once a batch is in: text read slowly (photos, scans) lands as soon as it did before.
     static constexpr std::chrono::milliseconds longestWriteWait {200};
+    // Once no file is left to hand out, the answers in hand wait at most this long for the files
+    // still being read: a file that hangs its helper holds back only itself.
+    static constexpr std::chrono::milliseconds stalledFileWait {2000};
     static constexpr std::chrono::seconds pauseInterval {30};
     static constexpr std::chrono::milliseconds shortestThrottle {10};
     static constexpr std::chrono::milliseconds longestThrottle {1000};
@@ -77,10 +81,11 @@ struct TextExtractionTask {
     };
 
     // The environment over the index with one helper per client: store failures count as
-    // failed calls; the helpers get the stop request, so a cancelled file stays waiting.
+    // failed calls, and those of a read of the queue or a write are told to `storeFailed`; the
+    // helpers get the stop request, so a cancelled file stays waiting.
     static Environment forStore(IndexStore& store, const std::vector<ExtractClient*>& clients,
         std::function<BackgroundWorkPolicy::Decision()> policy, std::function<void()> filesChanged,
-        std::function<void(std::int64_t, bool)> textProgress);
+        std::function<void(std::int64_t, bool)> textProgress, StoreFailureSink storeFailed = {});
 
     // Works until the queue is empty, a store call fails, a helper cannot be started, or a stop
     // is requested. Ending early cancels the files being read (they stay waiting) and writes

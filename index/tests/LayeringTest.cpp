@@ -25,7 +25,7 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes()
         t["search"] = {"core"};
         t["index/sql"] = {};
         t["index/platform"] = {"core"};
-        t["index/extraction"] = {"core"};
+        t["index/extraction"] = {"search", "core"};
         t["index/store"] = {"index/sql", "index/extraction", "search", "core"};
         t["index/indexer"]
             = {"index/store", "index/sql", "index/platform", "index/extraction", "search", "core"};

@@ -2,8 +2,14 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace ambrel;
 using namespace ambrel::ExtractProtocol;
+
+Q_DECLARE_METATYPE(ambrel::MediaMetadata)
+Q_DECLARE_METATYPE(ambrel::ExtractedContent)
+Q_DECLARE_METATYPE(std::optional<ambrel::ExtractedContent>)
 
 namespace {
 
@@ -43,7 +49,7 @@ private slots:
         MediaMetadata full {4032, 3024, 12.5, "Acme", "Phone 7", 3};
         MediaMetadata some;
         some.deviceModel = "X";
-        some.pixelHeight = -1;
+        some.pageCount = 0;
         for (const auto& media : {std::optional<MediaMetadata>(), std::optional(full),
                  std::optional(some), std::optional(MediaMetadata {})}) {
             const auto decoded = decodeMediaReply(payloadOf(encodeMediaReply(media)));
@@ -113,6 +119,110 @@ private slots:
             QVERIFY(!decodeMediaReply(bytes));
         else
             QVERIFY(!decodeFeaturePrintReply(bytes));
+    }
+
+    // A helper is believed no further than the index keeps: a value outside its field's range
+    // makes the reply malformed, the edges of each range pass.
+    void mediaValuesInRange_data()
+    {
+        QTest::addColumn<MediaMetadata>("media");
+        QTest::addColumn<bool>("accepted");
+        const auto with = [](auto field, auto value) {
+            MediaMetadata media;
+            media.*field = value;
+            return media;
+        };
+        using M = MediaMetadata;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        QTest::newRow("width 1") << with(&M::pixelWidth, 1) << true;
+        QTest::newRow("width at most") << with(&M::pixelWidth, M::maxPixelSide) << true;
+        QTest::newRow("width 0") << with(&M::pixelWidth, 0) << false;
+        QTest::newRow("negative height") << with(&M::pixelHeight, -1) << false;
+        QTest::newRow("height beyond") << with(&M::pixelHeight, M::maxPixelSide + 1) << false;
+        QTest::newRow("height of 64 bits") << with(&M::pixelHeight, INT64_MAX) << false;
+        QTest::newRow("a millisecond") << with(&M::duration, 0.001) << true;
+        QTest::newRow("longest duration") << with(&M::duration, M::maxDuration) << true;
+        QTest::newRow("duration 0") << with(&M::duration, 0.0) << false;
+        QTest::newRow("negative duration") << with(&M::duration, -5.0) << false;
+        QTest::newRow("duration NaN") << with(&M::duration, nan) << false;
+        QTest::newRow("infinite duration") << with(&M::duration, infinity) << false;
+        QTest::newRow("duration beyond") << with(&M::duration, M::maxDuration * 2) << false;
+        QTest::newRow("no pages") << with(&M::pageCount, 0) << true;
+        QTest::newRow("negative pages") << with(&M::pageCount, -3) << false;
+        QTest::newRow("pages beyond") << with(&M::pageCount, M::maxPageCount + 1) << false;
+        QTest::newRow("make") << with(&M::deviceMake, std::string("Acme Ltd.")) << true;
+        QTest::newRow("longest model")
+            << with(&M::deviceModel, std::string(M::maxDeviceTextBytes, 'x')) << true;
+        QTest::newRow("model too long")
+            << with(&M::deviceModel, std::string(M::maxDeviceTextBytes + 1, 'x')) << false;
+        QTest::newRow("empty make") << with(&M::deviceMake, std::string()) << false;
+        QTest::newRow("untrimmed make") << with(&M::deviceMake, std::string(" Acme")) << false;
+        QTest::newRow("model ending in a control")
+            << with(&M::deviceModel, std::string("X\x01")) << false;
+    }
+    void mediaValuesInRange()
+    {
+        QFETCH(MediaMetadata, media);
+        QFETCH(bool, accepted);
+        QCOMPARE(media.isInRange(), accepted);
+        const auto decoded = decodeMediaReply(payloadOf(encodeMediaReply(media)));
+        QCOMPARE(bool(decoded), accepted);
+        if (accepted)
+            QCOMPARE(*decoded, std::optional(media));
+    }
+
+    // Text beyond what the index keeps is cut there, by user-perceived characters; tags beyond
+    // the index's count or that are no label make the reply malformed.
+    void contentWithinWhatTheIndexKeeps_data()
+    {
+        QTest::addColumn<ExtractedContent>("sent");
+        QTest::addColumn<std::optional<ExtractedContent>>("taken");
+        const std::size_t most = ExtractedContent::maxCharacters;
+        const std::string accented = "e\u0301"; // one character of three bytes
+        auto repeat = [](const std::string& piece, std::size_t count) {
+            std::string out;
+            for (std::size_t i = 0; i < count; ++i)
+                out += piece;
+            return out;
+        };
+        const std::vector<std::string> eight(ExtractedContent::maxTags, "dog");
+        std::vector<std::string> nine = eight;
+        nine.push_back("cat");
+        QTest::newRow("the most characters") << ExtractedContent {std::string(most, 'x'),
+            {}} << std::optional(ExtractedContent {std::string(most, 'x'), {}});
+        QTest::newRow("one more is cut") << ExtractedContent {std::string(most + 1, 'x'),
+            {}} << std::optional(ExtractedContent {std::string(most, 'x'), {}});
+        QTest::newRow("a megabyte is cut") << ExtractedContent {std::string(1u << 20, 'x'),
+            {}} << std::optional(ExtractedContent {std::string(most, 'x'), {}});
+        QTest::newRow("many bytes, few characters") << ExtractedContent {repeat(accented, most),
+            {}} << std::optional(ExtractedContent {repeat(accented, most), {}});
+        QTest::newRow("cut between characters") << ExtractedContent {repeat(accented, most + 7),
+            {"dog"}} << std::optional(ExtractedContent {repeat(accented, most), {"dog"}});
+        QTest::newRow("the most tags") << ExtractedContent {std::nullopt, eight}
+                                       << std::optional(ExtractedContent {std::nullopt, eight});
+        QTest::newRow("a tag too many")
+            << ExtractedContent {std::nullopt, nine} << std::optional<ExtractedContent>();
+        QTest::newRow("a tag with a comma")
+            << ExtractedContent {std::nullopt, {"dog,cat"}} << std::optional<ExtractedContent>();
+        QTest::newRow("a tag in capitals")
+            << ExtractedContent {std::nullopt, {"Dog"}} << std::optional<ExtractedContent>();
+        QTest::newRow("a label beyond ASCII")
+            << ExtractedContent {std::nullopt, {"pie\u0142_i_kot", "sunset_sunrise"}}
+            << std::optional(
+                   ExtractedContent {std::nullopt, {"pie\u0142_i_kot", "sunset_sunrise"}});
+        QTest::newRow("a tag too long") << ExtractedContent {std::nullopt,
+            {std::string(ExtractedContent::maxTagBytes + 1, 'a')}}
+                                        << std::optional<ExtractedContent>();
+    }
+    void contentWithinWhatTheIndexKeeps()
+    {
+        QFETCH(ExtractedContent, sent);
+        QFETCH(std::optional<ExtractedContent>, taken);
+        const auto decoded = decodeContentReply(payloadOf(encodeContentReply(sent)));
+        QCOMPARE(bool(decoded), bool(taken));
+        if (taken)
+            QVERIFY(*decoded == taken); // QCOMPARE would print 50,000 characters
     }
 
     // Frames arrive in pieces of any size; an announced length above the maximum breaks the stream.

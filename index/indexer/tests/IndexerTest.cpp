@@ -493,6 +493,58 @@ private slots:
         QCOMPARE(store->count(), 0);
     }
 
+    // A batch of live updates that met a failing index is applied once the index takes writes
+    // again, without another event for its paths or a scan.
+    void liveUpdatesAreRetried_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("disk full") << "full";
+        QTest::newRow("read-only") << "read-only";
+        QTest::newRow("locked by another process") << "locked";
+    }
+    void liveUpdatesAreRetried()
+    {
+        QFETCH(QString, failure);
+        const std::string root = base + "/root";
+        const std::string database = base + "/db/failing.sqlite";
+        makeFiles(root, 30, "a-file-with-a-long-name-that-fills-pages-");
+        makeFiles(root + "/new", 3);
+        store = std::make_shared<IndexStore>(
+            database, IndexStore::Options {std::chrono::milliseconds(200)});
+        DatabaseConnection holder(
+            database, DatabaseConnection::Mode::ReadWrite, std::chrono::milliseconds(200));
+        const auto setFailing = [&](bool failing) {
+            if (failure == "full") {
+                store->pool().write([&](DatabaseConnection& db) {
+                    db.fetchValue(failing ? "PRAGMA max_page_count = 1"
+                                          : "PRAGMA max_page_count = 1073741823");
+                });
+            } else if (failure == "read-only") {
+                // A read-only writer cannot begin a write transaction.
+                store->pool().readOnWriter([&](DatabaseConnection& db) {
+                    db.execute(failing ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
+                });
+            } else {
+                holder.execute(failing ? "BEGIN IMMEDIATE" : "ROLLBACK");
+            }
+        };
+        setFailing(true);
+        auto indexer = indexerFor({root});
+        std::vector<FileWatcher::Event> batch;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            batch.push_back({entry.path().string(), false, entry.is_directory()});
+        indexer->handle(batch).get();
+        const auto events = drain(*indexer);
+        QVERIFY2(std::any_of(events.begin(), events.end(),
+                     [](const QString& event) { return event.startsWith("failed: "); }),
+            qPrintable(events.join(" | ")));
+        QVERIFY(store->count() < 33);
+
+        setFailing(false);
+        // The files and the new folder's files.
+        QVERIFY(eventually(*indexer, [&] { return store->count() == 33; }));
+    }
+
     void folderMovedInIsScannedWithBaseZero()
     {
         const std::string root = base + "/root";

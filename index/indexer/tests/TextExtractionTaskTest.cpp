@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -309,6 +310,43 @@ private slots:
         task.join();
         QCOMPARE(written().front(), std::size_t(10));
         QCOMPARE(queue.waiting.size(), std::size_t(20));
+    }
+
+    // A file that hangs its helper holds back only itself: the other helpers read the files
+    // queued behind it, and their text is written while it still hangs.
+    void hungFileHoldsBackOnlyItself_data()
+    {
+        QTest::addColumn<int>("helpers");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("hung");
+        QTest::newRow("first of three, two helpers") << 2 << 3 << 0;
+        QTest::newRow("last of three, two helpers") << 2 << 3 << 2;
+        QTest::newRow("amid a batch and a part, four helpers") << 4 << 13 << 5;
+    }
+    void hungFileHoldsBackOnlyItself()
+    {
+        QFETCH(int, helpers);
+        QFETCH(int, files);
+        QFETCH(int, hung);
+        FakeQueue queue(files);
+        const std::string hungPath = queue.waiting[std::size_t(hung)].path;
+        queue.hanging = {hungPath};
+        auto environment = queue.environment();
+        environment.helpers = std::size_t(helpers);
+        environment.writeLimit = 100;
+        std::stop_source stop;
+        std::thread task([&] { TextExtractionTask::run(environment, stop.get_token()); });
+        const auto written = [&] {
+            std::lock_guard lock(queue.helperMutex);
+            return std::accumulate(
+                queue.transactions.begin(), queue.transactions.end(), std::size_t(0));
+        };
+        // Well before the fake's hanging file gives up (30 s).
+        QTRY_COMPARE_WITH_TIMEOUT(written(), std::size_t(files - 1), 20000);
+        stop.request_stop();
+        task.join();
+        QCOMPARE(queue.waiting.size(), std::size_t(1));
+        QCOMPARE(queue.waiting.front().path, hungPath);
     }
 
     // Throttled, the helpers take turns: one file at a time, each followed by its sleep.
