@@ -1,12 +1,12 @@
 #include "index/indexer/Indexer.h"
 
 #include "core/ContentType.h"
-#include "index/platform/BootClock.h"
-#include "index/store/IndexStore.h"
-#include "index/platform/MetadataReader.h"
 #include "index/indexer/Scanner.h"
 #include "index/indexer/SerialExecutor.h"
+#include "index/platform/BootClock.h"
+#include "index/platform/MetadataReader.h"
 #include "index/platform/WorkerThread.h"
+#include "index/store/IndexStore.h"
 
 #include <optional>
 #include <set>
@@ -145,7 +145,7 @@ std::future<void> Indexer::rebuild()
             store_->removeAll();
         } catch (const std::exception& error) {
             // The scan below repairs what is left: it deletes the rows of files that are gone.
-            publish(Event::storeFailed(error.what()));
+            publish(Event::storeFailed(error));
         }
         publish(Event::filesChanged());
         scanAllNow();
@@ -243,7 +243,7 @@ void Indexer::scanAllNow()
                 files = scan(root, total);
             } catch (const std::exception& error) {
                 // A root whose scan failed counts no files; the next scan tries it again.
-                publish(Event::storeFailed(error.what()));
+                publish(Event::storeFailed(error));
             } catch (const ScanCancelled&) {
             }
             total += files;
@@ -419,13 +419,13 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
     }
     // A stale row is corrected by the next event for the path or the next full scan; the first
     // failure of the batch is reported.
-    std::optional<std::string> failure;
+    std::optional<Event> failure;
     auto attempt = [&failure](auto&& write) {
         try {
             write();
         } catch (const std::exception& error) {
             if (!failure)
-                failure = error.what();
+                failure = Event::storeFailed(error);
         } catch (const ScanCancelled&) {
         }
     };
@@ -435,7 +435,7 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
     for (const auto& folder : newFolders)
         attempt([&] { scan(folder, 0); });
     if (failure)
-        publish(Event::storeFailed(std::move(*failure)));
+        publish(std::move(*failure));
     if (upserts.empty() && deletes.empty() && newFolders.empty())
         return;
     publish(Event::filesChanged());

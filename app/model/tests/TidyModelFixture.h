@@ -112,11 +112,13 @@ public:
             recorder->announcements.push_back(text);
         };
         environment.settings = settings;
-        environment.trash = [refused = refused](const std::string& path) {
-            if (refused->contains(path))
-                return std::optional<std::string>();
-            return TrashService::defaultTrash(path);
-        };
+        environment.trash = TrashService::defaultTrash();
+        environment.trash.reserve
+            = [refused = refused, reserve = environment.trash.reserve](const std::string& path) {
+                  if (refused->contains(path))
+                      return std::optional<FreedesktopTrash::Reservation>();
+                  return reserve(path);
+              };
         environment.lastUsed = [](const std::string&) { return std::optional<double>(); };
         environment.bundleIdentifier
             = [](const std::string&) { return std::optional<std::string>(); };
