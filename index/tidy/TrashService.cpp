@@ -154,10 +154,14 @@ struct TrashService::Run {
     // Logged rows whose outcome the next log step records: moved (true) or left (false).
     std::vector<std::pair<std::string, bool>> outcomes;
 
-    // Records the outcomes so far and logs the next places as pending, in one transaction.
-    void log(const std::vector<Item>& next)
+    // Records the outcomes so far and logs the next places as pending, or the batch's end, in
+    // one transaction.
+    void log(const std::vector<Item>& next, std::optional<double> endedAt = std::nullopt)
     {
         service.store_.pool().write([&](DatabaseConnection& db) {
+            if (endedAt)
+                db.execute(
+                    "UPDATE trashLog SET trashedAt = ? WHERE batch = ?", {*endedAt, batch.id});
             for (const auto& [trashedPath, moved] : outcomes) {
                 db.execute(moved ? "UPDATE trashLog SET pending = 0 WHERE batch = ? AND "
                                    "trashedPath = ?"
@@ -285,11 +289,7 @@ TrashService::MoveResult TrashService::moveChecked(
     // The batch's date is when it ended; its rows record it with the last outcomes.
     run.batch.date = currentTime();
     try {
-        store_.pool().write([&](DatabaseConnection& db) {
-            db.execute("UPDATE trashLog SET trashedAt = ? WHERE batch = ?",
-                {run.batch.date, run.batch.id});
-        });
-        run.log({});
+        run.log({}, run.batch.date);
     } catch (const std::exception&) {
         // Rows left pending are told by what lies in the Trash.
     }
