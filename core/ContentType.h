@@ -33,6 +33,11 @@ public:
     // are shown as one file. Nothing for any other extension. Case-insensitive.
     static std::optional<ContentType> packageType(std::string_view extension);
 
+    // The type of a self-extracting installer (".run"), a shell script with an archive
+    // appended, which shared-mime-info has no name for.
+    static constexpr std::string_view selfExtractingInstallerName = "application/x-makeself";
+    static constexpr std::string_view selfExtractingInstallerExtension = "run";
+
     const std::string& name() const { return name_; }
     const std::vector<std::string>& ancestors() const { return ancestors_; }
 

@@ -69,8 +69,9 @@ std::span<const FileCategory> FileCategory::browsableCases()
 
 const std::vector<ContentType>& FileCategory::installerPackageTypes()
 {
-    // Linux's own installers (Debian and RPM packages, Flatpak bundles and references, snaps)
-    // count with the two installer identifiers.
+    // Linux's own installers (Debian and RPM packages, Flatpak bundles and references, snaps,
+    // self-extracting .run files) and Windows installers (executables under both their names,
+    // and Installer packages) count with the two installer identifiers.
     static const std::vector<ContentType> types = typesWithIdentifiers({
         "com.apple.installer-package-archive",
         "com.apple.installer-meta-package",
@@ -79,6 +80,10 @@ const std::vector<ContentType>& FileCategory::installerPackageTypes()
         "application/vnd.flatpak",
         "application/vnd.flatpak.ref",
         "application/vnd.snap",
+        ContentType::selfExtractingInstallerName,
+        "application/x-ms-dos-executable",
+        "application/x-msdownload",
+        "application/x-msi",
     });
     return types;
 }

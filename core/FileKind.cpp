@@ -41,10 +41,11 @@ std::optional<std::set<std::string>> FileKind::extensions() const
     case Case::screenRecording:
         return std::nullopt;
     case Case::installer:
-        // Linux's installers (Debian and RPM packages, Flatpak bundles and references, snaps)
-        // join the disk images and installer packages.
-        return std::set<std::string> {
-            "dmg", "pkg", "mpkg", "deb", "rpm", "flatpak", "flatpakref", "snap"};
+        // Linux's installers (Debian and RPM packages, Flatpak bundles and references, snaps,
+        // self-extracting .run files) join the disk images and installer packages, and so do
+        // Windows installers, which a Linux desktop downloads only to run once.
+        return std::set<std::string> {"dmg", "pkg", "mpkg", "deb", "rpm", "flatpak", "flatpakref",
+            "snap", "run", "exe", "msi"};
     case Case::word:
         return std::set<std::string> {"doc", "docx", "pages", "odt", "rtf"};
     case Case::spreadsheet:

@@ -99,7 +99,7 @@ AppEnvironment AppEnvironment::standard(const QStringList& launchArguments)
     environment.beep = [] {};
     environment.announce = [](const std::string&) {};
     environment.settings = std::make_shared<AppSettings>(launchArguments, makeFileSettingsStore());
-    environment.trash = &TrashService::defaultTrash;
+    environment.trash = TrashService::defaultTrash();
     environment.lastUsed = &CleanupAnalyzer::Environment::defaultLastUsed;
     environment.bundleIdentifier = &CleanupAnalyzer::Environment::defaultBundleIdentifier;
     environment.makeIndexer

@@ -76,7 +76,7 @@ struct AppEnvironment {
     std::function<void(const std::string&)> announce;
     // The stored settings with the launch arguments over them.
     std::shared_ptr<AppSettings> settings;
-    // Moves one file to the Trash, giving its path there (the trash service's operation).
+    // Moves one file to the Trash, in the trash service's steps.
     TrashService::Trash trash;
     // When the file at a path was last opened; none when never.
     std::function<std::optional<double>(const std::string&)> lastUsed;

@@ -563,8 +563,9 @@ void AppModel::handleIndexerEvent(const Indexer::Event& event)
     case Kind::storeFailed:
         // What could not be written waits for the next event or scan; the user should still
         // learn that the index is not keeping up (a full disk, a read-only or locked file).
-        showToast(localizedWithTexts(
-                      "Could not update the index: %@", {QString::fromStdString(event.message)})
+        // The database's own words go to the log only.
+        qWarning("Could not update the index: %s", event.message.c_str());
+        showToast((localized("Could not update the index.") + " " + failureCauseText(event.cause))
                       .toStdString(),
             "exclamationmark.triangle");
         break;

@@ -55,6 +55,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -385,9 +386,15 @@ public:
     // else the suggested keep), group after group.
     std::vector<FileRecord> duplicatesToRemove(const std::vector<DuplicateGroup>& groups) const;
     // Moves the files to the Trash as one batch; beeps when any failed, forgets the moved ones
-    // and offers Undo in a toast.
-    void moveToTrash(std::vector<FileRecord> files);
-    // The same for paths, taking records from the lists or the index.
+    // and offers Undo in a toast. Each file moves only while it is still as listed (see
+    // TrashService::Removal); the toast says how many were skipped for having changed.
+    // `origin` names the screen that started the move, which shows its progress.
+    void moveToTrash(std::vector<FileRecord> files, std::string origin = {});
+    // The same for extra copies of the duplicate report's groups: a copy moves only while the
+    // copy kept in its group is still in place as the search saw it.
+    void moveExtraCopiesToTrash(std::vector<FileRecord> files, std::string origin = {});
+    // The same for paths, taking records from the lists or the index; the files the user
+    // picked go as they are now.
     void moveToTrashByPath(const std::set<std::string>& paths);
     Q_INVOKABLE void moveToTrashFromView(const QStringList& paths);
     // Puts a batch back (the newest logged one when none is given), marks the reports stale,
@@ -397,6 +404,14 @@ public:
     Q_INVOKABLE void undoToast();
     // Puts back the newest logged batch.
     Q_INVOKABLE void putBackLastTrashed() { undoTrash(std::nullopt); }
+
+    // How far the moves to the Trash started from one screen have come; none while none runs.
+    struct TrashProgress {
+        std::int64_t done = 0; // files handled: moved, failed or skipped
+        std::int64_t total = 0;
+        friend bool operator==(const TrashProgress&, const TrashProgress&) = default;
+    };
+    std::optional<TrashProgress> trashProgress(const std::string& origin) const;
 
 signals:
     void destinationChanged();
@@ -419,6 +434,8 @@ signals:
     void textProgressChanged();
     void toastChanged();
     void tidyChanged();
+    // A move to the Trash started, advanced or ended (sent at most every 100 ms per move).
+    void trashProgressChanged();
     void layoutChanged();
     void cardSizeChanged();
     void sortChanged();
@@ -622,6 +639,11 @@ private:
     // since it may have read them before they went.
     std::set<std::string> trashedDuringCleanup_;
     std::set<std::string> trashedDuringDuplicates_;
+    // The moves to the Trash on their way, by number: the screen that started each, and how
+    // far it has come.
+    std::map<std::uint64_t, std::pair<std::string, TrashProgress>> trashMoves_;
+    std::uint64_t nextTrashMove_ = 0;
+    void startTrashMove(std::vector<TrashService::Removal> removals, std::string origin);
 
     // Change scopes.
     int scopeDepth_ = 0;

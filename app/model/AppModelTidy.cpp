@@ -14,6 +14,9 @@
 #include "index/tidy/DuplicateFinder.h"
 #include "search/ByteSize.h"
 
+#include <chrono>
+#include <map>
+#include <memory>
 #include <unordered_set>
 
 namespace ambrel {
@@ -198,29 +201,125 @@ qint64 AppModel::reclaimableBytesForView() const
 
 // --- The Trash ---
 
-void AppModel::moveToTrash(std::vector<FileRecord> files)
+void AppModel::moveToTrash(std::vector<FileRecord> files, std::string origin)
 {
-    if (files.empty())
+    std::vector<TrashService::Removal> removals;
+    removals.reserve(files.size());
+    for (FileRecord& file : files)
+        removals.push_back({std::move(file), true, std::nullopt, std::nullopt});
+    startTrashMove(std::move(removals), std::move(origin));
+}
+
+void AppModel::moveExtraCopiesToTrash(std::vector<FileRecord> files, std::string origin)
+{
+    // Each copy with the group it is an extra copy of, as the screen shows the group now.
+    std::map<std::string, const DuplicateGroup*> groupOf;
+    if (tidy_.duplicates) {
+        for (const auto* list : {&tidy_.duplicates->identical, &tidy_.duplicates->lookAlikes}) {
+            for (const DuplicateGroup& group : *list) {
+                for (const FileRecord& file : group.files)
+                    groupOf.emplace(file.path, &group);
+            }
+        }
+    }
+    std::vector<TrashService::Removal> removals;
+    removals.reserve(files.size());
+    for (FileRecord& file : files) {
+        TrashService::Removal removal {std::move(file), true, std::nullopt, std::nullopt};
+        const auto found = groupOf.find(removal.file.path);
+        if (found != groupOf.end()) {
+            const DuplicateGroup& group = *found->second;
+            if (group.kind == DuplicateGroup::Kind::identical)
+                removal.digest = group.id;
+            const std::string kept = tidy_.keptPath(group);
+            for (const FileRecord& member : group.files) {
+                if (member.path == kept && member.path != removal.file.path)
+                    removal.keep = member;
+            }
+        }
+        // A copy of no group, or the kept copy itself, has nothing that vouches for it: a keep
+        // that cannot exist makes it stay.
+        if (!removal.keep)
+            removal.keep = FileRecord {};
+        removals.push_back(std::move(removal));
+    }
+    startTrashMove(std::move(removals), std::move(origin));
+}
+
+std::optional<AppModel::TrashProgress> AppModel::trashProgress(const std::string& origin) const
+{
+    std::optional<TrashProgress> sum;
+    for (const auto& [number, move] : trashMoves_) {
+        if (move.first != origin)
+            continue;
+        if (!sum)
+            sum = TrashProgress {};
+        sum->done += move.second.done;
+        sum->total += move.second.total;
+    }
+    return sum;
+}
+
+void AppModel::startTrashMove(std::vector<TrashService::Removal> removals, std::string origin)
+{
+    if (removals.empty())
         return;
+    const std::uint64_t number = nextTrashMove_++;
+    trashMoves_[number]
+        = {std::move(origin), TrashProgress {0, static_cast<std::int64_t>(removals.size())}};
+    emit trashProgressChanged();
     {
         ChangeScope scope(*this);
         TidyState tidy = tidy_;
         ++tidy.trashMovesRunning;
         setTidy(std::move(tidy));
     }
+    // The service reports every file on its own thread; the window hears of it at most every
+    // 100 ms, so a long batch costs the interface thread nothing.
+    struct Pace {
+        std::chrono::steady_clock::time_point last {};
+    };
+    TrashService::Progress progress = [handoff = handoff_, number, pace = std::make_shared<Pace>(),
+                                          this](std::int64_t done, std::int64_t total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (done != total && now - pace->last < std::chrono::milliseconds(100))
+            return;
+        pace->last = now;
+        handoff->post([this, number, done, total] {
+            const auto move = trashMoves_.find(number);
+            if (move == trashMoves_.end())
+                return;
+            move->second.second = {done, total};
+            emit trashProgressChanged();
+        });
+    };
     runInBackground(
-        [store = store_, trash = environment_.trash, files = std::move(files)] {
-            return TrashService(*store, trash).moveToTrash(files);
+        [store = store_, trash = environment_.trash, removals = std::move(removals), progress] {
+            return TrashService(*store, trash).moveChecked(removals, progress);
         },
-        [this](TrashService::MoveResult result) {
+        [this, number](TrashService::MoveResult result) {
+            trashMoves_.erase(number);
+            emit trashProgressChanged();
             TidyState tidy = tidy_;
             --tidy.trashMovesRunning;
             setTidy(std::move(tidy));
             if (!result.failed.empty())
                 environment_.beep();
+            const auto changed = static_cast<std::int64_t>(result.changed.size());
+            if (changed > 0) {
+                // The reports still show what changed; they are worked out again.
+                markTidyStale();
+                refreshTidyForDestination(true);
+            }
             if (!result.batch) {
-                showToast(localized("Could not move to the Trash").toStdString(),
-                    "exclamationmark.triangle");
+                QString message = result.failed.empty()
+                    ? localized("Nothing was moved to the Trash.")
+                    : localized("Could not move to the Trash");
+                if (result.logFailure)
+                    message += ". " + failureCauseText(*result.logFailure);
+                if (changed > 0)
+                    message += " " + skippedAsChangedText(changed);
+                showToast(message.toStdString(), "exclamationmark.triangle");
                 return;
             }
             const std::set<std::string> moved = originalPaths(*result.batch);
@@ -230,9 +329,11 @@ void AppModel::moveToTrash(std::vector<FileRecord> files)
             if (tidy_.duplicateProgress)
                 trashedDuringDuplicates_.insert(moved.begin(), moved.end());
             forgetPaths(moved);
-            const QString message = localizedWithTexts("Moved %@ (%@) to the Trash",
+            QString message = localizedWithTexts("Moved %@ (%@) to the Trash",
                 {fileCountText(static_cast<std::int64_t>(result.batch->items.size())),
                     QString::fromStdString(ByteSize::format(result.batch->totalBytes()))});
+            if (changed > 0)
+                message += ". " + skippedAsChangedText(changed);
             showToast(message.toStdString(), "trash", std::move(result.batch));
         });
 }
@@ -253,8 +354,15 @@ void AppModel::moveToTrashByPath(const std::set<std::string>& paths)
         if (!found.contains(path))
             missing.push_back(path);
     }
+    const auto pickedAsTheyAre = [](std::vector<FileRecord> records) {
+        std::vector<TrashService::Removal> removals;
+        removals.reserve(records.size());
+        for (FileRecord& record : records)
+            removals.push_back({std::move(record), false, std::nullopt, std::nullopt});
+        return removals;
+    };
     if (missing.empty()) {
-        moveToTrash(std::move(held));
+        startTrashMove(pickedAsTheyAre(std::move(held)), {});
         return;
     }
     runInBackground(
@@ -270,10 +378,10 @@ void AppModel::moveToTrashByPath(const std::set<std::string>& paths)
             }
             return records;
         },
-        [this, held](std::vector<FileRecord> records) {
+        [this, held, pickedAsTheyAre](std::vector<FileRecord> records) {
             std::vector<FileRecord> all = held;
             all.insert(all.end(), records.begin(), records.end());
-            moveToTrash(std::move(all));
+            startTrashMove(pickedAsTheyAre(std::move(all)), {});
         });
 }
 
@@ -301,8 +409,15 @@ void AppModel::undoTrash(std::optional<TrashService::Batch> batch)
     runInBackground(
         [store = store_, trash = environment_.trash, batch]() -> std::optional<PutBack> {
             const TrashService service(*store, trash);
-            const std::optional<TrashService::Batch> target = batch ? batch : service.lastBatch();
-            if (!target)
+            std::optional<TrashService::Batch> target = batch ? batch : service.lastBatch();
+            // A batch cut short before any of its files moved holds nothing to put back: it is
+            // forgotten, and the one before it is the last.
+            for (int skipped = 0; !batch && target && target->items.empty() && skipped < 100;
+                 ++skipped) {
+                service.putBack(*target);
+                target = service.lastBatch();
+            }
+            if (!target || target->items.empty())
                 return std::nullopt;
             const std::vector<std::string> failed = service.putBack(*target);
             PutBack outcome {originalPaths(*target),

@@ -38,6 +38,7 @@ signals:
 
 protected:
     std::vector<FileRecord> offeredFiles() const override { return {}; }
+    std::string moveOrigin() const override { return "cleanup"; }
     void update() override;
 
 private:

@@ -71,6 +71,7 @@ signals:
 
 protected:
     std::vector<FileRecord> offeredFiles() const override;
+    std::string moveOrigin() const override { return "cleanupCard:" + kind().toStdString(); }
     void update() override;
 
 private:

@@ -238,6 +238,30 @@ QString fileCountText(std::int64_t count)
     return pluralText(count, "1 file", "%lld files");
 }
 
+QString failureCauseText(FailureCause cause)
+{
+    switch (cause) {
+    case FailureCause::busy:
+        return localized("The index is busy; try again in a moment.");
+    case FailureCause::full:
+        return localized("The disk is full.");
+    case FailureCause::readOnly:
+        return localized("The index cannot be written to.");
+    case FailureCause::damaged:
+        return localized("The index is damaged.");
+    case FailureCause::other:
+        break;
+    }
+    return localized("The index could not be read or written.");
+}
+
+QString skippedAsChangedText(std::int64_t count)
+{
+    return count == 1
+        ? localized("1 file changed since the search and was skipped.")
+        : localizedWithText("%@ changed since the search and were skipped.", fileCountText(count));
+}
+
 QString sourceCountText(std::int64_t count)
 {
     return pluralText(count, "1 source", "%lld sources");

@@ -14,6 +14,7 @@
 #include "core/FileCategory.h"
 #include "core/FileKind.h"
 #include "core/FileSort.h"
+#include "index/sql/DatabaseError.h"
 #include "index/tidy/CleanupCard.h"
 #include "index/tidy/CleanupItem.h"
 #include "search/Calendar.h"
@@ -113,5 +114,13 @@ QString groupCountText(std::int64_t count);
 QString extraCopiesText(std::int64_t count);
 // Always the plural form: it counts the copies of a group, which are never fewer than two.
 QString copiesText(std::int64_t count);
+
+// What went wrong with the index, in words a person reads: "The index is busy; try again in a
+// moment." Never the database's own message.
+QString failureCauseText(FailureCause cause);
+// The sentence a move to the Trash adds for the files it left in place because they (or the
+// copy kept in their place) changed since they were listed: "2 files changed since the search
+// and were skipped."
+QString skippedAsChangedText(std::int64_t count);
 
 } // namespace ambrel

@@ -62,6 +62,12 @@ signals:
 
 protected:
     std::vector<FileRecord> offeredFiles() const override;
+    // Extra copies go only while their group's kept copy is still in place.
+    void handOver(std::vector<FileRecord> files) override
+    {
+        model()->moveExtraCopiesToTrash(std::move(files), moveOrigin());
+    }
+    std::string moveOrigin() const override { return "duplicates"; }
     void update() override;
 
 private:

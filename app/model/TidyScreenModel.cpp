@@ -1,5 +1,6 @@
 #include "app/model/TidyScreenModel.h"
 
+#include "app/model/DisplayText.h"
 #include "app/model/FileDisplay.h"
 
 namespace ambrel {
@@ -19,9 +20,12 @@ void TidyScreenModel::setModel(AppModel* model)
     if (model_) {
         for (auto signal : {&AppModel::tidyChanged, &AppModel::indexStateChanged})
             connect(model_, signal, this, &TidyScreenModel::changed);
+        connect(
+            model_, &AppModel::trashProgressChanged, this, &TidyScreenModel::moveProgressChanged);
     }
     changed();
     emit modelChanged();
+    emit moveProgressChanged();
 }
 
 void TidyScreenModel::changed()
@@ -68,7 +72,34 @@ void TidyScreenModel::confirm()
     asked_.reset();
     emit confirmationChanged();
     if (model_ && !files.empty())
-        model_->moveToTrash(std::move(files));
+        handOver(std::move(files));
+}
+
+void TidyScreenModel::handOver(std::vector<FileRecord> files)
+{
+    model_->moveToTrash(std::move(files), moveOrigin());
+}
+
+bool TidyScreenModel::showsMoveProgress() const
+{
+    return model_ && model_->trashProgress(moveOrigin()).has_value();
+}
+
+qreal TidyScreenModel::moveFraction() const
+{
+    const auto progress = model_ ? model_->trashProgress(moveOrigin()) : std::nullopt;
+    if (!progress || progress->total <= 0)
+        return 0;
+    return qreal(progress->done) / qreal(progress->total);
+}
+
+QString TidyScreenModel::moveProgressText() const
+{
+    const auto progress = model_ ? model_->trashProgress(moveOrigin()) : std::nullopt;
+    if (!progress)
+        return {};
+    return localizedWithTexts("Moving %@ of %@ to the Trash…",
+        {countNumberText(progress->done), fileCountText(progress->total)});
 }
 
 void TidyScreenModel::cancel()

@@ -34,6 +34,11 @@ class TidyScreenModel : public QObject {
     Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY confirmationChanged)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY confirmationChanged)
     Q_PROPERTY(QString cancelTitle READ cancelTitle NOTIFY confirmationChanged)
+    // A move this screen started is on its way: how far it has come ("Moving 120 of 499 files
+    // to the Trash…"). It stays shown when the user leaves and comes back.
+    Q_PROPERTY(bool showsMoveProgress READ showsMoveProgress NOTIFY moveProgressChanged)
+    Q_PROPERTY(qreal moveFraction READ moveFraction NOTIFY moveProgressChanged)
+    Q_PROPERTY(QString moveProgressText READ moveProgressText NOTIFY moveProgressChanged)
 
 public:
     explicit TidyScreenModel(QObject* parent = nullptr);
@@ -48,6 +53,9 @@ public:
     QString confirmationMessage() const { return confirmationText().message; }
     QString confirmTitle() const { return confirmationText().confirmTitle; }
     QString cancelTitle() const { return confirmationText().cancelTitle; }
+    bool showsMoveProgress() const;
+    qreal moveFraction() const;
+    QString moveProgressText() const;
 
     // The files the confirmation would move now.
     std::vector<FileRecord> confirmationFiles() const;
@@ -65,6 +73,7 @@ signals:
     void modelChanged();
     void contentChanged();
     void confirmationChanged();
+    void moveProgressChanged();
 
 protected:
     // Opens the confirmation with this list, unless a move is on its way.
@@ -73,6 +82,10 @@ protected:
     virtual std::vector<FileRecord> offeredFiles() const = 0;
     // Follows the model's tidy state; the subclass sends its own signals.
     virtual void update() = 0;
+    // Hands the confirmed files to the model (as files of a clean-up list by default).
+    virtual void handOver(std::vector<FileRecord> files);
+    // The name under which the model keeps the progress of this screen's moves.
+    virtual std::string moveOrigin() const = 0;
 
     // A record as the screens' QML reads it: the roles of FileListModel by the same names.
     static QVariantMap fileForView(const FileRecord& file);

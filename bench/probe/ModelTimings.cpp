@@ -176,7 +176,10 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
     environment.announce = [](const std::string&) {};
     environment.settings
         = std::make_shared<AppSettings>(QStringList {}, std::make_unique<MemorySettingsStore>());
-    environment.trash = [](const std::string&) { return std::optional<std::string>(); };
+    environment.trash
+        = {[](const std::string&) { return std::optional<FreedesktopTrash::Reservation>(); },
+            [](const FreedesktopTrash::Reservation&) { return false; },
+            [](const FreedesktopTrash::Reservation&) {}};
     environment.lastUsed = [](const std::string&) { return std::optional<double>(); };
     environment.bundleIdentifier = [](const std::string&) { return std::optional<std::string>(); };
     environment.makeIndexer = [](std::shared_ptr<IndexStore>, const IndexConfiguration& c) {

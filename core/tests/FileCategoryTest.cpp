@@ -74,6 +74,14 @@ private slots:
         row("flatpakref is text yet an installer", "application/vnd.flatpak.ref<text/plain",
             FileCategory::archives);
         row("snap", "application/vnd.snap<application/vnd.squashfs", FileCategory::archives);
+        row("self-extracting installer", "application/x-makeself", FileCategory::archives);
+        row("windows executable", "application/x-ms-dos-executable", FileCategory::archives);
+        row("windows executable, newer name", "application/x-msdownload<application/x-executable",
+            FileCategory::archives);
+        row("windows installer package", "application/x-msi<application/x-ole-storage",
+            FileCategory::archives);
+        row("appimage stays an application", "application/vnd.appimage<application/x-executable",
+            FileCategory::apps);
         // Zip-based documents are documents, not archives.
         row("docx",
             "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
@@ -255,8 +263,9 @@ private slots:
         QTest::newRow("blob.bin") << QStringLiteral("blob.bin")
                                   << FileCategory(FileCategory::other);
         QTest::newRow("lib.jar") << QStringLiteral("lib.jar") << FileCategory(FileCategory::other);
+        // Downloaded to be run once: an installer, like a .deb.
         QTest::newRow("setup.exe")
-            << QStringLiteral("setup.exe") << FileCategory(FileCategory::other);
+            << QStringLiteral("setup.exe") << FileCategory(FileCategory::archives);
     }
 
     void classifyDetectedTypes()
@@ -324,7 +333,7 @@ private slots:
 
     void typeLists()
     {
-        QCOMPARE(FileCategory::installerPackageTypes().size(), size_t(7));
+        QCOMPARE(FileCategory::installerPackageTypes().size(), size_t(11));
         QCOMPARE(FileCategory::installerPackageTypes()[0].name(),
             std::string("com.apple.installer-package-archive"));
         QCOMPARE(FileCategory::installerPackageTypes()[1].name(),

@@ -16,8 +16,8 @@ private slots:
     void extensionSets()
     {
         QCOMPARE(FileKind::installer().extensions(),
-            std::optional(
-                Extensions {"dmg", "pkg", "mpkg", "deb", "rpm", "flatpak", "flatpakref", "snap"}));
+            std::optional(Extensions {"dmg", "pkg", "mpkg", "deb", "rpm", "flatpak", "flatpakref",
+                "snap", "run", "exe", "msi"}));
         QCOMPARE(FileKind::word().extensions(),
             std::optional(Extensions {"doc", "docx", "pages", "odt", "rtf"}));
         QCOMPARE(FileKind::spreadsheet().extensions(),

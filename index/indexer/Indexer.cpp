@@ -148,7 +148,7 @@ std::future<void> Indexer::rebuild()
             store_->removeAll();
         } catch (const std::exception& error) {
             // The scan below repairs what is left: it deletes the rows of files that are gone.
-            publish(Event::storeFailed(error.what()));
+            publish(Event::storeFailed(error));
         }
         publish(Event::filesChanged());
         scanAllNow();
@@ -249,7 +249,7 @@ void Indexer::scanAllNow()
                 files = scan(root, total);
             } catch (const std::exception& error) {
                 // A root whose scan failed counts no files; the next scan tries it again.
-                publish(Event::storeFailed(error.what()));
+                publish(Event::storeFailed(error));
             } catch (const ScanCancelled&) {
             }
             total += files;
@@ -425,13 +425,13 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
     }
     // A stale row is corrected by the next event for the path or the next full scan; the first
     // failure of the batch is reported.
-    std::optional<std::string> failure;
+    std::optional<Event> failure;
     auto attempt = [&failure](auto&& write) {
         try {
             write();
         } catch (const std::exception& error) {
             if (!failure)
-                failure = error.what();
+                failure = Event::storeFailed(error);
         } catch (const ScanCancelled&) {
         }
     };
@@ -441,7 +441,7 @@ void Indexer::handleNow(const std::vector<FileWatcher::Event>& batch)
     for (const auto& folder : newFolders)
         attempt([&] { scan(folder, 0); });
     if (failure) {
-        publish(Event::storeFailed(std::move(*failure)));
+        publish(std::move(*failure));
         std::vector<FileWatcher::Event> again;
         for (const auto& [path, isNewFolder] : paths)
             again.push_back({path, false, isNewFolder});
@@ -543,9 +543,9 @@ void Indexer::retryNow(std::uint64_t generation)
 
 StoreFailureSink Indexer::storeFailureSink(FollowOn& state)
 {
-    return [this, &state](const std::string& message) {
+    return [this, &state](const std::exception& error) {
         state.storeFailed = true;
-        publish(Event::storeFailed(message));
+        publish(Event::storeFailed(error));
     };
 }
 

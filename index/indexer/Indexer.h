@@ -17,6 +17,7 @@
 #include "index/indexer/StoreAttempt.h"
 #include "index/platform/BackgroundWorkPolicy.h"
 #include "index/platform/FileWatcher.h"
+#include "index/sql/DatabaseError.h"
 
 #include <atomic>
 #include <chrono>
@@ -55,6 +56,9 @@ public:
         std::int64_t remaining = 0;
         bool paused = false;
         std::string message {};
+        // storeFailed: what the user is told, in place of `message` (the database's words,
+        // for the log).
+        FailureCause cause = FailureCause::other;
 
         static Event scanStarted() { return {Kind::scanStarted}; }
         static Event scanProgress(std::int64_t filesSeen)
@@ -70,9 +74,9 @@ public:
         {
             return {Kind::textProgress, 0, 0, 0, remaining, paused};
         }
-        static Event storeFailed(std::string message)
+        static Event storeFailed(const std::exception& error)
         {
-            return {Kind::storeFailed, 0, 0, 0, 0, false, std::move(message)};
+            return {Kind::storeFailed, 0, 0, 0, 0, false, error.what(), failureCause(error)};
         }
         // Same case and equal payload.
         bool operator==(const Event&) const = default;

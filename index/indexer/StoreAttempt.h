@@ -5,20 +5,19 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <string>
 #include <type_traits>
 
 namespace ambrel {
 
-// Told the store's message when a store call of background work failed; may be empty.
-using StoreFailureSink = std::function<void(const std::string& message)>;
+// Told what a store call of background work threw; may be empty.
+using StoreFailureSink = std::function<void(const std::exception& error)>;
 
 // The call's value, or nothing when it threw; for a call without a value, whether it succeeded.
 template<typename Call> auto attemptStoreCall(Call&& call, const StoreFailureSink& failed = {})
 {
     const auto report = [&](const std::exception& error) {
         if (failed)
-            failed(error.what());
+            failed(error);
     };
     if constexpr (std::is_void_v<decltype(call())>) {
         try {

@@ -197,10 +197,33 @@ bool FreedesktopTrash::ensureFolders() const
         && makeFolders(dir_ + "/info", 0700);
 }
 
-std::optional<std::string> FreedesktopTrash::moveToTrash(
+std::optional<std::string> FreedesktopTrash::moveToTrash(const std::string& path, int* error) const
+{
+    // Another program may put an item at the reserved name without a record of its own; the
+    // next name is tried then.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto reservation = reserve(path, error);
+        if (!reservation)
+            return std::nullopt;
+        int code = 0;
+        if (move(*reservation, &code))
+            return reservation->trashedPath;
+        release(*reservation);
+        if (code != EEXIST && code != ENOTEMPTY) {
+            if (error)
+                *error = code;
+            return std::nullopt;
+        }
+    }
+    if (error)
+        *error = EEXIST;
+    return std::nullopt;
+}
+
+std::optional<FreedesktopTrash::Reservation> FreedesktopTrash::reserve(
     const std::string& givenPath, int* error) const
 {
-    const auto fail = [&](int code) -> std::optional<std::string> {
+    const auto fail = [&](int code) -> std::optional<Reservation> {
         if (error)
             *error = code;
         return std::nullopt;
@@ -231,10 +254,43 @@ std::optional<std::string> FreedesktopTrash::moveToTrash(
     return trash.place(path, path.substr(top == "/" ? 1 : top.size() + 1), error);
 }
 
-std::optional<std::string> FreedesktopTrash::place(
+bool FreedesktopTrash::move(const Reservation& reservation, int* error)
+{
+    if (renameNoReplace(reservation.path, reservation.trashedPath) == 0)
+        return true;
+    if (error)
+        *error = errno;
+    return false;
+}
+
+void FreedesktopTrash::release(const Reservation& reservation)
+{
+    ::unlink(reservation.infoPath.c_str());
+}
+
+void FreedesktopTrash::releaseUnused(
+    const std::string& trashedPath, const std::string& originalPath)
+{
+    const std::string filesDir = parentOf(trashedPath);
+    if (nameOf(filesDir) != "files")
+        return;
+    struct stat status { };
+    if (::lstat(trashedPath.c_str(), &status) == 0 || errno != ENOENT)
+        return;
+    const std::string trashDir = parentOf(filesDir);
+    const std::string infoPath = trashDir + "/info/" + nameOf(trashedPath) + ".trashinfo";
+    std::string topDir = parentOf(trashDir);
+    if (nameOf(topDir) == ".Trash")
+        topDir = parentOf(topDir);
+    const auto info = readSmallFile(infoPath, 64 * 1024);
+    if (info && originalPathFromInfo(*info, topDir) == originalPath)
+        ::unlink(infoPath.c_str());
+}
+
+std::optional<FreedesktopTrash::Reservation> FreedesktopTrash::place(
     const std::string& path, const std::string& recordedPath, int* error) const
 {
-    const auto fail = [&](int code) -> std::optional<std::string> {
+    const auto fail = [&](int code) -> std::optional<Reservation> {
         if (error)
             *error = code;
         return std::nullopt;
@@ -267,12 +323,13 @@ std::optional<std::string> FreedesktopTrash::place(
             return fail(code);
         }
         const std::string target = dir_ + "/files/" + candidate;
-        if (renameNoReplace(path, target) == 0)
-            return target;
-        const int code = errno;
-        ::unlink(infoPath.c_str());
-        if (code != EEXIST && code != ENOTEMPTY)
-            return fail(code);
+        // An item left without its record (by another program) keeps its name.
+        struct stat status { };
+        if (::lstat(target.c_str(), &status) == 0 || errno != ENOENT) {
+            ::unlink(infoPath.c_str());
+            continue;
+        }
+        return Reservation {path, target, infoPath};
     }
     return fail(EEXIST);
 }

@@ -27,6 +27,25 @@ public:
     // none with `error` set to the errno value, and the item stays where it was.
     std::optional<std::string> moveToTrash(const std::string& path, int* error = nullptr) const;
 
+    // The same move in two steps, so that a caller can note where an item goes before it goes:
+    // reserve() writes the item's .trashinfo record (which holds its name in the Trash against
+    // other programs) and says where the item will lie; move() moves it there; release() takes
+    // back the record of an item that did not move. A reserved place is taken by nothing else,
+    // so after a crash between the two steps the item is in the Trash exactly when something
+    // lies at `trashedPath`.
+    struct Reservation {
+        std::string path; // the item, where it is now
+        std::string trashedPath; // where it goes, inside files/
+        std::string infoPath; // its record, inside info/
+        friend bool operator==(const Reservation&, const Reservation&) = default;
+    };
+    std::optional<Reservation> reserve(const std::string& path, int* error = nullptr) const;
+    static bool move(const Reservation& reservation, int* error = nullptr);
+    static void release(const Reservation& reservation);
+    // Takes back the record of an item reserved and never moved: only while nothing lies at
+    // `trashedPath` and the record names `originalPath`.
+    static void releaseUnused(const std::string& trashedPath, const std::string& originalPath);
+
     enum class PutBack {
         restored,
         occupied, // something exists at the original path; the item stays in the Trash
@@ -46,8 +65,8 @@ public:
 
 private:
     bool ensureFolders() const;
-    // Moves the item into this Trash, whose folders exist, recording `recordedPath`.
-    std::optional<std::string> place(
+    // Reserves the item's place in this Trash, whose folders exist, recording `recordedPath`.
+    std::optional<Reservation> place(
         const std::string& path, const std::string& recordedPath, int* error) const;
 
     std::string dir_;

@@ -162,6 +162,12 @@ void MetadataReader::addContentType(
                 mime = candidate;
         }
     }
+    if (mime.isDefault()
+        && extensionOf(fileName) == ContentType::selfExtractingInstallerExtension) {
+        // Read by its contents it would be a shell script or a program.
+        values.contentType = ContentType(std::string(ContentType::selfExtractingInstallerName));
+        return;
+    }
     if (mime.isDefault()) {
         const QuietFile file(directoryFd, name);
         if (const auto head = file.readPrefix(sniffLength))

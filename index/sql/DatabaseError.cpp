@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 namespace ambrel {
 
 DatabaseError::DatabaseError(Kind kind, int code, const std::string& message)
@@ -31,6 +35,45 @@ DatabaseError DatabaseError::fromSQLite(int code, sqlite3* db, const std::string
     if (!context.empty())
         message += " (" + context + ")";
     return DatabaseError(kindOf(code), code, message);
+}
+
+FailureCause failureCause(const std::exception& error)
+{
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
+        switch (database->kind()) {
+        case DatabaseError::Kind::Busy:
+            return FailureCause::busy;
+        case DatabaseError::Kind::Corrupt:
+            return FailureCause::damaged;
+        case DatabaseError::Kind::Other:
+            break;
+        }
+        switch (database->code() & 0xff) {
+        case SQLITE_FULL:
+            return FailureCause::full;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_AUTH:
+            return FailureCause::readOnly;
+        default:
+            return FailureCause::other;
+        }
+    }
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        switch (system->code().value()) {
+        case ENOSPC:
+        case EDQUOT:
+            return FailureCause::full;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return FailureCause::readOnly;
+        default:
+            break;
+        }
+    }
+    return FailureCause::other;
 }
 
 } // namespace ambrel

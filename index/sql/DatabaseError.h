@@ -32,4 +32,16 @@ private:
     int code_;
 };
 
+// What a person can be told of a failed store operation, in place of the database's own words.
+enum class FailureCause {
+    busy, // another program or task holds the index; trying again later helps
+    full, // no room left on the disk
+    readOnly, // the index or its folder cannot be written
+    damaged, // the index file is damaged
+    other,
+};
+
+// The cause of a DatabaseError, or of a file-system error met on the way to the store.
+FailureCause failureCause(const std::exception& error);
+
 } // namespace ambrel

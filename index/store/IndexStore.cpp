@@ -105,6 +105,7 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v9-category-totals", &IndexStore::migrateV9CategoryTotals);
     migrator.registerMigration(
         "v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates);
+    migrator.registerMigration("v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending);
     if (options.readOnly) {
         if (!migrator.isApplied(*pool)) {
             throw DatabaseError(DatabaseError::Kind::Other, 0,
@@ -259,6 +260,14 @@ void IndexStore::migrateV10DuplicateCandidates(DatabaseConnection& db)
     // (every digest stored and still trusted) spent most of its time there.
     db.executeScript("CREATE INDEX file_duplicate_candidates ON file (size) WHERE "
         + WorkQueueSQL::duplicateCandidateCondition() + ";");
+}
+
+void IndexStore::migrateV11TrashLogPending(DatabaseConnection& db)
+{
+    // A batch is logged before its files move, each row marked pending until its file has
+    // moved, so a batch cut short by a crash is found with exactly what went. Rows logged
+    // before are of files that moved.
+    db.executeScript("ALTER TABLE trashLog ADD COLUMN pending BOOLEAN NOT NULL DEFAULT 0;");
 }
 
 } // namespace ambrel

@@ -47,7 +47,13 @@
 //
 // Table `trashLog` [v4-tidy], the tidy engine's record of trashed files: id INTEGER PRIMARY
 // KEY AUTOINCREMENT, batch TEXT NOT NULL (indexed), originalPath TEXT NOT NULL, trashedPath
-// TEXT NOT NULL, size INTEGER NOT NULL, trashedAt DOUBLE NOT NULL.
+// TEXT NOT NULL, size INTEGER NOT NULL, trashedAt DOUBLE NOT NULL; pending BOOLEAN NOT NULL
+// DEFAULT 0 [v11-trash-log-pending]. A batch's rows are written before its files move, with
+// the place each file will take in the Trash and pending = 1, and set to 0 as the files move;
+// rows of files that did not move are deleted when the batch ends. A row still pending after
+// a crash is of a file that moved exactly when something lies at its trashedPath (the place
+// was reserved by its .trashinfo record). trashedAt is when the batch began, and when it
+// ended once it has.
 //
 // Table `fileTally` [v8-tallies]: running totals of `file` (files and bytes per category, of
 // screenshots, large files and downloads, and the length of the text queue), kept by the
@@ -65,7 +71,7 @@
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
 // them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
-// "v9-category-totals", "v10-duplicate-candidates".
+// "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -157,6 +163,7 @@ public:
     static void migrateV8Tallies(DatabaseConnection& db);
     static void migrateV9CategoryTotals(DatabaseConnection& db);
     static void migrateV10DuplicateCandidates(DatabaseConnection& db);
+    static void migrateV11TrashLogPending(DatabaseConnection& db);
 
     // --- Writes ---
 

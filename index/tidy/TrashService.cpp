@@ -2,19 +2,109 @@
 
 #include "core/Hasher.h"
 #include "index/platform/FreedesktopTrash.h"
-#include "index/store/IndexStore.h"
 #include "index/platform/MetadataReader.h"
+#include "index/store/IndexStore.h"
+
+#include "core/ContentType.h"
 
 #include <QUuid>
+
 #include <chrono>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unordered_map>
 
 namespace ambrel {
 namespace {
+
+// Files logged per transaction: a crash loses no record, and a long batch costs the shared
+// writer one short transaction per this many files.
+constexpr std::size_t filesPerLogStep = 8;
 
 double currentTime()
 {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double seconds(const struct timespec& time)
+{
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+bool sameTime(double a, double b)
+{
+    return std::abs(a - b) <= 1e-6;
+}
+
+// The batches moving in this process: not offered for putting back until they end.
+std::mutex runningMutex;
+std::set<std::string> runningBatches;
+
+bool isRunning(const std::string& batch)
+{
+    const std::lock_guard lock(runningMutex);
+    return runningBatches.contains(batch);
+}
+
+// What the index keeps of a file's content.
+struct StoredDigest {
+    std::optional<std::string> digest;
+    std::optional<double> statusChangedAt; // when the digest was computed
+};
+
+std::unordered_map<std::string, StoredDigest> storedDigests(
+    IndexStore& store, const std::vector<TrashService::Removal>& removals)
+{
+    std::set<std::string> paths;
+    for (const TrashService::Removal& removal : removals) {
+        if (removal.verify)
+            paths.insert(removal.file.path);
+        if (removal.keep)
+            paths.insert(removal.keep->path);
+    }
+    if (paths.empty())
+        return {};
+    return store.pool().read([&](DatabaseConnection& db) {
+        std::unordered_map<std::string, StoredDigest> stored;
+        for (const std::string& path : paths) {
+            if (const auto row = db.fetchOne(
+                    "SELECT contentHash, contentHashStatusChangedAt FROM file WHERE path = ?",
+                    {path}))
+                stored[path] = {row->optionalText("contentHash"),
+                    row->optionalReal("contentHashStatusChangedAt")};
+        }
+        return stored;
+    });
+}
+
+// Whether the file at the record's path is still the one the record (and the index's digest)
+// describes: a package folder with its modification time, else a regular file with its size
+// and modification time, and the status-change time kept with its digest.
+bool stillAsRecorded(const FileRecord& record,
+    const std::unordered_map<std::string, StoredDigest>& stored,
+    const std::optional<std::string>& digest)
+{
+    struct stat status { };
+    if (::lstat(record.path.c_str(), &status) != 0)
+        return false;
+    if (S_ISDIR(status.st_mode)) {
+        if (!ContentType::packageType(record.fileExtension))
+            return false;
+    } else if (!S_ISREG(status.st_mode) || std::int64_t(status.st_size) != record.size) {
+        return false;
+    }
+    if (!sameTime(seconds(status.st_mtim), record.modifiedAt))
+        return false;
+    const auto found = stored.find(record.path);
+    if (digest && (found == stored.end() || found->second.digest != digest))
+        return false;
+    // A digest stored without its time (by an older version) vouches for nothing.
+    if (found == stored.end() || !found->second.digest || !found->second.statusChangedAt)
+        return !digest;
+    return sameTime(seconds(status.st_ctim), *found->second.statusChangedAt);
 }
 
 } // namespace
@@ -27,9 +117,17 @@ std::int64_t TrashService::Batch::totalBytes() const
     return bytes;
 }
 
-std::optional<std::string> TrashService::defaultTrash(const std::string& path)
+TrashService::Trash TrashService::defaultTrash()
 {
-    return FreedesktopTrash(FreedesktopTrash::homeTrashPath()).moveToTrash(path);
+    return {[](const std::string& path) {
+                return FreedesktopTrash(FreedesktopTrash::homeTrashPath()).reserve(path);
+            },
+        [](const FreedesktopTrash::Reservation& reservation) {
+            return FreedesktopTrash::move(reservation);
+        },
+        [](const FreedesktopTrash::Reservation& reservation) {
+            FreedesktopTrash::release(reservation);
+        }};
 }
 
 TrashService::TrashService(IndexStore& store, Trash trash)
@@ -38,68 +136,218 @@ TrashService::TrashService(IndexStore& store, Trash trash)
 {
 }
 
-TrashService::MoveResult TrashService::moveToTrash(const std::vector<FileRecord>& files) const
+TrashService::MoveResult TrashService::moveToTrash(
+    const std::vector<FileRecord>& files, const Progress& progress) const
 {
-    MoveResult result;
-    std::vector<Item> items;
-    for (const FileRecord& file : files) {
-        std::optional<std::string> trashed;
-        try {
-            trashed = trash_(file.path);
-        } catch (const std::exception&) {
-            trashed.reset();
-        }
-        if (trashed)
-            items.push_back({file.path, *trashed, file.size});
-        else
-            result.failed.push_back(file.path);
-    }
-    if (items.empty())
-        return result;
+    std::vector<Removal> removals;
+    removals.reserve(files.size());
+    for (const FileRecord& file : files)
+        removals.push_back({file, false, std::nullopt, std::nullopt});
+    return moveChecked(removals, progress);
+}
 
-    Batch batch {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
-        std::move(items), currentTime()};
-    try {
-        store_.pool().write([&](DatabaseConnection& db) {
-            for (const Item& item : batch.items)
+// One batch on its way: the log rows written so far and what became of their files.
+struct TrashService::Run {
+    const TrashService& service;
+    Batch batch;
+    MoveResult result;
+    // Logged rows whose outcome the next log step records: moved (true) or left (false).
+    std::vector<std::pair<std::string, bool>> outcomes;
+
+    // Records the outcomes so far and logs the next places as pending, or the batch's end, in
+    // one transaction.
+    void log(const std::vector<Item>& next, std::optional<double> endedAt = std::nullopt)
+    {
+        service.store_.pool().write([&](DatabaseConnection& db) {
+            if (endedAt)
+                db.execute(
+                    "UPDATE trashLog SET trashedAt = ? WHERE batch = ?", {*endedAt, batch.id});
+            for (const auto& [trashedPath, moved] : outcomes) {
+                db.execute(moved ? "UPDATE trashLog SET pending = 0 WHERE batch = ? AND "
+                                   "trashedPath = ?"
+                                 : "DELETE FROM trashLog WHERE batch = ? AND trashedPath = ?",
+                    {batch.id, trashedPath});
+            }
+            for (const Item& item : next)
                 db.execute("INSERT INTO trashLog (batch, originalPath, trashedPath, size, "
-                           "trashedAt) VALUES (?, ?, ?, ?, ?)",
+                           "trashedAt, pending) VALUES (?, ?, ?, ?, ?, 1)",
                     {batch.id, item.originalPath, item.trashedPath, item.size, batch.date});
         });
-    } catch (const std::exception&) {
-        // The files stay in the Trash; without a log entry the batch is only in the caller's hands.
+        outcomes.clear();
     }
+};
+
+TrashService::MoveResult TrashService::moveChecked(
+    const std::vector<Removal>& removals, const Progress& progress) const
+{
+    if (removals.empty())
+        return {};
+    Run run {*this,
+        {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(), {},
+            currentTime()},
+        {}, {}};
+    {
+        const std::lock_guard lock(runningMutex);
+        runningBatches.insert(run.batch.id);
+    }
+    struct Finish {
+        std::string id;
+        ~Finish()
+        {
+            const std::lock_guard lock(runningMutex);
+            runningBatches.erase(id);
+        }
+    } finish {run.batch.id};
+
+    const auto total = static_cast<std::int64_t>(removals.size());
+    std::int64_t done = 0;
+    const auto handled = [&] {
+        ++done;
+        if (progress)
+            progress(done, total);
+    };
+    const auto stop = [&](std::size_t from, FailureCause cause) {
+        run.result.logFailure = cause;
+        for (std::size_t i = from; i < removals.size(); ++i) {
+            run.result.failed.push_back(removals[i].file.path);
+            handled();
+        }
+    };
+
+    std::unordered_map<std::string, StoredDigest> stored;
+    try {
+        stored = storedDigests(store_, removals);
+    } catch (const std::exception& error) {
+        stop(0, failureCause(error));
+        return std::move(run.result);
+    }
+
+    for (std::size_t start = 0; start < removals.size(); start += filesPerLogStep) {
+        const std::size_t end = std::min(removals.size(), start + filesPerLogStep);
+        // Reserve the places of this step's files, then log them before any of them moves.
+        std::vector<std::optional<FreedesktopTrash::Reservation>> places(end - start);
+        std::vector<Item> planned;
+        for (std::size_t i = start; i < end; ++i) {
+            const FileRecord& file = removals[i].file;
+            try {
+                places[i - start] = trash_.reserve(file.path);
+            } catch (const std::exception&) {
+                places[i - start].reset();
+            }
+            if (!places[i - start])
+                continue;
+            std::int64_t size = file.size;
+            struct stat status { };
+            if (!removals[i].verify && ::lstat(file.path.c_str(), &status) == 0
+                && S_ISREG(status.st_mode))
+                size = std::int64_t(status.st_size);
+            planned.push_back({file.path, places[i - start]->trashedPath, size});
+        }
+        try {
+            run.log(planned);
+        } catch (const std::exception& error) {
+            for (const auto& place : places) {
+                if (place)
+                    trash_.release(*place);
+            }
+            stop(start, failureCause(error));
+            break;
+        }
+        std::size_t next = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            const Removal& removal = removals[i];
+            const auto& place = places[i - start];
+            if (!place) {
+                run.result.failed.push_back(removal.file.path);
+                handled();
+                continue;
+            }
+            const Item& item = planned[next++];
+            // Checked as late as can be: right before this file moves.
+            const bool unchanged
+                = (!removal.keep || stillAsRecorded(*removal.keep, stored, removal.digest))
+                && (!removal.verify || stillAsRecorded(removal.file, stored, removal.digest));
+            bool moved = false;
+            if (unchanged) {
+                try {
+                    moved = trash_.move(*place);
+                } catch (const std::exception&) {
+                    moved = false;
+                }
+            }
+            if (!moved) {
+                trash_.release(*place);
+                (unchanged ? run.result.failed : run.result.changed).push_back(removal.file.path);
+            } else {
+                run.batch.items.push_back(item);
+            }
+            run.outcomes.emplace_back(item.trashedPath, moved);
+            handled();
+        }
+    }
+
+    // The batch's date is when it ended; its rows record it with the last outcomes.
+    run.batch.date = currentTime();
+    try {
+        run.log({}, run.batch.date);
+    } catch (const std::exception&) {
+        // Rows left pending are told by what lies in the Trash.
+    }
+    if (run.batch.items.empty())
+        return std::move(run.result);
     try {
         std::vector<std::string> paths;
-        for (const Item& item : batch.items)
+        for (const Item& item : run.batch.items)
             paths.push_back(item.originalPath);
         store_.remove(paths);
     } catch (const std::exception&) {
         // Their rows stay until the indexer notices the files are gone.
     }
-    result.batch = std::move(batch);
-    return result;
+    run.result.batch = std::move(run.batch);
+    return std::move(run.result);
 }
 
 std::optional<TrashService::Batch> TrashService::lastBatch() const
 {
+    std::vector<std::string> running;
+    {
+        const std::lock_guard lock(runningMutex);
+        running.assign(runningBatches.begin(), runningBatches.end());
+    }
     try {
-        return store_.pool().read([](DatabaseConnection& db) -> std::optional<Batch> {
-            const auto newest = db.fetchValue(
-                "SELECT batch FROM trashLog ORDER BY trashedAt DESC, id DESC LIMIT 1");
+        return store_.pool().read([&](DatabaseConnection& db) -> std::optional<Batch> {
+            std::string newestQuery = "SELECT batch FROM trashLog";
+            SqlArguments arguments;
+            if (!running.empty()) {
+                newestQuery += " WHERE batch NOT IN (";
+                for (std::size_t i = 0; i < running.size(); ++i) {
+                    newestQuery += i == 0 ? "?" : ", ?";
+                    arguments.emplace_back(running[i]);
+                }
+                newestQuery += ")";
+            }
+            newestQuery += " ORDER BY trashedAt DESC, id DESC LIMIT 1";
+            const auto newest = db.fetchValue(newestQuery, arguments);
             if (!newest)
                 return std::nullopt;
             const auto id = newest->toText();
             if (!id)
                 return std::nullopt;
             Batch batch {*id, {}, 0};
-            const auto rows
-                = db.fetchAll("SELECT * FROM trashLog WHERE batch = ? ORDER BY id", {*id});
-            for (const SqlRow& row : rows)
-                batch.items.push_back(
-                    {row.text("originalPath"), row.text("trashedPath"), row.integer("size")});
+            const auto rows = db.fetchAll(
+                "SELECT originalPath, trashedPath, size, trashedAt, pending FROM trashLog WHERE "
+                "batch = ? ORDER BY id",
+                {*id});
             if (rows.empty())
                 return std::nullopt;
+            for (const SqlRow& row : rows) {
+                Item item {row.text("originalPath"), row.text("trashedPath"), row.integer("size")};
+                // A row a crash left pending: its file went exactly when its place is taken.
+                struct stat status { };
+                if (row.integer("pending") != 0 && ::lstat(item.trashedPath.c_str(), &status) != 0)
+                    continue;
+                batch.items.push_back(std::move(item));
+            }
             batch.date = rows.front().real("trashedAt");
             return batch;
         });
@@ -129,6 +377,14 @@ std::vector<std::string> TrashService::putBack(const Batch& batch) const
     }
     try {
         store_.pool().write([&](DatabaseConnection& db) {
+            // Places a batch cut short reserved and never used go back with it.
+            if (!isRunning(batch.id)) {
+                for (const SqlRow& row : db.fetchAll("SELECT originalPath, trashedPath FROM "
+                                                     "trashLog WHERE batch = ? AND pending = 1",
+                         {batch.id}))
+                    FreedesktopTrash::releaseUnused(
+                        row.text("trashedPath"), row.text("originalPath"));
+            }
             db.execute("DELETE FROM trashLog WHERE batch = ?", {batch.id});
         });
     } catch (const std::exception&) {

@@ -2,7 +2,10 @@
 
 #include "index/tidy/tests/TidyLibrary.h"
 
+#include "search/ByteSize.h"
+
 #include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace ambrel;
@@ -66,6 +69,10 @@ private slots:
     void moveFailuresAndEmptyUndo();
     void undoWithATakenPath();
     void moveByPathReadsRecordsFromTheIndex();
+    void extraCopiesGoOnlyWhileTheirKeepStays_data();
+    void extraCopiesGoOnlyWhileTheirKeepStays();
+    void longMovesShowProgressWhereTheyStarted();
+    void indexFailuresAreToldInPlainWords();
     void filesTrashedDuringAnAnalysisStayGone_data();
     void filesTrashedDuringAnAnalysisStayGone();
 };
@@ -531,6 +538,124 @@ void AppModelTidyTest::moveByPathReadsRecordsFromTheIndex()
     QCOMPARE(model.toast()->message, std::string("Moved 2 files (14 bytes) to the Trash"));
     QCOMPARE(model.toast()->undo->items.front().originalPath, listed.path);
     QVERIFY(model.files().empty());
+}
+
+void AppModelTidyTest::extraCopiesGoOnlyWhileTheirKeepStays_data()
+{
+    QTest::addColumn<QString>("race");
+    QTest::addColumn<QString>("toast");
+    const QString kb = QString::fromStdString(ByteSize::format(20000));
+    QTest::newRow("nothing changed")
+        << ""
+        << "Moved 2 files (" + QString::fromStdString(ByteSize::format(40000)) + ") to the Trash";
+    // The user chose to keep the second report, then moved it away with mv.
+    QTest::newRow("chosen keep moved away") << "keep"
+                                            << "Moved 1 file (" + kb
+            + ") to the Trash. 1 file changed since the search and was skipped.";
+    QTest::newRow("both keeps gone")
+        << "both keeps"
+        << "Nothing was moved to the Trash. 2 files changed since the search and were skipped.";
+    QTest::newRow("a copy edited") << "copy"
+                                   << "Moved 1 file (" + kb
+            + ") to the Trash. 1 file changed since the search and was skipped.";
+}
+
+void AppModelTidyTest::extraCopiesGoOnlyWhileTheirKeepStays()
+{
+    QFETCH(QString, race);
+    QFETCH(QString, toast);
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const auto report = fixture.add("Documents/report.pdf", test::contents(20000, 1));
+    const auto chosen = fixture.add("Documents/old/report.pdf", test::contents(20000, 1));
+    const auto photo = fixture.add("Pictures/photo.jpg", test::contents(20000, 2));
+    const auto photoCopy = fixture.add("Pictures/old/photo.jpg", test::contents(20000, 2));
+    fixture.finishScan();
+    model.setDestination(Destination::duplicates());
+    fixture.settle();
+    QCOMPARE(model.tidy().duplicates->identical.size(), std::size_t(2));
+    TidyState tidy = model.tidy();
+    for (const DuplicateGroup& found : tidy.duplicates->identical) {
+        if (found.suggestedKeep == report.path)
+            tidy.keep[found.id] = chosen.path;
+    }
+    model.setTidy(tidy);
+    const auto extra = model.duplicatesToRemove(model.tidy().duplicates->identical);
+    QCOMPARE(test::pathsOf(extra).size(), std::size_t(2));
+
+    QTest::qSleep(20); // the file clock is coarse
+    if (race.contains("keep"))
+        QVERIFY(QFile::rename(QString::fromStdString(chosen.path),
+            QString::fromStdString(fixture.home + "/chosen.pdf")));
+    if (race == "both keeps")
+        QVERIFY(QFile::remove(QString::fromStdString(photo.path)));
+    if (race == "copy")
+        QVERIFY(test::writeFile(photoCopy.path, test::contents(20000, 3)));
+    model.moveExtraCopiesToTrash(extra, "duplicates");
+    fixture.settle();
+    QCOMPARE(QString::fromStdString(model.toast()->message), toast);
+    QCOMPARE(fixture.recorder->beeps, 0);
+    // One copy of each report is left wherever it is, and an edited copy is left as it is.
+    QVERIFY(exists(report.path) || exists(chosen.path));
+    if (race == "copy")
+        QCOMPARE(test::readFile(photoCopy.path), test::contents(20000, 3));
+    QVERIFY(exists(photo.path) || exists(photoCopy.path) || race == "both keeps");
+    if (race == "both keeps")
+        QVERIFY(exists(photoCopy.path));
+}
+
+// A move shows its progress on the screen that started it, also after the user left it and
+// came back, and its toast keeps Undo.
+void AppModelTidyTest::longMovesShowProgressWhereTheyStarted()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    std::vector<FileRecord> files;
+    for (int i = 0; i < 30; ++i)
+        files.push_back(fixture.add("Documents/note " + std::to_string(i) + ".txt", "note"));
+    QSignalSpy progressed(&model, &AppModel::trashProgressChanged);
+    fixture.runner->hold = true;
+    model.moveToTrash(files, "cleanupCard:screenshots");
+    QCOMPARE(model.trashProgress("cleanupCard:screenshots"),
+        std::optional(AppModel::TrashProgress {0, 30}));
+    QVERIFY(!model.trashProgress("duplicates"));
+    QVERIFY(model.tidy().trashMovesRunning > 0);
+    model.setDestination(Destination::duplicates());
+    fixture.settle();
+    fixture.runner->hold = false;
+    fixture.runner->runJob(0);
+    fixture.settle();
+    QVERIFY(!model.trashProgress("cleanupCard:screenshots"));
+    QCOMPARE(model.tidy().trashMovesRunning, 0);
+    QVERIFY(progressed.count() >= 2);
+    QVERIFY(model.toast() && model.toast()->undo);
+    QCOMPARE(model.toast()->undo->items.size(), std::size_t(30));
+    model.undoToast();
+    fixture.settle();
+    for (const FileRecord& file : files)
+        QVERIFY(exists(file.path));
+}
+
+// While another program holds the index, what the user is told names no database words.
+void AppModelTidyTest::indexFailuresAreToldInPlainWords()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const auto a = fixture.add("Documents/a.txt", "a");
+    DatabaseConnection holder(fixture.directory.filePath("index.sqlite").toStdString(),
+        DatabaseConnection::Mode::ReadWrite, std::chrono::milliseconds(0));
+    holder.execute("BEGIN IMMEDIATE");
+    model.moveToTrash({a});
+    fixture.settle();
+    holder.execute("ROLLBACK");
+    QCOMPARE(model.toast()->message,
+        std::string("Could not move to the Trash. The index is busy; try again in a moment."));
+    QVERIFY(exists(a.path));
+
+    model.handleIndexerEvent(Indexer::Event::storeFailed(
+        DatabaseError(DatabaseError::Kind::Busy, 5, "database is locked (BEGIN IMMEDIATE)")));
+    QCOMPARE(model.toast()->message,
+        std::string("Could not update the index. The index is busy; try again in a moment."));
 }
 
 void AppModelTidyTest::filesTrashedDuringAnAnalysisStayGone_data()

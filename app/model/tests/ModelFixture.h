@@ -161,7 +161,7 @@ struct ModelEnvironment {
             recorded->announcements.push_back(text);
         };
         environment.settings = std::make_shared<AppSettings>(launchArguments, std::move(store));
-        environment.trash = &TrashService::defaultTrash;
+        environment.trash = TrashService::defaultTrash();
         environment.lastUsed = [](const std::string&) { return std::optional<double>(); };
         environment.bundleIdentifier
             = [](const std::string&) { return std::optional<std::string>(); };

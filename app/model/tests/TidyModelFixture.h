@@ -112,11 +112,13 @@ public:
             recorder->announcements.push_back(text);
         };
         environment.settings = settings;
-        environment.trash = [refused = refused](const std::string& path) {
-            if (refused->contains(path))
-                return std::optional<std::string>();
-            return TrashService::defaultTrash(path);
-        };
+        environment.trash = TrashService::defaultTrash();
+        environment.trash.reserve
+            = [refused = refused, reserve = environment.trash.reserve](const std::string& path) {
+                  if (refused->contains(path))
+                      return std::optional<FreedesktopTrash::Reservation>();
+                  return reserve(path);
+              };
         environment.lastUsed = [](const std::string&) { return std::optional<double>(); };
         environment.bundleIdentifier
             = [](const std::string&) { return std::optional<std::string>(); };
@@ -150,8 +152,13 @@ public:
         auto record = MetadataReader::readFetchingValues(path);
         if (!record)
             qFatal("not indexable: %s", path.c_str());
-        if (adjust)
+        if (adjust) {
+            const double modifiedAt = record->modifiedAt;
             adjust(*record);
+            // The file says what its record says, as a move to the Trash checks.
+            if (record->modifiedAt != modifiedAt && !setModified(path, record->modifiedAt))
+                qFatal("cannot date %s", path.c_str());
+        }
         store->upsert({*record});
         return *record;
     }

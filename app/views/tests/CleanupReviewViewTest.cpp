@@ -292,6 +292,11 @@ private slots:
         QCOMPARE(r.fixture.environment.jobs->count(), jobs + 1);
         QVERIFY(r.review()->moving());
         QVERIFY(!r.moveButton()->isEnabled());
+        // The move shows how far it has come where it was started.
+        QTRY_VERIFY(r.screen->find("trashMoveProgress")->isVisible());
+        QCOMPARE(r.screen->find("trashMoveText")->property("text").toString(),
+            QString("Moving 0 of 3 files to the Trash…"));
+        QVERIFY(!r.screen->screenshot("moving").isEmpty());
 
         r.screen->click(r.moveButton());
         QMetaObject::invokeMethod(r.review(), "moveSelected");
@@ -306,6 +311,7 @@ private slots:
         r.fixture.environment.jobs->runHeld(0);
         QVERIFY(r.fixture.settle());
         QVERIFY(!r.review()->moving());
+        QTRY_VERIFY(!r.screen->find("trashMoveProgress")->isVisible());
         for (const FileRecord& shot : r.shots)
             QVERIFY(r.fixture.inTrash(shot.name));
         QCOMPARE(r.fixture.environment.recorded->beeps, 0);

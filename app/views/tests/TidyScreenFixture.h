@@ -69,8 +69,13 @@ struct TidyScreenFixture {
         auto record = MetadataReader::readFetchingValues(path);
         if (!record)
             qFatal("not indexable: %s", path.c_str());
-        if (adjust)
+        if (adjust) {
+            const double modifiedAt = record->modifiedAt;
             adjust(*record);
+            // The file says what its record says, as a move to the Trash checks.
+            if (record->modifiedAt != modifiedAt && !setModified(path, record->modifiedAt))
+                qFatal("cannot date %s", path.c_str());
+        }
         store->upsert({*record});
         return *record;
     }

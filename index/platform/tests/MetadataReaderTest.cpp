@@ -105,6 +105,19 @@ private slots:
         QTest::newRow("extension lower-cased in any script")
             << QString::fromUtf8("отчёт.ДОК") << bytes("plain words\n") << "documents"
             << QString::fromUtf8("док");
+        QTest::newRow("self-extracting installer, a script by its bytes")
+            << "driver-550.run" << bytes("#!/bin/sh\n# This script was generated\n") << "archives"
+            << "run";
+        QTest::newRow("windows installer") << "setup.exe" << bytes("MZ\x90") << "archives"
+                                           << "exe";
+        QTest::newRow("windows installer package")
+            << "setup.msi" << bytes("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1") << "archives"
+            << "msi";
+        QTest::newRow("an AppImage stays an application") << "tool.AppImage"
+                                                          << bytes("\x7f"
+                                                                   "ELF")
+                                                          << "apps"
+                                                          << "appimage";
         QTest::newRow("archive.tar.gz") << "archive.tar.gz" << bytes("\x1f\x8b") << "archives"
                                         << "gz";
     }

@@ -55,16 +55,16 @@ private slots:
         QCOMPARE(texts(statement.arguments), (std::vector<std::string> {"pdf", "10000000", "200"}));
     }
 
-    void installerKindBindsItsEightExtensionsSorted()
+    void installerKindBindsItsElevenExtensionsSorted()
     {
         SearchQuery query;
         query.kinds = {FileKind::installer()};
         const auto filter = searchFilter(query);
         QCOMPARE(filter.conditions,
-            (std::vector<std::string> {"(file.ext IN (?, ?, ?, ?, ?, ?, ?, ?))"}));
+            (std::vector<std::string> {"(file.ext IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"}));
         QCOMPARE(texts(filter.arguments),
-            (std::vector<std::string> {
-                "deb", "dmg", "flatpak", "flatpakref", "mpkg", "pkg", "rpm", "snap"}));
+            (std::vector<std::string> {"deb", "dmg", "exe", "flatpak", "flatpakref", "mpkg", "msi",
+                "pkg", "rpm", "run", "snap"}));
     }
 
     void kindsFormOneGroupInTheirOrder()

@@ -280,6 +280,18 @@ void CleanupAnalyzerTest::rulesAtTheirBoundaries_data()
     QTest::newRow("linux installer, added date counts")
         << "/home/ann/Desktop/x.deb" << archives << 10LL << 5'000'000.0 << 1'209'601.0 << none << ""
         << false << false << "installers: x.deb downloaded -1209601";
+    QTest::newRow("self-extracting linux installer")
+        << "/home/ann/Desktop/driver.run" << archives << 10LL << 1'209'601.0 << none << none << ""
+        << false << false << "installers: driver.run downloaded -1209601";
+    QTest::newRow("windows installers")
+        << "/home/ann/Desktop/setup.exe" << archives << 10LL << 1'209'601.0 << none << none << ""
+        << false << false << "installers: setup.exe downloaded -1209601";
+    QTest::newRow("windows installer package")
+        << "/home/ann/Desktop/setup.msi" << archives << 10LL << 1'209'601.0 << none << none << ""
+        << false << false << "installers: setup.msi downloaded -1209601";
+    QTest::newRow("an AppImage is an application, not an installer")
+        << "/home/ann/Desktop/x.AppImage" << apps << 10LL << 1'209'601.0 << none << none << ""
+        << false << false << "";
     QTest::newRow("cloud-only installer too")
         << "/home/ann/Desktop/x.pkg" << archives << 10LL << 1'209'601.0 << none << none << ""
         << false << true << "installers: x.pkg downloaded -1209601";

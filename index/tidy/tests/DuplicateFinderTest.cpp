@@ -13,6 +13,8 @@
 #include <thread>
 
 using namespace ambrel;
+using test::rewriteKeepingTime;
+using test::statusChangedAt;
 
 class DuplicateFinderTest : public QObject {
     Q_OBJECT
@@ -274,29 +276,6 @@ std::string joined(const Paths& groups)
 #define COMPARE_GROUPS(groups, library, ...)                                                       \
     QCOMPARE(QString::fromStdString(joined(memberPaths(groups, (library).home))),                  \
         QString::fromStdString(joined(Paths __VA_ARGS__)))
-
-double statusChangedAt(const std::string& path)
-{
-    struct stat status { };
-    if (::stat(path.c_str(), &status) != 0)
-        qFatal("cannot stat %s", path.c_str());
-    return double(status.st_ctim.tv_sec) + double(status.st_ctim.tv_nsec) / 1e9;
-}
-
-// Writes new bytes and sets the modification time back, as a tool that keeps times does. The
-// status-change time has a coarse clock: this waits for it to show the change.
-void rewriteKeepingTime(const std::string& path, const std::string& bytes, double modifiedAt)
-{
-    const double before = statusChangedAt(path);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (!test::writeFile(path, bytes) || !test::setModified(path, modifiedAt))
-            qFatal("cannot rewrite %s", path.c_str());
-        if (statusChangedAt(path) != before)
-            return;
-        QTest::qSleep(2);
-    }
-    qFatal("the status-change time of %s never moved", path.c_str());
-}
 
 void setStoredDigest(test::TidyLibrary& library, const std::string& path, const std::string& digest,
     const std::optional<double>& statusChangedAt)

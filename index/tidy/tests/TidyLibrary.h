@@ -3,14 +3,17 @@
 // for real, read by the metadata reader and stored, so the index describes them exactly as a
 // scan would.
 
-#include "index/store/IndexStore.h"
 #include "index/platform/MetadataReader.h"
 #include "index/platform/tests/TreeFixture.h"
+#include "index/store/IndexStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace ambrel::test {
 
@@ -83,6 +86,37 @@ inline std::string contents(std::size_t size, unsigned seed)
         byte = char(state >> 24);
     }
     return bytes;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+inline double statusChangedAt(const std::string& path)
+{
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0)
+        qFatal("cannot stat %s", path.c_str());
+    return double(status.st_ctim.tv_sec) + double(status.st_ctim.tv_nsec) / 1e9;
+}
+
+// Writes new bytes and sets the modification time back, as a tool that keeps times does. The
+// status-change time has a coarse clock: this waits for it to show the change.
+inline void rewriteKeepingTime(const std::string& path, const std::string& bytes, double modifiedAt)
+{
+    const double before = statusChangedAt(path);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (!test::writeFile(path, bytes) || !test::setModified(path, modifiedAt))
+            qFatal("cannot rewrite %s", path.c_str());
+        if (statusChangedAt(path) != before)
+            return;
+        QTest::qSleep(2);
+    }
+    qFatal("the status-change time of %s never moved", path.c_str());
 }
 
 } // namespace ambrel::test

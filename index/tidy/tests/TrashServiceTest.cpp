@@ -1,5 +1,6 @@
 #include "index/tidy/TrashService.h"
 #include "index/platform/FreedesktopTrash.h"
+#include "index/tidy/DuplicateFinder.h"
 #include "index/tidy/tests/TidyLibrary.h"
 
 #include <QDir>
@@ -21,6 +22,11 @@ private slots:
     void putBackConflicts();
     void putBackOfAnEmptiedTrashOrNoItems();
     void awkwardNamesComeBackFromTheLog();
+    void rowsLoggedByEarlierVersionsStayReadable();
+    void onlyWhatIsStillAnExtraCopyMoves_data();
+    void onlyWhatIsStillAnExtraCopyMoves();
+    void listedFilesMoveOnlyAsListed();
+    void aBusyIndexMovesNothing();
 
 private:
     int logRows(const std::string& batch = {});
@@ -54,7 +60,8 @@ void TrashServiceTest::movesLogsAndUnindexes()
     const auto b = library.add("Downloads/a.pdf", "bb"); // same name: another name in the Trash
     const TrashService service(*library.store);
 
-    const auto [batch, failed] = service.moveToTrash({a, b, a}); // a given twice
+    const auto [batch, failed, changed, logFailure]
+        = service.moveToTrash({a, b, a}); // a given twice
     QVERIFY(batch);
     QCOMPARE(failed, std::vector<std::string> {a.path});
     QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
@@ -85,12 +92,14 @@ void TrashServiceTest::failedMovesLoseNothing()
     const auto b = library.add("b.txt", "b");
     const auto c = library.add("c.txt", "c");
     // A move that fails for one file (as for a file on a read-only volume).
-    const TrashService picky(*library.store, [&](const std::string& path) {
+    auto trash = TrashService::defaultTrash();
+    trash.reserve = [&, reserve = trash.reserve](const std::string& path) {
         if (path == b.path)
-            return std::optional<std::string>();
-        return TrashService::defaultTrash(path);
-    });
-    const auto [batch, failed] = picky.moveToTrash({a, b, c});
+            return std::optional<FreedesktopTrash::Reservation>();
+        return reserve(path);
+    };
+    const TrashService picky(*library.store, trash);
+    const auto [batch, failed, changed, logFailure] = picky.moveToTrash({a, b, c});
     QCOMPARE(failed, std::vector<std::string> {b.path});
     QVERIFY(batch);
     QCOMPARE(batch->items.size(), std::size_t(2));
@@ -100,8 +109,10 @@ void TrashServiceTest::failedMovesLoseNothing()
 
     // Every move fails: no batch, all paths in order, nothing logged or unindexed.
     const auto d = library.add("d.txt", "d");
-    const TrashService refusing(*library.store,
-        [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("no"); });
+    trash.reserve = [](const std::string&) -> std::optional<FreedesktopTrash::Reservation> {
+        throw std::runtime_error("no");
+    };
+    const TrashService refusing(*library.store, trash);
     const auto all = refusing.moveToTrash({d, b});
     QVERIFY(!all.batch);
     QCOMPARE(all.failed, (std::vector<std::string> {d.path, b.path}));
@@ -257,6 +268,198 @@ void TrashServiceTest::awkwardNamesComeBackFromTheLog()
     }
     if (!mounted)
         QSKIP("mounting needs CAP_SYS_ADMIN: only the home Trash was tried");
+}
+
+// Rows written before rows could be pending name files that moved, whatever the Trash holds now.
+void TrashServiceTest::rowsLoggedByEarlierVersionsStayReadable()
+{
+    auto& library = *library_;
+    const auto a = library.add("a.txt", "a");
+    const auto trashed = FreedesktopTrash(trashDir()).moveToTrash(a.path);
+    QVERIFY(trashed);
+    library.store->pool().write([&](DatabaseConnection& db) {
+        const std::string insert = "INSERT INTO trashLog (batch, originalPath, trashedPath, size, "
+                                   "trashedAt) VALUES ('OLD', ?, ?, ?, 10)";
+        db.execute(insert, {a.path, *trashed, std::int64_t(1)});
+        db.execute(insert,
+            {library.home + "/emptied.txt", trashDir() + "/files/emptied.txt", std::int64_t(7)});
+    });
+    const TrashService service(*library.store);
+    const auto batch = service.lastBatch();
+    QVERIFY(batch);
+    QCOMPARE(batch->items.size(), std::size_t(2));
+    QCOMPARE(batch->totalBytes(), std::int64_t(8));
+    QCOMPARE(service.putBack(*batch), std::vector<std::string> {library.home + "/emptied.txt"});
+    QCOMPARE(test::readFile(a.path), std::string("a"));
+    QCOMPARE(logRows(), 0);
+}
+
+using Race = std::function<void(
+    const test::TidyLibrary&, const std::string& keep, const std::string& copy, double modifiedAt)>;
+
+void TrashServiceTest::onlyWhatIsStillAnExtraCopyMoves_data()
+{
+    QTest::addColumn<Race>("race");
+    // Which files of the raced group must stay: "keep and copies", or "first copy".
+    QTest::addColumn<bool>("groupStays");
+
+    const auto rename = [](const std::string& from, const std::string& to) {
+        QVERIFY(::rename(from.c_str(), to.c_str()) == 0);
+    };
+    QTest::newRow("nothing changed") << Race([](auto&, auto&, auto&, double) {}) << false;
+    QTest::newRow("keep moved away") << Race([&](auto&, const std::string& keep, auto&, double) {
+        rename(keep, keep + ".moved");
+    }) << true;
+    QTest::newRow("keep deleted") << Race([](auto&, const std::string& keep, auto&, double) {
+        QVERIFY(::unlink(keep.c_str()) == 0);
+    }) << true;
+    QTest::newRow("keep edited") << Race([](auto&, const std::string& keep, auto&, double) {
+        QVERIFY(test::writeFile(keep, test::contents(20000, 9)));
+    }) << true;
+    QTest::newRow("keep rewritten behind its time") << Race(
+        [](auto&, const std::string& keep, auto&, double modifiedAt) {
+            test::rewriteKeepingTime(keep, test::contents(20000, 9), modifiedAt);
+        }) << true;
+    QTest::newRow("copy edited") << Race([](auto&, auto&, const std::string& copy, double) {
+        QVERIFY(test::writeFile(copy, test::contents(20000, 9)));
+    }) << false;
+    QTest::newRow("copy touched with its time restored") << Race(
+        [](auto&, auto&, const std::string& copy, double modifiedAt) {
+            test::rewriteKeepingTime(copy, test::contents(20000, 9), modifiedAt);
+        }) << false;
+    QTest::newRow("copy replaced by a folder") << Race(
+        [](auto&, auto&, const std::string& copy, double) {
+            QVERIFY(::unlink(copy.c_str()) == 0);
+            QVERIFY(QDir().mkpath(QString::fromStdString(copy)));
+            QVERIFY(test::writeFile(copy + "/inside.txt", "someone's folder"));
+        }) << false;
+}
+
+// Two groups of identical files; between the search and the move, something happens to the
+// first group's kept copy or to its first extra copy.
+void TrashServiceTest::onlyWhatIsStillAnExtraCopyMoves()
+{
+    QFETCH(Race, race);
+    QFETCH(bool, groupStays);
+    auto& library = *library_;
+    const auto keep = library.add("Documents/report.bin", test::contents(20000, 1));
+    const auto first = library.add("Documents/Old/report copy.bin", test::contents(20000, 1));
+    const auto second = library.add("Documents/Old/Older/report (1).bin", test::contents(20000, 1));
+    const auto other = library.add("Pictures/photo.bin", test::contents(30000, 2));
+    const auto otherCopy = library.add("Pictures/Old/photo copy.bin", test::contents(30000, 2));
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+    QCOMPARE(groups.size(), std::size_t(2));
+    std::vector<TrashService::Removal> removals;
+    for (const DuplicateGroup& group : groups) {
+        for (std::size_t i = 1; i < group.files.size(); ++i)
+            removals.push_back({group.files[i], true, group.id, group.files.front()});
+    }
+    const auto raced = std::ranges::find_if(
+        groups, [&](const DuplicateGroup& group) { return group.files.size() == 3; });
+    QVERIFY(raced != groups.end());
+    QCOMPARE(raced->files.front().path, keep.path);
+
+    // The clock that stamps files is coarse: what the race writes must not share the
+    // search's instants.
+    QTest::qSleep(20);
+    race(library, keep.path, first.path, first.modifiedAt);
+    if (QTest::currentTestFailed())
+        return;
+    const std::string firstNow = QFile::exists(QString::fromStdString(first.path + "/inside.txt"))
+        ? std::string("folder")
+        : QFile::exists(QString::fromStdString(first.path)) ? test::readFile(first.path)
+                                                            : "";
+
+    const auto result = TrashService(*library.store).moveChecked(removals);
+    std::vector<std::string> changed;
+    std::vector<std::string> moved {otherCopy.path};
+    const bool firstChanged = QString(QTest::currentDataTag()).startsWith("copy");
+    if (groupStays) {
+        changed = {first.path, second.path};
+    } else if (firstChanged) {
+        changed = {first.path};
+        moved.push_back(second.path);
+    } else {
+        moved.push_back(first.path);
+        moved.push_back(second.path);
+    }
+    auto changedNow = result.changed;
+    std::sort(changedNow.begin(), changedNow.end());
+    std::sort(changed.begin(), changed.end());
+    QCOMPARE(changedNow, changed);
+    QCOMPARE(result.failed, std::vector<std::string> {});
+    QVERIFY(result.batch);
+    std::vector<std::string> batchPaths;
+    for (const auto& item : result.batch->items) {
+        batchPaths.push_back(item.originalPath);
+        QVERIFY(QFile::exists(QString::fromStdString(item.trashedPath)));
+    }
+    std::sort(batchPaths.begin(), batchPaths.end());
+    std::sort(moved.begin(), moved.end());
+    QCOMPARE(batchPaths, moved);
+    QCOMPARE(result.batch->totalBytes(), std::int64_t(30000 + 20000 * (moved.size() - 1)));
+    QCOMPARE(logRows(result.batch->id), int(moved.size()));
+    // What stayed is untouched, and still indexed.
+    for (const std::string& path : changed) {
+        QVERIFY(library.store->record(path));
+        if (path == first.path && firstChanged)
+            QCOMPARE(QFile::exists(QString::fromStdString(path + "/inside.txt"))
+                    ? std::string("folder")
+                    : test::readFile(path),
+                firstNow);
+        else
+            QCOMPARE(test::readFile(path), test::contents(20000, 1));
+    }
+    // The Trash holds no record of anything that stayed.
+    QCOMPARE(QDir(QString::fromStdString(trashDir() + "/info")).entryList(QDir::Files).size(),
+        qsizetype(moved.size()));
+    Q_UNUSED(other);
+}
+
+// A clean-up item is moved as it was listed, or not at all; a file the user picked by hand (no
+// check) is logged with the size it had when it went.
+void TrashServiceTest::listedFilesMoveOnlyAsListed()
+{
+    auto& library = *library_;
+    const auto grown = library.add("Downloads/setup.deb", "350 bytes or so");
+    const auto same = library.add("Downloads/old.deb", "unchanged");
+    QTest::qSleep(20);
+    QVERIFY(test::writeFile(grown.path, "351 bytes or so, a little more"));
+    const TrashService service(*library.store);
+    const auto checked = service.moveChecked(
+        {{grown, true, std::nullopt, std::nullopt}, {same, true, std::nullopt, std::nullopt}});
+    QCOMPARE(checked.changed, std::vector<std::string> {grown.path});
+    QVERIFY(checked.batch);
+    QCOMPARE(checked.batch->items.size(), std::size_t(1));
+    QCOMPARE(checked.batch->totalBytes(), same.size);
+
+    const auto unchecked = service.moveToTrash({grown});
+    QVERIFY(unchecked.batch);
+    QCOMPARE(unchecked.batch->totalBytes(), std::int64_t(30));
+    QCOMPARE(service.lastBatch()->totalBytes(), std::int64_t(30));
+}
+
+// While another program holds the index's write lock, no file moves without its log row.
+void TrashServiceTest::aBusyIndexMovesNothing()
+{
+    auto& library = *library_;
+    const auto a = library.add("a.txt", "a");
+    const auto b = library.add("b.txt", "b");
+    IndexStore::Options options;
+    options.busyTimeout = std::chrono::milliseconds(100);
+    IndexStore impatient(library.databasePath, options);
+    DatabaseConnection holder(
+        library.databasePath, DatabaseConnection::Mode::ReadWrite, std::chrono::milliseconds(0));
+    holder.execute("BEGIN IMMEDIATE");
+    const auto result = TrashService(impatient).moveToTrash({a, b});
+    holder.execute("ROLLBACK");
+    QVERIFY(!result.batch);
+    QCOMPARE(result.failed, (std::vector<std::string> {a.path, b.path}));
+    QCOMPARE(result.logFailure, std::optional<FailureCause>(FailureCause::busy));
+    QVERIFY(QFile::exists(QString::fromStdString(a.path)));
+    QVERIFY(QFile::exists(QString::fromStdString(b.path)));
+    QCOMPARE(QDir(QString::fromStdString(trashDir() + "/info")).entryList(QDir::Files).size(), 0);
+    QCOMPARE(logRows(), 0);
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)

@@ -111,7 +111,14 @@ FocusScope {
                     text: review.selectionButtonTitle
                     onClicked: review.toggleAll()
                 }
-                Item { Layout.fillWidth: true }
+                TrashMoveProgress {
+                    Layout.fillWidth: true
+                    screenModel: review
+                }
+                Item {
+                    Layout.fillWidth: true
+                    visible: !review.showsMoveProgress
+                }
                 Button {
                     objectName: "moveButton"
                     text: review.moveTitle

@@ -65,6 +65,10 @@ FocusScope {
                     color: Theme.secondary
                     font: Theme.font("callout")
                 }
+                TrashMoveProgress {
+                    Layout.fillWidth: true
+                    screenModel: duplicates
+                }
             }
 
             TidyNotice {
