@@ -3,6 +3,7 @@
 // closing it only hides it (the application decides whether to quit).
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Ambrel
 
 ApplicationWindow {
@@ -17,6 +18,24 @@ ApplicationWindow {
     color: Theme.background
 
     menuBar: AppMenuBar {}
+
+    // The first size fits the screen with room for the window's frame, at any scale factor;
+    // the least size still wins on a screen too small for it.
+    Component.onCompleted: {
+        width = Math.max(minimumWidth, Math.min(width, Screen.desktopAvailableWidth - 16))
+        height = Math.max(minimumHeight, Math.min(height, Screen.desktopAvailableHeight - 48))
+    }
+
+    // The inspector's column widens the least size: a window too narrow for it grows, and where
+    // the screen has no room for that the inspector is refused rather than cut at the edge.
+    onMinimumWidthChanged: {
+        if (width >= minimumWidth)
+            return
+        if (minimumWidth <= Screen.desktopAvailableWidth)
+            width = minimumWidth
+        else if (AppModel.showsInspector)
+            AppModel.showsInspector = false
+    }
 
     ContentView {
         id: content
