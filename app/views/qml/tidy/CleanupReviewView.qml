@@ -112,11 +112,10 @@ FocusScope {
                     onClicked: review.toggleAll()
                 }
                 Item { Layout.fillWidth: true }
-                Button {
+                DestructiveButton {
                     objectName: "moveButton"
                     text: review.moveTitle
                     enabled: review.canMove
-                    highlighted: true
                     onClicked: review.moveSelected()
                 }
             }
@@ -210,7 +209,8 @@ FocusScope {
                             Text {
                                 objectName: "reviewName"
                                 Layout.fillWidth: true
-                                text: row.modelData.name
+                                text: FileDisplay.oneLine(row.modelData.name)
+                                horizontalAlignment: Text.AlignLeft
                                 elide: Text.ElideMiddle
                                 color: Theme.primary
                                 font: Theme.font("body")
