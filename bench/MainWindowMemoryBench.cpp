@@ -124,8 +124,14 @@ int main(int argc, char** argv)
     report("home", model);
 
     model.setDestination(Destination::category(FileCategory::images));
-    if (!waitFor([&] { return static_cast<int>(model.files().size()) == files; }))
+    // The list may stop short of the whole library; the cards scrolled through must be in it.
+    if (!waitFor([&] { return static_cast<int>(model.files().size()) >= cards; })) {
+        std::fprintf(stderr, "the Images list holds %zu files, fewer than %d cards\n",
+            model.files().size(), cards);
         return 1;
+    }
+    settle(window);
+    std::printf("listed %zu\n", model.files().size());
     // A grid's cards at the default side: first the cards of the opened grid (a window's worth
     // with the rows above and below that a grid view keeps ready), then the next ones up to
     // `cards`, as scrolling down through them asks for them.
@@ -142,13 +148,17 @@ int main(int argc, char** argv)
     };
     const int opened = std::min(files, 72);
     requestThumbnails(0, static_cast<std::size_t>(opened));
-    if (!waitFor([&] { return delivered == opened; }))
+    if (!waitFor([&] { return delivered == opened; })) {
+        std::fprintf(stderr, "the opened grid's thumbnails did not come\n");
         return 1;
+    }
     settle(window);
     report("grid", model);
     requestThumbnails(static_cast<std::size_t>(opened), static_cast<std::size_t>(cards));
-    if (!waitFor([&] { return delivered == std::max(cards, opened); }))
+    if (!waitFor([&] { return delivered == std::max(cards, opened); })) {
+        std::fprintf(stderr, "the scrolled cards' thumbnails did not come\n");
         return 1;
+    }
     settle(window);
     report("grid-scrolled", model);
 
