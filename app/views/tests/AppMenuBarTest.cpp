@@ -197,9 +197,12 @@ private slots:
         // The keyboard is in the menu: Down reaches its first command and Return runs it.
         screen.key(Qt::Key_Down);
         QTRY_COMPARE_WITH_TIMEOUT(opened->property("currentIndex").toInt(), 0, 10000);
-        auto* current = opened->property("currentItem").value<QObject*>();
+        QQuickItem* current = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(
+            opened, "itemAt", Q_RETURN_ARG(QQuickItem*, current), Q_ARG(int, 0)));
         QVERIFY(current);
         QCOMPARE(current->objectName(), "menu." + firstCommand);
+        QVERIFY(current->property("highlighted").toBool());
         screen.key(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!opened->property("visible").toBool(), 10000);
         QVERIFY(f.environment.jobs->settle());
