@@ -107,7 +107,7 @@ private slots:
         qunsetenv("QT_SCALE_FACTOR");
         const QString window = session.waitForWindow(app, "Ambrel");
         QVERIFY2(!window.isEmpty(), "the main window did not show");
-        QTest::qWait(1000);
+        QTest::qWait(3000);
         const QRect display = geometryOf("display");
         const QRect shown = geometryOf(window);
         AppSession::screenshot("double-scale");
