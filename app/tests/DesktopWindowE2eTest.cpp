@@ -9,6 +9,7 @@
 #include "app/tests/AppSession.h"
 
 #include <QRegularExpression>
+
 #include <QtTest>
 
 using namespace ambrel::test;
@@ -52,16 +53,13 @@ QString desktopEntryValue(const QString& key)
     return {};
 }
 
-QString waitForTitle(const QString& window, const QRegularExpression& pattern)
+// Starts the program on a small tree; its main window's id, empty when it did not show.
+QString startWithWindow(AppSession& session)
 {
-    QString title;
-    (void)QTest::qWaitFor(
-        [&] {
-            title = AppSession::windowName(window);
-            return pattern.match(title).hasMatch();
-        },
-        60000);
-    return title;
+    if (!session.ready())
+        return {};
+    QProcess& app = session.launch(launchArguments(session));
+    return session.waitForWindow(app, "Ambrel");
 }
 
 } // namespace
@@ -79,9 +77,7 @@ private slots:
     void classMatchesTheDesktopEntry()
     {
         AppSession session;
-        QVERIFY(session.ready());
-        QProcess& app = session.launch(launchArguments(session));
-        const QString window = session.waitForWindow(app, "Ambrel");
+        const QString window = startWithWindow(session);
         QVERIFY2(!window.isEmpty(), "the main window did not show");
         QProcess xprop;
         xprop.start(QStringLiteral("xprop"), {"-id", window, "WM_CLASS"});
@@ -125,9 +121,7 @@ private slots:
     void inspectorWidensANarrowWindow()
     {
         AppSession session;
-        QVERIFY(session.ready());
-        QProcess& app = session.launch(launchArguments(session));
-        const QString window = session.waitForWindow(app, "Ambrel");
+        const QString window = startWithWindow(session);
         QVERIFY2(!window.isEmpty(), "the main window did not show");
         AppSession::xdotool({"windowsize", "--sync", window, "700", "500"});
         QTRY_VERIFY_WITH_TIMEOUT(geometryOf(window).width() <= 700, 30000);
@@ -141,9 +135,7 @@ private slots:
     void goMenuFromTheKeyboard()
     {
         AppSession session;
-        QVERIFY(session.ready());
-        QProcess& app = session.launch(launchArguments(session));
-        const QString window = session.waitForWindow(app, "Ambrel");
+        const QString window = startWithWindow(session);
         QVERIFY2(!window.isEmpty(), "the main window did not show");
         QVERIFY(AppSession::waitForIndexed(session.path("index.sqlite"), 2));
         AppSession::xdotool({"windowactivate", "--sync", window});
@@ -155,8 +147,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QVERIFY(AppSession::key("Down"));
         QVERIFY(AppSession::key("Return"));
-        const QString title = waitForTitle(window, QRegularExpression("^Images"));
-        QVERIFY2(title.startsWith("Images"), qPrintable(title));
+        QTRY_VERIFY_WITH_TIMEOUT(AppSession::windowName(window).startsWith("Images"), 60000);
     }
 };
 
