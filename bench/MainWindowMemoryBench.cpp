@@ -1,10 +1,14 @@
-// MainWindowMemoryBench [--files N] [--cache-mb N]: the resident memory of the main window over a
-// library of N photos (2,000 by default), step by step — the window at home; the Images list of
-// every photo with the thumbnails of an opened grid's cards; the same after every photo's thumbnail
-// was made (what scrolling the grid from top to bottom leaves in the thumbnail cache); and the
-// inspector of one photo. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// MainWindowMemoryBench [--files N] [--cards N] [--no-text] [--cache-mb N]: the resident memory
+// of the main window over a library of N photos (5,000 by default) while the index reads their
+// text in the background, as after a first scan (--no-text leaves the index idle), step by
+// step — the window at home; the Images list with the thumbnails of an opened grid's cards; the
+// same after the first 2,000 cards' thumbnails were made (--cards: what scrolling the grid
+// through that many cards leaves in the thumbnail cache); and the inspector of one photo. Runs
+// offscreen unless QT_QPA_PLATFORM says otherwise.
 //
-// Prints one line per step, `<step> <resident MB>`, then `peak <MB>`.
+// Prints one line per step, `<step> <resident MB> <files still waiting for their text>`, then
+// `peak <MB>` and `text-read <files>`: how many files' text was read while it ran (the text
+// reading must have run for the figures to count).
 
 #include "app/views/ThumbnailLoader.h"
 #include "bench/PictureLibrary.h"
@@ -43,9 +47,10 @@ double statusMegabytes(const char* field)
     return -1;
 }
 
-void report(const char* step)
+void report(const char* step, const AppModel& model)
 {
-    std::printf("%s %.1f\n", step, statusMegabytes("VmRSS"));
+    std::printf("%s %.1f %lld\n", step, statusMegabytes("VmRSS"),
+        static_cast<long long>(model.textProgress().remaining));
     std::fflush(stdout);
 }
 
@@ -65,10 +70,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
-    int files = 2000;
+    int files = 5000;
+    int cards = 2000;
     const QStringList arguments = application.arguments();
     if (const auto at = arguments.indexOf(QStringLiteral("--files")); at >= 0)
         files = arguments.value(at + 1).toInt();
+    if (const auto at = arguments.indexOf(QStringLiteral("--cards")); at >= 0)
+        cards = arguments.value(at + 1).toInt();
+    cards = std::min(cards, files);
+    const bool readText = !arguments.contains(QStringLiteral("--no-text"));
     // --cache-mb N: the grid's thumbnails go through a loader with this memory budget instead
     // of the application's, to see what another budget would cost.
     std::unique_ptr<ThumbnailLoader> ownLoader;
@@ -83,9 +93,21 @@ int main(int argc, char** argv)
     bench::PictureLibrary library({files, {1600, 1200}, false});
     AppModel& model = *library.model;
     QQuickWindow& window = library.window;
-    report("start");
+    report("start", model);
 
-    model.reload();
+    // The scan finds nothing new; the text of every photo is still to be read, and the helpers
+    // read it for the rest of the run.
+    std::int64_t waitingAtStart = 0;
+    if (readText) {
+        model.start();
+        if (!waitFor([&] { return model.textProgress().remaining > 0; }, 120'000)) {
+            std::fprintf(stderr, "text reading did not start\n");
+            return 1;
+        }
+        waitingAtStart = model.textProgress().remaining;
+    } else {
+        model.reload();
+    }
     QQmlComponent component(&library.engine);
     component.setData("import QtQuick\nimport Ambrel\nContentView {}\n", QUrl());
     std::unique_ptr<QObject> root(component.create());
@@ -99,14 +121,20 @@ int main(int argc, char** argv)
     window.show();
     waitFor([&] { return model.stats().total().count == files; });
     settle(window);
-    report("home");
+    report("home", model);
 
     model.setDestination(Destination::category(FileCategory::images));
-    if (!waitFor([&] { return static_cast<int>(model.files().size()) == files; }))
+    // The list may stop short of the whole library; the cards scrolled through must be in it.
+    if (!waitFor([&] { return static_cast<int>(model.files().size()) >= cards; })) {
+        std::fprintf(stderr, "the Images list holds %zu files, fewer than %d cards\n",
+            model.files().size(), cards);
         return 1;
+    }
+    settle(window);
+    std::printf("listed %zu\n", model.files().size());
     // A grid's cards at the default side: first the cards of the opened grid (a window's worth
-    // with the rows above and below that a grid view keeps ready), then every photo's, as
-    // scrolling from the top to the bottom asks for them.
+    // with the rows above and below that a grid view keeps ready), then the next ones up to
+    // `cards`, as scrolling down through them asks for them.
     const double side = model.cardSize();
     int delivered = 0;
     QObject context;
@@ -120,21 +148,27 @@ int main(int argc, char** argv)
     };
     const int opened = std::min(files, 72);
     requestThumbnails(0, static_cast<std::size_t>(opened));
-    if (!waitFor([&] { return delivered == opened; }))
+    if (!waitFor([&] { return delivered == opened; })) {
+        std::fprintf(stderr, "the opened grid's thumbnails did not come\n");
         return 1;
+    }
     settle(window);
-    report("grid");
-    requestThumbnails(static_cast<std::size_t>(opened), model.files().size());
-    if (!waitFor([&] { return delivered == files; }))
+    report("grid", model);
+    requestThumbnails(static_cast<std::size_t>(opened), static_cast<std::size_t>(cards));
+    if (!waitFor([&] { return delivered == std::max(cards, opened); })) {
+        std::fprintf(stderr, "the scrolled cards' thumbnails did not come\n");
         return 1;
+    }
     settle(window);
-    report("grid-scrolled-to-end");
+    report("grid-scrolled", model);
 
     model.setSelection({model.files().front().path});
     model.setShowsInspector(true);
     settle(window);
     waitFor([] { return false; }, 1000);
-    report("inspector");
+    report("inspector", model);
     std::printf("peak %.1f\n", statusMegabytes("VmHWM"));
+    std::printf("text-read %lld\n",
+        static_cast<long long>(waitingAtStart - model.textProgress().remaining));
     return 0;
 }

@@ -263,6 +263,19 @@ void MainWindowModel::navigate(const QString& rowId)
         model_->setDestination(std::move(destination));
 }
 
+void MainWindowModel::navigateBy(int step)
+{
+    // At an end the highlighted row stays: choosing it again would reload and drop the filters.
+    const QString rowId = sidebarRowAfter(sidebar_, step);
+    for (const SidebarSection& section : sidebar_) {
+        for (const SidebarRow& row : section.rows) {
+            if (row.id == rowId && row.selected)
+                return;
+        }
+    }
+    navigate(rowId);
+}
+
 void MainWindowModel::clearDestination()
 {
     if (model_)

@@ -67,6 +67,9 @@ public:
     // Makes the destination of the sidebar row with this id current; an unknown id does
     // nothing.
     Q_INVOKABLE void navigate(const QString& rowId);
+    // Makes current the destination `step` rows below (+) or above (-) the highlighted sidebar
+    // row, held at the ends (sidebarRowAfter).
+    Q_INVOKABLE void navigateBy(int step);
     // Leaves the model without a destination (the row's selection taken away); home shows.
     Q_INVOKABLE void clearDestination();
     Q_INVOKABLE void toggleInspector();

@@ -74,6 +74,7 @@ struct MenuEntry {
 };
 
 struct Menu {
+    // With its mnemonic marked: "&File" (Alt+F opens it).
     QString title;
     std::vector<MenuEntry> entries;
 };

@@ -3,6 +3,8 @@
 #include "app/model/DisplayText.h"
 #include "search/ByteSize.h"
 
+#include <algorithm>
+
 namespace ambrel {
 
 namespace {
@@ -88,6 +90,25 @@ std::optional<Destination> sidebarDestination(
         }
     }
     return std::nullopt;
+}
+
+QString sidebarRowAfter(const std::vector<SidebarSection>& sections, int step)
+{
+    std::vector<const SidebarRow*> rows;
+    int highlighted = -1;
+    for (const SidebarSection& section : sections) {
+        for (const SidebarRow& row : section.rows) {
+            if (row.selected)
+                highlighted = static_cast<int>(rows.size());
+            rows.push_back(&row);
+        }
+    }
+    if (rows.empty())
+        return {};
+    const qint64 last = static_cast<qint64>(rows.size()) - 1;
+    const qint64 at = highlighted < 0 ? (step < 0 ? last : 0)
+                                      : std::clamp(qint64(highlighted) + step, qint64(0), last);
+    return rows[static_cast<std::size_t>(at)]->id;
 }
 
 } // namespace ambrel

@@ -64,4 +64,10 @@ QString sidebarBadge(const Destination& destination, const SidebarInput& input);
 std::optional<Destination> sidebarDestination(
     const std::vector<SidebarSection>& sections, const QString& rowId);
 
+// The id of the row `step` rows below (+) or above (-) the highlighted one, across sections,
+// held at the first and last rows, as Up, Down, Home and End move the sidebar's selection. With
+// no row highlighted a step down starts at the first row and a step up at the last. Empty when
+// the sidebar has no rows.
+QString sidebarRowAfter(const std::vector<SidebarSection>& sections, int step);
+
 } // namespace ambrel

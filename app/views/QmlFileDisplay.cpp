@@ -2,6 +2,7 @@
 
 #include "app/model/DisplayText.h"
 #include "app/model/FileDisplay.h"
+#include "app/model/OneLineName.h"
 #include "app/model/ThumbnailKey.h"
 #include "search/ByteSize.h"
 
@@ -72,6 +73,11 @@ QString QmlFileDisplay::sourceSymbol(const QVariant& source, const QVariant& dev
     file.category = categoryOf(category);
     file.name = name.toStdString();
     return ambrel::sourceSymbol(file).value_or(QString());
+}
+
+QString QmlFileDisplay::oneLine(const QString& name) const
+{
+    return oneLineName(name);
 }
 
 QString QmlFileDisplay::folderPath(const QString& path) const

@@ -37,6 +37,8 @@ public:
         const QString& name) const;
     // "~/Downloads"; the path as the list model's path role gives it.
     Q_INVOKABLE QString folderPath(const QString& path) const;
+    // The name for one line of text, line breaks drawn as "⏎" (oneLineName).
+    Q_INVOKABLE QString oneLine(const QString& name) const;
     Q_INVOKABLE QStringList iconNames(const QVariant& contentType) const;
     // Whether a thumbnail of this file fills its frame when the caller does not say.
     Q_INVOKABLE bool fillsByDefault(const QString& category, bool isScreenshot) const;

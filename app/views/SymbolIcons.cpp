@@ -76,7 +76,8 @@ constexpr std::array<Entry, 72> entries {{
     {"exclamationmark.triangle", "dialog-warning-symbolic"},
     {"checkmark.circle", "emblem-ok-symbolic"},
     {"pause.circle", "media-playback-pause-symbolic"},
-    {"info.circle", "dialog-information-symbolic"},
+    // The themes' information and inbox icons draw a bulb and a folder: our own "i" and tray.
+    {"info.circle", nullptr},
     {"chevron.left", "go-previous-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"xmark", "window-close-symbolic"},
@@ -84,7 +85,7 @@ constexpr std::array<Entry, 72> entries {{
     {"line.3.horizontal.decrease.circle", nullptr},
     {"square.stack.3d.up", "view-paged-symbolic"},
     {"folder", "folder-symbolic"},
-    {"tray", "folder-open-symbolic"},
+    {"tray", nullptr},
     {"gearshape", "emblem-system-symbolic"},
     {"power", "system-shutdown-symbolic"},
     {"macwindow", "focus-windows-symbolic"},

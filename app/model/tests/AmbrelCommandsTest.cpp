@@ -169,7 +169,7 @@ private slots:
         const QVariantList menus = f.commands.menus();
         QCOMPARE(menus.size(), 5);
         const QVariantMap go = menus.at(3).toMap();
-        QCOMPARE(go.value("title").toString(), "Go");
+        QCOMPARE(go.value("title").toString(), "&Go");
         QCOMPARE(go.value("entries").toList().size(), 13);
         const QVariantMap help = menus.at(4).toMap();
         QVERIFY(help.value("entries").toList().at(1).toMap().value("separator").toBool());

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/model/FileDisplay.h"
+#include "app/model/OneLineName.h"
 #include "search/tests/CalendarFixture.h"
 
 using namespace ambrel;
@@ -219,6 +220,34 @@ private slots:
         QCOMPARE(iconNames(file), QStringList({"application-x-generic"}));
         file.contentType.reset();
         QCOMPARE(iconNames(file), QStringList({"application-x-generic"}));
+    }
+
+    // Line breaks of every kind show as one visible symbol each; the rest stays as it is.
+    void oneLineName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "report.pdf"
+                               << "report.pdf";
+        QTest::newRow("line feed")
+            << "first\nsecond.txt" << QStringLiteral("first\u23CEsecond.txt");
+        QTest::newRow("carriage return and line feed")
+            << "first\r\nsecond.txt" << QStringLiteral("first\u23CEsecond.txt");
+        QTest::newRow("two line feeds") << "a\n\nb.txt" << QStringLiteral("a\u23CE\u23CEb.txt");
+        QTest::newRow("lone carriage return") << "a\rb" << QStringLiteral("a\u23CEb");
+        QTest::newRow("trailing break") << "notes.txt\n" << QStringLiteral("notes.txt\u23CE");
+        QTest::newRow("unicode separators")
+            << QStringLiteral("a\u2028b\u2029c\u0085d") << QStringLiteral("a\u23CEb\u23CEc\u23CEd");
+        QTest::newRow("tab stays") << "a\tb"
+                                   << "a\tb";
+        QTest::newRow("right to left")
+            << QStringLiteral("\u05D3\u05D5\u05D7.pdf") << QStringLiteral("\u05D3\u05D5\u05D7.pdf");
+    }
+    void oneLineName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(ambrel::oneLineName(name), expected);
     }
 
     void abbreviatedFolderPath_data()

@@ -45,22 +45,22 @@ private slots:
         QTest::addColumn<int>("menu");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("File") << 0 << "File"
+        QTest::newRow("File") << 0 << "&File"
                               << QStringList {"quickSearch | Quick Search…", "-",
                                      "settings | Settings… | Ctrl+,",
                                      "rebuildIndex | Rebuild Index", "-",
                                      "closeWindow | Close Window | Ctrl+W", "quit | Quit | Ctrl+Q"};
-        QTest::newRow("Edit") << 1 << "Edit"
+        QTest::newRow("Edit") << 1 << "&Edit"
                               << QStringList {"putBackLastTrashed | Put Back Last Trashed", "-",
                                      "copyTextFromSelection | Copy Text from Selection | "
                                      "Ctrl+Shift+C"};
-        QTest::newRow("View") << 2 << "View"
+        QTest::newRow("View") << 2 << "&View"
                               << QStringList {"toggleInspector | Show Inspector | Ctrl+I", "-",
                                      "asGrid | as Grid | Ctrl+1", "asList | as List | Ctrl+2", "-",
                                      "biggerCards | Bigger Cards | Ctrl+=",
                                      "smallerCards | Smaller Cards | Ctrl+-", "-",
                                      "minimalLook | Minimal Look | Ctrl+Shift+M"};
-        QTest::newRow("Go") << 3 << "Go"
+        QTest::newRow("Go") << 3 << "&Go"
                             << QStringList {"go.home | Home", "go.recents | Recents",
                                    "go.images | Images", "go.videos | Videos", "go.music | Music",
                                    "go.documents | Documents", "go.archives | Archives",
@@ -69,7 +69,7 @@ private slots:
                                    "go.downloads | Downloaded From | Ctrl+Shift+J",
                                    "go.cleanup | Clean Up | Ctrl+Shift+K",
                                    "go.duplicates | Duplicates | Ctrl+Shift+D"};
-        QTest::newRow("Help") << 4 << "Help"
+        QTest::newRow("Help") << 4 << "&Help"
                               << QStringList {"keyboardShortcuts | Keyboard Shortcuts | Ctrl+/",
                                      "-", "reportProblem | Report a Problem…", "-",
                                      "checkForUpdates | Check for Updates…"};

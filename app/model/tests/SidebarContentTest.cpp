@@ -185,6 +185,50 @@ private slots:
         input.savedSearches = {{"A1", "Trips", "photos"}};
         QCOMPARE(highlighted(sidebarSections(input)), rows);
     }
+
+    // Up, Down, Home and End move the highlight row by row across the sections and stop at
+    // the ends; from no highlighted row, down starts at the top and up at the bottom.
+    void rowAfter_data()
+    {
+        QTest::addColumn<std::optional<Destination>>("destination");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("row");
+        const auto home = std::optional(Destination::home());
+        const auto apps = std::optional(Destination::category(FileCategory::apps));
+        const auto none = std::optional<Destination>();
+        QTest::newRow("down from home") << home << 1 << "Recents";
+        QTest::newRow("up from home stays") << home << -1 << "Home";
+        QTest::newRow("down into the next section") << apps << 1 << "Screenshots";
+        QTest::newRow("up out of a section")
+            << std::optional(Destination::screenshots()) << -1 << "Apps";
+        QTest::newRow("down into saved searches")
+            << std::optional(Destination::duplicates()) << 1 << "Trips";
+        QTest::newRow("down from the last stays")
+            << std::optional(Destination::saved({"A1", "Trips", "photos"})) << 1 << "Trips";
+        QTest::newRow("end") << home << 1000 << "Trips";
+        QTest::newRow("home key") << apps << -1000 << "Home";
+        QTest::newRow("down from no row") << none << 1 << "Home";
+        QTest::newRow("up from no row") << none << -1 << "Trips";
+        QTest::newRow("down from a clean-up card")
+            << std::optional(Destination::cleanupCard(CleanupCard::Kind::installers)) << 1
+            << "Home";
+    }
+
+    void rowAfter()
+    {
+        QFETCH(std::optional<Destination>, destination);
+        QFETCH(int, step);
+        QFETCH(QString, row);
+        SidebarInput input;
+        input.destination = destination;
+        input.savedSearches = {{"A1", "Trips", "photos"}};
+        const auto sections = sidebarSections(input);
+        const auto next = sidebarDestination(sections, sidebarRowAfter(sections, step));
+        QVERIFY(next);
+        QCOMPARE(rowOf(sections, *next)->title, row);
+    }
+
+    void rowAfterWithoutRows() { QCOMPARE(sidebarRowAfter({}, 1), QString()); }
 };
 
 QTEST_GUILESS_MAIN(SidebarContentTest)

@@ -149,6 +149,114 @@ private slots:
         QVERIFY(f.environment.jobs->settle());
     }
 
+    // Alt and a title's underlined letter open that menu, F10 the first one, as in every
+    // desktop application; the open menu takes the arrows and Return.
+    void menusOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("firstCommand");
+        const int alt = int(Qt::AltModifier);
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << alt << "File"
+                               << "quickSearch";
+        QTest::newRow("Alt+E") << int(Qt::Key_E) << alt << "Edit"
+                               << "putBackLastTrashed";
+        QTest::newRow("Alt+V") << int(Qt::Key_V) << alt << "View"
+                               << "toggleInspector";
+        QTest::newRow("Alt+G") << int(Qt::Key_G) << alt << "Go"
+                               << "go.home";
+        QTest::newRow("Alt+H") << int(Qt::Key_H) << alt << "Help"
+                               << "keyboardShortcuts";
+        QTest::newRow("F10") << int(Qt::Key_F10) << 0 << "File"
+                             << "quickSearch";
+    }
+
+    void menusOpenFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, menu);
+        QFETCH(QString, firstCommand);
+        ShellFixture f;
+        ScreenHarness screen({900, 600});
+        QVERIFY(screen.loadQml(window));
+        screen.key(key, Qt::KeyboardModifiers(modifiers));
+        auto* opened = screen.find<QObject>("menu." + menu);
+        QVERIFY(opened);
+        QTRY_VERIFY_WITH_TIMEOUT(opened->property("opened").toBool(), 10000);
+        for (const char* title : {"File", "Edit", "View", "Go", "Help"}) {
+            if (menu != QLatin1String(title))
+                QVERIFY2(!screen.find<QObject>(QStringLiteral("menu.") + title)
+                              ->property("visible")
+                              .toBool(),
+                    title);
+        }
+        if (menu == "View")
+            screen.screenshot("view-menu-from-keys");
+        // The keyboard is in the menu: Down reaches its first command and Return runs it.
+        screen.key(Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(opened->property("currentIndex").toInt(), 0, 10000);
+        QQuickItem* current = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(
+            opened, "itemAt", Q_RETURN_ARG(QQuickItem*, current), Q_ARG(int, 0)));
+        QVERIFY(current);
+        QCOMPARE(current->objectName(), "menu." + firstCommand);
+        QVERIFY(current->property("highlighted").toBool());
+        screen.key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened->property("visible").toBool(), 10000);
+        QVERIFY(f.environment.jobs->settle());
+    }
+
+    // Once Escape has closed a menu, the first click on a title opens that title's menu: the
+    // bar is not left half in its open state, where a click only highlights.
+    void aClickAfterEscapeOpensTheMenu_data()
+    {
+        QTest::addColumn<QString>("openedBy");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("a click, then another title") << "click"
+                                                     << "View";
+        QTest::newRow("a click, then the same title") << "click"
+                                                      << "File";
+        QTest::newRow("Alt+F, then another title") << "mnemonic"
+                                                   << "Go";
+        QTest::newRow("F10, then another title") << "F10"
+                                                 << "Help";
+    }
+
+    void aClickAfterEscapeOpensTheMenu()
+    {
+        QFETCH(QString, openedBy);
+        QFETCH(QString, clicked);
+        ShellFixture f;
+        ScreenHarness screen({900, 600});
+        QVERIFY(screen.loadQml(window));
+        auto* file = screen.find<QObject>("menu.File");
+        if (openedBy == "click") {
+            // The pointer comes to rest on the title it clicks.
+            QQuickItem* fileTitle = menuButton(screen.root(), file);
+            QTest::mouseMove(screen.window(), fileTitle->mapToScene(QPointF(4, 4)).toPoint());
+            screen.settle();
+            screen.click(fileTitle);
+        } else if (openedBy == "mnemonic")
+            screen.key(Qt::Key_F, Qt::AltModifier);
+        else
+            screen.key(Qt::Key_F10);
+        QTRY_VERIFY_WITH_TIMEOUT(file->property("opened").toBool(), 10000);
+        screen.key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!file->property("visible").toBool(), 10000);
+
+        auto* target = screen.find<QObject>("menu." + clicked);
+        QQuickItem* title = menuButton(screen.root(), target);
+        // The pointer travels to the title before it clicks there.
+        QTest::mouseMove(screen.window(), title->mapToScene(QPointF(4, 4)).toPoint());
+        screen.settle();
+        screen.click(title);
+        QTRY_VERIFY_WITH_TIMEOUT(target->property("opened").toBool(), 10000);
+        QVERIFY(screen.settle());
+        QVERIFY(target->property("visible").toBool());
+    }
+
     void rebuildFromTheMenuAsksFirst()
     {
         ShellFixture f;

@@ -130,6 +130,10 @@ private slots:
         QVERIFY(!shows(screen, "allTidy"));
         auto* comparing = screen.find("duplicatesTile");
         QVERIFY(comparing && comparing->isVisible());
+        // Alone, it stands at the left edge like the lines above it, not in the middle.
+        QCOMPARE(
+            comparing->mapToScene({0, 0}).x(), screen.find("savingsLine")->mapToScene({0, 0}).x());
+        QVERIFY(!screen.screenshot("lone-tile").isEmpty());
         QCOMPARE(comparing->property("detail").toString(), QString("Comparing files…"));
         QVERIFY(!comparing->property("hasBytes").toBool());
         QVERIFY(comparing->findChild<QQuickItem*>("tileSpinner")->isVisible());

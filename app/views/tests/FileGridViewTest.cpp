@@ -8,6 +8,7 @@
 #include "app/views/Theme.h"
 #include "app/views/tests/LibraryScreenFixture.h"
 
+#include <QQmlProperty>
 #include <QtTest>
 
 using namespace ambrel;
@@ -140,6 +141,78 @@ private slots:
         grid.library.model().setPreviewURL(grid.library.urlOf(0));
         grid.screen.key(Qt::Key_Right);
         QCOMPARE(grid.library.model().previewURL(), grid.library.urlOf(1));
+    }
+
+    // The card under the keyboard's cursor wears the focus ring once a key moved it, in light
+    // and dark; a click hides the ring, and only one card ever wears it.
+    void focusRingFollowsTheKeys()
+    {
+        Grid grid;
+        QVERIFY(grid.load());
+        const auto ringed = [&] {
+            QList<QQuickItem*> cards;
+            for (QQuickItem* ring : shownItems(grid.screen.root(), "cardFocusRing"))
+                cards << ring->parentItem()->parentItem();
+            return cards;
+        };
+        QVERIFY(ringed().isEmpty());
+        grid.screen.key(Qt::Key_Down);
+        QCOMPARE(ringed(), QList<QQuickItem*> {grid.card(0)});
+        grid.screen.key(Qt::Key_Right);
+        QCOMPARE(ringed(), QList<QQuickItem*> {grid.card(1)});
+        grid.screen.key(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(ringed(), QList<QQuickItem*> {grid.card(6)});
+        QVERIFY(!grid.screen.screenshot("focus-ring-light").isEmpty());
+        Theme::instance()->setAppearance(QStringLiteral("dark"));
+        QVERIFY(!grid.screen.screenshot("focus-ring-dark").isEmpty());
+        grid.screen.click(grid.card(3));
+        QVERIFY(ringed().isEmpty());
+        grid.screen.key(Qt::Key_Left);
+        QCOMPARE(ringed(), QList<QQuickItem*> {grid.card(2)});
+    }
+
+    // A name shows on one line: its line breaks drawn as a symbol, cut in the middle so that
+    // its end stays, and aligned to the left like every other name, right-to-left ones too.
+    void namesOnOneLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("plain") << "report.pdf"
+                               << "report.pdf" << false;
+        QTest::newRow("line break")
+            << "Quarterly\nreport.pdf" << QStringLiteral("Quarterly\u23CEreport.pdf") << false;
+        QTest::newRow("long with line breaks")
+            << "The quarterly report\r\nof the whole team\nfinal version.pdf"
+            << QStringLiteral("The quarterly report\u23CEof the whole team\u23CEfinal version.pdf")
+            << true;
+        QTest::newRow("right to left")
+            << QStringLiteral("\u05D3\u05D5\u05D7 \u05E9\u05E0\u05EA\u05D9.pdf")
+            << QStringLiteral("\u05D3\u05D5\u05D7 \u05E9\u05E0\u05EA\u05D9.pdf") << false;
+    }
+
+    void namesOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(bool, cut);
+        ScreenFixture fixture;
+        ScreenHarness screen({400, 400});
+        QVERIFY(
+            screen.load("FileCard", {{"name", name}, {"side", 177.0}, {"category", "documents"}}));
+        auto* text = screen.find("cardName");
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), shown);
+        QCOMPARE(text->property("lineCount").toInt(), 1);
+        QCOMPARE(text->property("truncated").toBool(), cut);
+        QCOMPARE(text->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+        // Its accessible name keeps the name as it is.
+        QVERIFY(QQmlProperty(screen.root(), "Accessible.name", qmlContext(screen.root()))
+                    .read()
+                    .toString()
+                    .startsWith(name));
+        if (QString(QTest::currentDataTag()) == "long with line breaks")
+            QVERIFY(!screen.screenshot("name-with-line-breaks").isEmpty());
     }
 
     // The last row's Down goes to the last file and scrolls it into view.

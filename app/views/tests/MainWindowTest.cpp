@@ -150,6 +150,60 @@ private slots:
             QVERIFY(!each->property("selected").toBool());
     }
 
+    // The sidebar is a stop of the Tab chain; there Up and Down move the destination row by row
+    // across the sections, Home and End to the ends, and the current row wears the focus ring
+    // while the list has the keys.
+    void sidebarKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("destination");
+        const int up = Qt::Key_Up;
+        const int down = Qt::Key_Down;
+        QTest::newRow("down") << QList<int> {down} << "Recents";
+        QTest::newRow("down twice") << QList<int> {down, down} << "Images";
+        QTest::newRow("down and up") << QList<int> {down, up} << "Home";
+        QTest::newRow("up at the top stays") << QList<int> {up} << "Home";
+        QTest::newRow("into the next section")
+            << QList<int> {down, down, down, down, down, down, down, down} << "Screenshots";
+        QTest::newRow("end") << QList<int> {int(Qt::Key_End)} << "Duplicates";
+        QTest::newRow("end and up") << QList<int> {int(Qt::Key_End), up} << "Clean Up";
+        QTest::newRow("home") << QList<int> {down, down, int(Qt::Key_Home)} << "Home";
+    }
+
+    void sidebarKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, destination);
+        MainWindow window;
+        QVERIFY(window.load());
+        window.screen.click(window.row("Home"));
+        window.settle();
+        // From the search field, Tab reaches the sidebar.
+        window.screen.key(Qt::Key_F, Qt::ControlModifier);
+        auto* list = window.screen.find("sidebarList");
+        for (int i = 0; i < 10 && !list->hasActiveFocus(); ++i)
+            window.screen.key(Qt::Key_Tab);
+        QVERIFY(list->hasActiveFocus());
+        for (int key : keys)
+            window.screen.key(key);
+        window.settle();
+        QCOMPARE(window.model().property("destinationTitle").toString(), destination);
+        QVERIFY(list->hasActiveFocus());
+        QStringList ringed;
+        for (QQuickItem* ring : shownItems(window.screen.root(), "sidebarFocusRing"))
+            ringed << ring->parentItem()->parentItem()->property("title").toString();
+        QCOMPARE(ringed, QStringList {destination});
+        if (QString(QTest::currentDataTag()) == "into the next section") {
+            QVERIFY(!window.screen.screenshot("sidebar-keys-light").isEmpty());
+            Theme::instance()->setAppearance(QStringLiteral("dark"));
+            QVERIFY(!window.screen.screenshot("sidebar-keys-dark").isEmpty());
+        }
+        // Tab moves on from the sidebar, and its ring goes.
+        window.screen.key(Qt::Key_Tab);
+        QVERIFY(!list->hasActiveFocus());
+        QVERIFY(shownItems(window.screen.root(), "sidebarFocusRing").isEmpty());
+    }
+
     // Typing in the search field (Ctrl+F) shows the results at once and their chips after the
     // pause; Escape clears the field and the destination's screen comes back.
     void searchWithChips()

@@ -16,6 +16,18 @@ Item {
     readonly property bool hovered: pointer.containsMouse
                                     && pointer.inside(pointer.mouseX, pointer.mouseY)
 
+    // The title's face: the first installed rounded face (or a desktop's own sans), else the
+    // interface font; never whatever a missing family falls back to.
+    readonly property string titleFamily: {
+        const installed = Qt.fontFamilies()
+        for (const family of ["Nunito", "Varela Round", "M PLUS Rounded 1c", "Comfortaa",
+                              "Quicksand", "Cantarell", "Ubuntu"]) {
+            if (installed.indexOf(family) >= 0)
+                return family
+        }
+        return Theme.font("body").family
+    }
+
     signal clicked()
 
     implicitWidth: 260
@@ -48,10 +60,11 @@ Item {
             objectName: "folderTitle"
             width: parent.width
             text: folder.item.title
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Theme.primary
-            font.family: "monospace"
+            font.family: folder.titleFamily
             font.pixelSize: 14
             font.weight: Font.Medium
         }

@@ -35,6 +35,8 @@ Item {
     property real side: 150
     property real ratio: 0.8
     property bool isSelected: false
+    // The keyboard's cursor is on this card while its grid has the focus: the focus ring shows.
+    property bool isKeyboardCurrent: false
     // Shows the copy-text button (under the pointer, for files with text); pressing it emits
     // copyText().
     property bool canCopyText: false
@@ -70,6 +72,12 @@ Item {
         border.width: card.isSelected ? 2 : 1
         border.color: card.isSelected ? Theme.accent
                                       : Theme.withOpacity(Theme.primary, Theme.dark ? 0.10 : 0.07)
+
+        FocusRing {
+            objectName: "cardFocusRing"
+            shown: card.isKeyboardCurrent
+            radius: parent.radius + 3
+        }
     }
 
     HoverHandler { id: hover }
@@ -168,7 +176,8 @@ Item {
             Text {
                 objectName: "cardName"
                 width: parent.width
-                text: card.name
+                text: FileDisplay.oneLine(card.name)
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -79,6 +79,7 @@ FocusScope {
             height: Math.max(grid.contentHeight + grid.bottomMargin, grid.height)
             onClicked: {
                 grid.forceActiveFocus()
+                grid.keyboardDriven = false
                 controller.clearSelection()
             }
         }
@@ -116,6 +117,8 @@ FocusScope {
                 height: root.cardHeight
                 ratio: controller.cardRatio
                 isSelected: cell.selected
+                isKeyboardCurrent: grid.activeFocus && grid.keyboardDriven
+                                   && cell.index === controller.cursorRow
                 path: cell.path
                 url: cell.url
                 name: cell.name
@@ -153,6 +156,7 @@ FocusScope {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: mouse => {
                         grid.forceActiveFocus()
+                        grid.keyboardDriven = false
                         if (mouse.button === Qt.RightButton) {
                             contextMenu.show(controller.menuPaths(cell.index), cell.path,
                                              controller.cursorPath(), card, mouse.x, mouse.y)
@@ -168,7 +172,10 @@ FocusScope {
             }
         }
 
+        // The focus ring follows the keys: shown once a key moved or acted, hidden by a click.
+        property bool keyboardDriven: false
         Keys.onPressed: event => {
+            grid.keyboardDriven = true
             switch (event.key) {
             case Qt.Key_Space:
                 controller.togglePreview()

@@ -97,6 +97,7 @@ FocusScope {
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onClicked: mouse => {
                 list.forceActiveFocus()
+                list.keyboardDriven = false
                 if (mouse.button === Qt.LeftButton)
                     controller.clearSelection()
             }
@@ -134,6 +135,13 @@ FocusScope {
             ]
             readonly property var dragData: ({ "text/uri-list": url.toString() + "\r\n" })
 
+            FocusRing {
+                objectName: "rowFocusRing"
+                shown: list.activeFocus && list.keyboardDriven && row.index === controller.cursorRow
+                inset: 1
+                radius: 3
+            }
+
             Drag.dragType: Drag.Automatic
             Drag.supportedActions: Qt.CopyAction
             Drag.mimeData: dragData
@@ -158,7 +166,8 @@ FocusScope {
                         x: 30
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 34
-                        text: row.cells[0]
+                        text: FileDisplay.oneLine(row.cells[0])
+                        horizontalAlignment: Text.AlignLeft
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: Theme.primary
@@ -200,6 +209,7 @@ FocusScope {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: mouse => {
                     list.forceActiveFocus()
+                    list.keyboardDriven = false
                     if (mouse.button === Qt.RightButton) {
                         contextMenu.show(controller.menuPaths(row.index), row.path,
                                          controller.cursorPath(), row, mouse.x, mouse.y)
@@ -214,7 +224,10 @@ FocusScope {
             }
         }
 
+        // The focus ring follows the keys: shown once a key moved or acted, hidden by a click.
+        property bool keyboardDriven: false
         Keys.onPressed: event => {
+            list.keyboardDriven = true
             switch (event.key) {
             case Qt.Key_Space:
                 controller.togglePreview()

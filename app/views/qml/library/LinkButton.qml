@@ -1,4 +1,5 @@
-// A text button drawn as a link in the accent colour ("Show All", "Review").
+// A text button drawn as a link in the accent colour ("Show All", "Review"); Tab reaches it and
+// Return presses it, with the focus ring around it.
 import QtQuick
 import Ambrel
 
@@ -18,5 +19,14 @@ Text {
         anchors.margins: -4
         cursorShape: Qt.PointingHandCursor
         onClicked: link.clicked()
+    }
+
+    activeFocusOnTab: true
+    Keys.onReturnPressed: link.clicked()
+    Keys.onEnterPressed: link.clicked()
+    FocusRing {
+        shown: link.activeFocus
+        inset: -4
+        radius: 4
     }
 }

@@ -60,7 +60,7 @@ Item {
         anchors.top: frame.bottom
         anchors.topMargin: 8
         width: card.side
-        text: card.name
+        text: FileDisplay.oneLine(card.name)
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideMiddle
         maximumLineCount: 1

@@ -1,7 +1,8 @@
 // One screen tile (a category on the home screen, a download source on the downloads screen): a
 // symbol on a tinted square, a title and a count-and-size line (and a caption when given) on a
 // rounded background of the tint, stronger while the pointer is over it. The whole tile is one
-// button; under the minimal look the Theme draws every tint grey.
+// button, reached with Tab and pressed with Return (the focus ring shows); under the
+// minimal look the Theme draws every tint grey.
 import QtQuick
 import Ambrel
 
@@ -93,5 +94,13 @@ Rectangle {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: tile.clicked()
+    }
+
+    activeFocusOnTab: true
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
+    FocusRing {
+        shown: tile.activeFocus
+        radius: tile.radius + 3
     }
 }

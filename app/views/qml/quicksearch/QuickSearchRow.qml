@@ -62,7 +62,8 @@ Rectangle {
             Text {
                 objectName: "fileName"
                 width: parent.width
-                text: row.name
+                text: FileDisplay.oneLine(row.name)
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -182,7 +182,8 @@ Rectangle {
                             Text {
                                 objectName: "downloadName"
                                 Layout.fillWidth: true
-                                text: row.name
+                                text: FileDisplay.oneLine(row.name)
+                                horizontalAlignment: Text.AlignLeft
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
                                 color: Theme.primary

@@ -19,8 +19,21 @@ Window {
     // Opened again, the update section shows the last check anew.
     onVisibleChanged: if (visible && Shell.updates !== null) Shell.updates.refresh()
 
-    SettingsView {
-        id: view
+    // Escape and Ctrl+W close it, as any such window of the desktop. Escape is a key of the
+    // window's content rather than a shortcut, so an open question takes it first.
+    Shortcut {
+        sequence: "Ctrl+W"
+        onActivated: window.close()
+    }
+
+    Item {
         anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: window.close()
+
+        SettingsView {
+            id: view
+            anchors.fill: parent
+        }
     }
 }

@@ -45,6 +45,8 @@ ColumnLayout {
                 field.forceActiveFocus()
             }
             onActiveFocusChanged: if (!activeFocus) recorder.recording = false
+            // While recording every chord is the recorder's, the window's Escape and Ctrl+W too.
+            Keys.onShortcutOverride: (event) => event.accepted = recorder.recording
             Keys.onPressed: (event) => {
                 if (!recorder.recording)
                     return

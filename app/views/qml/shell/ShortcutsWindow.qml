@@ -17,9 +17,21 @@ Window {
     maximumHeight: height
     color: Theme.background
 
-    ShortcutsView {
-        id: card
+    // Escape and Ctrl+W close it, as any such window of the desktop.
+    Shortcut {
+        sequence: "Ctrl+W"
+        onActivated: window.close()
+    }
+
+    Item {
         anchors.fill: parent
-        hotKey: Shell.hotKey
+        focus: true
+        Keys.onEscapePressed: window.close()
+
+        ShortcutsView {
+            id: card
+            anchors.fill: parent
+            hotKey: Shell.hotKey
+        }
     }
 }

@@ -119,11 +119,10 @@ FocusScope {
                     Layout.fillWidth: true
                     visible: !review.showsMoveProgress
                 }
-                Button {
+                DestructiveButton {
                     objectName: "moveButton"
                     text: review.moveTitle
                     enabled: review.canMove
-                    highlighted: true
                     onClicked: review.moveSelected()
                 }
             }
@@ -217,7 +216,8 @@ FocusScope {
                             Text {
                                 objectName: "reviewName"
                                 Layout.fillWidth: true
-                                text: row.modelData.name
+                                text: FileDisplay.oneLine(row.modelData.name)
+                                horizontalAlignment: Text.AlignLeft
                                 elide: Text.ElideMiddle
                                 color: Theme.primary
                                 font: Theme.font("body")

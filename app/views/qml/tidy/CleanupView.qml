@@ -95,13 +95,14 @@ FocusScope {
                 description: qsTr("Nothing to clean up right now.")
             }
 
-            // Adaptive columns of 260 to 400 points, 16 apart, centred.
+            // Adaptive columns of 260 to 400 points, 16 apart, from the left edge like the rest
+            // of the screen (a lone tile too).
             Grid {
                 id: grid
                 objectName: "tileGrid"
                 readonly property int columnCount: Math.max(1, Math.floor((column.width + 16) / (260 + 16)))
                 readonly property real tileWidth: Math.min(400, (column.width - 16 * (columnCount - 1)) / columnCount)
-                Layout.alignment: Qt.AlignHCenter
+                Layout.alignment: Qt.AlignLeft
                 visible: overview.content === "tiles"
                 columns: columnCount
                 spacing: 16

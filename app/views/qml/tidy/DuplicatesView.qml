@@ -116,7 +116,7 @@ FocusScope {
                             font: Theme.font("title3", Font.DemiBold)
                         }
                         Item { Layout.fillWidth: true }
-                        Button {
+                        DestructiveButton {
                             objectName: "moveSection." + section.modelData.kind
                             text: screen.screenModel.buttonTitles[section.modelData.kind] || ""
                             enabled: !screen.screenModel.moving

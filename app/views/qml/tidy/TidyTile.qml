@@ -1,6 +1,7 @@
 // One tile of the clean-up overview: the icon in its tint, the title with the count of files,
 // the size (a spinner while unknown), the explaining sentence and up to four thumbnails. A click
-// anywhere runs `activated`. Under the minimal look the tints are grey (Theme.tint).
+// anywhere runs `activated`, as do Return and Enter when Tab brought the keyboard to it (the
+// focus ring shows). Under the minimal look the tints are grey (Theme.tint).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -136,4 +137,13 @@ Item {
 
     HoverHandler { id: hover }
     TapHandler { onTapped: tile.activated() }
+
+    activeFocusOnTab: true
+    Keys.onReturnPressed: tile.activated()
+    Keys.onEnterPressed: tile.activated()
+    FocusRing {
+        objectName: "tileFocusRing"
+        shown: tile.activeFocus
+        radius: 19
+    }
 }

@@ -47,7 +47,7 @@ Dialog {
             text: dialog.ready ? dialog.screenModel.cancelTitle : ""
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        DestructiveButton {
             objectName: "trashConfirm"
             text: dialog.ready ? dialog.screenModel.confirmTitle : ""
             DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole

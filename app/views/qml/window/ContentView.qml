@@ -16,8 +16,9 @@ Item {
     // What the window's title should read: "Ambrel" at home, else the shown destination, or the
     // results with their count and chips, before " — Ambrel".
     readonly property string windowTitle: windowModel.windowTitle
-    // The least size that keeps the sidebar and the detail area at their minimum.
-    readonly property int minimumWidth: 200 + 480
+    // The least size that keeps the sidebar, the detail area and, while it shows, the inspector
+    // at their minimum (with the one-point handles between them): nothing is ever clipped.
+    readonly property int minimumWidth: 200 + 1 + 480 + (AppModel.showsInspector ? 1 + 260 : 0)
     readonly property int minimumHeight: 360 + toolbar.height
     property alias searchField: searchField
 

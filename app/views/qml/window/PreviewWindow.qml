@@ -16,7 +16,7 @@ Window {
     readonly property var file: window.previewFile
     readonly property bool previewing: file.url !== undefined
 
-    title: file.name || qsTr("Quick Look")
+    title: file.name ? FileDisplay.oneLine(file.name) : qsTr("Quick Look")
     width: 720
     height: 560
     minimumWidth: 320
@@ -104,7 +104,7 @@ Window {
             objectName: "previewName"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: preview.file.name || ""
+            text: FileDisplay.oneLine(preview.file.name || "")
             elide: Text.ElideMiddle
             color: Theme.primary
             font: Theme.font("headline")

@@ -1,6 +1,7 @@
 // One row of the sidebar: the destination's symbol in its tint (grey in the minimal look), its
 // title and its badge; highlighted while it is the current destination. A right click on a
-// saved search's row asks for its context menu.
+// saved search's row asks for its context menu. While the sidebar has the keyboard, the
+// highlighted row wears the focus ring.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,6 +16,8 @@ Item {
     readonly property string title: modelData.title
     readonly property bool selected: modelData.selected
     readonly property string savedSearchId: modelData.savedSearchId
+    // The sidebar's list has the keyboard's focus.
+    property bool keyboardFocus: false
 
     signal chosen(int modifiers)
     signal contextMenuRequested()
@@ -31,6 +34,13 @@ Item {
         radius: 6
         color: row.selected ? Theme.withOpacity(Theme.accent, 0.22)
                             : hover.hovered ? Theme.withOpacity(Theme.primary, 0.06) : "transparent"
+
+        FocusRing {
+            objectName: "sidebarFocusRing"
+            shown: row.keyboardFocus && row.selected
+            inset: 0
+            radius: parent.radius
+        }
     }
 
     RowLayout {

@@ -2,7 +2,9 @@
 // are any, Saved Searches) with their count badges, the current destination highlighted, and
 // the index status line pinned to the bottom. A click makes a row's destination current;
 // Ctrl+click on the highlighted row takes the selection away (home shows). Saved searches are
-// removed from their row's context menu.
+// removed from their row's context menu. The list is a stop of the Tab chain: there Up and Down
+// move the current destination row by row, Home and End to the first and last rows, and the
+// highlighted row wears the focus ring.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -29,6 +31,20 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: sidebar.window.sidebarSections
         ScrollBar.vertical: ScrollBar {}
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Sidebar")
+
+        Keys.onPressed: event => {
+            const steps = {[Qt.Key_Up]: -1, [Qt.Key_Down]: 1, [Qt.Key_Home]: -100000,
+                           [Qt.Key_End]: 100000}
+            const step = steps[event.key]
+            if (step === undefined || event.modifiers !== Qt.NoModifier)
+                return
+            sidebar.window.navigateBy(step)
+            event.accepted = true
+        }
 
         delegate: Column {
             id: section
@@ -53,6 +69,8 @@ Rectangle {
                 delegate: SidebarRow {
                     id: row
                     width: section.width
+                    keyboardFocus: list.activeFocus
+                    onSelectedChanged: if (selected) list.positionViewAtIndex(section.index, ListView.Contain)
                     onChosen: function(modifiers) {
                         if ((modifiers & Qt.ControlModifier) && row.selected)
                             sidebar.window.clearDestination()
