@@ -29,6 +29,7 @@
 #include "app/model/HomeShelves.h"
 #include "app/model/LoadRequest.h"
 #include "app/model/MainThreadHandoff.h"
+#include "app/model/ProgressThrottle.h"
 #include "app/model/SavedSearch.h"
 #include "app/model/SourceCountListModel.h"
 #include "app/model/TidyState.h"
@@ -273,6 +274,10 @@ public:
     void setToast(std::optional<Toast> toast);
     const TidyState& tidy() const { return tidy_; }
     void setTidy(TidyState tidy);
+    // The duplicate search's counts, while it runs: changes only `tidy().duplicateProgress`
+    // and sends duplicateProgressChanged, not tidyChanged, so that what follows the reports
+    // and the keep choices is not worked out again for every count.
+    void setDuplicateProgress(TidyState::Progress progress);
     Layout layout() const { return layout_; }
     void setLayout(Layout layout);
     double cardSize() const { return cardSize_; }
@@ -369,6 +374,8 @@ public:
     // An unforced analysis runs only when more than this many seconds passed since the previous
     // run of the same analysis ended.
     static constexpr double tidyRefreshInterval = 15.0;
+    // The duplicate search's counts reach the screens at most once per this many seconds.
+    static constexpr double progressInterval = 0.25;
 
     // Runs the analyses the shown destination needs: both for the clean-up screens, the
     // clean-up analysis for home, the duplicate search for duplicates. Nothing while searching.
@@ -419,6 +426,7 @@ signals:
     void textProgressChanged();
     void toastChanged();
     void tidyChanged();
+    void duplicateProgressChanged();
     void layoutChanged();
     void cardSizeChanged();
     void sortChanged();
@@ -454,6 +462,7 @@ private:
         textProgress,
         toast,
         tidy,
+        duplicateProgress,
         layout,
         cardSize,
         sort,
@@ -622,6 +631,11 @@ private:
     // since it may have read them before they went.
     std::set<std::string> trashedDuringCleanup_;
     std::set<std::string> trashedDuringDuplicates_;
+    // Brings the running duplicate search's counts to the main thread; none between searches.
+    std::shared_ptr<ProgressThrottle> duplicateProgressThrottle_;
+    // reclaimableBytes() as last worked out; emptied by every change of the tidy state, so the
+    // sum is made once per report or keep choice however often the screens read it.
+    mutable std::optional<std::optional<std::int64_t>> reclaimable_;
 
     // Change scopes.
     int scopeDepth_ = 0;

@@ -19,6 +19,7 @@ void TidyScreenModel::setModel(AppModel* model)
     if (model_) {
         for (auto signal : {&AppModel::tidyChanged, &AppModel::indexStateChanged})
             connect(model_, signal, this, &TidyScreenModel::changed);
+        connect(model_, &AppModel::duplicateProgressChanged, this, &TidyScreenModel::progressed);
     }
     changed();
     emit modelChanged();

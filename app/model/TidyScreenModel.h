@@ -61,6 +61,9 @@ public:
     // Shows a file in the preview window.
     Q_INVOKABLE void quickLook(const QString& url);
 
+    // A record as the screens' QML reads it: the roles of FileListModel by the same names.
+    static QVariantMap fileForView(const FileRecord& file);
+
 signals:
     void modelChanged();
     void contentChanged();
@@ -73,9 +76,8 @@ protected:
     virtual std::vector<FileRecord> offeredFiles() const = 0;
     // Follows the model's tidy state; the subclass sends its own signals.
     virtual void update() = 0;
-
-    // A record as the screens' QML reads it: the roles of FileListModel by the same names.
-    static QVariantMap fileForView(const FileRecord& file);
+    // The running duplicate search's counts changed (and nothing else of the tidy state).
+    virtual void progressed() { }
 
 private:
     void changed();
