@@ -14,6 +14,7 @@
 // otherwise (for instance under xvfb-run with QT_QPA_PLATFORM=xcb).
 
 #include "bench/PictureLibrary.h"
+#include "bench/WindowShow.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -150,10 +151,7 @@ void print(const char* name, const Pass& pass)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    bench::runOffscreenUnlessAsked();
     QGuiApplication application(argc, argv);
     int files = 2000;
     double step = 60;

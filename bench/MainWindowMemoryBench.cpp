@@ -12,9 +12,10 @@
 
 #include "app/views/ThumbnailLoader.h"
 #include "bench/PictureLibrary.h"
+#include "bench/ProcessStatus.h"
+#include "bench/WindowShow.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -29,23 +30,10 @@
 #include <string>
 
 using namespace ambrel;
+using ambrel::bench::statusMegabytes;
 using ambrel::bench::waitFor;
 
 namespace {
-
-// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
-double statusMegabytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 void report(const char* step, const AppModel& model)
 {
@@ -108,17 +96,10 @@ int main(int argc, char** argv)
     } else {
         model.reload();
     }
-    QQmlComponent component(&library.engine);
-    component.setData("import QtQuick\nimport Ambrel\nContentView {}\n", QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    auto* content = qobject_cast<QQuickItem*>(root.get());
-    if (!content) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    const std::unique_ptr<QObject> root = bench::showInWindow(
+        library.engine, window, "import QtQuick\nimport Ambrel\nContentView {}\n");
+    if (!root)
         return 1;
-    }
-    content->setParentItem(window.contentItem());
-    content->setSize(window.size());
-    window.show();
     waitFor([&] { return model.stats().total().count == files; });
     settle(window);
     report("home", model);

@@ -79,6 +79,8 @@ AppModel::AppModel(std::shared_ptr<IndexStore> store, IndexConfiguration configu
 AppModel::~AppModel()
 {
     handoff_->end();
+    if (duplicateProgressThrottle_)
+        duplicateProgressThrottle_->stop();
     if (currentModel == this)
         currentModel = nullptr;
     if (indexer_)
@@ -202,6 +204,9 @@ void AppModel::emitChange(Field field)
         break;
     case Field::tidy:
         emit tidyChanged();
+        break;
+    case Field::duplicateProgress:
+        emit duplicateProgressChanged();
         break;
     case Field::layout:
         emit layoutChanged();
@@ -384,7 +389,17 @@ void AppModel::setToast(std::optional<Toast> toast)
 void AppModel::setTidy(TidyState tidy)
 {
     ChangeScope scope(*this);
-    assign(tidy_, std::move(tidy), Field::tidy);
+    if (assign(tidy_, std::move(tidy), Field::tidy))
+        reclaimable_.reset();
+}
+
+void AppModel::setDuplicateProgress(TidyState::Progress progress)
+{
+    ChangeScope scope(*this);
+    if (!tidy_.duplicateProgress || *tidy_.duplicateProgress == progress)
+        return;
+    tidy_.duplicateProgress = progress;
+    markChanged(Field::duplicateProgress);
 }
 
 void AppModel::setLayout(Layout layout)

@@ -29,6 +29,7 @@
 #include "app/model/HomeShelves.h"
 #include "app/model/LoadRequest.h"
 #include "app/model/MainThreadHandoff.h"
+#include "app/model/ProgressThrottle.h"
 #include "app/model/SavedSearch.h"
 #include "app/model/SourceCountListModel.h"
 #include "app/model/TidyState.h"
@@ -274,6 +275,10 @@ public:
     void setToast(std::optional<Toast> toast);
     const TidyState& tidy() const { return tidy_; }
     void setTidy(TidyState tidy);
+    // The duplicate search's counts, while it runs: changes only `tidy().duplicateProgress`
+    // and sends duplicateProgressChanged, not tidyChanged, so that what follows the reports
+    // and the keep choices is not worked out again for every count.
+    void setDuplicateProgress(TidyState::Progress progress);
     Layout layout() const { return layout_; }
     void setLayout(Layout layout);
     double cardSize() const { return cardSize_; }
@@ -370,6 +375,8 @@ public:
     // An unforced analysis runs only when more than this many seconds passed since the previous
     // run of the same analysis ended.
     static constexpr double tidyRefreshInterval = 15.0;
+    // The duplicate search's counts reach the screens at most once per this many seconds.
+    static constexpr double progressInterval = 0.25;
 
     // Runs the analyses the shown destination needs: both for the clean-up screens, the
     // clean-up analysis for home, the duplicate search for duplicates. Nothing while searching.
@@ -436,6 +443,7 @@ signals:
     void tidyChanged();
     // A move to the Trash started, advanced or ended (sent at most every 100 ms per move).
     void trashProgressChanged();
+    void duplicateProgressChanged();
     void layoutChanged();
     void cardSizeChanged();
     void sortChanged();
@@ -471,6 +479,7 @@ private:
         textProgress,
         toast,
         tidy,
+        duplicateProgress,
         layout,
         cardSize,
         sort,
@@ -644,6 +653,11 @@ private:
     std::map<std::uint64_t, std::pair<std::string, TrashProgress>> trashMoves_;
     std::uint64_t nextTrashMove_ = 0;
     void startTrashMove(std::vector<TrashService::Removal> removals, std::string origin);
+    // Brings the running duplicate search's counts to the main thread; none between searches.
+    std::shared_ptr<ProgressThrottle> duplicateProgressThrottle_;
+    // reclaimableBytes() as last worked out; emptied by every change of the tidy state, so the
+    // sum is made once per report or keep choice however often the screens read it.
+    mutable std::optional<std::optional<std::int64_t>> reclaimable_;
 
     // Change scopes.
     int scopeDepth_ = 0;

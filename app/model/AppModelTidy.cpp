@@ -120,19 +120,18 @@ void AppModel::findDuplicates(bool force)
     setTidy(std::move(tidy));
     trashedDuringDuplicates_.clear();
 
-    // The finder reports on its own thread; each report is applied on the main thread while
-    // the search still counts as running, and dropped after it ended.
-    DuplicateFinder::Progress progress
-        = [handoff = handoff_, this](std::int64_t done, std::int64_t total) {
-              handoff->post([this, done, total] {
-                  if (!tidy_.duplicateProgress)
-                      return;
-                  ChangeScope scope(*this);
-                  TidyState tidy = tidy_;
-                  tidy.duplicateProgress = TidyState::Progress {done, total};
-                  setTidy(std::move(tidy));
-              });
-          };
+    // The finder reports on its own thread, once per group of files of one size: tens of
+    // thousands of reports on a large library. Their counts reach the main thread a few times
+    // a second while the search still counts as running, and are dropped after it ended.
+    if (duplicateProgressThrottle_)
+        duplicateProgressThrottle_->stop();
+    duplicateProgressThrottle_ = std::make_shared<ProgressThrottle>(handoff_,
+        environment_.scheduler, progressInterval, [this](std::int64_t done, std::int64_t total) {
+            if (tidy_.duplicateProgress)
+                setDuplicateProgress(TidyState::Progress {done, total});
+        });
+    DuplicateFinder::Progress progress = [throttle = duplicateProgressThrottle_](std::int64_t done,
+                                             std::int64_t total) { throttle->report(done, total); };
     runInBackground(
         [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress] {
             DuplicateReport report;
@@ -150,6 +149,9 @@ void AppModel::findDuplicates(bool force)
             return report;
         },
         [this](DuplicateReport report) {
+            if (duplicateProgressThrottle_)
+                duplicateProgressThrottle_->stop();
+            duplicateProgressThrottle_.reset();
             TidyState landed;
             landed.duplicates = std::move(report);
             landed.removePaths(trashedDuringDuplicates_);
@@ -177,8 +179,12 @@ std::vector<FileRecord> AppModel::duplicatesToRemove(
 
 std::optional<std::int64_t> AppModel::reclaimableBytes() const
 {
-    if (!tidy_.cleanup)
+    if (reclaimable_)
+        return *reclaimable_;
+    if (!tidy_.cleanup) {
+        reclaimable_.emplace(std::nullopt);
         return std::nullopt;
+    }
     std::unordered_set<std::string> inCards;
     for (const CleanupCard& card : tidy_.cleanup->cards) {
         for (const CleanupItem& item : card.items)
@@ -191,6 +197,7 @@ std::optional<std::int64_t> AppModel::reclaimableBytes() const
                 bytes += extra.size;
         }
     }
+    reclaimable_.emplace(bytes);
     return bytes;
 }
 

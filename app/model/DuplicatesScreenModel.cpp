@@ -2,19 +2,10 @@
 
 namespace ambrel {
 
-namespace {
-
-QString kindName(DuplicateGroup::Kind kind)
+DuplicatesScreenModel::DuplicatesScreenModel(QObject* parent)
+    : TidyScreenModel(parent)
+    , groups_(new DuplicateGroupListModel(this))
 {
-    return kind == DuplicateGroup::Kind::identical ? QStringLiteral("identical")
-                                                   : QStringLiteral("lookAlike");
-}
-
-} // namespace
-
-QString DuplicatesScreenModel::summary() const
-{
-    return model() ? duplicatesSummary(indexReady(), model()->tidy()) : QString();
 }
 
 QString DuplicatesScreenModel::content() const
@@ -54,47 +45,35 @@ bool DuplicatesScreenModel::reportEmpty() const
 
 void DuplicatesScreenModel::update()
 {
-    sections_ = model() ? duplicateSections(model()->tidy()) : std::vector<DuplicateSection> {};
-    QVariantList sections;
-    QVariantMap kept;
-    QVariantMap details;
-    QVariantMap titles;
-    for (const DuplicateSection& section : sections_) {
-        QVariantList groups;
-        for (const DuplicateGroup& group : section.groups) {
-            const QString id = QString::fromStdString(group.id);
-            QVariantList copies;
-            for (const FileRecord& file : group.files) {
-                QVariantMap copy = fileForView(file);
-                copy.insert(QStringLiteral("details"), copyDetailsText(file));
-                copy.insert(QStringLiteral("accessibleLabel"), copyAccessibleLabel(file));
-                copies << copy;
-            }
-            groups << QVariantMap {
-                {QStringLiteral("id"), id},
-                {QStringLiteral("name"), QString::fromStdString(group.files.front().name)},
-                {QStringLiteral("copies"), copies},
-            };
-            kept.insert(id, QString::fromStdString(model()->tidy().keptPath(group)));
-            details.insert(id, groupHeaderDetail(model()->tidy(), group));
-        }
-        sections << QVariantMap {
-            {QStringLiteral("kind"), kindName(section.kind)},
-            {QStringLiteral("title"), section.title},
-            {QStringLiteral("explanation"), section.explanation},
-            {QStringLiteral("groups"), groups},
-        };
-        titles.insert(kindName(section.kind), section.buttonTitle);
+    if (!model()) {
+        summary_.clear();
+        sections_.clear();
+        groups_->update({});
+        return;
     }
+    const TidyState& tidy = model()->tidy();
+    summary_ = duplicatesSummary(indexReady(), tidy);
+    sections_ = duplicateSections(tidy);
+    std::vector<DuplicateGroupRow> rows;
+    QVariantMap sections;
+    for (DuplicateSection& section : sections_) {
+        for (DuplicateGroup& group : section.groups) {
+            std::string kept = tidy.keptPath(group);
+            QString detail = groupHeaderDetail(tidy, group);
+            rows.push_back({std::move(group), std::move(kept), std::move(detail)});
+        }
+        section.groups.clear();
+        sections.insert(DuplicateGroupListModel::sectionKindName(section.kind),
+            QVariantMap {
+                {QStringLiteral("title"), section.title},
+                {QStringLiteral("explanation"), section.explanation},
+                {QStringLiteral("buttonTitle"), section.buttonTitle},
+            });
+    }
+    groups_->update(rows);
     if (sections != sectionsForView_) {
         sectionsForView_ = std::move(sections);
         emit sectionsChanged();
-    }
-    if (kept != keptPaths_ || details != groupDetails_ || titles != buttonTitles_) {
-        keptPaths_ = std::move(kept);
-        groupDetails_ = std::move(details);
-        buttonTitles_ = std::move(titles);
-        emit keepChanged();
     }
 }
 
@@ -104,32 +83,28 @@ void DuplicatesScreenModel::appeared()
         model()->findDuplicates(false);
 }
 
-const DuplicateGroup* DuplicatesScreenModel::group(const QString& id) const
-{
-    for (const DuplicateSection& section : sections_) {
-        for (const DuplicateGroup& group : section.groups) {
-            if (QString::fromStdString(group.id) == id)
-                return &group;
-        }
-    }
-    return nullptr;
-}
-
 void DuplicatesScreenModel::keep(const QString& groupId, int copyIndex)
 {
-    const DuplicateGroup* found = group(groupId);
-    if (!model() || !found || copyIndex < 0
-        || static_cast<std::size_t>(copyIndex) >= found->files.size())
+    if (!model() || copyIndex < 0)
         return;
-    TidyState tidy = model()->tidy();
-    recordKeepChoice(tidy, *found, found->files[static_cast<std::size_t>(copyIndex)].path);
-    model()->setTidy(std::move(tidy));
+    const std::string id = groupId.toStdString();
+    for (const DuplicateGroupRow& row : groups_->rows()) {
+        if (row.group.id != id)
+            continue;
+        if (static_cast<std::size_t>(copyIndex) >= row.group.files.size())
+            return;
+        TidyState tidy = model()->tidy();
+        recordKeepChoice(
+            tidy, row.group, row.group.files[static_cast<std::size_t>(copyIndex)].path);
+        model()->setTidy(std::move(tidy));
+        return;
+    }
 }
 
 void DuplicatesScreenModel::moveSection(const QString& kind)
 {
     for (const DuplicateSection& section : sections_) {
-        if (kindName(section.kind) == kind)
+        if (DuplicateGroupListModel::sectionKindName(section.kind) == kind)
             ask(section.toRemove);
     }
 }

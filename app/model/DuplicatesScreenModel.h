@@ -1,15 +1,20 @@
 #pragma once
 // DuplicatesScreenModel: the duplicates screen as QML reads it — the summary line, which content
-// shows, the progress of the first search, the sections with their group rows and copy cards
-// (DuplicatesSummary.h holds the rules), the keep choices and the trash confirmation of a
-// section's copies.
+// shows, the progress of the first search, the texts of the two sections, the group rows with
+// their copy cards (DuplicatesSummary.h holds the rules), the keep choices and the trash
+// confirmation of a section's copies.
+//
+// The groups are a list model, so a view makes rows and cards only as they come on screen: a
+// library with thousands of groups shows its first ones at once. The sums, the section buttons
+// and what a section moves always cover every group, shown or not.
 //
 //   DuplicatesScreenModel { model: AppModel }
 
+#include "app/model/DuplicateGroupListModel.h"
 #include "app/model/DuplicatesSummary.h"
 #include "app/model/TidyScreenModel.h"
 
-#include <QVariantList>
+#include <QVariantMap>
 
 namespace ambrel {
 
@@ -18,34 +23,28 @@ class DuplicatesScreenModel : public TidyScreenModel {
     Q_PROPERTY(QString summary READ summary NOTIFY contentChanged)
     // "indexing", "progress", "nothing" or "report".
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
-    Q_PROPERTY(double progressValue READ progressValue NOTIFY contentChanged)
-    Q_PROPERTY(double progressTotal READ progressTotal NOTIFY contentChanged)
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY progressChanged)
+    Q_PROPERTY(double progressTotal READ progressTotal NOTIFY progressChanged)
     // The report holds no group at all.
     Q_PROPERTY(bool reportEmpty READ reportEmpty NOTIFY contentChanged)
-    // [{kind: "identical" | "lookAlike", title, explanation,
-    //   groups: [{id, name, copies: [file + {details, accessibleLabel}]}]}]; changes only with
-    // the report, so a keep choice rebuilds no row.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
-    // What follows the keep choices: group id to the kept path, group id to its header's
-    // "2 copies · 1 MB to free", section kind to its button's title.
-    Q_PROPERTY(QVariantMap keptPaths READ keptPaths NOTIFY keepChanged)
-    Q_PROPERTY(QVariantMap groupDetails READ groupDetails NOTIFY keepChanged)
-    Q_PROPERTY(QVariantMap buttonTitles READ buttonTitles NOTIFY keepChanged)
+    // One row per group, the identical ones first (see DuplicateGroupListModel).
+    Q_PROPERTY(ambrel::DuplicateGroupListModel* groups READ groups CONSTANT)
+    // The sections that have groups, by kind ("identical", "lookAlike"): {title, explanation,
+    // buttonTitle}, the button's size following the keep choices.
+    Q_PROPERTY(QVariantMap sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(QString keepBadge READ keepBadge CONSTANT)
     Q_PROPERTY(QString trashBadge READ trashBadge CONSTANT)
 
 public:
-    using TidyScreenModel::TidyScreenModel;
+    explicit DuplicatesScreenModel(QObject* parent = nullptr);
 
-    QString summary() const;
+    QString summary() const { return summary_; }
     QString content() const;
     double progressValue() const;
     double progressTotal() const;
     bool reportEmpty() const;
-    QVariantList sections() const { return sectionsForView_; }
-    QVariantMap keptPaths() const { return keptPaths_; }
-    QVariantMap groupDetails() const { return groupDetails_; }
-    QVariantMap buttonTitles() const { return buttonTitles_; }
+    DuplicateGroupListModel* groups() const { return groups_; }
+    QVariantMap sections() const { return sectionsForView_; }
     QString keepBadge() const { return keepBadgeText(true); }
     QString trashBadge() const { return keepBadgeText(false); }
 
@@ -57,8 +56,8 @@ public:
     Q_INVOKABLE void moveSection(const QString& kind);
 
 signals:
+    void progressChanged();
     void sectionsChanged();
-    void keepChanged();
 
 protected:
     std::vector<FileRecord> offeredFiles() const override;
@@ -69,15 +68,14 @@ protected:
     }
     std::string moveOrigin() const override { return "duplicates"; }
     void update() override;
+    void progressed() override { emit progressChanged(); }
 
 private:
-    const DuplicateGroup* group(const QString& id) const;
-
+    DuplicateGroupListModel* groups_;
+    QString summary_;
+    // The sections' rules, their groups handed to groups_.
     std::vector<DuplicateSection> sections_;
-    QVariantList sectionsForView_;
-    QVariantMap keptPaths_;
-    QVariantMap groupDetails_;
-    QVariantMap buttonTitles_;
+    QVariantMap sectionsForView_;
 };
 
 } // namespace ambrel

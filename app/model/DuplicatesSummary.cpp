@@ -4,6 +4,8 @@
 #include "app/model/FileDisplay.h"
 #include "search/ByteSize.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace ambrel {
@@ -94,7 +96,26 @@ QString copyDetailsText(const FileRecord& file)
         parts << QString::number(*file.pixelWidth) + QChar(0x00D7)
                 + QString::number(*file.pixelHeight);
     parts << sizeText(file) << dateText(file);
+    for (QString& part : parts)
+        part.replace(QLatin1Char(' '), QChar(0x00A0));
     return parts.join(separator);
+}
+
+std::vector<QString> copyNamesShown(const DuplicateGroup& group)
+{
+    std::vector<QString> folders;
+    folders.reserve(group.files.size());
+    QHash<QString, int> copiesIn;
+    for (const FileRecord& file : group.files) {
+        folders.push_back(abbreviatedFolderPath(file));
+        ++copiesIn[folders.back()];
+    }
+    std::vector<QString> names(group.files.size());
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (copiesIn.value(folders[i]) > 1)
+            names[i] = QString::fromStdString(group.files[i].name);
+    }
+    return names;
 }
 
 QString copyAccessibleLabel(const FileRecord& file)

@@ -49,8 +49,12 @@ std::vector<DuplicateSection> duplicateSections(const TidyState& tidy);
 QString groupHeaderDetail(const TidyState& tidy, const DuplicateGroup& group);
 
 // The card's details line: "4032×3024 · 2.1 MB · Jan 5, 2024", the pixel size only when both
-// sides are known.
+// sides are known. Each part keeps its words together (no-break spaces), so a narrow card
+// wraps the line between parts, never inside a size or a date.
 QString copyDetailsText(const FileRecord& file);
+// Per copy of the group, in its order: the file's name when another copy lies in the same
+// folder (the folder alone would not tell them apart), else empty.
+std::vector<QString> copyNamesShown(const DuplicateGroup& group);
 // "photo.jpg, ~/Pictures, 2.1 MB".
 QString copyAccessibleLabel(const FileRecord& file);
 // "Keep" or "Trash".

@@ -22,6 +22,7 @@ void TidyScreenModel::setModel(AppModel* model)
             connect(model_, signal, this, &TidyScreenModel::changed);
         connect(
             model_, &AppModel::trashProgressChanged, this, &TidyScreenModel::moveProgressChanged);
+        connect(model_, &AppModel::duplicateProgressChanged, this, &TidyScreenModel::progressed);
     }
     changed();
     emit modelChanged();

@@ -69,6 +69,9 @@ public:
     // Shows a file in the preview window.
     Q_INVOKABLE void quickLook(const QString& url);
 
+    // A record as the screens' QML reads it: the roles of FileListModel by the same names.
+    static QVariantMap fileForView(const FileRecord& file);
+
 signals:
     void modelChanged();
     void contentChanged();
@@ -89,6 +92,8 @@ protected:
 
     // A record as the screens' QML reads it: the roles of FileListModel by the same names.
     static QVariantMap fileForView(const FileRecord& file);
+    // The running duplicate search's counts changed (and nothing else of the tidy state).
+    virtual void progressed() { }
 
 private:
     void changed();

@@ -34,6 +34,12 @@ struct CleanupReviewModelForeign {
     QML_NAMED_ELEMENT(CleanupReviewModel)
 };
 
+struct DuplicateGroupListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ambrel::DuplicateGroupListModel)
+    QML_ANONYMOUS
+};
+
 struct DuplicatesScreenModelForeign {
     Q_GADGET
     QML_FOREIGN(ambrel::DuplicatesScreenModel)

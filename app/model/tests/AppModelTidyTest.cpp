@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <thread>
+
 using namespace ambrel;
 using test::TidyModelFixture;
 
@@ -75,6 +77,7 @@ private slots:
     void indexFailuresAreToldInPlainWords();
     void filesTrashedDuringAnAnalysisStayGone_data();
     void filesTrashedDuringAnAnalysisStayGone();
+    void searchProgressReachesTheScreensAsCounts();
 };
 
 void AppModelTidyTest::analysesWaitForAReadyIndex()
@@ -323,6 +326,11 @@ void AppModelTidyTest::reclaimableBytes()
         const QStringList parts = keep.split('=');
         tidy.keep[parts[0].toStdString()] = parts[1].toStdString();
     }
+    // The sum is worked out once per change; a keep choice made after a read counts.
+    TidyState suggested = tidy;
+    suggested.keep.clear();
+    model.setTidy(suggested);
+    QCOMPARE(*model.reclaimableBytes(), std::int64_t(1'200'000'000));
     model.setTidy(tidy);
     QTEST(qint64(*model.reclaimableBytes()), "bytes");
 
@@ -700,6 +708,44 @@ void AppModelTidyTest::filesTrashedDuringAnAnalysisStayGone()
     }
     Q_UNUSED(copyA);
     Q_UNUSED(copyC);
+}
+
+// The finder reports once per group of files of one size. Hundreds of reports reach the screens
+// as a few count changes, which leave the reports, the keep choices and the sums alone; the
+// report itself is one change, and its sums are exact.
+void AppModelTidyTest::searchProgressReachesTheScreensAsCounts()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    constexpr int sizes = 150;
+    std::int64_t extraBytes = 0;
+    for (int i = 0; i < sizes; ++i) {
+        const std::string bytes = test::contents(12000 + std::size_t(i), unsigned(i));
+        fixture.add("Documents/" + std::to_string(i) + "-a.bin", bytes);
+        fixture.add("Documents/" + std::to_string(i) + "-b.bin", bytes);
+        extraBytes += std::int64_t(bytes.size());
+    }
+    fixture.finishScan();
+    fixture.runner->hold = true;
+    model.analyzeCleanup(true);
+    fixture.runner->runJob(0);
+    fixture.settle();
+
+    QSignalSpy tidyChanges(&model, &AppModel::tidyChanged);
+    QSignalSpy counts(&model, &AppModel::duplicateProgressChanged);
+    model.findDuplicates(true);
+    QCOMPARE(tidyChanges.size(), 1); // the search started
+    // The finder runs on a worker thread, the way the application runs it.
+    std::thread worker([&] { fixture.runner->runJob(0); });
+    worker.join();
+    for (int step = 0; step < 8 && model.tidy().duplicateProgress; ++step)
+        fixture.advance(AppModel::progressInterval);
+    QVERIFY(!model.tidy().duplicateProgress);
+    QVERIFY2(counts.size() <= 2, qPrintable(QString::number(counts.size())));
+    QCOMPARE(tidyChanges.size(), 2); // and its report landed
+    QCOMPARE(model.tidy().duplicates->identical.size(), std::size_t(sizes));
+    QCOMPARE(*model.reclaimableBytes(), extraBytes);
+    QCOMPARE(totalReclaimableBytes(model.tidy().duplicates->identical), extraBytes);
 }
 
 QTEST_GUILESS_MAIN(AppModelTidyTest)

@@ -275,10 +275,53 @@ private slots:
             file.pixelWidth = width.toLongLong();
         if (height.isValid())
             file.pixelHeight = height.toLongLong();
-        QCOMPARE(copyDetailsText(file), pixels + "2.1 MB \u00B7 " + dateText(file));
+        // The parts keep their words together: a narrow card wraps between parts only.
+        const QString details = copyDetailsText(file);
+        QCOMPARE(
+            details, pixels + "2.1\u00A0MB \u00B7 " + dateText(file).replace(' ', QChar(0x00A0)));
+        QCOMPARE(details.count(' '), 2 * details.count(QChar(0x00B7)));
         QCOMPARE(copyAccessibleLabel(file), QString("photo.jpg, ~/Pictures, 2.1 MB"));
         QCOMPARE(keepBadgeText(true), QString("Keep"));
         QCOMPARE(keepBadgeText(false), QString("Trash"));
+    }
+
+    // Copies named by their paths under the home folder, "|"-separated; the names shown, "-"
+    // for none.
+    void copyNamesShown_data()
+    {
+        QTest::addColumn<QString>("paths");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("every copy in its own folder") << "Documents/a.txt|Downloads/a.txt"
+                                                      << "-|-";
+        QTest::newRow("two copies in one folder") << "Documents/report.pdf|Documents/report (1).pdf"
+                                                  << "report.pdf|report (1).pdf";
+        QTest::newRow("two of three share a folder")
+            << "Downloads/x.zip|Documents/x.zip|Downloads/x copy.zip"
+            << "x.zip|-|x copy.zip";
+        QTest::newRow("same name, folders differing in case") << "Photos/p.jpg|photos/p.jpg"
+                                                              << "-|-";
+        QTest::newRow("a folder inside the other") << "a/b.txt|a/a/b.txt"
+                                                   << "-|-";
+        QTest::newRow("the home folder itself twice") << "one.txt|two.txt"
+                                                      << "one.txt|two.txt";
+    }
+
+    void copyNamesShown()
+    {
+        QFETCH(QString, paths);
+        QFETCH(QString, shown);
+
+        DuplicateGroup group;
+        for (const QString& relative : paths.split('|')) {
+            FileRecord file = sized(relative.section('/', -1).toStdString(), 10);
+            file.path = QDir::homePath().toStdString() + "/" + relative.toStdString();
+            group.files.push_back(file);
+        }
+        QStringList names;
+        for (const QString& name : ambrel::copyNamesShown(group))
+            names << (name.isEmpty() ? QString("-") : name);
+        QCOMPARE(names.join('|'), shown);
     }
 };
 

@@ -16,6 +16,33 @@ QString bytes(std::int64_t count)
     return QString::fromStdString(ByteSize::format(count));
 }
 
+// The shown group rows of a section, top to bottom.
+QList<QQuickItem*> rowsOf(ScreenHarness& screen, const QString& kind)
+{
+    QList<QQuickItem*> rows;
+    for (QQuickItem* row : screen.shown("groupRow")) {
+        if (row->property("sectionKind").toString() == kind)
+            rows << row;
+    }
+    std::sort(
+        rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    return rows;
+}
+
+// The shown items of a name in those rows, row after row, each row's from left to right.
+QList<QQuickItem*> inRows(ScreenHarness& screen, const QString& kind, const QString& name)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* row : rowsOf(screen, kind)) {
+        QList<QQuickItem*> items = screen.shown(name, row);
+        std::sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).x() < b->mapToScene({0, 0}).x();
+        });
+        found << items;
+    }
+    return found;
+}
+
 // Two identical notes (the one outside Downloads suggested) and one look-alike pair of photos
 // saved under one name (the older one suggested), the index ready.
 struct Duplicates {
@@ -52,11 +79,11 @@ struct Duplicates {
     {
         return screen->find<DuplicatesScreenModel>("duplicatesScreenModel");
     }
-    // The visible items of a name in a section; nothing when the section is missing.
+    // The visible items of a name in the group rows of a section, row after row, each row's
+    // from left to right; nothing when the section has no rows.
     QList<QQuickItem*> inSection(const QString& kind, const QString& name)
     {
-        QQuickItem* section = screen->find("section." + kind);
-        return section ? screen->shown(name, section) : QList<QQuickItem*>();
+        return inRows(*screen, kind, name);
     }
     QList<QQuickItem*> cards(const QString& kind) { return inSection(kind, "copyCard"); }
     QStringList badges(const QString& kind)
@@ -185,7 +212,8 @@ private slots:
             TidyScreenFixture::exists(d.photo.path) && TidyScreenFixture::exists(d.resaved.path));
         QVERIFY(!d.fixture.store->record(d.original.path));
         // The group is gone; the look-alikes stay.
-        QVERIFY(!d.screen->find("section.identical"));
+        QVERIFY(d.screen->shown("section.identical").isEmpty());
+        QVERIFY(rowsOf(*d.screen, "identical").isEmpty());
         QCOMPARE(d.cards("lookAlike").size(), 2);
         QCOMPARE(d.summary(), "1 group \u00B7 0 extra copies \u00B7 Zero KB to free");
         QVERIFY(d.fixture.model->property("toastCanUndo").toBool());
@@ -250,6 +278,101 @@ private slots:
         QVERIFY(d.fixture.settle());
         QVERIFY(TidyScreenFixture::exists(d.original.path));
         QVERIFY(!TidyScreenFixture::exists(d.copy.path));
+    }
+
+    // Two thousand groups of three copies: the screen makes the rows and cards of a window's
+    // worth of them, shows the last one when scrolled to the end, and its sums and its section's
+    // move still cover every group. Two copies of a group in one folder show their names.
+    void manyGroupsMakeOnlyTheRowsInView()
+    {
+        TidyScreenFixture fixture;
+        fixture.makeModel();
+        fixture.finishScan();
+        constexpr int groups = 2000;
+        TidyState tidy = fixture.model->tidy();
+        tidy.duplicates = DuplicateReport {};
+        std::int64_t extraBytes = 0;
+        for (int g = 0; g < groups; ++g) {
+            DuplicateGroup group;
+            group.id = QByteArray::number(g).toHex().leftJustified(64, '0').toStdString();
+            for (const std::string& relative : {"Documents/g" + std::to_string(g) + ".txt",
+                     "Documents/g" + std::to_string(g) + " copy.txt",
+                     "Downloads/g" + std::to_string(g) + ".txt"}) {
+                FileRecord file;
+                file.path = fixture.home + "/" + relative;
+                file.name = relative.substr(relative.find('/') + 1);
+                file.size = 10'000 + g;
+                file.modifiedAt = fixture.environment.scheduler->now() - 86400.0;
+                file.contentType = "public.plain-text";
+                group.files.push_back(file);
+            }
+            group.suggestedKeep = group.files.front().path;
+            extraBytes += 2 * (10'000 + g);
+            tidy.duplicates->identical.push_back(std::move(group));
+        }
+        // A report that has just landed: coming on screen starts no search.
+        tidy.duplicatesAreStale = false;
+        tidy.duplicatesDate = fixture.environment.scheduler->now();
+        fixture.model->setTidy(tidy);
+        const QString lastId = QString::fromStdString(tidy.duplicates->identical.back().id);
+
+        ScreenHarness screen(QSize(760, 900));
+        QVERIFY(screen.load("DuplicatesView"));
+        QVERIFY(!fixture.model->tidy().duplicateProgress);
+        QCOMPARE(ScreenHarness::textOf(screen.find("duplicatesSummary")),
+            "2,000 groups \u00B7 4,000 extra copies \u00B7 " + bytes(extraBytes) + " to free");
+        QCOMPARE(ScreenHarness::textOf(screen.find("moveSection.identical")),
+            "Move Extra Copies to Trash (" + bytes(extraBytes) + ")");
+        const auto made = [&](const QString& name) {
+            return screen.find("duplicateGroups")->findChildren<QQuickItem*>(name).size();
+        };
+        QVERIFY(!rowsOf(screen, "identical").isEmpty());
+        QVERIFY2(made("groupRow") < 20, qPrintable(QString::number(made("groupRow"))));
+        QVERIFY2(made("copyCard") < 60, qPrintable(QString::number(made("copyCard"))));
+        QCOMPARE(ScreenHarness::textOf(inRows(screen, "identical", "copyName").value(0)),
+            QString("g0.txt"));
+        QCOMPARE(
+            inRows(screen, "identical", "copyName").size(), 2 * rowsOf(screen, "identical").size());
+        QVERIFY(!screen.screenshot("many-groups").isEmpty());
+
+        QMetaObject::invokeMethod(screen.find("duplicateGroups"), "positionViewAtEnd");
+        QVERIFY(screen.settle());
+        QTRY_VERIFY_WITH_TIMEOUT(!rowsOf(screen, "identical").isEmpty()
+                && rowsOf(screen, "identical").last()->property("groupId").toString() == lastId,
+            10000);
+        QVERIFY2(made("groupRow") < 20, qPrintable(QString::number(made("groupRow"))));
+        QVERIFY(!screen.screenshot("many-groups-end").isEmpty());
+
+        // Keeping the last group's copy in Downloads: its badges follow, the sums stay exact.
+        QQuickItem* lastRow = rowsOf(screen, "identical").last();
+        QList<QQuickItem*> lastCards = screen.shown("copyCard", lastRow);
+        std::sort(lastCards.begin(), lastCards.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).x() < b->mapToScene({0, 0}).x();
+        });
+        QCOMPARE(lastCards.size(), 3);
+        screen.click(lastCards.at(2));
+        QCOMPARE(fixture.model->tidy().keep.size(), std::size_t(1));
+        QCOMPARE(lastCards.at(2)->property("badge").toString(), QString("Keep"));
+        QCOMPARE(lastCards.at(0)->property("badge").toString(), QString("Trash"));
+        QCOMPARE(ScreenHarness::textOf(screen.find("moveSection.identical")),
+            "Move Extra Copies to Trash (" + bytes(extraBytes) + ")");
+
+        // Back at the top, the section's move offers the extra copies of every group, shown or
+        // not, and keeps the copy chosen in the last one.
+        QMetaObject::invokeMethod(screen.find("duplicateGroups"), "positionViewAtBeginning");
+        QVERIFY(screen.settle());
+        QTRY_COMPARE(screen.shown("moveSection.identical").size(), 1);
+        screen.click(screen.shown("moveSection.identical").first());
+        QTRY_VERIFY(screen.find<QObject>("trashConfirmation")->property("visible").toBool());
+        QCOMPARE(ScreenHarness::textOf(screen.find("trashConfirmationTitle")),
+            "Move 4,000 files (" + bytes(extraBytes) + ") to the Trash?");
+        auto* duplicates = screen.find<DuplicatesScreenModel>("duplicatesScreenModel");
+        const std::vector<FileRecord> offered = duplicates->confirmationFiles();
+        QCOMPARE(offered.size(), std::size_t(2 * groups));
+        QVERIFY(std::none_of(offered.begin(), offered.end(), [&](const FileRecord& file) {
+            return file.path == tidy.duplicates->identical.back().files.at(2).path;
+        }));
+        duplicates->cancel();
     }
 };
 

@@ -1,6 +1,7 @@
 // One copy of a duplicate group: its picture with the Keep or Trash badge (a green border and
-// full opacity for the kept copy), its folder and its details. The row attaches what a click, a
-// double click and the context menu do.
+// full opacity for the kept copy), its folder, its name when another copy shares the folder, and
+// its details. The row attaches what a click, a double click and the context menu do; the menu
+// is made on its first use.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,7 +11,7 @@ Item {
     id: card
 
     // path, url, name, contentType, category, isScreenshot, modifiedAt, folder, sizeText,
-    // details, accessibleLabel
+    // details, accessibleLabel, nameShown
     required property var file
     property bool isKept: false
     // "Keep" or "Trash".
@@ -104,11 +105,21 @@ Item {
             font: Theme.font("caption")
         }
         Text {
+            objectName: "copyName"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: card.file.nameShown || ""
+            elide: Text.ElideMiddle
+            color: Theme.primary
+            font: Theme.font("caption")
+        }
+        Text {
             objectName: "copyDetails"
             Layout.fillWidth: true
             text: card.file.details
+            // The parts keep their words together, so lines break only between them.
             wrapMode: Text.WordWrap
-            maximumLineCount: 2
+            maximumLineCount: 3
             elide: Text.ElideRight
             color: Theme.tertiary
             font: Theme.font("caption2")
@@ -121,7 +132,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: function(mouse) {
             if (mouse.button === Qt.RightButton)
-                menu.popup()
+                card.openMenu()
             else
                 card.keepRequested()
         }
@@ -131,23 +142,33 @@ Item {
         }
     }
 
-    Menu {
-        id: menu
-        objectName: "copyMenu"
-        MenuItem {
-            objectName: "copyMenu.keep"
-            text: qsTr("Keep This Copy")
-            onTriggered: card.keepRequested()
-        }
-        MenuItem {
-            objectName: "copyMenu.quickLook"
-            text: qsTr("Quick Look")
-            onTriggered: card.quickLookRequested()
-        }
-        MenuItem {
-            objectName: "copyMenu.show"
-            text: qsTr("Show in File Manager")
-            onTriggered: card.showRequested()
+    // Made on the first right click: thousands of cards would otherwise each hold a menu.
+    property Menu menu: null
+    function openMenu() {
+        if (!menu)
+            menu = menuComponent.createObject(card)
+        menu.popup()
+    }
+
+    Component {
+        id: menuComponent
+        Menu {
+            objectName: "copyMenu"
+            MenuItem {
+                objectName: "copyMenu.keep"
+                text: qsTr("Keep This Copy")
+                onTriggered: card.keepRequested()
+            }
+            MenuItem {
+                objectName: "copyMenu.quickLook"
+                text: qsTr("Quick Look")
+                onTriggered: card.quickLookRequested()
+            }
+            MenuItem {
+                objectName: "copyMenu.show"
+                text: qsTr("Show in File Manager")
+                onTriggered: card.showRequested()
+            }
         }
     }
 }

@@ -1,27 +1,45 @@
 // One group of copies: the suggested copy's name with the number of copies and what the group
-// frees with its kept copy, and a strip of copy cards. Clicking a card keeps that copy.
+// frees with its kept copy, and a strip of copy cards. Clicking a card keeps that copy. A row of
+// the duplicates screen's list: the roles of DuplicateGroupListModel; the cards of the strip are
+// made as they scroll into view.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ambrel
 
-Rectangle {
+Item {
     id: row
 
-    // {id, name, copies: [...]}
-    required property var group
+    required property string groupId
+    required property string sectionKind
+    required property string name
+    // [file + {details, accessibleLabel, nameShown}]
+    required property var copies
+    required property string keptPath
+    // "2 copies · 1 MB to free"
+    required property string detail
     // The screen's DuplicatesScreenModel.
-    required property var screenModel
+    property var screenModel
+    // Space left and right of the row's background.
+    property real inset: 0
 
+    objectName: "groupRow"
     implicitHeight: column.implicitHeight + 28
-    radius: 14
-    color: Theme.withOpacity(Theme.quaternary, 0.35)
+    height: implicitHeight
+
+    Rectangle {
+        x: row.inset
+        width: row.width - 2 * row.inset
+        height: row.height
+        radius: 14
+        color: Theme.withOpacity(Theme.quaternary, 0.35)
+    }
 
     ColumnLayout {
         id: column
-        x: 14
+        x: row.inset + 14
         y: 14
-        width: row.width - 28
+        width: row.width - 2 * row.inset - 28
         spacing: 10
 
         RowLayout {
@@ -30,48 +48,44 @@ Rectangle {
             Text {
                 objectName: "groupName"
                 Layout.maximumWidth: column.width * 0.6
-                text: row.group.name
+                text: row.name
                 elide: Text.ElideMiddle
                 color: Theme.primary
                 font: Theme.font("headline")
             }
             Text {
                 objectName: "groupDetail"
-                text: row.screenModel.groupDetails[row.group.id] || ""
+                text: row.detail
                 color: Theme.secondary
                 font: Theme.font("body")
             }
             Item { Layout.fillWidth: true }
         }
 
-        Flickable {
+        ListView {
+            id: strip
+            objectName: "copyStrip"
             Layout.fillWidth: true
-            Layout.preferredHeight: strip.implicitHeight + 4
-            contentWidth: strip.implicitWidth
-            contentHeight: strip.implicitHeight + 4
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
+            Layout.topMargin: 2
+            Layout.bottomMargin: 2
+            // As tall as the tallest card made so far (a card's details may take more lines).
+            Layout.preferredHeight: Math.max(92, strip.contentItem.childrenRect.height)
+            orientation: ListView.Horizontal
+            spacing: 12
             clip: true
-
-            Row {
-                id: strip
-                y: 2
-                spacing: 12
-                Repeater {
-                    model: row.group.copies
-                    delegate: CopyCard {
-                        required property var modelData
-                        required property int index
-                        objectName: "copyCard"
-                        file: modelData
-                        isKept: row.screenModel.keptPaths[row.group.id] === modelData.path
-                        badge: isKept ? row.screenModel.keepBadge : row.screenModel.trashBadge
-                        onKeepRequested: row.screenModel.keep(row.group.id, index)
-                        onOpenRequested: FileActions.openFiles([modelData.path])
-                        onQuickLookRequested: row.screenModel.quickLook(modelData.url)
-                        onShowRequested: FileActions.showInFileManager([modelData.path])
-                    }
-                }
+            boundsBehavior: Flickable.StopAtBounds
+            model: row.copies
+            delegate: CopyCard {
+                required property var modelData
+                required property int index
+                objectName: "copyCard"
+                file: modelData
+                isKept: row.keptPath === modelData.path
+                badge: isKept ? row.screenModel.keepBadge : row.screenModel.trashBadge
+                onKeepRequested: row.screenModel.keep(row.groupId, index)
+                onOpenRequested: FileActions.openFiles([modelData.path])
+                onQuickLookRequested: row.screenModel.quickLook(modelData.url)
+                onShowRequested: FileActions.showInFileManager([modelData.path])
             }
         }
     }

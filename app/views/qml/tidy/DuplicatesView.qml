@@ -2,6 +2,10 @@
 // in every group, and per section the move of every other copy to the Trash behind the
 // confirmation. While the first search runs it shows its progress; a later search keeps the
 // previous report on screen. Asks for the search (unforced) when it comes on screen.
+//
+// The page is one list of group rows under the screen's header, with a header per section: rows
+// and their copy cards are made as they scroll into view, so a library with thousands of groups
+// shows its first ones at once. The sums and the section buttons cover every group.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,6 +17,8 @@ FocusScope {
 
     // The screen's model, as the confirmation and the group rows reach it.
     readonly property QtObject screenModel: duplicates
+    // Space around the page's content.
+    readonly property real margin: 28
 
     DuplicatesScreenModel {
         id: duplicates
@@ -27,122 +33,140 @@ FocusScope {
         color: Theme.contentBackground
     }
 
-    Flickable {
+    ListView {
         id: page
+        objectName: "duplicateGroups"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 56
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        bottomMargin: screen.margin
+        spacing: 12
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        ColumnLayout {
-            id: column
-            x: 28
-            y: 28
-            width: page.width - 56
-            spacing: 24
+        model: duplicates.content === "report" ? duplicates.groups : null
+
+        header: Item {
+            width: page.width
+            implicitHeight: headerColumn.implicitHeight + screen.margin + 24
+            height: implicitHeight
 
             ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 6
-                Text {
-                    objectName: "screenTitle"
-                    text: qsTr("Duplicates")
-                    color: Theme.primary
-                    font: Theme.font("largeTitle", Font.Bold)
-                }
-                Text {
-                    objectName: "duplicatesSummary"
-                    text: duplicates.summary
-                    color: Theme.secondary
-                    font: Theme.font("title3")
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: qsTr("Ambrel keeps the copy marked Keep. Click another copy to keep that one instead. The rest go to the Trash.")
-                    wrapMode: Text.WordWrap
-                    color: Theme.secondary
-                    font: Theme.font("callout")
-                }
-                TrashMoveProgress {
-                    Layout.fillWidth: true
-                    screenModel: duplicates
-                }
-            }
+                id: headerColumn
+                x: screen.margin
+                y: screen.margin
+                width: parent.width - 2 * screen.margin
+                spacing: 24
 
-            TidyNotice {
-                objectName: "indexingNotice"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(420, column.width)
-                maximumWidth: 420
-                visible: duplicates.content === "indexing"
-                text: qsTr("Ambrel is still indexing. Duplicates are compared when it is done.")
-            }
-            TidyNotice {
-                objectName: "searchProgress"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(420, column.width)
-                maximumWidth: 420
-                visible: duplicates.content === "progress"
-                value: duplicates.progressValue
-                total: duplicates.progressTotal
-                text: qsTr("Comparing files…")
-            }
-            TidyEmptyState {
-                objectName: "noDuplicates"
-                Layout.fillWidth: true
-                visible: duplicates.content === "report" && duplicates.reportEmpty
-                title: qsTr("No duplicates")
-                symbol: "checkmark.circle"
-                description: qsTr("Every file here is one of a kind.")
-            }
-
-            Repeater {
-                model: duplicates.content === "report" ? duplicates.sections : []
-                delegate: ColumnLayout {
-                    id: section
-                    required property var modelData
-                    objectName: "section." + modelData.kind
+                ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 12
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Text {
-                            objectName: "sectionTitle"
-                            text: section.modelData.title
-                            color: Theme.primary
-                            font: Theme.font("title3", Font.DemiBold)
-                        }
-                        Item { Layout.fillWidth: true }
-                        DestructiveButton {
-                            objectName: "moveSection." + section.modelData.kind
-                            text: screen.screenModel.buttonTitles[section.modelData.kind] || ""
-                            enabled: !screen.screenModel.moving
-                            onClicked: screen.screenModel.moveSection(section.modelData.kind)
-                        }
+                    spacing: 6
+                    Text {
+                        objectName: "screenTitle"
+                        text: qsTr("Duplicates")
+                        color: Theme.primary
+                        font: Theme.font("largeTitle", Font.Bold)
+                    }
+                    Text {
+                        objectName: "duplicatesSummary"
+                        text: duplicates.summary
+                        color: Theme.secondary
+                        font: Theme.font("title3")
                     }
                     Text {
                         Layout.fillWidth: true
-                        visible: section.modelData.explanation.length > 0
-                        text: section.modelData.explanation
+                        text: qsTr("Ambrel keeps the copy marked Keep. Click another copy to keep that one instead. The rest go to the Trash.")
                         wrapMode: Text.WordWrap
                         color: Theme.secondary
                         font: Theme.font("callout")
                     }
-                    Repeater {
-                        model: section.modelData.groups
-                        delegate: DuplicateGroupRow {
-                            required property var modelData
-                            objectName: "groupRow"
-                            Layout.fillWidth: true
-                            group: modelData
-                            screenModel: screen.screenModel
-                        }
+                    TrashMoveProgress {
+                        Layout.fillWidth: true
+                        screenModel: duplicates
                     }
                 }
+
+                TidyNotice {
+                    objectName: "indexingNotice"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: Math.min(420, headerColumn.width)
+                    maximumWidth: 420
+                    visible: duplicates.content === "indexing"
+                    text: qsTr("Ambrel is still indexing. Duplicates are compared when it is done.")
+                }
+                TidyNotice {
+                    objectName: "searchProgress"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: Math.min(420, headerColumn.width)
+                    maximumWidth: 420
+                    visible: duplicates.content === "progress"
+                    value: duplicates.progressValue
+                    total: duplicates.progressTotal
+                    text: qsTr("Comparing files…")
+                }
+                TidyEmptyState {
+                    objectName: "noDuplicates"
+                    Layout.fillWidth: true
+                    visible: duplicates.content === "report" && duplicates.reportEmpty
+                    title: qsTr("No duplicates")
+                    symbol: "checkmark.circle"
+                    description: qsTr("Every file here is one of a kind.")
+                }
             }
+        }
+
+        section.property: "sectionKind"
+        section.criteria: ViewSection.FullString
+        section.delegate: Item {
+            id: sectionHeader
+            required property string section
+            readonly property var texts: duplicates.sections[section] || ({})
+            // Below the previous section's last row, a section starts as far down as the first
+            // one starts below the screen's header.
+            readonly property real above: section === "lookAlike"
+                && duplicates.sections["identical"] !== undefined ? 12 : 0
+
+            objectName: "section." + section
+            width: page.width
+            height: sectionColumn.implicitHeight + above + 12
+
+            ColumnLayout {
+                id: sectionColumn
+                x: screen.margin
+                y: sectionHeader.above
+                width: parent.width - 2 * screen.margin
+                spacing: 12
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Text {
+                        objectName: "sectionTitle"
+                        text: sectionHeader.texts.title || ""
+                        color: Theme.primary
+                        font: Theme.font("title3", Font.DemiBold)
+                    }
+                    Item { Layout.fillWidth: true }
+                    DestructiveButton {
+                        objectName: "moveSection." + sectionHeader.section
+                        text: sectionHeader.texts.buttonTitle || ""
+                        enabled: !screen.screenModel.moving
+                        onClicked: screen.screenModel.moveSection(sectionHeader.section)
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    text: sectionHeader.texts.explanation || ""
+                    wrapMode: Text.WordWrap
+                    color: Theme.secondary
+                    font: Theme.font("callout")
+                }
+            }
+        }
+
+        delegate: DuplicateGroupRow {
+            width: page.width
+            inset: screen.margin
+            screenModel: screen.screenModel
         }
     }
 
