@@ -200,6 +200,14 @@ private slots:
                            .arg(preview->y())
                            .arg(available.width())
                            .arg(available.height())));
+        for (const char* appearance : {"light", "dark"}) {
+            Theme::instance()->setAppearance(QString::fromLatin1(appearance));
+            f.harness.settle();
+            QVERIFY(preview->grabWindow().save(
+                QStringLiteral(AMBREL_SCREENSHOT_DIR "/RecentDownloadsMenuTest-preview-%1.png")
+                    .arg(QString::fromLatin1(appearance))));
+        }
+        Theme::instance()->setAppearance(QStringLiteral("light"));
         QCOMPARE(tray.showPreview(), preview);
         // No tray offscreen: the icon stays hidden, whatever the setting says.
         tray.setWanted(true);
