@@ -313,9 +313,21 @@ void AppDelegate::activate(const QStringList& arguments)
 {
     if (failed())
         return;
-    if (activationFor(arguments) == Activation::toggleQuickSearch)
+    if (activationFor(arguments) == Activation::toggleQuickSearch) {
         toggleQuickSearch();
-    else
+        return;
+    }
+    // The launch keys the later launch was given act at once, read from its own arguments alone
+    // (what this run was launched with, or stored, is not its request). Without any, it asks
+    // for the main window.
+    const AppSettings given(arguments, std::make_unique<MemorySettingsStore>());
+    const bool preview = LaunchKeys::read(given).previewMenuBar;
+    const auto text = QuickSearchController::launchText(given);
+    if (preview)
+        showMenuBarPreview();
+    if (text)
+        quickSearch().show(*text);
+    if (!preview && !text)
         showMainWindow();
 }
 

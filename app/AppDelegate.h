@@ -14,8 +14,10 @@
 //
 // Closing the main window hides it; the application keeps running only while the tray icon or
 // the hot key can bring it back, and quits otherwise. A later launch of `ambrel` hands its
-// arguments over the session bus (SingleInstance) and this delegate brings the main window
-// forward, or toggles the quick-search panel for --toggle-quick-search.
+// arguments over the session bus (SingleInstance) and this delegate toggles the quick-search
+// panel for --toggle-quick-search; otherwise its launch keys act at once (AmbrelQuickSearch opens
+// the panel with its text, AmbrelPreviewMenuBar the preview), and without any the main window
+// comes forward.
 //
 // No question the application asks runs a nested event loop: dialogs are QML popups that answer
 // through signals, so timers, hot keys and bus calls never re-enter the model mid-question.
@@ -81,7 +83,7 @@ public:
     void openShortcuts();
     // The hot key: hides a visible quick-search panel, else shows it empty.
     void toggleQuickSearch();
-    // A later launch's arguments.
+    // A later launch's arguments: --toggle-quick-search, its launch keys, or the main window.
     void activate(const QStringList& arguments);
 
     // The tray icon, when one is shown, keeps the application running without its window.

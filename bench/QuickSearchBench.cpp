@@ -1,13 +1,13 @@
-// QuickSearchBench --db FILE [--keys N]: how long a keystroke in the quick-search panel takes to
-// show its rows, over an existing index, with the panel's real window and view on the display
-// in use (run it under xvfb-run with QT_QPA_PLATFORM=xcb, or offscreen).
+// QuickSearchBench --db FILE [--keys N] [--words W,W...]: how long a keystroke in the quick-search
+// panel takes to show its rows, over an existing index, with the panel's real window and view on
+// the display in use (run it under xvfb-run with QT_QPA_PLATFORM=xcb, or offscreen).
 //
 // Each sample types one character into the panel's field and waits until the search for the
 // new text has landed in the model and, when that changed the rows, the window has drawn the
 // frame after it. The 60 ms
 // debounce is left out: the panel's timers fire at once here. The searches type words of the
-// synthetic tree (bench/make-tree) one letter at a time into a blank field, measuring from the
-// third letter on.
+// synthetic tree (bench/make-tree), or the given words, one letter at a time into a blank field,
+// measuring from the third letter on.
 //
 // Prints every sample and the medians, in milliseconds: the whole, the store's search within
 // it, and the rest (the panel's own work: the key to the field, parsing, handing the search to
@@ -98,7 +98,7 @@ double median(std::vector<double> values)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: QuickSearchBench --db FILE [--keys N]\n");
+    std::fprintf(stderr, "usage: QuickSearchBench --db FILE [--keys N] [--words W,W...]\n");
     return 2;
 }
 
@@ -109,16 +109,26 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     QString database;
     int keys = 10;
+    std::vector<std::string> words {"invoice", "holiday", "budget", "report", "faktura"};
     const QStringList arguments = application.arguments();
     for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--db" && i + 1 < arguments.size())
+        if (arguments[i] == "--db" && i + 1 < arguments.size()) {
             database = arguments[++i];
-        else if (arguments[i] == "--keys" && i + 1 < arguments.size())
+        } else if (arguments[i] == "--keys" && i + 1 < arguments.size()) {
             keys = arguments[++i].toInt();
-        else
+        } else if (arguments[i] == "--words" && i + 1 < arguments.size()) {
+            words.clear();
+            for (const QString& word : arguments[++i].split(',', Qt::SkipEmptyParts))
+                words.push_back(word.toLower().toStdString());
+        } else {
             return usage();
+        }
     }
-    if (database.isEmpty() || keys < 1)
+    const bool lettersOnly = std::all_of(words.begin(), words.end(), [](const std::string& word) {
+        return word.size() >= 3
+            && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    });
+    if (database.isEmpty() || keys < 1 || words.empty() || !lettersOnly)
         return usage();
 
     auto store = std::make_shared<IndexStore>(database.toStdString());
@@ -186,7 +196,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::vector<std::string> words {"invoice", "holiday", "budget", "report", "faktura"};
     std::vector<double> samples;
     std::vector<double> storeSamples;
     QElapsedTimer timer;

@@ -10,9 +10,10 @@
 //   (AmbrelQuickSearch, which opens the quick-search panel, is the panel controller's.)
 //
 // One instance runs per session: a second `ambrel` hands its arguments to the first and exits.
-// The first then brings its main window forward, or toggles the quick-search panel when the
-// arguments hold --toggle-quick-search (the command a user binds to keys where the desktop lets
-// no application take them itself).
+// The first then toggles the quick-search panel when the arguments hold --toggle-quick-search
+// (the command a user binds to keys where the desktop lets no application take them itself);
+// otherwise the launch keys among them act at once, and without any it brings its main window
+// forward.
 
 #include <QString>
 #include <QStringList>

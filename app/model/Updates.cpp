@@ -86,9 +86,10 @@ QString Updates::lastCheckText() const
 {
     if (!lastCheck_)
         return localized("Never");
-    // A check that just ran reads "1 second ago", not "in 0 seconds".
-    return relativeDateText(
-        std::min(*lastCheck_, deps_.clock() - 1), deps_.clock(), Calendar::current());
+    // A check that just ran reads "1 second ago", not "in 0 seconds": at least a second before
+    // the one reading of the clock (two readings would put the check less than a second back).
+    const double now = deps_.clock();
+    return relativeDateText(std::min(*lastCheck_, now - 1), now, Calendar::current());
 }
 
 QVariantMap Updates::words()
@@ -117,6 +118,14 @@ void Updates::refresh()
 {
     setLastCheck(started_ ? storedLastCheck() : std::nullopt);
     emit stateChanged(); // the feed URL is read anew
+}
+
+void Updates::refreshLastCheckText()
+{
+    if (lastCheckText() == toldLastCheckText_)
+        return;
+    toldLastCheckText_ = lastCheckText();
+    emit lastCheckChanged();
 }
 
 void Updates::openRelease()
@@ -175,6 +184,7 @@ void Updates::setLastCheck(std::optional<double> when)
     if (when == lastCheck_)
         return;
     lastCheck_ = when;
+    toldLastCheckText_ = lastCheckText();
     emit lastCheckChanged();
 }
 

@@ -37,7 +37,8 @@ class Updates : public QObject {
     Q_PROPERTY(bool automaticallyChecks READ automaticallyChecks WRITE setAutomaticallyChecks NOTIFY
             automaticallyChecksChanged)
     Q_PROPERTY(bool includeBetas READ includeBetas WRITE setIncludeBetas NOTIFY includeBetasChanged)
-    // "Never", or how long ago the last check was ("3 hours ago").
+    // "Never", or how long ago the last check was ("3 hours ago"); a check that just ran reads
+    // "1 second ago". The text ages with the clock only as refreshLastCheckText() is called.
     Q_PROPERTY(QString lastCheckText READ lastCheckText NOTIFY lastCheckChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
     // The outcome of the last check in this run: empty before the first one.
@@ -97,6 +98,9 @@ public:
     Q_INVOKABLE void checkNow();
     // The settings section came on screen: re-reads the last check and whether a feed exists.
     Q_INVOKABLE void refresh();
+    // Tells lastCheckChanged when the time since the last check now reads differently (the
+    // section calls it every second while it shows).
+    Q_INVOKABLE void refreshLastCheckText();
     // Opens the announced release's page.
     Q_INVOKABLE void openRelease();
 
@@ -121,6 +125,8 @@ private:
     bool automaticallyChecks_ = false;
     bool includeBetas_ = false;
     std::optional<double> lastCheck_;
+    // The text of lastCheckText() when lastCheckChanged was last told.
+    QString toldLastCheckText_;
     bool checking_ = false;
     QString status_;
     QUrl link_;

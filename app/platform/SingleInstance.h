@@ -3,8 +3,8 @@
 // "app.ambrel.Ambrel". The first launch claims the name and answers Activate(arguments) on the
 // object /app/ambrel/Ambrel; a later launch finds the name taken, hands its arguments to the
 // owner and exits, so a second index reader never opens the database. The owner decides what
-// the arguments ask for (ShellLaunch: bring the window forward, or toggle the quick-search
-// panel).
+// the arguments ask for (ShellLaunch: bring the window forward, toggle the quick-search panel,
+// or act on the launch keys among them).
 //
 //   SingleInstance instance;
 //   switch (instance.claim(arguments)) {
@@ -18,7 +18,8 @@
 // Without a session bus there is nothing to claim: the application runs on its own. An owner
 // that does not answer is not worked around: a second instance would read and write the same
 // index. The bus is the user's own session bus: only the user's
-// programs can reach the name. Activate only raises a window or toggles the panel. Main thread.
+// programs can reach the name. Activate only raises a window, shows the panel (with the text
+// it was given) or the tray list's preview. Main thread.
 
 #include <QDBusConnection>
 #include <QObject>

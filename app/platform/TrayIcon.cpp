@@ -147,8 +147,15 @@ void TrayIcon::hidePopup()
 
 QQuickWindow* TrayIcon::showPreview()
 {
-    if (!preview_)
+    if (!preview_) {
         preview_ = createWindow(false);
+        // In the middle of the screen, the first time; afterwards where the user left it.
+        if (preview_ && preview_->screen()) {
+            QRect frame(QPoint(), preview_->size());
+            frame.moveCenter(preview_->screen()->availableGeometry().center());
+            preview_->setPosition(frame.topLeft());
+        }
+    }
     if (preview_) {
         preview_->show();
         preview_->raise();

@@ -40,7 +40,8 @@ public:
     void hidePopup();
     QQuickWindow* popup() const { return popup_; }
 
-    // The list in an ordinary window, for a look at it without a tray.
+    // The list in an ordinary window, for a look at it without a tray: "Menu bar preview",
+    // 360 × 520, centred on the screen, closable only. Shown again, the same window comes back.
     QQuickWindow* showPreview();
 
     // A short note from the tray icon; a click on it calls `clicked`.

@@ -3,13 +3,29 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace ambrel {
 
-UpdateFeedFetcher::UpdateFeedFetcher(QObject* parent)
+namespace {
+
+// "the server did not answer within 30 seconds"
+QString timeoutReason(int timeout)
+{
+    const int seconds = std::max(1, (timeout + 500) / 1000);
+    return seconds == 1
+        ? QStringLiteral("the server did not answer within 1 second")
+        : QStringLiteral("the server did not answer within %1 seconds").arg(seconds);
+}
+
+} // namespace
+
+UpdateFeedFetcher::UpdateFeedFetcher(int timeout, QObject* parent)
     : QObject(parent)
+    , timeout_(timeout)
 {
     network_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    network_.setTransferTimeout(timeoutMs);
+    network_.setTransferTimeout(timeout);
 }
 
 void UpdateFeedFetcher::fetch(const QUrl& url, std::function<void(Updates::Fetch)> done)
@@ -26,12 +42,17 @@ void UpdateFeedFetcher::fetch(const QUrl& url, std::function<void(Updates::Fetch
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, body, tooLarge, done] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, tooLarge, done] {
         reply->deleteLater();
         Updates::Fetch fetch;
         body->append(reply->readAll());
         if (*tooLarge || body->size() > maxBytes) {
             fetch.error = QStringLiteral("the feed is larger than 1 MB");
+        } else if (reply->error() == QNetworkReply::TimeoutError
+            || reply->error() == QNetworkReply::OperationCanceledError) {
+            // Only the transfer timeout cancels a request besides the size check above; Qt
+            // calls that "Operation canceled".
+            fetch.error = timeoutReason(timeout_);
         } else if (reply->error() != QNetworkReply::NoError) {
             fetch.error = reply->errorString();
         } else {

@@ -142,6 +142,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!delegate.quickSearch().isPanelVisible(), 30000);
     }
 
+    // A later launch's launch keys are handed over with it: the quick-search text opens the
+    // panel with that text at once (the running window is not raised instead), and the
+    // menu-bar preview opens.
+    void aLaterLaunchHandsOverItsLaunchKeys_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("panelText"); // null: no panel
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("quick search") << QStringList {"-AmbrelQuickSearch", "pdfs from last week"}
+                                      << "pdfs from last week" << false;
+        QTest::newRow("empty quick search")
+            << QStringList {"-AmbrelQuickSearch", ""} << "" << false;
+        QTest::newRow("menu-bar preview")
+            << QStringList {"-AmbrelPreviewMenuBar", "YES"} << QString() << true;
+        QTest::newRow("both") << QStringList {"-AmbrelPreviewMenuBar", "YES", "-AmbrelQuickSearch",
+            "budget"} << "budget"
+                              << true;
+    }
+    void aLaterLaunchHandsOverItsLaunchKeys()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, panelText);
+        QFETCH(bool, preview);
+        Session session;
+        AppDelegate delegate(session.arguments());
+        QVERIFY(!delegate.failed());
+        delegate.start();
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.mainWindow()->isVisible(), 30000);
+        // Launched: the tray's list, which the preview shows, is made then.
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.shell()->hotKey(), 30000);
+
+        delegate.activate(arguments);
+        if (!panelText.isNull()) {
+            QTRY_VERIFY_WITH_TIMEOUT(delegate.quickSearch().isPanelVisible(), 30000);
+            QCOMPARE(QString::fromStdString(delegate.quickSearch().model().text()), panelText);
+        } else {
+            QVERIFY(!delegate.quickSearch().isPanelVisible());
+        }
+        const auto previewShown = [] {
+            for (QWindow* window : QGuiApplication::topLevelWindows()) {
+                if (window->objectName() == "recentDownloadsWindow" && window->isVisible()
+                    && window->title() == "Menu bar preview")
+                    return true;
+            }
+            return false;
+        };
+        if (preview)
+            QTRY_VERIFY_WITH_TIMEOUT(previewShown(), 30000);
+        else
+            QVERIFY(!previewShown());
+    }
+
     void closingQuitsOnlyWithoutAWayBack()
     {
         Session session;

@@ -11,7 +11,10 @@
 #include "app/views/tests/ScreenHarness.h"
 
 #include <QQuickWindow>
+#include <QScreen>
 #include <QtTest>
+
+#include <cstdlib>
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -177,8 +180,34 @@ private slots:
         QQuickWindow* preview = tray.showPreview();
         QVERIFY(preview);
         QTRY_VERIFY_WITH_TIMEOUT(preview->isVisible(), 10000);
-        QVERIFY(!preview->flags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(preview->width(), 360);
+        QCOMPARE(preview->title(), QString("Menu bar preview"));
+        // Titled and closable only: no frameless popup, nothing to minimise, maximise or resize.
+        const Qt::WindowFlags flags = preview->flags();
+        QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(preview->size(), QSize(360, 520));
+        QCOMPARE(preview->minimumSize(), QSize(360, 520));
+        QCOMPARE(preview->maximumSize(), QSize(360, 520));
+        // In the middle of the screen.
+        const QRect available = preview->screen()->availableGeometry();
+        QVERIFY2(std::abs(preview->geometry().center().x() - available.center().x()) <= 1
+                && std::abs(preview->geometry().center().y() - available.center().y()) <= 1,
+            qPrintable(QString("%1,%2 in %3x%4")
+                           .arg(preview->x())
+                           .arg(preview->y())
+                           .arg(available.width())
+                           .arg(available.height())));
+        for (const char* appearance : {"light", "dark"}) {
+            Theme::instance()->setAppearance(QString::fromLatin1(appearance));
+            f.harness.settle();
+            QVERIFY(preview->grabWindow().save(
+                QStringLiteral(AMBREL_SCREENSHOT_DIR "/RecentDownloadsMenuTest-preview-%1.png")
+                    .arg(QString::fromLatin1(appearance))));
+        }
+        Theme::instance()->setAppearance(QStringLiteral("light"));
         QCOMPARE(tray.showPreview(), preview);
         // No tray offscreen: the icon stays hidden, whatever the setting says.
         tray.setWanted(true);

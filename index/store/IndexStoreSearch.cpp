@@ -5,9 +5,64 @@
 #include "index/store/IndexStore.h"
 #include "index/store/SearchSQL.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ambrel {
 
 namespace {
+
+// How many rows beyond the limit the ranking by relevance alone reads, for rows that tie with
+// the last one shown.
+constexpr int rankedRowsBeyondLimit = 64;
+
+// An id list as json_each reads it: "[3,1,2]".
+std::string jsonIdList(const std::vector<std::int64_t>& ids)
+{
+    std::string list = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            list += ',';
+        list += std::to_string(ids[i]);
+    }
+    list += "]";
+    return list;
+}
+
+// For a search by relevance whose only condition is the text match: the ids of the matches
+// that can make the first `limit` rows, as an id list, or none when every match can. The order
+// is the full-text rank, then the file's date; a match ranked below the limit-th rank has
+// `limit` matches before it whatever its date, so only the matches ranked at least as well as
+// the limit-th can be shown. The rank is read from the full-text table alone: joining every
+// match with its file row to read its date cost far more on a large index with text (a prefix
+// such as "phot" matching 20,000 files: about 110 ms against 20).
+std::optional<std::string> candidatesByRank(
+    DatabaseConnection& db, const SearchFilter& filter, FileSort sort, int limit)
+{
+    if (sort != FileSort::relevance || filter.conditions.size() != 1 || limit <= 0)
+        return std::nullopt;
+    static const std::string sql = "SELECT rowid AS id, " + rankExpression
+        + " AS rank FROM file_fts WHERE file_fts MATCH ? ORDER BY rank LIMIT ?";
+    std::vector<std::pair<std::int64_t, double>> ranked;
+    db.forEachRow(sql, {filter.arguments.front(), limit + rankedRowsBeyondLimit},
+        [&](const SqlRow& row) { ranked.emplace_back(row.integer("id"), row.real("rank")); });
+    if (static_cast<int>(ranked.size()) <= limit)
+        return std::nullopt;
+    const double last = ranked[static_cast<std::size_t>(limit - 1)].second;
+    // Ties with the limit-th rank may run past what was read: the full statement decides.
+    if (static_cast<int>(ranked.size()) == limit + rankedRowsBeyondLimit
+        && ranked.back().second <= last)
+        return std::nullopt;
+    std::vector<std::int64_t> ids;
+    for (const auto& [id, rank] : ranked) {
+        if (rank <= last)
+            ids.push_back(id);
+    }
+    return jsonIdList(ids);
+}
 
 // The rows of searchSQL's statement, with the excerpts computed for the returned rows only.
 // SQLite computes snippet() for every match before sorting and cutting to the limit, which for
@@ -28,6 +83,10 @@ std::vector<FileRecord> searchRecords(
         + " AS snippet FROM file_fts WHERE file_fts MATCH ? AND +rowid IN (SELECT value FROM "
           "json_each(?))";
     const SqlValue pattern = filter.arguments.front();
+    if (const auto candidates = candidatesByRank(db, filter, sort, limit)) {
+        filter.conditions.emplace_back("+file_fts.rowid IN (SELECT value FROM json_each(?))");
+        filter.arguments.emplace_back(*candidates);
+    }
     const std::string sql = "SELECT " + searchColumns + ", file.id AS id FROM " + filter.from
         + filter.whereClause() + " ORDER BY " + searchOrder(sort, true) + " LIMIT ?";
     filter.arguments.emplace_back(limit);
@@ -40,13 +99,7 @@ std::vector<FileRecord> searchRecords(
     });
     if (records.empty())
         return records;
-    std::string idList = "[";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            idList += ',';
-        idList += std::to_string(ids[i]);
-    }
-    idList += "]";
+    const std::string idList = jsonIdList(ids);
     std::unordered_map<std::int64_t, std::optional<std::string>> excerpts;
     db.forEachRow(excerptsSQL, {pattern, idList},
         [&](const SqlRow& row) { excerpts[row.integer("id")] = row.optionalText("snippet"); });

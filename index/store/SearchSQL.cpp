@@ -6,6 +6,7 @@
 namespace ambrel {
 
 const std::string fullTextFrom = "file_fts CROSS JOIN file ON file_fts.rowid = file.id";
+const std::string rankExpression = "bm25(file_fts, 10.0, 1.0, 3.0)";
 const std::string snippetExpression = "snippet(file_fts, 1, char(2), char(3), '…', 12)";
 
 namespace {
@@ -150,7 +151,7 @@ std::string searchOrder(FileSort sort, bool usesFullText)
 {
     switch (sort) {
     case FileSort::relevance:
-        return usesFullText ? "bm25(file_fts, 10.0, 1.0, 3.0), file.effectiveDate DESC"
+        return usesFullText ? rankExpression + ", file.effectiveDate DESC"
                             : "file.effectiveDate DESC";
     case FileSort::newest:
         return "file.effectiveDate DESC";

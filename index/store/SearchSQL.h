@@ -35,6 +35,8 @@ struct SearchStatement {
 };
 
 extern const std::string fullTextFrom;
+// The full-text rank of a match, lower first: the name weighs 10, the text 1, the keywords 3.
+extern const std::string rankExpression;
 // The excerpt of a match: full-text column 1 (contentText), matched words between U+0002 and
 // U+0003, "…" where text is cut, at most 12 tokens.
 extern const std::string snippetExpression;

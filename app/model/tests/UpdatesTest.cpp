@@ -15,6 +15,8 @@ struct Fixture {
     std::function<void(Updates::Fetch)> pending;
     QList<QUrl> opened;
     double now = 1'800'000'000;
+    // How far the clock moves with every reading, as a real clock does between two readings.
+    double step = 0;
     std::unique_ptr<Updates> updates;
 
     explicit Fixture(const QStringList& arguments = {}, const QString& builtIn = {})
@@ -26,7 +28,8 @@ struct Fixture {
                 requests << url;
                 pending = std::move(done);
             },
-            [this](const QUrl& page) { opened << page; }, [this] { return now; }, "1.0", builtIn});
+            [this](const QUrl& page) { opened << page; }, [this] { return now += step; }, "1.0",
+            builtIn});
     }
 
     void answer(QByteArray body, QString error = {})
@@ -117,6 +120,41 @@ private slots:
         f.answer(feedWith("1.0"));
         QCOMPARE(f.updates->statusText(), "Ambrel is up to date.");
         QVERIFY(f.updates->releaseLink().isEmpty());
+    }
+
+    // The time since the last check reads as past from the moment it ran, also on a clock that
+    // moves between readings, and ages as the text is refreshed; a refresh that changes nothing
+    // tells nothing.
+    void lastCheckTextAges_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("later");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("told");
+        QTest::newRow("at once") << 0.0 << 0.0 << "1 second ago" << 0;
+        QTest::newRow("at once, moving clock") << 0.001 << 0.0 << "1 second ago" << 0;
+        QTest::newRow("a moment later, moving clock") << 0.001 << 0.5 << "1 second ago" << 0;
+        QTest::newRow("35 seconds later") << 0.0 << 35.0 << "35 seconds ago" << 1;
+        QTest::newRow("3 hours later, moving clock") << 0.001 << 3 * 3600.0 << "3 hours ago" << 1;
+    }
+    void lastCheckTextAges()
+    {
+        QFETCH(double, step);
+        QFETCH(double, later);
+        QFETCH(QString, text);
+        QFETCH(int, told);
+        Fixture f(withFeed);
+        f.step = step;
+        f.updates->start();
+        f.updates->checkNow();
+        QCOMPARE(f.updates->lastCheckText(), "1 second ago");
+        QSignalSpy changed(f.updates.get(), &Updates::lastCheckChanged);
+        f.now += later;
+        f.updates->refreshLastCheckText();
+        QCOMPARE(f.updates->lastCheckText(), text);
+        QCOMPARE(changed.count(), told);
+        f.updates->refreshLastCheckText();
+        QCOMPARE(changed.count(), told);
     }
 
     void aBadFeedIsReportedOnceAndNotRetried_data()

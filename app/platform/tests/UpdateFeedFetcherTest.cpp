@@ -19,7 +19,8 @@ public:
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     request_ += socket->readAll();
-                    if (!request_.contains("\r\n\r\n"))
+                    // No response: a server that takes the request and never answers.
+                    if (!request_.contains("\r\n\r\n") || response_.isEmpty())
                         return;
                     socket->write(response_);
                     socket->disconnectFromHost();
@@ -64,28 +65,37 @@ class UpdateFeedFetcherTest : public QObject {
 private slots:
     void answers_data()
     {
-        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<QByteArray>("response"); // empty: the server never answers
         QTest::addColumn<QByteArray>("body"); // empty: an error is expected
+        QTest::addColumn<QString>("error"); // the reason, when it matters
         const QByteArray feed = "<rss><channel/></rss>";
-        QTest::newRow("ok") << http("200 OK", feed) << feed;
-        QTest::newRow("not found") << http("404 Not Found", "missing") << QByteArray();
-        QTest::newRow("server error") << http("500 Internal Server Error", feed) << QByteArray();
+        QTest::newRow("ok") << http("200 OK", feed) << feed << "";
+        QTest::newRow("not found") << http("404 Not Found", "missing") << QByteArray() << "";
+        QTest::newRow("server error")
+            << http("500 Internal Server Error", feed) << QByteArray() << "";
         QTest::newRow("larger than a feed can be")
-            << http("200 OK", QByteArray(UpdateFeedFetcher::maxBytes + 10, 'x')) << QByteArray();
+            << http("200 OK", QByteArray(UpdateFeedFetcher::maxBytes + 10, 'x')) << QByteArray()
+            << "the feed is larger than 1 MB";
         QTest::newRow("redirect to a local file is not followed")
-            << http("302 Found", "", "Location: file:///etc/hostname\r\n") << QByteArray();
+            << http("302 Found", "", "Location: file:///etc/hostname\r\n") << QByteArray() << "";
+        QTest::newRow("no answer in time")
+            << QByteArray() << QByteArray() << "the server did not answer within 1 second";
     }
     void answers()
     {
         QFETCH(QByteArray, response);
         QFETCH(QByteArray, body);
+        QFETCH(QString, error);
         LoopbackServer server(response);
-        UpdateFeedFetcher fetcher;
+        // A second for the silent server; the others answer at once.
+        UpdateFeedFetcher fetcher(response.isEmpty() ? 1000 : UpdateFeedFetcher::timeoutMs);
         const auto answer = fetch(fetcher, server.url());
         QVERIFY(answer);
         QVERIFY(server.request().startsWith("GET /feed.xml HTTP/1.1"));
         if (body.isEmpty()) {
             QVERIFY(!answer->error.isEmpty());
+            if (!error.isEmpty())
+                QCOMPARE(answer->error, error);
             QVERIFY(answer->body.isEmpty());
         } else {
             QVERIFY2(answer->error.isEmpty(), qPrintable(answer->error));

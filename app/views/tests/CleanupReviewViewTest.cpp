@@ -212,6 +212,42 @@ private slots:
 
     // A file that left the report while the question was up is not in the batch; the title
     // follows.
+    // In the main window the list takes the keys as it opens from its Clean Up tile: Return and
+    // the keypad's Enter press "Move Selected to Trash" with no click in the list first.
+    void defaultButtonInTheMainWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void defaultButtonInTheMainWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Review r;
+        r.fixture.model->setDestination(Destination::library().front()); // home
+        r.fixture.settle();
+        r.screen->window()->resize(1180, 820);
+        QVERIFY(r.screen->load("ContentView"));
+        QQuickItem* cleanUp = nullptr;
+        for (QQuickItem* row : r.screen->shown("sidebarRow")) {
+            if (row->property("title").toString() == "Clean Up")
+                cleanUp = row;
+        }
+        QVERIFY(cleanUp);
+        r.screen->click(cleanUp);
+        QTRY_VERIFY_WITH_TIMEOUT(r.fixture.settle() && r.screen->find("tidyTile.screenshots")
+                && r.screen->find("tidyTile.screenshots")->isVisible(),
+            20000);
+        r.screen->click(r.screen->find("tidyTile.screenshots"));
+        QTRY_COMPARE_WITH_TIMEOUT((r.fixture.settle(), r.ticks().size()), 3, 20000);
+
+        r.screen->key(key, Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY_WITH_TIMEOUT(r.confirming(), 10000);
+        QVERIFY(r.review()->confirming());
+    }
+
     void aFileThatLeftTheReportStays()
     {
         Review r;

@@ -59,9 +59,19 @@ struct Browser {
 
 enum class Setup { sizeFilter, fromFilterSearching, search, nothing, scanning };
 
+// How the header comes to grow under a grid already laid out.
+enum class Growth { collectionsLate, filtersCleared, collectionsLateScrolled };
+
+// The top of an item in the window; below the window's bottom when it is not shown.
+double topInWindow(QQuickItem* item)
+{
+    return shown(item) ? item->mapToScene({0, 0}).y() : 1e9;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Growth)
 
 class FileBrowserViewTest : public QObject {
     Q_OBJECT
@@ -119,6 +129,63 @@ private slots:
         // The trail's link goes home.
         browser.screen.click(browser.find("breadcrumbLink"));
         QCOMPARE(browser.library.model().destination()->which(), Destination::Case::home);
+    }
+
+    // A category's collections that land after its files (their section makes the grid's header
+    // taller once the grid is laid out) leave the browser at its top: title, trail, count line
+    // and the collections in view. A list scrolled into its files stays where it is.
+    void headerGrowsAtTheTop_data()
+    {
+        QTest::addColumn<Growth>("growth");
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("collections after the files") << Growth::collectionsLate << true;
+        QTest::newRow("filters cleared") << Growth::filtersCleared << true;
+        QTest::newRow("scrolled into the files") << Growth::collectionsLateScrolled << false;
+    }
+    void headerGrowsAtTheTop()
+    {
+        QFETCH(Growth, growth);
+        QFETCH(bool, atTop);
+        Browser browser(Destination::category(FileCategory::documents));
+        // Short, so that the header alone is taller than the window and the grid scrolls.
+        browser.screen.window()->resize(900, 300);
+        if (growth == Growth::filtersCleared) {
+            browser.library.model().setListFilter(
+                {ListFilter::DateRange::olderThanAYear, std::nullopt});
+            browser.library.settle();
+        }
+        auto collections = browser.library.holdBackCollections();
+        QVERIFY(!collections.empty());
+        QVERIFY(browser.load(QStringLiteral("Documents")));
+        auto* grid = browser.find("fileGrid");
+        QVERIFY(shown(grid));
+        QVERIFY(!shown(browser.find("CollectionsSection")));
+        QCOMPARE(topInWindow(browser.find("screenTitle")) >= 0, true);
+        if (growth == Growth::collectionsLateScrolled) {
+            grid->setProperty("contentY", grid->property("originY").toDouble() + 120);
+            QVERIFY(browser.screen.settle());
+        }
+
+        if (growth == Growth::filtersCleared) {
+            browser.library.model().setListFilter({});
+            browser.settle();
+        } else {
+            browser.library.model().setCollections(std::move(collections));
+            QVERIFY(browser.screen.settle());
+        }
+        QVERIFY(shown(browser.find("CollectionsSection")));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("header-%1").arg(int(growth))).isEmpty());
+        const double title = topInWindow(browser.find("screenTitle"));
+        if (!atTop) {
+            QVERIFY2(title < 0, qPrintable(QString::number(title)));
+            return;
+        }
+        QCOMPARE(grid->property("contentY").toDouble(), grid->property("originY").toDouble());
+        for (const char* name : {"breadcrumbs", "screenTitle", "countLine", "collectionsTitle"}) {
+            const double top = topInWindow(browser.find(name));
+            QVERIFY2(top >= 0 && top < 300, qPrintable(QString("%1 at %2").arg(name).arg(top)));
+        }
+        QVERIFY(topInWindow(browser.screen.shown(QStringLiteral("collectionFolder")).value(0)) > 0);
     }
 
     // Search results: the chips as understood, "Save Search" for a query that asks for

@@ -38,6 +38,14 @@ struct LibraryScreenFixture {
     }
 
     AppModel& model() { return *fixture.model; }
+    // Takes the loaded category's collections out of the model, for a test that hands them over
+    // later, as a load that lands in two steps would.
+    std::vector<CollectionSummary> holdBackCollections()
+    {
+        auto collections = fixture.model->collections();
+        fixture.model->setCollections({});
+        return collections;
+    }
     void settle() { QVERIFY(fixture.environment.jobs->settle()); }
     const std::string& path(std::size_t row) const { return fixture.model->files().at(row).path; }
     std::set<std::string> paths(std::initializer_list<std::size_t> rows) const

@@ -82,9 +82,13 @@ struct MainWindow {
 class FakeHotKey : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString status MEMBER status CONSTANT)
+    Q_PROPERTY(bool available MEMBER available CONSTANT)
 
 public:
     QString text;
+    QString status;
+    bool available = true;
 };
 
 } // namespace
@@ -502,23 +506,34 @@ private slots:
         QVERIFY(!window.screen.screenshot("main-inspector-" + appearance).isEmpty());
     }
 
-    // The card shows the hot key the facility holds, and that none is set when it holds none.
+    // The card shows the hot key the facility holds, and that none is set when it holds none,
+    // could not take the keys (another program holds them) or has no way to take keys here.
     void shortcutsCard_data()
     {
         QTest::addColumn<QVariant>("hotKey");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("available");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("default") << QVariant("Alt+Shift+Space") << "Alt+Shift+Space";
-        QTest::newRow("own") << QVariant("Ctrl+Alt+K") << "Ctrl+Alt+K";
-        QTest::newRow("cleared") << QVariant("") << "Not set";
-        QTest::newRow("no facility") << QVariant() << "Not set";
+        const QString taken = "Another program already uses Alt+Shift+Space.";
+        QTest::newRow("default") << QVariant("Alt+Shift+Space") << "" << true << "Alt+Shift+Space";
+        QTest::newRow("own") << QVariant("Ctrl+Alt+K") << "" << true << "Ctrl+Alt+K";
+        QTest::newRow("cleared") << QVariant("") << "" << true << "Not set";
+        QTest::newRow("no facility") << QVariant() << "" << true << "Not set";
+        QTest::newRow("keys taken") << QVariant("Alt+Shift+Space") << taken << true << "Not set";
+        QTest::newRow("no way to take keys")
+            << QVariant("Alt+Shift+Space") << "" << false << "Not set";
     }
 
     void shortcutsCard()
     {
         QFETCH(QVariant, hotKey);
+        QFETCH(QString, status);
+        QFETCH(bool, available);
         QFETCH(QString, keys);
         FakeHotKey facility;
         facility.text = hotKey.toString();
+        facility.status = status;
+        facility.available = available;
         ScreenHarness screen({420, 560});
         QVERIFY(screen.load(QStringLiteral("ShortcutsView"),
             {{"hotKey",

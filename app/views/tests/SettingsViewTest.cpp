@@ -173,19 +173,20 @@ private slots:
     }
 
     // The update section: a note without a feed; with one, its toggles write the settings at
-    // once and "Check Now" shows what the check found, with the release's page.
+    // once and "Check Now" shows what the check found, with the release's page; the time since
+    // the check ages while the section shows.
     void updatesSectionFollowsTheFeed()
     {
         ShellFixture f;
         std::function<void(Updates::Fetch)> pending;
         QList<QUrl> opened;
         auto settings = f.model->environment().settings;
+        double now = 1'800'000'000.0;
         Updates updates({settings,
             [&pending](const QUrl&, std::function<void(Updates::Fetch)> done) {
                 pending = std::move(done);
             },
-            [&opened](const QUrl& page) { opened << page; }, [] { return 1'800'000'000.0; },
-            "0.1.0", {}});
+            [&opened](const QUrl& page) { opened << page; }, [&now] { return now; }, "0.1.0", {}});
         f.shell->setUpdates(&updates);
         ScreenHarness screen({520, 1100});
         QVERIFY(screen.load("SettingsView"));
@@ -217,6 +218,8 @@ private slots:
         QCOMPARE(textOf(screen.find("lastCheckedText")), "1 second ago");
         QVERIFY(screen.find("viewReleaseButton")->isVisible());
         screen.screenshot("updates");
+        now += 35;
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(screen.find("lastCheckedText")), "35 seconds ago", 10000);
         screen.click(screen.find("viewReleaseButton"));
         QCOMPARE(opened, QList<QUrl> {QUrl("https://ambrel.example/0.2")});
         f.shell->setUpdates(nullptr);

@@ -122,6 +122,42 @@ private slots:
         }
     }
 
+    // A search by relevance alone reads the rank from the full-text table first and joins only
+    // the matches that can be shown; with ties at the last rank shown inside or beyond what it
+    // reads, the rows equal the single statement's.
+    void rankedSearchEqualsTheSingleStatement_data()
+    {
+        QTest::addColumn<int>("tied"); // matches of the best rank, dates spread
+        QTest::addColumn<int>("limit");
+        QTest::newRow("ties inside the window") << 30 << 8;
+        QTest::newRow("ties past the window") << 200 << 8;
+        QTest::newRow("limit in the weaker group") << 30 << 60;
+        QTest::newRow("few of the best rank") << 3 << 8;
+    }
+    void rankedSearchEqualsTheSingleStatement()
+    {
+        QFETCH(int, tied);
+        QFETCH(int, limit);
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        for (int i = 0; i < tied; ++i)
+            records.push_back(makeRecord("/r/photo " + std::to_string(100 + i) + ".jpg",
+                FileCategory::images, 500 + (i * 7919) % 97));
+        // Longer names: a weaker rank for the same word.
+        for (int i = 0; i < 40; ++i)
+            records.push_back(
+                makeRecord("/r/photo of the old town " + std::to_string(100 + i) + ".jpg",
+                    FileCategory::images, 900 + i));
+        store->upsert(records);
+        const SearchQuery query = termQuery({"photo"});
+        const auto single = searchSQL(query, FileSort::relevance, limit);
+        const auto expected = store->pool().read([&](DatabaseConnection& db) {
+            return fetchFileRecords(db, single.sql, single.arguments);
+        });
+        QCOMPARE(static_cast<int>(expected.size()), std::min(limit, tied + 40));
+        QCOMPARE(paths(store->search(query, FileSort::relevance, limit)), paths(expected));
+    }
+
     void textIsTheOuterLoopOfFilteredSearches_data()
     {
         QTest::addColumn<int>("filter");

@@ -57,9 +57,29 @@ FocusScope {
         cacheBuffer: 0
         ScrollBar.vertical: ScrollBar { objectName: "fileGridScrollBar" }
 
+        // Whether the grid shows its top, as the user left it. The header grows after the first
+        // layout (a category's collections land after its files); the view would keep its
+        // position and the grown header would sit above the window. A grid at its top stays
+        // there; one scrolled into the files stays where it is.
+        property bool showsTop: true
+        property bool keepingTop: false
+        onContentYChanged: {
+            if (!keepingTop && headerItem)
+                showsTop = contentY <= headerItem.y + 0.5
+        }
+        function keepTop() {
+            if (!showsTop)
+                return
+            keepingTop = true
+            positionViewAtBeginning()
+            keepingTop = false
+        }
+
         header: Item {
             width: grid.width - root.padding
             height: headerLoader.height
+            // Once the change is through: the header may still be in the making.
+            onHeightChanged: Qt.callLater(grid.keepTop)
             Loader {
                 id: headerLoader
                 x: -root.padding

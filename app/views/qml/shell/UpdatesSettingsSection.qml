@@ -20,6 +20,14 @@ SettingsSection {
     Component.onCompleted: updates.refresh()
     onVisibleChanged: if (visible) updates.refresh()
 
+    // "1 second ago" becomes "35 seconds ago" while the section shows.
+    Timer {
+        interval: 1000
+        repeat: true
+        running: section.visible && section.updates.setUp
+        onTriggered: section.updates.refreshLastCheckText()
+    }
+
     Text {
         objectName: "updatesNotSetUp"
         visible: !section.updates.setUp

@@ -55,7 +55,8 @@ FocusScope {
         }
     }
 
-    // With the focus of the area, so that the keys reach its files without a click first.
+    // The file browser and the review list have the focus of the area, so that the keys reach
+    // the files, and Return the review's "Move Selected to Trash", without a click first.
     Component {
         id: fileBrowserView
         FileBrowserView { title: detail.route.title; chips: detail.route.showsChips ? detail.window.chips : null; focus: true }
@@ -74,7 +75,7 @@ FocusScope {
     }
     Component {
         id: cleanupReviewView
-        CleanupReviewView { kind: detail.route.cleanupKind }
+        CleanupReviewView { kind: detail.route.cleanupKind; focus: true }
     }
     Component {
         id: duplicatesView

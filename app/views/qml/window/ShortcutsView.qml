@@ -1,6 +1,7 @@
 // The keyboard-shortcuts card: the application's keys in three sections and where the quick
 // search's hot key is changed. It shows the hot key the user has (the facility's text), and
-// says so when none is set. 420 × 560; rows beyond the visible height scroll.
+// says that none is set when none is, or when the one set does not work (its keys could not be
+// taken). 420 × 560; rows beyond the visible height scroll.
 //
 //   ShortcutsView { hotKey: Shell.hotKey }
 import QtQuick
@@ -12,10 +13,13 @@ ScrollView {
     id: card
     objectName: "shortcutsView"
 
-    // The global hot-key facility (its `text` is the recorded shortcut, empty for none); null
-    // when there is none.
+    // The global hot-key facility (its `text` is the recorded shortcut, empty for none; its
+    // `status` why the keys could not be taken; `available` false where no keys can be taken);
+    // null when there is none. A shortcut that does not work is shown as none.
     property var hotKey: null
-    readonly property var sections: ShortcutsCard.sections(hotKey ? hotKey.text : undefined)
+    readonly property bool hotKeyWorks: hotKey !== null && hotKey.available !== false
+                                        && !hotKey.status
+    readonly property var sections: ShortcutsCard.sections(hotKeyWorks ? hotKey.text : undefined)
 
     implicitWidth: 420
     implicitHeight: 560
