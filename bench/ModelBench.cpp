@@ -5,14 +5,17 @@
 //   ModelBench --db PATH[,PATH...] [--repeat R] [--word W]
 //
 // Budgets, by the index's size: the search from its debounce firing to its results applied,
-// median at most 50 ms up to 100,000 files and 150 ms at 500,000; each destination's load at
-// most 100 ms up to 100,000 files. A figure is printed with its ratio to its budget (at most
-// 1.00 meets it). Loads of larger indexes are printed without a budget.
+// median at most 50 ms up to 100,000 files and 150 ms up to 1,000,000; each destination's load
+// at most 100 ms up to 100,000 files and 150 ms up to 1,000,000; the process's peak resident
+// memory at most 400 MB up to 1,000,000 files (measured once, after every index given). A
+// figure is printed with its ratio to its budget (at most 1.00 meets it). Figures of larger
+// indexes are printed without a budget.
 
 #include "bench/probe/ModelTimings.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -26,9 +29,9 @@ namespace {
 std::optional<double> budget(const std::string& name, long long rows)
 {
     if (name == "search")
-        return rows <= 100'000 ? 50.0 : rows <= 500'000 ? 150.0 : std::optional<double>();
-    if (name.rfind("load-", 0) == 0 && rows <= 100'000)
-        return 100.0;
+        return rows <= 100'000 ? 50.0 : rows <= 1'000'000 ? 150.0 : std::optional<double>();
+    if (name.rfind("load-", 0) == 0)
+        return rows <= 100'000 ? 100.0 : rows <= 1'000'000 ? 150.0 : std::optional<double>();
     return std::nullopt;
 }
 
@@ -72,9 +75,11 @@ int main(int argc, char** argv)
     }
 
     bool met = true;
+    long long largest = 0;
     for (const auto& database : databases) {
         try {
             const bench::ModelTimings measured = bench::measureModel(database, options);
+            largest = std::max(largest, measured.rows);
             std::printf("== %s: %lld files; search \"%s\" matches %lld (%.2f %%)\n",
                 database.c_str(), measured.rows, measured.word.c_str(), measured.wordRows,
                 measured.rows > 0 ? 100.0 * static_cast<double>(measured.wordRows)
@@ -95,6 +100,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ModelBench: %s: %s\n", database.c_str(), error.what());
             return 1;
         }
+    }
+    const double peak = bench::peakMegabytes();
+    if (largest <= 1'000'000) {
+        met = met && peak <= 400.0;
+        std::printf("peak memory %.1f MB   budget 400 MB   ratio %.2f\n", peak, peak / 400.0);
+    } else {
+        std::printf("peak memory %.1f MB\n", peak);
     }
     std::printf("%s\n", met ? "every budget met" : "some budget missed");
     return 0;

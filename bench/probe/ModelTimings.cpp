@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <thread>
 
 namespace ambrel::bench {
@@ -134,6 +135,13 @@ std::vector<std::string> candidateWords(IndexStore& store, long long rows)
 }
 
 } // namespace
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
+}
 
 ModelTimings measureModel(const std::string& database, const ModelTimingOptions& options)
 {

@@ -27,6 +27,10 @@ struct ModelTimings {
     long long rows = 0; // files in the index
 };
 
+// This process's peak resident memory so far, in MB. Pages of the index that SQLite maps count
+// once for each connection that touched them.
+double peakMegabytes();
+
 // Throws std::exception when the index cannot be opened or no word can be chosen.
 ModelTimings measureModel(const std::string& database, const ModelTimingOptions& options);
 

@@ -8,6 +8,7 @@
 // --enrich waits, after the scan, for the follow-on work that the scan started, with the
 // background policy held at "run", and prints the files with media metadata, with text and
 // with nothing found, and the seconds until enrichment and text extraction had ended.
+#include "bench/probe/ModelTimings.h"
 #include "bench/probe/Probe.h"
 
 #include "index/indexer/Indexer.h"
@@ -24,25 +25,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
 namespace ambrel::probe {
 namespace {
 
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
-}
-
 void report(std::int64_t files, double seconds)
 {
     std::printf("files %lld\nseconds %.3f\nfiles/s %.0f\npeak memory %.1f MB\n",
         static_cast<long long>(files), seconds,
-        seconds > 0 ? static_cast<double>(files) / seconds : 0, peakMegabytes());
+        seconds > 0 ? static_cast<double>(files) / seconds : 0, bench::peakMegabytes());
 }
 
 int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)

@@ -1,9 +1,16 @@
 // ambrel-probe model DB [--repeat N] [--word W]: the application model's timings on an existing
-// index, one line per measurement, "<name> <median ms>", and last "slowest <name> <ms>": the
-// search from its debounce firing to its results applied, each destination's load from being set
-// to being applied, and two store reads on their own: the statistics and the search's list of
-// files. The searched word (by default the indexed word matching nearest to 1 % of the files) and
-// its row count go to standard error.
+// index, one line per measurement, "<name> <median ms>", then "slowest <name> <ms>" and last
+// "peak-memory <MB>" (the process's peak resident memory): the search from its debounce firing
+// to its results applied, each destination's load from being set to being applied, and two
+// store reads on their own: the statistics and the search's list of files. The searched word
+// (by default the indexed word matching nearest to 1 % of the files) and its row count go to
+// standard error. Used on indexes of make-tree homes of 100,000 and 1,000,000 files:
+//
+//   bench/make-tree /tmp/home1m --files 1000000 --seed 1 --jobs 3
+//   ambrel-probe index /tmp/home1m --db /tmp/home1m.sqlite
+//   ambrel-probe model /tmp/home1m.sqlite --repeat 11
+//
+// ModelBench holds the same figures to their budgets.
 
 #include "bench/probe/ModelTimings.h"
 #include "bench/probe/Probe.h"
@@ -71,6 +78,7 @@ int run(std::span<char*> args)
         }
         if (slowest)
             std::printf("slowest %s %.1f\n", slowest->name.c_str(), slowest->milliseconds);
+        std::printf("peak-memory %.1f\n", bench::peakMegabytes());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ambrel-probe model: %s\n", error.what());
         return 1;

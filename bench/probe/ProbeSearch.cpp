@@ -1,7 +1,7 @@
-// ambrel-probe search DB "TEXT" [--now 2024-03-13T15:00] [--limit N] [--sort S]
+// ambrel-probe search DB "TEXT" [--now 2024-03-13T15:00] [--limit N] [--sort S] [--show N]
 // Runs a typed search against an index database as the application does and prints the parsed
 // query, the statement with its arguments, SQLite's query plan, the row count, the first rows
-// and the time the store call took.
+// (10, or --show N) and the time the store call took.
 
 #include "bench/probe/Probe.h"
 #include "index/store/IndexStore.h"
@@ -9,6 +9,7 @@
 #include "search/QueryChip.h"
 #include "search/QueryParser.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +23,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: ambrel-probe search DB \"TEXT\" [--now 2024-03-13T15:00] "
-        "[--limit N] [--sort relevance|newest|oldest|name|largest|smallest|kind]\n");
+        "[--limit N] [--sort relevance|newest|oldest|name|largest|smallest|kind] [--show N]\n");
     return 2;
 }
 
@@ -53,6 +54,7 @@ int run(std::span<char*> args)
     std::optional<std::string> text;
     std::optional<std::string> nowText;
     int limit = 20;
+    std::size_t shown = 10;
     FileSort sort = FileSort::relevance;
     for (std::size_t index = 0; index < args.size(); ++index) {
         const std::string_view arg = args[index];
@@ -61,6 +63,8 @@ int run(std::span<char*> args)
             nowText = args[++index];
         } else if (arg == "--limit" && hasValue) {
             limit = std::atoi(args[++index]);
+        } else if (arg == "--show" && hasValue) {
+            shown = static_cast<std::size_t>(std::max(0, std::atoi(args[++index])));
         } else if (arg == "--sort" && hasValue) {
             auto named = FileSort::fromRawValue(args[++index]);
             if (!named)
@@ -121,7 +125,7 @@ int run(std::span<char*> args)
             = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count();
         std::printf("rows: %zu\n", records.size());
-        for (std::size_t i = 0; i < records.size() && i < 10; ++i) {
+        for (std::size_t i = 0; i < records.size() && i < shown; ++i) {
             const FileRecord& record = records[i];
             std::printf("  %s  [%s, %lld bytes, %.0f]%s%s\n", record.path.c_str(),
                 std::string(record.category.rawValue()).c_str(),
@@ -137,7 +141,7 @@ int run(std::span<char*> args)
 }
 
 const Registration registration(
-    "search", "DB \"TEXT\" [--now 2024-03-13T15:00] [--limit N] [--sort S]", run);
+    "search", "DB \"TEXT\" [--now 2024-03-13T15:00] [--limit N] [--sort S] [--show N]", run);
 
 } // namespace
 } // namespace ambrel::probe
