@@ -89,9 +89,6 @@ protected:
     virtual void handOver(std::vector<FileRecord> files);
     // The name under which the model keeps the progress of this screen's moves.
     virtual std::string moveOrigin() const = 0;
-
-    // A record as the screens' QML reads it: the roles of FileListModel by the same names.
-    static QVariantMap fileForView(const FileRecord& file);
     // The running duplicate search's counts changed (and nothing else of the tidy state).
     virtual void progressed() { }
 
