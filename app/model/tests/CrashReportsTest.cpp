@@ -201,6 +201,24 @@ private slots:
         QVERIFY(f.mails[0][1].endsWith(": crash report"));
     }
 
+    // Milliseconds, the precision the stored date keeps; a time far away stays in range.
+    void stamps_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qint64>("stamp");
+        QTest::newRow("a date") << 1'700'000'000.0 << qint64(1'700'000'000'000);
+        QTest::newRow("a fraction, floored") << 1.9999 << qint64(1999);
+        QTest::newRow("before 1970, floored") << -0.0015 << qint64(-2);
+        QTest::newRow("ages ahead") << 1.8e17 << qint64(9'000'000'000'000'000'000);
+        QTest::newRow("ages ago") << -1.8e17 << qint64(-9'000'000'000'000'000'000);
+    }
+    void stamps()
+    {
+        QFETCH(double, seconds);
+        QFETCH(qint64, stamp);
+        QCOMPARE(qint64(crashReportStamp(seconds)), stamp);
+    }
+
     void theMailTexts_data()
     {
         QTest::addColumn<QString>("version");
