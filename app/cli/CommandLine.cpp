@@ -28,9 +28,11 @@ constexpr std::string_view actions[] = {"find", "latest-download", "search"};
 constexpr std::string_view helpOptions[] = {"--help", "-h"};
 constexpr std::string_view versionOptions[] = {"--version", "-V"};
 
-// How long a running application has to answer before the command reads the index itself (or,
-// for search, gives up): it answers from its own threads in milliseconds when it is well.
-constexpr int busAnswerTimeoutMs = 2000;
+// How long a running application has to answer Find and LatestDownload before the command reads
+// the index itself. Search has no such way round: it waits as a later launch does, since the
+// application answers it on its interface thread, which a first frame can hold for seconds.
+constexpr int readAnswerTimeoutMs = 2000;
+constexpr int searchAnswerTimeoutMs = 25'000;
 
 template<std::size_t n> bool isOneOf(std::string_view argument, const std::string_view (&list)[n])
 {
@@ -220,7 +222,9 @@ std::optional<BusAnswer> askRunningApplication(const QString& method, const QVar
         QString::fromLatin1(AmbrelActions::busService), QString::fromLatin1(AmbrelActions::busPath),
         QString::fromLatin1(AmbrelActions::busInterface), method);
     call.setArguments(values);
-    QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, busAnswerTimeoutMs);
+    const int timeoutMs
+        = method == QLatin1String("Search") ? searchAnswerTimeoutMs : readAnswerTimeoutMs;
+    QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
     if (isBusFailure(reply))
         return std::nullopt;
     return BusAnswer {reply};

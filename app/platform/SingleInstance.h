@@ -35,9 +35,8 @@ public:
     static constexpr const char* serviceName = "app.ambrel.Ambrel";
     static constexpr const char* objectPath = "/app/ambrel/Ambrel";
     static constexpr const char* interfaceName = "app.ambrel.Ambrel";
-    // How long a later launch waits for the owner's answer: a well owner answers at once, and a
-    // stopped or hung one should not hold the command that started this launch for long.
-    static constexpr int answerTimeoutMs = 2'000;
+    // How long a later launch waits for the owner's answer.
+    static constexpr int answerTimeoutMs = 25'000;
 
     enum class Claim {
         first, // this process owns the name and answers Activate
