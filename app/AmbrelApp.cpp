@@ -6,19 +6,70 @@
 #include "app/model/CrashReports.h"
 #include "app/platform/ActionsService.h"
 #include "app/platform/CrashHandler.h"
+#include "app/platform/DisplayAvailability.h"
 #include "app/platform/SingleInstance.h"
 #include "app/views/IconTheme.h"
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QMessageBox>
 #include <QThreadPool>
 
 #include <cstdio>
+#include <optional>
 
 namespace ambrel {
 
+namespace {
+
+// What a claim of the session leaves to do: an exit status when another Ambrel took the
+// arguments (0) or holds the name without answering (1, said on standard error); none when this
+// process goes on.
+std::optional<int> exitAfterClaim(SingleInstance& instance, const QStringList& arguments)
+{
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Claim::handedOver:
+        return 0;
+    case SingleInstance::Claim::unanswered:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
+        return 1;
+    case SingleInstance::Claim::noBus:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
+        return std::nullopt;
+    case SingleInstance::Claim::first:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Without a display this process can show no window, but a running Ambrel can still act on the
+// arguments (bring its window forward, toggle its panel): they are handed over as by any later
+// launch. Otherwise the problem is the one line the user sees.
+int handOverWithoutDisplay(int argc, char** argv, const std::string& problem)
+{
+    QCoreApplication application(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::serviceName))) {
+        SingleInstance instance(bus);
+        if (const auto status = exitAfterClaim(instance, application.arguments().mid(1)))
+            return *status;
+    }
+    std::fprintf(stderr, "ambrel: %s\n", problem.c_str());
+    return 1;
+}
+
+} // namespace
+
+QString versionText()
+{
+    return AppBuild::version() + QStringLiteral(" (") + AppBuild::build() + QStringLiteral(")");
+}
+
 int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
 {
+    if (const auto problem = DisplayAvailability::problem(argc, argv))
+        return handOverWithoutDisplay(argc, argv, *problem);
     // Widgets, for the tray icon's menu and the message when the index cannot be opened.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
@@ -35,18 +86,8 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
         std::fprintf(stderr, "No crash reports: %s\n", crashHandlerError.c_str());
 
     SingleInstance instance;
-    switch (instance.claim(arguments)) {
-    case SingleInstance::Claim::handedOver:
-        return 0;
-    case SingleInstance::Claim::unanswered:
-        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
-        return 1;
-    case SingleInstance::Claim::noBus:
-        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
-        break;
-    case SingleInstance::Claim::first:
-        break;
-    }
+    if (const auto status = exitAfterClaim(instance, arguments))
+        return *status;
 
     AppDelegate delegate(arguments);
     if (delegate.failed()) {
@@ -59,7 +100,10 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
         application.exec();
         return 1;
     }
-    QObject::connect(&instance, &SingleInstance::activated, &delegate, &AppDelegate::activate);
+    // Queued: the later launch has its answer at once and does not wait for the window it asked
+    // for to be made.
+    QObject::connect(&instance, &SingleInstance::activated, &delegate, &AppDelegate::activate,
+        Qt::QueuedConnection);
     // The actions of `ambrel find|latest-download|search`, answered from this model.
     AppModel& model = *delegate.model();
     ActionsService actions(model, [&model] {

@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     if (!ambrel::CommandLine::handles(argc, argv))
         return ambrel::runAmbrel(argc, argv);
-    const auto result = ambrel::CommandLine::run(argc, argv);
+    const auto result = ambrel::CommandLine::run(argc, argv, ambrel::versionText());
     if (!result.launchArguments)
         return result.status;
     // `ambrel search` with no application running: start one that searches for the text.

@@ -2,6 +2,7 @@
 
 #include "app/model/AmbrelActions.h"
 #include "core/UserFolders.h"
+#include "index/sql/DatabaseError.h"
 #include "index/store/IndexStore.h"
 #include "search/QueryParser.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -22,32 +24,34 @@ namespace ambrel::CommandLine {
 
 namespace {
 
-enum class Format { lines, nul, json };
-
-struct Request {
-    std::string action;
-    Format format = Format::lines;
-    long long limit = AmbrelActions::defaultLimit;
-    std::vector<std::string> words;
-    bool help = false;
-};
-
-struct UsageError {
-    std::string message;
-};
-
 constexpr std::string_view actions[] = {"find", "latest-download", "search"};
+constexpr std::string_view helpOptions[] = {"--help", "-h"};
+constexpr std::string_view versionOptions[] = {"--version", "-V"};
+
+// How long a running application has to answer Find and LatestDownload before the command reads
+// the index itself. Search has no such way round: it waits as a later launch does, since the
+// application answers it on its interface thread, which a first frame can hold for seconds.
+constexpr int readAnswerTimeoutMs = 2000;
+constexpr int searchAnswerTimeoutMs = 25'000;
+
+template<std::size_t n> bool isOneOf(std::string_view argument, const std::string_view (&list)[n])
+{
+    return std::find(std::begin(list), std::end(list), argument) != std::end(list);
+}
 
 QString usage()
 {
     using namespace AmbrelActions;
     return QStringLiteral("Usage:\n"
+                          "  ambrel [--toggle-quick-search]\n"
+                          "      the main window, or the quick-search panel shown or hidden\n"
                           "  ambrel find [--limit N] [--json | -0] TEXT\n"
                           "      %1: %2 (limit 1 to 200, default 20)\n"
                           "  ambrel latest-download [--json | -0]\n"
                           "      %3\n"
                           "  ambrel search TEXT\n"
-                          "      %4: %5\n")
+                          "      %4: %5\n"
+                          "  ambrel --help | --version\n")
         .arg(findFilesTitle(), findSummary(QStringLiteral("TEXT")), latestDownloadTitle(),
             searchTitle(), searchSummary(QStringLiteral("TEXT")));
 }
@@ -60,6 +64,8 @@ long long parseLimit(const std::string& text)
         throw UsageError {AmbrelActions::invalidLimitMessage().toStdString()};
     return value;
 }
+
+} // namespace
 
 Request parse(const std::vector<std::string>& arguments)
 {
@@ -105,6 +111,8 @@ Request parse(const std::vector<std::string>& arguments)
     return request;
 }
 
+namespace {
+
 std::string joined(const std::vector<std::string>& words)
 {
     std::string text;
@@ -113,15 +121,17 @@ std::string joined(const std::vector<std::string>& words)
     return text;
 }
 
-// The text of find or search: the words, else a line read after the question.
+// The text of find or search: the words, else a line read after the question. A text longer
+// than the actions take fails here, before it goes anywhere.
 std::string queryText(const Request& request)
 {
-    if (!request.words.empty())
-        return joined(request.words);
-    std::cerr << AmbrelActions::queryPrompt().toStdString() << ' ' << std::flush;
-    std::string line;
-    std::getline(std::cin, line);
-    return line;
+    std::string text = joined(request.words);
+    if (request.words.empty()) {
+        std::cerr << AmbrelActions::queryPrompt().toStdString() << ' ' << std::flush;
+        std::getline(std::cin, text);
+    }
+    AmbrelActions::checkText(text);
+    return text;
 }
 
 std::string nameOf(const std::string& path)
@@ -130,11 +140,24 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+} // namespace
+
+// JSON holds text only. A path that is not UTF-8 would come out with U+FFFD in place of its
+// odd bytes and name another file, so it goes out as its bytes in base64 instead ("pathBase64",
+// no "path"); "name" is for showing and may carry U+FFFD.
 QJsonObject jsonOf(const std::string& path)
 {
-    return {{QStringLiteral("path"), QString::fromStdString(path)},
-        {QStringLiteral("name"), QString::fromStdString(nameOf(path))}};
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString text = QString::fromUtf8(bytes);
+    QJsonObject object {{QStringLiteral("name"), QString::fromStdString(nameOf(path))}};
+    if (text.toUtf8() == bytes)
+        object.insert(QStringLiteral("path"), text);
+    else
+        object.insert(QStringLiteral("pathBase64"), QString::fromLatin1(bytes.toBase64()));
+    return object;
 }
+
+namespace {
 
 void write(const std::vector<std::string>& paths, Format format, bool single)
 {
@@ -158,35 +181,54 @@ void write(const std::vector<std::string>& paths, Format format, bool single)
     std::cout.flush();
 }
 
-// The running application's answer, or none when no application owns the bus name (or it
-// runs a version without the actions).
+// The running application's answer, or none when no application owns the bus name, it runs a
+// version without the actions, or it does not answer in time.
 struct BusAnswer {
     QDBusMessage reply;
 };
 
-std::optional<BusAnswer> askRunningApplication(const QString& method, const QVariantList& values)
+struct ActionFailed {
+    std::string message;
+};
+
+bool isBusFailure(const QDBusMessage& reply)
+{
+    static const QLatin1String unanswered[] = {
+        QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QLatin1String("org.freedesktop.DBus.Error.UnknownObject"),
+        QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"),
+        QLatin1String("org.freedesktop.DBus.Error.NoReply"),
+        QLatin1String("org.freedesktop.DBus.Error.Timeout"),
+        QLatin1String("org.freedesktop.DBus.Error.Disconnected"),
+    };
+    return reply.type() == QDBusMessage::ErrorMessage
+        && std::find(std::begin(unanswered), std::end(unanswered), reply.errorName())
+        != std::end(unanswered);
+}
+
+// Whether an application holds the bus name, answering or not.
+bool isRunning()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()
-        || !bus.interface()->isServiceRegistered(QString::fromLatin1(AmbrelActions::busService)))
+    return bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(QString::fromLatin1(AmbrelActions::busService));
+}
+
+std::optional<BusAnswer> askRunningApplication(const QString& method, const QVariantList& values)
+{
+    if (!isRunning())
         return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(AmbrelActions::busService), QString::fromLatin1(AmbrelActions::busPath),
         QString::fromLatin1(AmbrelActions::busInterface), method);
     call.setArguments(values);
-    QDBusMessage reply = bus.call(call, QDBus::Block, 60'000);
-    const QString error = reply.errorName();
-    if (reply.type() == QDBusMessage::ErrorMessage
-        && (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-            || error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
-            || error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")))
+    const int timeoutMs
+        = method == QLatin1String("Search") ? searchAnswerTimeoutMs : readAnswerTimeoutMs;
+    QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
+    if (isBusFailure(reply))
         return std::nullopt;
     return BusAnswer {reply};
 }
-
-struct ActionFailed {
-    std::string message;
-};
 
 // The value of a bus answer; its error as ActionFailed.
 QVariant valueOf(const BusAnswer& answer)
@@ -207,6 +249,9 @@ std::unique_ptr<IndexStore> openDefaultIndex()
     options.readOnly = true;
     try {
         return std::make_unique<IndexStore>(path, options);
+    } catch (const DatabaseError& error) {
+        // The store names the file and what is wrong with it.
+        throw ActionFailed {std::string("Ambrel cannot read its index: ") + error.what()};
     } catch (const std::exception& error) {
         throw ActionFailed {"Ambrel cannot read its index at " + path + ": " + error.what()};
     }
@@ -259,6 +304,10 @@ Result runAction(const Request& request)
         valueOf(*answer);
         return {};
     }
+    // A running application that did not answer keeps its bus name: a new one would only hand
+    // the text over to it again.
+    if (isRunning())
+        throw ActionFailed {"Ambrel is running but does not answer."};
     return {0, QStringList {QStringLiteral("-AmbrelSearch"), QString::fromStdString(text)}};
 }
 
@@ -266,17 +315,22 @@ Result runAction(const Request& request)
 
 bool handles(int argc, char** argv)
 {
-    if (argc < 2)
-        return false;
-    for (std::string_view action : actions) {
-        if (action == argv[1])
-            return true;
-    }
-    return false;
+    return argc >= 2
+        && (isOneOf(argv[1], actions) || isOneOf(argv[1], helpOptions)
+            || isOneOf(argv[1], versionOptions));
 }
 
-Result run(int argc, char** argv)
+Result run(int argc, char** argv, const QString& version)
 {
+    // Help and version need nothing else, not even a bus.
+    if (isOneOf(argv[1], helpOptions)) {
+        std::cout << usage().toStdString() << std::flush;
+        return {};
+    }
+    if (isOneOf(argv[1], versionOptions)) {
+        std::cout << "Ambrel " << version.toStdString() << '\n' << std::flush;
+        return {};
+    }
     // The arguments as given: paths and words are bytes, not text of the locale.
     std::vector<std::string> arguments(argv + 1, argv + argc);
     QCoreApplication application(argc, argv);
@@ -288,7 +342,7 @@ Result run(int argc, char** argv)
         return {2, {}};
     } catch (const AmbrelActions::Failure& failure) {
         std::cerr << failure.what() << '\n';
-        const bool usageFault = failure.kind() == AmbrelActions::Failure::Kind::invalidLimit;
+        const bool usageFault = failure.kind() != AmbrelActions::Failure::Kind::noDownloads;
         return {usageFault ? 2 : 1, {}};
     } catch (const ActionFailed& failure) {
         std::cerr << failure.message << '\n';

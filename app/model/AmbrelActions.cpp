@@ -54,6 +54,38 @@ QString invalidLimitMessage()
     return localized("The limit must be a number from 1 to 200.");
 }
 
+QString textTooLongMessage()
+{
+    return localizedWithText(
+        "The search text is longer than %@ characters.", QString::number(maximumTextLength));
+}
+
+const char* Failure::errorName() const
+{
+    switch (kind_) {
+    case Kind::noDownloads:
+        return noDownloadsError;
+    case Kind::invalidLimit:
+        return invalidLimitError;
+    case Kind::textTooLong:
+        return textTooLongError;
+    }
+    return failedError;
+}
+
+void checkText(const QString& text)
+{
+    if (text.size() > maximumTextLength)
+        throw Failure(Failure::Kind::textTooLong, textTooLongMessage());
+}
+
+void checkText(const std::string& text)
+{
+    // Every UTF-16 unit takes at least one byte: a text this short needs no decoding.
+    if (text.size() > std::size_t(maximumTextLength))
+        checkText(QString::fromStdString(text));
+}
+
 void checkLimit(long long limit)
 {
     if (limit < minimumLimit || limit > maximumLimit)
@@ -64,6 +96,7 @@ std::vector<FileRecord> findFiles(
     const IndexStore& store, const std::string& text, long long limit, double now)
 {
     checkLimit(limit);
+    checkText(text);
     const QueryParser parser(Calendar::current(), [now] { return now; });
     const SearchQuery query = parser.parse(text);
     if (query.isEmpty())

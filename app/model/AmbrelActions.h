@@ -11,6 +11,11 @@
 // search in relevance order, at most `limit` files, 1 to 200 (20 unless given). The limit is
 // checked on every entry: the store would take a negative one as no limit at all.
 //
+// The text of Find Files and Search in Ambrel is at most 4,096 characters (UTF-16 units, as a
+// text field counts them): more is refused, not cut. Any program of the session can send a
+// text, and a megabyte of it in the main window's search field held the window for most of a
+// minute.
+//
 // Get Latest Download takes the Downloads folder of an index configuration and the newest file
 // indexed anywhere below it; without such a folder or file it fails with "Nothing has arrived in
 // Downloads yet."
@@ -40,16 +45,20 @@ inline constexpr const char* busPath = "/app/ambrel/Actions";
 inline constexpr const char* busInterface = "app.ambrel.Actions";
 inline constexpr const char* noDownloadsError = "app.ambrel.Actions.Error.NoDownloads";
 inline constexpr const char* invalidLimitError = "app.ambrel.Actions.Error.InvalidLimit";
+inline constexpr const char* textTooLongError = "app.ambrel.Actions.Error.TextTooLong";
 inline constexpr const char* failedError = "app.ambrel.Actions.Error.Failed";
 
 inline constexpr int defaultLimit = 20;
 inline constexpr int minimumLimit = 1;
 inline constexpr int maximumLimit = 200;
+inline constexpr int maximumTextLength = 4096;
 
 // An action that cannot give its result, with the message for the user.
 class Failure : public std::runtime_error {
 public:
-    enum class Kind { noDownloads, invalidLimit };
+    enum class Kind { noDownloads, invalidLimit, textTooLong };
+    // The session bus error that carries this failure.
+    const char* errorName() const;
     Failure(Kind kind, const QString& message);
     Kind kind() const { return kind_; }
 
@@ -65,11 +74,16 @@ QString findSummary(const QString& query); // "Find <query>"
 QString searchSummary(const QString& query); // "Search Ambrel for <query>"
 QString noDownloadsMessage(); // "Nothing has arrived in Downloads yet."
 QString invalidLimitMessage(); // "The limit must be a number from 1 to 200."
+QString textTooLongMessage(); // "The search text is longer than 4096 characters."
 
 // Throws Failure(invalidLimit) outside 1...200.
 void checkLimit(long long limit);
+// Throws Failure(textTooLong) for a text longer than maximumTextLength.
+void checkText(const QString& text);
+void checkText(const std::string& text); // UTF-8
 
-// The files matching `text`, best first. Throws Failure for a bad limit and the store's errors.
+// The files matching `text`, best first. Throws Failure for a bad limit or text and the store's
+// errors.
 std::vector<FileRecord> findFiles(
     const IndexStore& store, const std::string& text, long long limit, double now);
 

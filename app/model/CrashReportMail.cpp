@@ -3,6 +3,7 @@
 #include "app/model/CrashReports.h"
 #include "app/model/DisplayText.h"
 
+#include <QFile>
 #include <QUrlQuery>
 
 namespace ambrel {
@@ -59,8 +60,11 @@ QUrl crashMailtoUrl(const CrashMailInfo& info, bool withReport)
 void composeCrashReportMail(const CrashMailInfo& info, const std::optional<std::string>& report,
     const CrashReportMailer& mailer)
 {
+    // xdg-email is given the path as text: a path that is not UTF-8 would reach it as another
+    // file's name, so such a report is left out like one that is gone.
     std::optional<std::string> attachment;
-    if (report && crashReportAt(*report))
+    if (report && crashReportAt(*report)
+        && QFile::encodeName(QString::fromStdString(*report)).toStdString() == *report)
         attachment = report;
     const bool withReport = report.has_value();
     auto fallBack = [info, attachment, withReport, mailer] {

@@ -84,7 +84,13 @@ std::vector<CrashReport> findCrashReports(const std::string& directory)
 
 std::int64_t crashReportStamp(double seconds)
 {
-    return std::int64_t(std::floor(seconds * 1000.0));
+    // A file's time can be set to anything, and some file systems keep times ages away: the
+    // stamp stays within what it can hold (about 285 million years either way).
+    constexpr double bound = 9e18;
+    const double milliseconds = std::floor(seconds * 1000.0);
+    if (std::isnan(milliseconds))
+        return 0;
+    return std::int64_t(std::clamp(milliseconds, -bound, bound));
 }
 
 CrashReportOffer::CrashReportOffer(Dependencies dependencies, QObject* parent)

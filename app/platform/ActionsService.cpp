@@ -20,11 +20,8 @@ void replyFromWorker(QThreadPool& pool, QDBusConnection bus, QDBusMessage reques
         try {
             reply = request.createReply(QVariant::fromValue(work()));
         } catch (const AmbrelActions::Failure& failure) {
-            const char* name = failure.kind() == AmbrelActions::Failure::Kind::noDownloads
-                ? AmbrelActions::noDownloadsError
-                : AmbrelActions::invalidLimitError;
             reply = request.createErrorReply(
-                QString::fromLatin1(name), QString::fromStdString(failure.what()));
+                QString::fromLatin1(failure.errorName()), QString::fromStdString(failure.what()));
         } catch (const std::exception& error) {
             reply = request.createErrorReply(QString::fromLatin1(AmbrelActions::failedError),
                 QString::fromStdString(error.what()));
@@ -91,9 +88,24 @@ QByteArray ActionsService::LatestDownload()
 
 void ActionsService::Search(const QString& text)
 {
-    model_.setSearchText(text.toStdString());
-    if (bringForward_)
-        bringForward_();
+    try {
+        AmbrelActions::checkText(text);
+    } catch (const AmbrelActions::Failure& failure) {
+        if (calledFromDBus()) {
+            sendErrorReply(
+                QString::fromLatin1(failure.errorName()), QString::fromStdString(failure.what()));
+        }
+        return;
+    }
+    // After the answer: making the main window again can take longer than a caller waits.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text = text.toStdString()] {
+            model_.setSearchText(text);
+            if (bringForward_)
+                bringForward_();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace ambrel

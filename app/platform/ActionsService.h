@@ -6,7 +6,8 @@
 //
 // Find and LatestDownload read the store on a worker thread and reply from there, so a slow
 // query never holds the interface thread; the store is safe to share between threads. Search
-// puts the text into the main window's search field and brings the window forward. The bus is
+// puts the text into the main window's search field and brings the window forward; a text
+// longer than the actions take is refused with an error before it reaches the window. The bus is
 // the user's own session bus: only the user's programs can call. Main thread, except the
 // workers.
 

@@ -9,10 +9,17 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
-// xkb.h names a field "explicit"; C++ reserves the word.
+// xkb.h names a field "explicit"; C++ reserves the word. Clang warns of the macro by default.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicitField
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <algorithm>
 #include <array>

@@ -193,15 +193,18 @@ public:
 
     // Activates the window and presses the keys until `done` holds, again when a busy display
     // lost them (a key pressed while the window was still taking the focus); false when `done`
-    // never held.
+    // never held. Each attempt waits longer: a window is mapped well before it has drawn, and
+    // until a window's first frame is drawn the program takes no keys. With software rendering
+    // on a loaded machine and cold caches that took over 40 seconds, longer than three
+    // attempts of 10 seconds.
     template<typename Done>
     static bool pressIn(const QString& window, const QString& keys, Done done)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (const int waitMs : {20000, 40000, 60000}) {
             xdotool({"windowactivate", "--sync", window});
             if (!key(keys))
                 return false;
-            if (QTest::qWaitFor(done, 10000))
+            if (QTest::qWaitFor(done, waitMs))
                 return true;
         }
         return false;

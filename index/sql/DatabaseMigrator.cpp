@@ -1,12 +1,19 @@
 #include "index/sql/DatabaseMigrator.h"
 
-#include <algorithm>
+#include <set>
 
 namespace ambrel {
 
 namespace {
 
 const std::string migrationTable = "schemaMigrations";
+
+bool tableExists(DatabaseConnection& connection)
+{
+    const auto count = connection.fetchValue(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {migrationTable});
+    return count && count->toInteger().value_or(0) > 0;
+}
 
 } // namespace
 
@@ -18,20 +25,31 @@ void DatabaseMigrator::registerMigration(std::string identifier, Migration migra
 std::set<std::string> DatabaseMigrator::appliedIdentifiers(DatabaseConnection& connection)
 {
     std::set<std::string> applied;
-    auto exists = connection.fetchValue(
-        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {migrationTable});
-    if (!exists || exists->toInteger().value_or(0) == 0)
+    if (!tableExists(connection))
         return applied;
     connection.forEachRow("SELECT identifier FROM " + quoteIdentifier(migrationTable), {},
         [&](const SqlRow& row) { applied.insert(row.text("identifier")); });
     return applied;
 }
 
-bool DatabaseMigrator::isApplied(DatabasePool& pool) const
+DatabaseMigrator::Comparison DatabaseMigrator::compare(DatabasePool& pool) const
 {
-    const auto applied = pool.read(appliedIdentifiers);
-    return std::all_of(migrations_.begin(), migrations_.end(),
-        [&applied](const auto& entry) { return applied.contains(entry.first); });
+    Comparison comparison;
+    const auto applied = pool.read([&comparison](DatabaseConnection& connection) {
+        comparison.recorded = tableExists(connection);
+        return appliedIdentifiers(connection);
+    });
+    std::set<std::string> registered;
+    for (const auto& entry : migrations_) {
+        registered.insert(entry.first);
+        if (!applied.contains(entry.first))
+            comparison.missing.push_back(entry.first);
+    }
+    for (const auto& identifier : applied) {
+        if (!registered.contains(identifier))
+            comparison.unknown.push_back(identifier);
+    }
+    return comparison;
 }
 
 std::vector<std::string> DatabaseMigrator::migrate(DatabasePool& pool) const

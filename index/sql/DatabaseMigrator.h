@@ -24,8 +24,16 @@ public:
 
     // Applies the missing migrations; returns the identifiers this call applied, in order.
     std::vector<std::string> migrate(DatabasePool& pool) const;
-    // Whether every registered migration is recorded as applied; writes nothing.
-    bool isApplied(DatabasePool& pool) const;
+    // How the migrations recorded in a database compare with the registered ones.
+    struct Comparison {
+        bool recorded = false; // the database has a table of applied migrations at all
+        std::vector<std::string> missing; // registered, not applied: the file is older
+        std::vector<std::string> unknown; // applied, not registered: a newer program made it
+
+        bool upToDate() const { return recorded && missing.empty() && unknown.empty(); }
+    };
+    // Reads the recorded migrations and compares; writes nothing.
+    Comparison compare(DatabasePool& pool) const;
 
     static std::set<std::string> appliedIdentifiers(DatabaseConnection& connection);
 

@@ -2,6 +2,7 @@
 
 #include "core/UserFolders.h"
 #include "index/sql/DatabaseMigrator.h"
+#include "index/sql/DatabaseSideFiles.h"
 #include "index/store/FileTally.h"
 #include "index/store/WorkQueueSQL.h"
 #include "search/SearchKeywords.h"
@@ -66,6 +67,48 @@ const SynchronizedFullTextTable& fullTextTable(bool withKeywords)
     return withKeywords ? v3 : v1;
 }
 
+// Opens an existing index for reading only and checks that this version can read it. An index
+// of another version fails rather than being read with a schema the queries do not expect
+// (DatabaseError, kind Other: "made by an older Ambrel and needs updating", "made by a newer
+// Ambrel"), as does a damaged one (kind Corrupt: "is damaged"); a failed open removes the side
+// files it made.
+std::unique_ptr<DatabasePool> openForReading(const std::string& path,
+    const DatabasePool::Configuration& configuration, const DatabaseMigrator& migrator)
+{
+    const DatabaseSideFiles sideFiles(path);
+    std::unique_ptr<DatabasePool> pool;
+    try {
+        pool = std::make_unique<DatabasePool>(path, configuration);
+        const auto comparison = migrator.compare(*pool);
+        // Every index this program writes records its migrations from the first one on: a file
+        // without them is an empty or cut-off one, or no index at all.
+        if (!comparison.recorded)
+            throw DatabaseError(DatabaseError::Kind::Corrupt, 0, "no migrations recorded");
+        if (!comparison.unknown.empty()) {
+            throw DatabaseError(DatabaseError::Kind::Other, 0,
+                "the index at " + path + " was made by a newer Ambrel");
+        }
+        if (!comparison.missing.empty()) {
+            throw DatabaseError(DatabaseError::Kind::Other, 0,
+                "the index at " + path
+                    + " was made by an older Ambrel and needs updating: start Ambrel once");
+        }
+        return pool;
+    } catch (const DatabaseError& error) {
+        pool.reset();
+        sideFiles.removeCreated();
+        if (error.kind() == DatabaseError::Kind::Corrupt) {
+            throw DatabaseError(DatabaseError::Kind::Corrupt, error.code(),
+                "the index at " + path + " is damaged (" + error.what() + ")");
+        }
+        throw;
+    } catch (...) {
+        pool.reset();
+        sideFiles.removeCreated();
+        throw;
+    }
+}
+
 } // namespace
 
 IndexStore::IndexStore(const std::string& path)
@@ -90,8 +133,6 @@ IndexStore::IndexStore(const std::string& path, Options options)
     // writer dropped pages within a transaction and read them back from the log (100,000
     // files: 23.5 s with the default, 14.0 s with this).
     configuration.writerCacheKibibytes = 16 * 1024;
-    auto pool = std::make_unique<DatabasePool>(path, configuration);
-
     DatabaseMigrator migrator;
     migrator.registerMigration("v1", &IndexStore::migrateV1);
     migrator.registerMigration("v2-media", &IndexStore::migrateV2Media);
@@ -107,14 +148,11 @@ IndexStore::IndexStore(const std::string& path, Options options)
         "v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates);
     migrator.registerMigration("v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending);
     if (options.readOnly) {
-        if (!migrator.isApplied(*pool)) {
-            throw DatabaseError(DatabaseError::Kind::Other, 0,
-                "the index at " + path + " needs updating by a newer Ambrel first");
-        }
+        pool_ = openForReading(path, configuration, migrator);
     } else {
-        migrator.migrate(*pool);
+        pool_ = std::make_unique<DatabasePool>(path, configuration);
+        migrator.migrate(*pool_);
     }
-    pool_ = std::move(pool);
 }
 
 IndexStore::~IndexStore() = default;

@@ -129,9 +129,11 @@ public:
     struct Options {
         // How long an operation waits for a database held by another process.
         std::chrono::milliseconds busyTimeout {10000};
-        // Reads an existing index as it is: nothing is created, migrated or written, and an
-        // index that lacks a migration of this version fails (DatabaseError, kind Other) rather
-        // than being read with a schema the queries do not expect. Every write throws.
+        // Reads an existing index as it is: nothing is created, migrated or written, and every
+        // write throws. An index of another version fails rather than being read with a schema
+        // the queries do not expect (DatabaseError, kind Other: "made by an older Ambrel and
+        // needs updating", "made by a newer Ambrel"), as does a damaged one (kind Corrupt: "is
+        // damaged"); a failed open removes the side files it made.
         bool readOnly = false;
     };
 

@@ -1,6 +1,8 @@
+#include "app/platform/tests/PrivateBus.h"
 #include "index/store/IndexStore.h"
 #include "index/store/tests/StoreFixture.h"
 
+#include <QDBusConnection>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,16 +45,30 @@ struct User {
         QString error;
     };
 
+    // The session bus the commands see: none unless a test gives one.
+    QString busAddress;
+    // What the commands see of the display: the test's offscreen platform unless cleared.
+    bool display = true;
+    QString x11Display;
+
     Run run(const QStringList& arguments, const QByteArray& input = {}) const
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!display) {
+            environment.remove("QT_QPA_PLATFORM");
+            environment.remove("WAYLAND_DISPLAY");
+            environment.remove("DISPLAY");
+            if (!x11Display.isEmpty())
+                environment.insert("DISPLAY", x11Display);
+        }
         environment.insert("HOME", home);
         environment.insert("XDG_DATA_HOME", directory.filePath("data"));
         environment.insert("XDG_CONFIG_HOME", directory.filePath("config"));
         environment.insert("XDG_STATE_HOME", directory.filePath("state"));
         // No session bus: no running application to ask.
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.filePath("no-bus"));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS",
+            busAddress.isEmpty() ? "unix:path=" + directory.filePath("no-bus") : busAddress);
         environment.insert("LANG", "C.UTF-8");
         process.setProcessEnvironment(environment);
         process.start(AMBREL_BINARY, arguments);
@@ -63,6 +79,25 @@ struct User {
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
     }
+};
+
+// Holds the application's bus name and objects but never answers while the test waits for a
+// command: calls to it are delivered to the test's own thread, which is blocked meanwhile.
+class HungApplication : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.ambrel.Actions")
+
+public:
+    bool claim(QDBusConnection bus)
+    {
+        return bus.registerObject("/app/ambrel/Actions", this, QDBusConnection::ExportAllSlots)
+            && bus.registerService("app.ambrel.Ambrel");
+    }
+
+public slots:
+    QList<QByteArray> Find(const QString&, int) { return {}; }
+    QByteArray LatestDownload() { return {}; }
+    void Search(const QString&) { }
 };
 
 FileRecord at(const std::string& path, double date)
@@ -219,6 +254,188 @@ private slots:
                                  " WHERE identifier = 'v8-tallies'")
                      ->toInteger(),
             std::optional<std::int64_t>(0)); // still without it
+    }
+
+    // JSON holds text: a path that is not UTF-8 goes out as its exact bytes, never as a text
+    // with U+FFFD in it, which would name another file.
+    void jsonNeverNamesAnotherFile_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("plain") << QByteArray("setup.zip") << true;
+        QTest::newRow("letters beyond ASCII") << QByteArray("łódź.zip") << true;
+        QTest::newRow("a replacement character itself") << QByteArray("\xef\xbf\xbd.zip") << true;
+        QTest::newRow("a Latin-1 byte") << QByteArray("caf\xe9.zip") << false;
+        QTest::newRow("a lone continuation byte") << QByteArray("a\x80.zip") << false;
+        QTest::newRow("an overlong slash") << QByteArray("a\xc0\xaf.zip") << false;
+        QTest::newRow("half a surrogate pair") << QByteArray("a\xed\xa0\x80.zip") << false;
+        QTest::newRow("cut off at the end") << QByteArray("a.zip\xe2\x82") << false;
+    }
+    void jsonNeverNamesAnotherFile()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, text);
+        User user;
+        const std::string path = user.path("Downloads/") + name.toStdString();
+        FileRecord record = at(path, 1'700'000'000);
+        record.name = name.toStdString();
+        user.index({record});
+
+        const auto run = user.run({"latest-download", "--json"});
+        QCOMPARE(run.status, 0);
+        const QJsonObject object = QJsonDocument::fromJson(run.out).object();
+        QVERIFY2(!object.isEmpty(), run.out.constData());
+        QCOMPARE(object.contains("path"), text);
+        QCOMPARE(object.contains("pathBase64"), !text);
+        const QByteArray written = text
+            ? object["path"].toString().toUtf8()
+            : QByteArray::fromBase64(object["pathBase64"].toString().toLatin1());
+        QCOMPARE(written, QByteArray::fromStdString(path));
+
+        // The other formats write the bytes as they are.
+        QCOMPARE(user.run({"latest-download", "-0"}).out, QByteArray::fromStdString(path + '\0'));
+    }
+
+    // A text longer than a search field holds is refused before anything is asked or read.
+    void longTextsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("status");
+        const QString bound(4096, 'a');
+        QTest::newRow("find, at the bound") << QStringList {"find", bound} << QByteArray() << 0;
+        QTest::newRow("find, one past it")
+            << QStringList {"find", bound + "b"} << QByteArray() << 2;
+        QTest::newRow("find, words that add up past it")
+            << QStringList {"find", QString(2048, 'a'), QString(2048, 'b')} << QByteArray() << 2;
+        QTest::newRow("find, a long line asked for") << QStringList {
+            "find"} << QByteArray(5000, 'x') + "\n" << 2;
+        QTest::newRow("search, one past it")
+            << QStringList {"search", bound + "b"} << QByteArray() << 2;
+    }
+    void longTextsAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, status);
+        User user;
+        user.index({at(user.path("Documents/budget.ods"), 1'700'000'000)});
+        const auto run = user.run(arguments, input);
+        QCOMPARE(run.status, status);
+        if (status != 0) {
+            QVERIFY2(run.error.contains("The search text is longer than 4096 characters."),
+                qPrintable(run.error));
+            QVERIFY(run.out.isEmpty());
+        }
+    }
+
+    // Help, the version and the commands that read the index need no display; starting the
+    // window without one is a line of explanation, not an abort.
+    void aMissingDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("x11Display"); // empty: DISPLAY unset
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said"); // on standard output for 0, else on standard error
+        QTest::newRow("help") << QStringList {"--help"} << "" << 0 << "ambrel find";
+        QTest::newRow("short help") << QStringList {"-h"} << "" << 0 << "Usage:";
+        QTest::newRow("version") << QStringList {"--version"} << "" << 0 << "Ambrel 0.1.0";
+        QTest::newRow("find") << QStringList {"find", "budget"} << "" << 0 << "budget.ods";
+        QTest::newRow("the window") << QStringList {} << "" << 1 << "DISPLAY is not set";
+        QTest::newRow("the panel")
+            << QStringList {"--toggle-quick-search"} << "" << 1 << "DISPLAY is not set";
+        QTest::newRow("search starts the window")
+            << QStringList {"search", "budget"} << "" << 1 << "DISPLAY is not set";
+        QTest::newRow("a display that is not there")
+            << QStringList {} << ":4093" << 1 << "cannot connect to the display :4093";
+    }
+    void aMissingDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, x11Display);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        User user;
+        user.index({at(user.path("Documents/budget.ods"), 1'700'000'000)});
+        user.display = false;
+        user.x11Display = x11Display;
+        const auto run = user.run(arguments);
+        QCOMPARE(run.status, status);
+        if (status == 0) {
+            QVERIFY2(QString::fromUtf8(run.out).contains(said), run.out.constData());
+        } else {
+            QVERIFY2(run.error.contains(said), qPrintable(run.error));
+            QCOMPARE(run.error.trimmed().count('\n'), 0);
+            QVERIFY(!QFileInfo::exists(user.directory.filePath("state/Ambrel/crash-reports")));
+        }
+    }
+
+    // An application that holds the bus name but does not answer is given up on: find and
+    // latest-download read the index themselves, search says so.
+    void anApplicationThatDoesNotAnswer_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::newRow("find") << QStringList {"find", "budget"} << 0;
+        QTest::newRow("latest-download") << QStringList {"latest-download"} << 0;
+        QTest::newRow("search") << QStringList {"search", "budget"} << 1;
+    }
+    void anApplicationThatDoesNotAnswer()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        PrivateBus bus;
+        QVERIFY2(bus.running(), "dbus-daemon did not start");
+        HungApplication hung;
+        QVERIFY(hung.claim(bus.connect("hung")));
+        User user;
+        user.busAddress = bus.address();
+        const std::string file = user.path("Downloads/budget.ods");
+        user.index({at(file, 1'700'000'000)});
+        const auto run = user.run(arguments);
+        QCOMPARE(run.status, status);
+        if (status == 0)
+            QCOMPARE(run.out, QByteArray::fromStdString(file + "\n"));
+        else
+            QVERIFY2(run.error.contains("running but does not answer"), qPrintable(run.error));
+    }
+
+    // A reader names what is wrong with an index it cannot read and leaves nothing beside it.
+    void unreadableIndexesAreNamed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("empty") << "empty"
+                               << "is damaged";
+        QTest::newRow("cut off") << "cut off"
+                                 << "is damaged";
+        QTest::newRow("a newer version") << "newer"
+                                         << "was made by a newer Ambrel";
+    }
+    void unreadableIndexesAreNamed()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, said);
+        User user;
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 300; ++i)
+            records.push_back(at(user.path("Documents/report-" + QString::number(i) + ".txt"), i));
+        user.index(records);
+        if (change == "newer") {
+            IndexStore store(user.database.toStdString());
+            store.pool().write([](DatabaseConnection& db) {
+                db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
+            });
+        } else {
+            QFile file(user.database);
+            QVERIFY(file.resize(change == "empty" ? 0 : file.size() / 2));
+        }
+        const auto run = user.run({"find", "report"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.error.contains(said), qPrintable(run.error));
+        QVERIFY(!run.error.contains("needs updating"));
+        QCOMPARE(QDir(QFileInfo(user.database).path()).entryList(QDir::Files),
+            QStringList {"index.sqlite"});
     }
 
     void searchWithoutAnApplicationHasNothingToAsk()

@@ -181,6 +181,44 @@ private slots:
         QVERIFY(f.mails[0][1].endsWith(": crash report"));
     }
 
+    // xdg-email takes text: a report whose path is not UTF-8 would be attached by another name.
+    void aReportWhosePathIsNotTextIsNotAttached()
+    {
+        Offer f;
+        f.settings->setValue("lastSeenCrashReport", "2027-01-15T08:00:00.000Z");
+        // Made by its bytes: Qt's file names are text.
+        const std::string path = f.path("Ambrel-caf\xe9.crash");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0 && ::write(fd, "report", 6) == 6);
+        ::close(fd);
+        const struct timespec times[2] = {{std::time_t(base + 60), 0}, {std::time_t(base + 60), 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        f.offer->check();
+        QVERIFY(f.offer->offering());
+        f.offer->send();
+        QCOMPARE(f.mails.size(), 1);
+        QVERIFY(!f.mails[0].contains("--attach"));
+        QVERIFY(f.mails[0][1].endsWith(": crash report"));
+    }
+
+    // Milliseconds, the precision the stored date keeps; a time far away stays in range.
+    void stamps_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qint64>("stamp");
+        QTest::newRow("a date") << 1'700'000'000.0 << qint64(1'700'000'000'000);
+        QTest::newRow("a fraction, floored") << 1.9999 << qint64(1999);
+        QTest::newRow("before 1970, floored") << -0.0015 << qint64(-2);
+        QTest::newRow("ages ahead") << 1.8e17 << qint64(9'000'000'000'000'000'000);
+        QTest::newRow("ages ago") << -1.8e17 << qint64(-9'000'000'000'000'000'000);
+    }
+    void stamps()
+    {
+        QFETCH(double, seconds);
+        QFETCH(qint64, stamp);
+        QCOMPARE(qint64(crashReportStamp(seconds)), stamp);
+    }
+
     void theMailTexts_data()
     {
         QTest::addColumn<QString>("version");

@@ -113,13 +113,56 @@ private slots:
     {
         Fixture f;
         QVERIFY2(f.exported(), "no private bus");
+        // The caller has its answer first; the window follows.
         QDBusMessage reply = f.call("Search", {"holiday photos"});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE_WITH_TIMEOUT(f.broughtForward, 1, 10000);
         QCOMPARE(f.model->searchText(), "holiday photos");
-        QCOMPARE(f.broughtForward, 1);
         // The same text again starts nothing new but still brings the window forward.
         reply = f.call("Search", {"holiday photos"});
-        QCOMPARE(f.broughtForward, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(f.broughtForward, 2, 10000);
+    }
+
+    // Any program of the session can send a text; one longer than a search field holds is
+    // refused before it reaches the window or the parser.
+    void longTextsAreRefused_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        const QString bound(AmbrelActions::maximumTextLength, 'a');
+        QTest::newRow("search, at the bound") << "Search" << bound << false;
+        QTest::newRow("search, one past it") << "Search" << bound + "b" << true;
+        QTest::newRow("search, a megabyte") << "Search" << QString(1 << 20, 'x') << true;
+        // Counted as a text field counts: a letter outside the basic plane takes two.
+        QTest::newRow("search, wide letters")
+            << "Search" << QString::fromUtf8("\U0001F600").repeated(2049) << true;
+        QTest::newRow("find, at the bound") << "Find" << bound << false;
+        QTest::newRow("find, one past it") << "Find" << bound + "b" << true;
+    }
+    void longTextsAreRefused()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        Fixture f;
+        QVERIFY2(f.exported(), "no private bus");
+        const QVariantList arguments
+            = method == "Find" ? QVariantList {text, 20} : QVariantList {text};
+        const QDBusMessage reply = f.call(method, arguments);
+        if (!refused) {
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+            if (method == "Search") {
+                QTRY_COMPARE_WITH_TIMEOUT(f.broughtForward, 1, 10000);
+                QCOMPARE(f.model->searchText(), text.toStdString());
+            }
+            return;
+        }
+        QCOMPARE(reply.errorName(), AmbrelActions::textTooLongError);
+        QCOMPARE(reply.errorMessage(), "The search text is longer than 4096 characters.");
+        QTest::qWait(100); // nothing is left to happen after the answer
+        QCOMPARE(f.model->searchText(), std::string());
+        QCOMPARE(f.broughtForward, 0);
     }
 };
 

@@ -27,6 +27,8 @@ public:
     }
 
     bool running() const { return !address_.isEmpty(); }
+    // For another process: DBUS_SESSION_BUS_ADDRESS.
+    QString address() const { return address_; }
     // A connection of its own, as another process would have.
     QDBusConnection connect(const QString& name)
     {

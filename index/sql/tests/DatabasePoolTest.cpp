@@ -3,6 +3,7 @@
 #include "index/sql/tests/DatabaseLockHolder.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -272,6 +273,53 @@ private slots:
         QCOMPARE(migrator.migrate(pool), (std::vector<std::string> {"one", "two"}));
         QCOMPARE(migrator.migrate(pool), std::vector<std::string> {});
         QCOMPARE(ran, (std::vector<std::string> {"one", "two"}));
+    }
+
+    // What a database's recorded migrations say about the program that wrote it.
+    void comparisonTellsOlderFromNewer_data()
+    {
+        QTest::addColumn<QStringList>("applied"); // by the program that wrote the file
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("unknown");
+        QTest::newRow("nothing recorded")
+            << QStringList {} << false << QStringList {"one", "two"} << QStringList {};
+        QTest::newRow("up to date")
+            << QStringList {"one", "two"} << true << QStringList {} << QStringList {};
+        QTest::newRow("older") << QStringList {"one"} << true << QStringList {"two"}
+                               << QStringList {};
+        QTest::newRow("newer") << QStringList {"one", "two", "three"} << true << QStringList {}
+                               << QStringList {"three"};
+        QTest::newRow("a gap and a stranger")
+            << QStringList {"two", "zero"} << true << QStringList {"one"} << QStringList {"zero"};
+    }
+    void comparisonTellsOlderFromNewer()
+    {
+        QFETCH(QStringList, applied);
+        QFETCH(bool, recorded);
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, unknown);
+        const std::string file = std::string("compare-") + QTest::currentDataTag() + ".sqlite";
+        DatabasePool pool(path(file.c_str()), quickConfiguration());
+        DatabaseMigrator writer;
+        for (const QString& identifier : applied)
+            writer.registerMigration(identifier.toStdString(), [](DatabaseConnection&) {});
+        writer.migrate(pool);
+
+        DatabaseMigrator reader;
+        reader.registerMigration("one", [](DatabaseConnection&) {});
+        reader.registerMigration("two", [](DatabaseConnection&) {});
+        const auto comparison = reader.compare(pool);
+        auto list = [](const std::vector<std::string>& identifiers) {
+            QStringList texts;
+            for (const auto& identifier : identifiers)
+                texts << QString::fromStdString(identifier);
+            return texts;
+        };
+        QCOMPARE(comparison.recorded, recorded);
+        QCOMPARE(list(comparison.missing), missing);
+        QCOMPARE(list(comparison.unknown), unknown);
+        QCOMPARE(comparison.upToDate(), recorded && missing.isEmpty() && unknown.isEmpty());
     }
 
     void failingMigrationKeepsTheOnesBeforeIt()

@@ -6,11 +6,13 @@
 #include "index/store/tests/StoreFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <atomic>
 #include <barrier>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -151,6 +153,82 @@ private slots:
         QCOMPARE(reader.count(), std::int64_t(1));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, reader.upsert({makeRecord("/docs/b.txt")}));
         QCOMPARE(reader.count(), std::int64_t(1));
+    }
+
+    // A reader says what is wrong with an index it cannot read, changes nothing and leaves no
+    // side files behind; files that were there before stay.
+    void readOnlyNamesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty file") << "empty" << true << "is damaged";
+        QTest::newRow("cut off") << "cut off" << true << "is damaged";
+        QTest::newRow("not a database") << "text" << true << "is damaged";
+        QTest::newRow("a migration missing")
+            << "older" << false << "was made by an older Ambrel and needs updating";
+        QTest::newRow("an unknown migration") << "newer" << false << "was made by a newer Ambrel";
+        QTest::newRow("older, while a writer has it open")
+            << "older, open" << false << "was made by an older Ambrel";
+    }
+    void readOnlyNamesWhatItCannotRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, damaged);
+        QFETCH(QString, message);
+        static int files = 0;
+        const std::string file = path("unreadable-" + std::to_string(++files) + ".sqlite");
+        {
+            IndexStore store(file);
+            std::vector<FileRecord> records;
+            for (int i = 0; i < 300; ++i)
+                records.push_back(makeRecord("/docs/report-" + std::to_string(i) + ".txt"));
+            store.upsert(records);
+            if (change.startsWith("older")) {
+                store.pool().write([](DatabaseConnection& db) {
+                    db.execute("DELETE FROM schemaMigrations WHERE identifier = 'v8-tallies'");
+                });
+            } else if (change == "newer") {
+                store.pool().write([](DatabaseConnection& db) {
+                    db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
+                });
+            }
+        }
+        QVERIFY(!QFile::exists(QString::fromStdString(file + "-wal")));
+        if (change == "empty" || change == "cut off") {
+            const auto size = change == "empty" ? 0 : QFileInfo(file.c_str()).size() / 2;
+            QVERIFY(::truncate(file.c_str(), size) == 0);
+        } else if (change == "text") {
+            QFile text(QString::fromStdString(file));
+            QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            text.write(QByteArray("not an index\n").repeated(400));
+        }
+        // A pool without the store's migrations, as an older Ambrel would hold it.
+        std::optional<DatabasePool> writer;
+        if (change.endsWith("open"))
+            writer.emplace(file, DatabasePool::Configuration {});
+        const std::string before = readAll(file);
+
+        IndexStore::Options readOnly;
+        readOnly.readOnly = true;
+        try {
+            IndexStore reader(file, readOnly);
+            QFAIL("the index was read");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.kind() == DatabaseError::Kind::Corrupt, damaged);
+            QVERIFY2(QString(error.what()).contains(message), error.what());
+            QVERIFY2(QString(error.what()).contains(QString::fromStdString(file)), error.what());
+        }
+        QCOMPARE(readAll(file) == before, true);
+        const bool sideFilesStay = writer.has_value();
+        QCOMPARE(QFile::exists(QString::fromStdString(file + "-wal")), sideFilesStay);
+        QCOMPARE(QFile::exists(QString::fromStdString(file + "-shm")), sideFilesStay);
+        if (writer) {
+            QCOMPARE(writer->read([](DatabaseConnection& db) {
+                return db.fetchValue("SELECT COUNT(*) FROM file")->toInteger();
+            }),
+                std::optional<std::int64_t>(300));
+        }
     }
 
     void laterMigrationsUpgradeAnOlderDatabase()
