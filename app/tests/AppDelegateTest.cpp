@@ -9,6 +9,7 @@
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -62,7 +63,11 @@ private slots:
         delegate.start();
         QVERIFY(delegate.mainWindow());
         QTRY_VERIFY_WITH_TIMEOUT(delegate.mainWindow()->isVisible(), 30000);
-        QCOMPARE(delegate.mainWindow()->size(), QSize(1180, 760));
+        // The default size, unless the screen has no room for it with the window's frame.
+        QWindow* window = delegate.mainWindow();
+        const QSize room = window->screen()->availableSize() - QSize(16, 48);
+        QCOMPARE(
+            window->size(), QSize(1180, 760).boundedTo(room).expandedTo(window->minimumSize()));
         QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->indexingStarted(), 30000);
         // The launch sequence runs once the event loop does: the hot key is registered.
         QTRY_VERIFY_WITH_TIMEOUT(delegate.shell()->hotKey(), 30000);

@@ -414,9 +414,9 @@ private slots:
         QTRY_VERIFY(toast->isVisible());
         QVERIFY(!QFile::exists(QString::fromStdString(notes)));
         QCOMPARE(textOf(window.screen.find("toastMessage")),
-            QString("Moved 1 file (2 KB) to the Trash"));
+            QString("Moved 1 file (30 bytes) to the Trash"));
         QCOMPARE(QQmlProperty(toast, "Accessible.name", qmlContext(toast)).read().toString(),
-            QString("Moved 1 file (2 KB) to the Trash"));
+            QString("Moved 1 file (30 bytes) to the Trash"));
         auto* undo = window.screen.find("toastUndo");
         QVERIFY(undo->isVisible());
         QVERIFY(!window.screen.screenshot("toast").isEmpty());
