@@ -14,12 +14,14 @@
 class MakeTreeTest : public QObject {
     Q_OBJECT
 
-    static QString generate(const QString& dest, int files, int seed, int jobs)
+    static QString generate(
+        const QString& dest, int files, int seed, int jobs, const QStringList& more = {})
     {
         QProcess process;
         process.start(QStringLiteral(AMBREL_SOURCE_DIR "/bench/make-tree"),
-            {dest, "--files", QString::number(files), "--seed", QString::number(seed), "--jobs",
-                QString::number(jobs)});
+            QStringList {dest, "--files", QString::number(files), "--seed", QString::number(seed),
+                "--jobs", QString::number(jobs)}
+                + more);
         if (!process.waitForFinished(120000) || process.exitCode() != 0)
             return QString::fromUtf8(process.readAllStandardError());
         return {};
@@ -90,6 +92,52 @@ private slots:
         if (origins == 0)
             QWARN("no extended attributes: the temporary file system may not support them");
         QVERIFY(std::any_of(digests.begin(), digests.end(), [](int n) { return n > 1; }));
+    }
+
+    // A sparse-tailed tree is the same home to everything but a reader of contents: the same
+    // names, sizes, times and attributes, and the same files identical to each other.
+    void sparseTailsKeepTheTreeButNotItsBlocks()
+    {
+        QTemporaryDir full, sparse;
+        QCOMPARE(generate(full.path(), 500, 3, 2), QString());
+        QCOMPARE(generate(sparse.path(), 500, 3, 2, {"--sparse-tails"}), QString());
+        const auto withoutDigests = [](QStringList lines) {
+            for (QString& line : lines)
+                line = line.mid(65);
+            lines.sort();
+            return lines;
+        };
+        const auto identicalGroups = [](const QStringList& lines) {
+            QHash<QString, QStringList> groups;
+            for (const QString& line : lines)
+                groups[line.left(64)] << line.mid(65);
+            QList<QStringList> result;
+            for (QStringList group : groups)
+                if (group.size() > 1) {
+                    group.sort();
+                    result << group;
+                }
+            std::sort(result.begin(), result.end());
+            return result;
+        };
+        const QStringList a = describe(full.path()), b = describe(sparse.path());
+        QCOMPARE(withoutDigests(b), withoutDigests(a));
+        QVERIFY(!identicalGroups(a).isEmpty());
+        QCOMPARE(identicalGroups(b), identicalGroups(a));
+        const auto blocks = [](const QString& root) {
+            qint64 total = 0;
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                struct stat st { };
+                ::stat(QFile::encodeName(it.next()).constData(), &st);
+                total += st.st_blocks;
+            }
+            return total;
+        };
+        QVERIFY2(blocks(sparse.path()) * 2 < blocks(full.path()),
+            qPrintable(QStringLiteral("%1 vs %2 blocks")
+                           .arg(blocks(sparse.path()))
+                           .arg(blocks(full.path()))));
     }
 };
 
