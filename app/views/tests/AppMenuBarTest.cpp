@@ -1,6 +1,8 @@
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/ShellFixture.h"
 
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QtTest>
 
 using namespace ambrel;
@@ -228,6 +230,13 @@ private slots:
     {
         QFETCH(QString, openedBy);
         QFETCH(QString, clicked);
+        // The fault lives in the titles' hover: a title the pointer rests on holds the bar
+        // open, and a hovered title opens its menu. Controls follow hover only where the
+        // platform asks for hover effects, which the offscreen one does not.
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const bool usedHoverEffects = hints->useHoverEffects();
+        hints->setUseHoverEffects(true);
+        const auto restoreHover = qScopeGuard([&] { hints->setUseHoverEffects(usedHoverEffects); });
         ShellFixture f;
         ScreenHarness screen({900, 600});
         QVERIFY(screen.loadQml(window));
@@ -236,6 +245,7 @@ private slots:
             // The pointer comes to rest on the title it clicks.
             QQuickItem* fileTitle = menuButton(screen.root(), file);
             QTest::mouseMove(screen.window(), fileTitle->mapToScene(QPointF(4, 4)).toPoint());
+            QTRY_VERIFY_WITH_TIMEOUT(fileTitle->property("hovered").toBool(), 10000);
             screen.settle();
             screen.click(fileTitle);
         } else if (openedBy == "mnemonic")
@@ -250,6 +260,7 @@ private slots:
         QQuickItem* title = menuButton(screen.root(), target);
         // The pointer travels to the title before it clicks there.
         QTest::mouseMove(screen.window(), title->mapToScene(QPointF(4, 4)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(title->property("hovered").toBool(), 10000);
         screen.settle();
         screen.click(title);
         QTRY_VERIFY_WITH_TIMEOUT(target->property("opened").toBool(), 10000);
