@@ -1,8 +1,9 @@
 #pragma once
 // For the benchmarks that show the interface over many pictures: a temporary home folder with
-// N generated pictures indexed by the real indexer, the application model over that index, and
-// the QML engine and window the screens are shown in, with the model and the file actions as
-// the QML singletons. Also the event-loop wait they all use.
+// N generated pictures (and, when asked, text documents beside them) indexed by the real indexer,
+// the application model over that index, and the QML engine and window the screens are shown
+// in, with the model and the file actions as the QML singletons. Also the event-loop wait they
+// all use.
 
 #include "app/model/AppEnvironment.h"
 #include "app/model/AppModel.h"
@@ -15,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QQmlEngine>
@@ -44,13 +47,17 @@ struct PictureLibrary {
         QSize size {1600, 1200};
         // Every other picture a PNG instead of a JPEG.
         bool mixFormats = false;
+        // Lines of printed words on each picture, for text recognition to find.
+        bool captions = false;
+        // Plain-text documents of about 6 KB of words each, in home/Documents.
+        int documents = 0;
     };
 
     QTemporaryDir directory;
     QString pictures = directory.filePath(QStringLiteral("home/Pictures"));
+    QString documents = directory.filePath(QStringLiteral("home/Documents"));
     std::shared_ptr<IndexStore> store;
-    IndexConfiguration configuration {
-        {pictures.toStdString()}, IndexConfiguration::defaultExcludedFolderNames()};
+    IndexConfiguration configuration {{}, IndexConfiguration::defaultExcludedFolderNames()};
     std::unique_ptr<AppModel> model;
     FileActions fileActions;
     QQmlEngine engine;
@@ -60,6 +67,11 @@ struct PictureLibrary {
     explicit PictureLibrary(const Options& options)
     {
         writePictures(options);
+        configuration.roots.push_back(pictures.toStdString());
+        if (options.documents > 0) {
+            writeDocuments(options.documents);
+            configuration.roots.push_back(documents.toStdString());
+        }
         store = std::make_shared<IndexStore>(directory.filePath("index.sqlite").toStdString());
         {
             Indexer indexer(store, configuration);
@@ -87,6 +99,19 @@ private:
             QPainter painter(&image);
             painter.setPen(Qt::white);
             painter.drawEllipse(centre, 100 + i % 400, 80 + i % 300);
+            if (options.captions) {
+                QFont font = painter.font();
+                font.setPixelSize(options.size.height() / 20);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                for (int line = 0; line < 3; ++line) {
+                    painter.drawText(options.size.width() / 12,
+                        options.size.height() / 8 * (line + 1),
+                        QStringLiteral("%1 %2 %3 receipt %4")
+                            .arg(word(i + line), word(i * 7 + line), word(i * 13 + line))
+                            .arg(i * 3 + line));
+                }
+            }
             painter.end();
             const bool png = options.mixFormats && i % 2 == 1;
             const QString name = QStringLiteral("/%1-%2.%3")
@@ -95,6 +120,34 @@ private:
                                      .arg(png ? "png" : "jpg");
             image.save(pictures + name, png ? "PNG" : "JPG", png ? -1 : 80);
         }
+    }
+
+    // Each document its own mix of common words and numbers, so the full-text index holds
+    // many terms and long match lists, as a home's letters and notes do.
+    void writeDocuments(int count)
+    {
+        QDir().mkpath(documents);
+        for (int i = 0; i < count; ++i) {
+            QString text;
+            for (int n = 0; text.size() < 6000; ++n) {
+                text += word(i * 31 + n * 7) + ' ' + word(i + n * n);
+                text += n % 9 == 8 ? QStringLiteral(" %1.\n").arg(i * 1000 + n)
+                                   : QStringLiteral(" ");
+            }
+            QFile file(documents + QStringLiteral("/note-%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(text.toUtf8());
+        }
+    }
+
+    static QString word(int n)
+    {
+        static const char* const words[] = {"photograph", "invoice", "holiday", "garden", "meeting",
+            "letter", "budget", "travel", "recipe", "school", "insurance", "concert", "mountain",
+            "harbour", "contract", "birthday", "kitchen", "library", "station", "weather",
+            "project", "summary", "account", "village", "picture", "morning"};
+        constexpr int size = sizeof words / sizeof *words;
+        return QString::fromLatin1(words[((n % size) + size) % size]);
     }
 };
 
