@@ -2,7 +2,8 @@
 //
 //   - its X class is the one the desktop entry names (StartupWMClass), so launchers and task
 //     bars match the window to the entry;
-//   - at twice the scale (QT_SCALE_FACTOR=2) the first window fits the screen;
+//   - at twice the scale (QT_SCALE_FACTOR=2) the first window fits the screen, its title bar
+//     (the frame the window manager draws) on the screen too;
 //   - Ctrl+I in a window too narrow for the inspector widens the window: nothing is cut;
 //   - Alt+G opens the Go menu with real key presses, and its items take Down and Return.
 
@@ -24,20 +25,48 @@ QStringList launchArguments(AppSession& session)
         "-AmbrelSkipOnboarding", "YES"};
 }
 
-// The geometry xdotool reports for a window, or for the display with "display".
+// The display's size, or a window's content on the screen as xwininfo reads it (xdotool's
+// position of a window inside a window manager's frame is off by the frame's offsets).
 QRect geometryOf(const QString& window)
 {
-    const QString shell = window == "display"
-        ? AppSession::xdotool({"getdisplaygeometry"})
-        : AppSession::xdotool({"getwindowgeometry", "--shell", window});
     if (window == "display") {
-        const QStringList size = shell.split(' ');
+        const QStringList size = AppSession::xdotool({"getdisplaygeometry"}).split(' ');
         return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
     }
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {"-id", window});
+    if (!xwininfo.waitForFinished(30000))
+        return {};
     QMap<QString, int> values;
-    for (const QString& line : shell.split('\n'))
-        values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+    for (const QString& line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split('\n'))
+        values[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
+    return QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
+        values["Height"]);
+}
+
+// The numbers of a window's property as xprop prints it that follow `label`, in order:
+// "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 4" after "=" is left, right, top, bottom; in
+// WM_NORMAL_HINTS, "program specified minimum size: 682 by 448" the least width and height.
+QList<int> propertyNumbers(const QString& window, const QString& property, const QString& label)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-id", window, property});
+    if (!xprop.waitForFinished(30000))
+        return {};
+    const QString text = QString::fromUtf8(xprop.readAllStandardOutput());
+    const qsizetype at = text.indexOf(label);
+    if (at < 0)
+        return {};
+    QList<int> numbers;
+    static const QRegularExpression number(QStringLiteral("^[, ]*(?:by )?(-?\\d+)"));
+    for (QString rest = text.mid(at + label.size()).section('\n', 0, 0);;) {
+        const QRegularExpressionMatch match = number.match(rest);
+        if (!match.hasMatch())
+            break;
+        numbers.push_back(match.captured(1).toInt());
+        rest = rest.mid(match.capturedLength());
+    }
+    return numbers;
 }
 
 // The value of a key of the desktop entry's main group.
@@ -106,16 +135,29 @@ private slots:
         QTest::qWait(3000);
         const QRect display = geometryOf("display");
         const QRect shown = geometryOf(window);
+        // The window manager's frame around it: the title bar above, the edges around.
+        const QList<int> extents = propertyNumbers(window, "_NET_FRAME_EXTENTS", "=");
+        QCOMPARE(extents.size(), 4);
+        const QRect frame = shown.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
+        const QList<int> least
+            = propertyNumbers(window, "WM_NORMAL_HINTS", "program specified minimum size:");
         AppSession::screenshot("double-scale");
         QVERIFY(!display.isEmpty());
-        QVERIFY2(display.contains(shown),
-            qPrintable(QStringLiteral("window %1,%2 %3x%4 on a %5x%6 display")
-                           .arg(shown.x())
-                           .arg(shown.y())
-                           .arg(shown.width())
-                           .arg(shown.height())
-                           .arg(display.width())
-                           .arg(display.height())));
+        const QString where = QStringLiteral("frame %1,%2 %3x%4 on a %5x%6 display")
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height())
+                                  .arg(display.width())
+                                  .arg(display.height());
+        // The title bar is on the screen, and the frame as wide as the screen at most.
+        QVERIFY2(frame.top() >= display.top() && frame.left() >= display.left()
+                && frame.right() <= display.right(),
+            qPrintable(where));
+        // As high as the screen at most, unless that is below the window's least height.
+        QVERIFY2(
+            frame.bottom() <= display.bottom() || (least.size() == 2 && shown.height() <= least[1]),
+            qPrintable(where));
     }
 
     void inspectorWidensANarrowWindow()

@@ -20,15 +20,9 @@ ApplicationWindow {
     menuBar: AppMenuBar {}
 
     // The first size fits the screen with room for the window's frame, at any scale factor;
-    // the least size still wins on a screen too small for it. It opens centred, and at the top
-    // where it takes the screen's height (the window manager puts the frame there, the title
-    // bar above the content), so that the frame fits too.
-    Component.onCompleted: {
-        width = Math.max(minimumWidth, Math.min(width, Screen.desktopAvailableWidth - 16))
-        height = Math.max(minimumHeight, Math.min(height, Screen.desktopAvailableHeight - 48))
-        x = Screen.virtualX + Math.max(0, (Screen.desktopAvailableWidth - width) / 2)
-        y = Screen.virtualY + Math.max(0, (Screen.desktopAvailableHeight - height - 48) / 2)
-    }
+    // the least size still wins on a screen too small for it. The frame opens centred, its
+    // title bar on the screen.
+    Component.onCompleted: WindowPlacement.placeFirst(window)
 
     // The inspector's column widens the least size: a window too narrow for it grows, and where
     // the screen has no room for that the inspector is refused rather than cut at the edge.
