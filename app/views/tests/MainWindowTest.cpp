@@ -288,6 +288,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QString::fromStdString(budget), 10000);
     }
 
+    // In a window just wide enough for the columns' least widths the side columns give way to
+    // the detail area down to their own least widths: the inspector stays inside the window,
+    // its placeholder text inside the column's margins.
+    void theInspectorFitsANarrowWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the least width") << 200 + 1 + 480 + 1 + 260;
+        QTest::newRow("narrower than the columns' wishes") << 990;
+    }
+
+    void theInspectorFitsANarrowWindow()
+    {
+        QFETCH(int, width);
+        ScreenFixture fixture;
+        fixture.model->reload();
+        ScreenHarness screen {QSize(width, 700)};
+        QVERIFY(screen.load(QStringLiteral("ContentView")));
+        fixture.model->setShowsInspector(true);
+        QVERIFY(screen.settle());
+        auto* inspector = screen.find("inspectorView");
+        QTRY_VERIFY_WITH_TIMEOUT(inspector->isVisible(), 10000);
+        const qreal right = inspector->mapToScene(QPointF(inspector->width(), 0)).x();
+        QVERIFY2(right <= width, qPrintable(QString::number(right)));
+        QVERIFY(inspector->width() >= 260);
+        auto* description = screen.find("placeholderDescription");
+        QTRY_VERIFY_WITH_TIMEOUT(description && description->isVisible(), 10000);
+        const QRectF text = description->mapRectToScene(
+            QRectF(0, 0, description->width(), description->height()));
+        const qreal left = inspector->mapToScene(QPointF(0, 0)).x();
+        QVERIFY(text.left() >= left + 16);
+        QVERIFY(text.right() <= right - 16);
+        QVERIFY(!screen.screenshot("narrow-inspector").isEmpty());
+    }
+
     // The inspector button and the layout picker act on the model; the inspector shows the
     // selected file, then its stored text; Copy Text copies it; two files show their count.
     void inspectorAndLayouts()

@@ -91,6 +91,28 @@ Item {
         anchors.bottom: parent.bottom
         orientation: Qt.Horizontal
 
+        // The split view gives the side columns their preferred widths and the detail area the
+        // rest, but never less than its least width: in a window narrower than the columns'
+        // wishes they would run past its right edge. They give way instead, the inspector
+        // first, down to their own least widths (the window is never narrower than those).
+        function fitColumns() {
+            let over = sidebar.SplitView.preferredWidth + 1 + detail.SplitView.minimumWidth
+                + (inspector.visible ? 1 + inspector.SplitView.preferredWidth : 0) - width
+            if (over <= 0 || width <= 0)
+                return
+            if (inspector.visible) {
+                const given = Math.max(0, Math.min(over,
+                    inspector.SplitView.preferredWidth - inspector.SplitView.minimumWidth))
+                inspector.SplitView.preferredWidth -= given
+                over -= given
+            }
+            if (over > 0) {
+                sidebar.SplitView.preferredWidth -= Math.max(0, Math.min(over,
+                    sidebar.SplitView.preferredWidth - sidebar.SplitView.minimumWidth))
+            }
+        }
+        onWidthChanged: fitColumns()
+
         handle: Rectangle {
             implicitWidth: 1
             implicitHeight: 1
@@ -104,6 +126,7 @@ Item {
         }
 
         SidebarView {
+            id: sidebar
             objectName: "sidebarView"
             window: content.windowModel
             SplitView.minimumWidth: 200
@@ -121,8 +144,10 @@ Item {
         }
 
         InspectorView {
+            id: inspector
             objectName: "inspectorView"
             visible: AppModel.showsInspector
+            onVisibleChanged: split.fitColumns()
             SplitView.minimumWidth: 260
             SplitView.preferredWidth: 300
             SplitView.maximumWidth: 420
