@@ -14,6 +14,8 @@
 
 #include <mutex>
 
+#include <malloc.h>
+
 void qml_register_types_Ambrel();
 
 namespace ambrel::Views {
@@ -39,6 +41,13 @@ void prepare()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The window's pictures (thumbnails decoded on worker threads, the inspector's and the
+        // preview's images) are many short-lived buffers of a few hundred KB to some MB. After
+        // the first of them is freed glibc raises its mmap threshold to its size, and the later
+        // ones land in the threads' heaps, which keep them resident once freed (about 25 MB
+        // with a scrolled grid while the index reads text). A fixed threshold gives them back
+        // to the system when freed.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         // Our symbols are named after Adwaita's icons; the desktop's own theme comes first
         // where it has them.
