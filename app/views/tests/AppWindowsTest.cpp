@@ -1,8 +1,9 @@
 // The application's windows as windows, offscreen: the main window's first size fits the screen
-// and its least size keeps every column whole (the inspector is refused where the screen has no
-// room for it); Escape and Ctrl+W close the settings and keyboard-shortcuts windows, except
-// while the settings' recorder takes a chord.
+// with room for its frame, the frame placed on the screen, and its least size keeps every column
+// whole (the inspector is refused where the screen has no room for it); Escape and Ctrl+W close the
+// settings and keyboard-shortcuts windows, except while the settings' recorder takes a chord.
 
+#include "app/views/WindowPlacement.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/ShellFixture.h"
 
@@ -75,6 +76,37 @@ private slots:
         QVERIFY(window->height() >= window->minimumHeight());
         QVERIFY(show(window.get()));
         QVERIFY(screen.settle());
+    }
+
+    // The first geometry: the client size, and the frame's top-left as its position. The
+    // frame (here 8 at the sides and bottom, 40 above) always starts inside the free area, so
+    // the title bar is on the screen, also on a second screen and below a top panel.
+    void firstGeometry_data()
+    {
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        const QSize least(681, 434);
+        QTest::newRow("room for the wish: centred")
+            << least << QRect(0, 0, 1920, 1080) << QRect(362, 136, 1180, 760);
+        QTest::newRow("a second screen below a top panel")
+            << least << QRect(1920, 32, 1920, 1048) << QRect(2282, 152, 1180, 760);
+        QTest::newRow("a small screen: as much as fits with the frame")
+            << least << QRect(0, 0, 1024, 600) << QRect(0, 0, 1008, 552);
+        QTest::newRow("below the least size: the least, the frame at the top-left")
+            << least << QRect(0, 0, 720, 450) << QRect(0, 0, 704, 434);
+        QTest::newRow("wider than the screen at the least size")
+            << QSize(800, 434) << QRect(100, 24, 720, 450) << QRect(100, 24, 800, 434);
+    }
+
+    void firstGeometry()
+    {
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowPlacement::firstGeometry(
+                     QSize(1180, 760), minimum, available, WindowPlacement::frameAllowance),
+            expected);
     }
 
     // Showing the inspector widens the least size by its column; on a screen too narrow for
