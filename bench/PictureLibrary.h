@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ambrel::bench {
 
@@ -67,11 +69,12 @@ struct PictureLibrary {
     explicit PictureLibrary(const Options& options)
     {
         writePictures(options);
-        configuration.roots.push_back(pictures.toStdString());
+        std::vector<std::string> roots {pictures.toStdString()};
         if (options.documents > 0) {
             writeDocuments(options.documents);
-            configuration.roots.push_back(documents.toStdString());
+            roots.push_back(documents.toStdString());
         }
+        configuration = IndexConfiguration(roots, IndexConfiguration::defaultExcludedFolderNames());
         store = std::make_shared<IndexStore>(directory.filePath("index.sqlite").toStdString());
         {
             Indexer indexer(store, configuration);
