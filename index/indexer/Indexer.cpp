@@ -242,6 +242,16 @@ void Indexer::scanAllNow()
         isScanning_ = true;
         publish(Event::scanStarted());
         const double startedAt = BootClock::now();
+        // Into an empty index, the rows go in without the secondary indexes, which are built
+        // once after the last root: written row by row, their pages made the scan's cost per
+        // file grow with the library.
+        bool deferred = false;
+        try {
+            deferred = store_->deferIndexesWhileEmpty();
+        } catch (const std::exception&) {
+            // The scan goes on with the indexes in place; a store that cannot be written fails
+            // its writes too, and those are reported.
+        }
         std::int64_t total = 0;
         for (const auto& root : configuration_.roots) {
             std::int64_t files = 0;
@@ -253,6 +263,15 @@ void Indexer::scanAllNow()
             } catch (const ScanCancelled&) {
             }
             total += files;
+        }
+        // A scan cut short by closing leaves the indexes to the next open, so that quitting
+        // does not wait for them.
+        if (deferred && !closing_) {
+            try {
+                store_->restoreDeferredIndexes();
+            } catch (const std::exception& error) {
+                publish(Event::storeFailed(error));
+            }
         }
         publish(Event::scanFinished(total, BootClock::now() - startedAt));
         isScanning_ = false;
