@@ -1,5 +1,6 @@
 // ambrel-probe index ROOT... --db FILE [--upsert-only] [--enrich]: one full scan of the roots
-// into the database, printing files, seconds, files per second and peak memory. When the index
+// into the database, printing files, seconds, files per second, peak memory, and the pace of the
+// first and the last tenth of the files. When the index
 // could not be written or read (by the scan or, with --enrich, by the follow-on work), the
 // store's first error goes to standard error and the exit code is 1.
 //
@@ -18,6 +19,7 @@
 #include "index/sql/DatabasePool.h"
 #include "index/store/IndexStore.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,30 @@ int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
     store.upsert(batch);
     report(static_cast<std::int64_t>(records.size()), BootClock::now() - startedAt);
     return 0;
+}
+
+// Whether the cost per file grows with the index: the seconds of the first and of the last
+// tenth of the files seen (each from the progress event nearest its bound), and of the end of
+// the scan after its last progress event (the last batch, vanished rows, indexes built).
+void reportPace(const std::vector<std::pair<std::int64_t, double>>& progress, double startedAt)
+{
+    if (progress.size() < 3)
+        return;
+    const std::int64_t total = progress.back().first;
+    const auto at = [&](std::int64_t files) {
+        const auto found = std::lower_bound(progress.begin(), progress.end(), files,
+            [](const auto& entry, std::int64_t value) { return entry.first < value; });
+        return found == progress.end() ? progress.back() : *found;
+    };
+    const auto firstTenth = at(total / 10);
+    const auto lastTenth = at(total - total / 10);
+    const auto& lastProgress = progress[progress.size() - 2];
+    const auto& end = progress.back();
+    std::printf("first tenth %lld files %.3f s\nlast tenth %lld files %.3f s\n"
+                "after the last progress %.3f s\n",
+        static_cast<long long>(firstTenth.first), firstTenth.second - startedAt,
+        static_cast<long long>(lastProgress.first - lastTenth.first),
+        lastProgress.second - lastTenth.second, end.second - lastProgress.second);
 }
 
 std::int64_t countRows(IndexStore& store, const char* condition)
@@ -114,9 +140,13 @@ int run(std::span<char*> args)
         std::condition_variable scanned;
         std::optional<std::int64_t> files; // once the scan's end was taken
         std::string failure; // the first store failure
+        std::vector<std::pair<std::int64_t, double>> progress; // files seen, when
         auto note = [&](const Indexer::Event& event) {
             std::lock_guard lock(mutex);
+            if (event.kind == Indexer::Event::Kind::scanProgress)
+                progress.emplace_back(event.filesSeen, BootClock::now());
             if (event.kind == Indexer::Event::Kind::scanFinished) {
+                progress.emplace_back(event.files, BootClock::now());
                 files = event.files;
                 scanned.notify_all();
             }
@@ -149,6 +179,7 @@ int run(std::span<char*> args)
         };
         if (!scanFailed()) {
             report(*files, seconds);
+            reportPace(progress, startedAt);
             // Follow-on work that meets a failing store ends its run and is tried again later;
             // the probe ends with the failure instead.
             if (withEnrichment)
