@@ -342,25 +342,33 @@ bool IndexStore::deferIndexesWhileEmpty()
 void IndexStore::restoreDeferredIndexes()
 {
     // Asked first on a reader, so that an index with nothing to build takes no write lock.
-    const bool waiting = pool_
-                             ->read([](DatabaseConnection& db) {
-                                 return db.fetchValue("SELECT 1 FROM deferredIndex LIMIT 1");
-                             })
-                             .has_value();
+    const auto waiting = pool_->read([](DatabaseConnection& db) {
+        return db.fetchValue("SELECT 1 FROM deferredIndex LIMIT 1").has_value();
+    });
     if (!waiting)
         return;
     pool_->write([](DatabaseConnection& db) {
-        const auto indexes = db.fetchAll("SELECT name, sql FROM deferredIndex ORDER BY name");
-        for (const auto& index : indexes) {
-            const std::string name = index.text("name");
-            const bool present
-                = db.fetchValue(
-                        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name})
-                      .has_value();
-            if (!present)
-                db.executeScript(index.text("sql"));
-            db.execute("DELETE FROM deferredIndex WHERE name = ?", {name});
+        // Each index reads the whole table once: through a memory map, every page read stays
+        // resident in this process while the map lasts (at a million files, 250 MB more at the
+        // scan's end). Read through the page cache instead, and map as before afterwards.
+        const auto mapped = db.fetchValue("PRAGMA mmap_size");
+        const std::string mapAgain
+            = "PRAGMA mmap_size = " + std::to_string(mapped ? mapped->toInteger().value_or(0) : 0);
+        db.executeScript("PRAGMA mmap_size = 0");
+        try {
+            for (const auto& index :
+                db.fetchAll("SELECT name, sql FROM deferredIndex ORDER BY name")) {
+                const std::string name = index.text("name");
+                if (!db.fetchValue(
+                        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
+                    db.executeScript(index.text("sql"));
+                db.execute("DELETE FROM deferredIndex WHERE name = ?", {name});
+            }
+        } catch (...) {
+            db.executeScript(mapAgain);
+            throw;
         }
+        db.executeScript(mapAgain);
     });
 }
 
