@@ -7,6 +7,7 @@
 #include "index/platform/InterruptibleSleep.h"
 #include "index/platform/MetadataReader.h"
 #include "index/platform/WorkerThread.h"
+#include "index/store/FingerprintTable.h"
 #include "index/store/IndexStore.h"
 
 #include <optional>
@@ -289,7 +290,7 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     const std::string rootPath = withoutFinalSlash(root);
     // Stored rows under the root; each path the walk meets is taken out, so what is left at the
     // end has vanished. The walk meets each path once, so the count is that of distinct paths.
-    auto fingerprints = store_->fingerprints(rootPath);
+    auto fingerprints = FingerprintTable::read(*store_, rootPath);
     std::int64_t seen = 0;
     std::vector<FileRecord> batch;
     batch.reserve(batchSize);
@@ -307,9 +308,9 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
             throw ScanCancelled {};
         ++seen;
         bool unchanged = false;
-        if (const auto stored = fingerprints.find(record.path); stored != fingerprints.end()) {
-            unchanged = matches(stored->second, record.modifiedAt, record.size);
-            fingerprints.erase(stored);
+        if (const auto stored = fingerprints.find(record.path)) {
+            unchanged = matches(*stored, record.modifiedAt, record.size);
+            fingerprints.erase(record.path);
         }
         if (!unchanged) {
             batch.push_back(std::move(record));
@@ -326,11 +327,11 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     // skip reading its content type and attributes.
     auto skipUnchanged = [&](const std::string& path, double modifiedAt, std::int64_t size) {
         const auto stored = fingerprints.find(path);
-        if (stored == fingerprints.end() || !matches(stored->second, modifiedAt, size))
+        if (!stored || !matches(*stored, modifiedAt, size))
             return false;
         if (closing_)
             throw ScanCancelled {};
-        fingerprints.erase(stored);
+        fingerprints.erase(path);
         ++seen;
         reportProgress();
         return true;
@@ -349,7 +350,7 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     // goes with everything below it.
     std::vector<std::string> vanished;
     std::vector<std::string> nowFolders;
-    for (const auto& [path, fingerprint] : fingerprints) {
+    for (const auto& path : fingerprints.remaining()) {
         if (!isWithinAny(path, unreadable))
             (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
     }
