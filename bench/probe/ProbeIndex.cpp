@@ -4,8 +4,9 @@
 // could not be written or read (by the scan or, with --enrich, by the follow-on work), the
 // store's first error goes to standard error and the exit code is 1.
 //
-// --upsert-only walks the roots first (not timed) and then times only the store's upsert of the
-// same records, in batches of 500, as the baseline of the scan's writes.
+// --upsert-only walks the roots first (timed apart: "walk seconds") and then times only the
+// store's upsert of the same records, in batches of 500, as the baseline of the scan's writes
+// (into an empty index, as a first scan writes: the secondary indexes built at the end).
 // --enrich waits, after the scan, for the follow-on work that the scan started, with the
 // background policy held at "run", and prints the files with media metadata, with text and
 // with nothing found, and the seconds until enrichment and text extraction had ended.
@@ -43,10 +44,15 @@ void report(std::int64_t files, double seconds)
 int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
 {
     std::vector<FileRecord> records;
+    const double walkStartedAt = BootClock::now();
     for (const auto& root : roots)
         Scanner::scan(root, IndexConfiguration::defaultExcludedFolderNames(),
             [&](FileRecord&& record) { records.push_back(std::move(record)); });
+    std::printf("walk seconds %.3f\n", BootClock::now() - walkStartedAt);
+    std::fflush(stdout);
     const double startedAt = BootClock::now();
+    // As a scan writes into an empty index.
+    const bool deferred = store.deferIndexesWhileEmpty();
     std::vector<FileRecord> batch;
     for (auto& record : records) {
         batch.push_back(std::move(record));
@@ -56,6 +62,8 @@ int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
         }
     }
     store.upsert(batch);
+    if (deferred)
+        store.restoreDeferredIndexes();
     report(static_cast<std::int64_t>(records.size()), BootClock::now() - startedAt);
     return 0;
 }
