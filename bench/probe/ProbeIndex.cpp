@@ -1,10 +1,12 @@
 // ambrel-probe index ROOT... --db FILE [--upsert-only] [--enrich]: one full scan of the roots
-// into the database, printing files, seconds, files per second and peak memory. When the index
+// into the database, printing files, seconds, files per second, peak memory, and the pace of the
+// first and the last tenth of the files. When the index
 // could not be written or read (by the scan or, with --enrich, by the follow-on work), the
 // store's first error goes to standard error and the exit code is 1.
 //
-// --upsert-only walks the roots first (not timed) and then times only the store's upsert of the
-// same records, in batches of 500, as the baseline of the scan's writes.
+// --upsert-only walks the roots first (timed apart: "walk seconds") and then times only the
+// store's upsert of the same records, in batches of 500, as the baseline of the scan's writes
+// (into an empty index, as a first scan writes: the secondary indexes built at the end).
 // --enrich waits, after the scan, for the follow-on work that the scan started, with the
 // background policy held at "run", and prints the files with media metadata, with text and
 // with nothing found, and the seconds until enrichment and text extraction had ended.
@@ -18,6 +20,7 @@
 #include "index/sql/DatabasePool.h"
 #include "index/store/IndexStore.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +44,15 @@ void report(std::int64_t files, double seconds)
 int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
 {
     std::vector<FileRecord> records;
+    const double walkStartedAt = BootClock::now();
     for (const auto& root : roots)
         Scanner::scan(root, IndexConfiguration::defaultExcludedFolderNames(),
             [&](FileRecord&& record) { records.push_back(std::move(record)); });
+    std::printf("walk seconds %.3f\n", BootClock::now() - walkStartedAt);
+    std::fflush(stdout);
     const double startedAt = BootClock::now();
+    // As a scan writes into an empty index.
+    const bool deferred = store.deferIndexesWhileEmpty();
     std::vector<FileRecord> batch;
     for (auto& record : records) {
         batch.push_back(std::move(record));
@@ -54,8 +62,34 @@ int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
         }
     }
     store.upsert(batch);
+    if (deferred)
+        store.restoreDeferredIndexes();
     report(static_cast<std::int64_t>(records.size()), BootClock::now() - startedAt);
     return 0;
+}
+
+// Whether the cost per file grows with the index: the seconds of the first and of the last
+// tenth of the files seen (each from the progress event nearest its bound), and of the end of
+// the scan after its last progress event (the last batch, vanished rows, indexes built).
+void reportPace(const std::vector<std::pair<std::int64_t, double>>& progress, double startedAt)
+{
+    if (progress.size() < 3)
+        return;
+    const std::int64_t total = progress.back().first;
+    const auto at = [&](std::int64_t files) {
+        const auto found = std::lower_bound(progress.begin(), progress.end(), files,
+            [](const auto& entry, std::int64_t value) { return entry.first < value; });
+        return found == progress.end() ? progress.back() : *found;
+    };
+    const auto firstTenth = at(total / 10);
+    const auto lastTenth = at(total - total / 10);
+    const auto& lastProgress = progress[progress.size() - 2];
+    const auto& end = progress.back();
+    std::printf("first tenth %lld files %.3f s\nlast tenth %lld files %.3f s\n"
+                "after the last progress %.3f s\n",
+        static_cast<long long>(firstTenth.first), firstTenth.second - startedAt,
+        static_cast<long long>(lastProgress.first - lastTenth.first),
+        lastProgress.second - lastTenth.second, end.second - lastProgress.second);
 }
 
 std::int64_t countRows(IndexStore& store, const char* condition)
@@ -114,9 +148,13 @@ int run(std::span<char*> args)
         std::condition_variable scanned;
         std::optional<std::int64_t> files; // once the scan's end was taken
         std::string failure; // the first store failure
+        std::vector<std::pair<std::int64_t, double>> progress; // files seen, when
         auto note = [&](const Indexer::Event& event) {
             std::lock_guard lock(mutex);
+            if (event.kind == Indexer::Event::Kind::scanProgress)
+                progress.emplace_back(event.filesSeen, BootClock::now());
             if (event.kind == Indexer::Event::Kind::scanFinished) {
+                progress.emplace_back(event.files, BootClock::now());
                 files = event.files;
                 scanned.notify_all();
             }
@@ -149,6 +187,7 @@ int run(std::span<char*> args)
         };
         if (!scanFailed()) {
             report(*files, seconds);
+            reportPace(progress, startedAt);
             // Follow-on work that meets a failing store ends its run and is tried again later;
             // the probe ends with the failure instead.
             if (withEnrichment)

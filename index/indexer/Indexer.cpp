@@ -7,6 +7,7 @@
 #include "index/platform/InterruptibleSleep.h"
 #include "index/platform/MetadataReader.h"
 #include "index/platform/WorkerThread.h"
+#include "index/store/FingerprintTable.h"
 #include "index/store/IndexStore.h"
 
 #include <optional>
@@ -242,6 +243,16 @@ void Indexer::scanAllNow()
         isScanning_ = true;
         publish(Event::scanStarted());
         const double startedAt = BootClock::now();
+        // Into an empty index, the rows go in without the secondary indexes, which are built
+        // once after the last root: written row by row, their pages made the scan's cost per
+        // file grow with the library.
+        bool deferred = false;
+        try {
+            deferred = store_->deferIndexesWhileEmpty();
+        } catch (const std::exception&) {
+            // The scan goes on with the indexes in place; a store that cannot be written fails
+            // its writes too, and those are reported.
+        }
         std::int64_t total = 0;
         for (const auto& root : configuration_.roots) {
             std::int64_t files = 0;
@@ -253,6 +264,15 @@ void Indexer::scanAllNow()
             } catch (const ScanCancelled&) {
             }
             total += files;
+        }
+        // A scan cut short by closing leaves the indexes to the next open, so that quitting
+        // does not wait for them.
+        if (deferred && !closing_) {
+            try {
+                store_->restoreDeferredIndexes();
+            } catch (const std::exception& error) {
+                publish(Event::storeFailed(error));
+            }
         }
         publish(Event::scanFinished(total, BootClock::now() - startedAt));
         isScanning_ = false;
@@ -270,7 +290,7 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     const std::string rootPath = withoutFinalSlash(root);
     // Stored rows under the root; each path the walk meets is taken out, so what is left at the
     // end has vanished. The walk meets each path once, so the count is that of distinct paths.
-    auto fingerprints = store_->fingerprints(rootPath);
+    auto fingerprints = FingerprintTable::read(*store_, rootPath);
     std::int64_t seen = 0;
     std::vector<FileRecord> batch;
     batch.reserve(batchSize);
@@ -288,9 +308,9 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
             throw ScanCancelled {};
         ++seen;
         bool unchanged = false;
-        if (const auto stored = fingerprints.find(record.path); stored != fingerprints.end()) {
-            unchanged = matches(stored->second, record.modifiedAt, record.size);
-            fingerprints.erase(stored);
+        if (const auto stored = fingerprints.find(record.path)) {
+            unchanged = matches(*stored, record.modifiedAt, record.size);
+            fingerprints.erase(record.path);
         }
         if (!unchanged) {
             batch.push_back(std::move(record));
@@ -307,11 +327,11 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     // skip reading its content type and attributes.
     auto skipUnchanged = [&](const std::string& path, double modifiedAt, std::int64_t size) {
         const auto stored = fingerprints.find(path);
-        if (stored == fingerprints.end() || !matches(stored->second, modifiedAt, size))
+        if (!stored || !matches(*stored, modifiedAt, size))
             return false;
         if (closing_)
             throw ScanCancelled {};
-        fingerprints.erase(stored);
+        fingerprints.erase(path);
         ++seen;
         reportProgress();
         return true;
@@ -330,7 +350,7 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     // goes with everything below it.
     std::vector<std::string> vanished;
     std::vector<std::string> nowFolders;
-    for (const auto& [path, fingerprint] : fingerprints) {
+    for (const auto& path : fingerprints.remaining()) {
         if (!isWithinAny(path, unreadable))
             (isPlainFolder(path) ? nowFolders : vanished).push_back(path);
     }

@@ -147,11 +147,13 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration(
         "v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates);
     migrator.registerMigration("v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending);
+    migrator.registerMigration("v12-deferred-indexes", &IndexStore::migrateV12DeferredIndexes);
     if (options.readOnly) {
         pool_ = openForReading(path, configuration, migrator);
     } else {
         pool_ = std::make_unique<DatabasePool>(path, configuration);
         migrator.migrate(*pool_);
+        restoreDeferredIndexes();
     }
 }
 
@@ -306,6 +308,68 @@ void IndexStore::migrateV11TrashLogPending(DatabaseConnection& db)
     // moved, so a batch cut short by a crash is found with exactly what went. Rows logged
     // before are of files that moved.
     db.executeScript("ALTER TABLE trashLog ADD COLUMN pending BOOLEAN NOT NULL DEFAULT 0;");
+}
+
+void IndexStore::migrateV12DeferredIndexes(DatabaseConnection& db)
+{
+    db.executeScript(
+        "CREATE TABLE deferredIndex (name TEXT PRIMARY KEY, sql TEXT NOT NULL) WITHOUT ROWID;");
+}
+
+bool IndexStore::deferIndexesWhileEmpty()
+{
+    return pool_->write([](DatabaseConnection& db) {
+        if (db.fetchValue("SELECT 1 FROM file LIMIT 1"))
+            return false;
+        // Each row written to an index lands at a place of its own key, so a scan's transaction
+        // of a few hundred rows dirties a page per row in every index once the library is large,
+        // and each of those pages goes through the log. Built once at the end, an index is one
+        // sort. Queries naming an index with INDEXED BY fail without it: those stay.
+        const auto indexes = db.fetchAll(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'file' "
+            "AND sql IS NOT NULL AND name NOT IN ('file_text_queue', 'file_media_queue', "
+            "'file_arrival') ORDER BY name");
+        for (const auto& index : indexes) {
+            const std::string name = index.text("name");
+            db.execute("INSERT OR REPLACE INTO deferredIndex (name, sql) VALUES (?, ?)",
+                {name, index.text("sql")});
+            db.executeScript("DROP INDEX " + quoteIdentifier(name));
+        }
+        return true;
+    });
+}
+
+void IndexStore::restoreDeferredIndexes()
+{
+    // Asked first on a reader, so that an index with nothing to build takes no write lock.
+    const auto waiting = pool_->read([](DatabaseConnection& db) {
+        return db.fetchValue("SELECT 1 FROM deferredIndex LIMIT 1").has_value();
+    });
+    if (!waiting)
+        return;
+    pool_->write([](DatabaseConnection& db) {
+        // Each index reads the whole table once: through a memory map, every page read stays
+        // resident in this process while the map lasts (at a million files, 250 MB more at the
+        // scan's end). Read through the page cache instead, and map as before afterwards.
+        const auto mapped = db.fetchValue("PRAGMA mmap_size");
+        const std::string mapAgain
+            = "PRAGMA mmap_size = " + std::to_string(mapped ? mapped->toInteger().value_or(0) : 0);
+        db.executeScript("PRAGMA mmap_size = 0");
+        try {
+            for (const auto& index :
+                db.fetchAll("SELECT name, sql FROM deferredIndex ORDER BY name")) {
+                const std::string name = index.text("name");
+                if (!db.fetchValue(
+                        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
+                    db.executeScript(index.text("sql"));
+                db.execute("DELETE FROM deferredIndex WHERE name = ?", {name});
+            }
+        } catch (...) {
+            db.executeScript(mapAgain);
+            throw;
+        }
+        db.executeScript(mapAgain);
+    });
 }
 
 } // namespace ambrel

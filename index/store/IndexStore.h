@@ -68,10 +68,16 @@
 // only the rows of WorkQueueSQL::duplicateCandidateCondition: the identical-file finder finds
 // the shared sizes from it alone, in size order, and then visits the rows of those sizes only.
 //
+// Table `deferredIndex` [v12-deferred-indexes]: name TEXT PRIMARY KEY, sql TEXT NOT NULL. Empty
+// except while a first scan fills an empty index: then it holds the name and the CREATE INDEX
+// text of each secondary index of `file` dropped for the scan, and the scan's end (or the next
+// open for writing) builds them from it again and empties it.
+//
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
 // them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
-// "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending".
+// "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
+// "v12-deferred-indexes".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -166,6 +172,20 @@ public:
     static void migrateV9CategoryTotals(DatabaseConnection& db);
     static void migrateV10DuplicateCandidates(DatabaseConnection& db);
     static void migrateV11TrashLogPending(DatabaseConnection& db);
+    static void migrateV12DeferredIndexes(DatabaseConnection& db);
+
+    // --- A first scan into an empty index ---
+
+    // While `file` has no row: drops its secondary indexes, keeping each one's definition in
+    // `deferredIndex`, so that a first scan writes its rows without them; returns whether it
+    // did. The unique index on `path` (the upsert's conflict key) and the indexes that queries
+    // name with INDEXED BY stay. Reads give the same answers meanwhile, found without those
+    // indexes. One transaction: with rows present, nothing changes.
+    bool deferIndexesWhileEmpty();
+    // Builds the indexes that deferIndexesWhileEmpty dropped, from their kept definitions, in
+    // one transaction; does nothing when none wait. Opening the index for writing does this too,
+    // so a scan that never ended (a crash, a quit) leaves an index that is complete once opened.
+    void restoreDeferredIndexes();
 
     // --- Writes ---
 

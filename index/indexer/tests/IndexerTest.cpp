@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sys/wait.h>
@@ -104,6 +105,53 @@ template<typename Condition> bool eventually(Indexer& indexer, Condition conditi
     return condition();
 }
 
+// Every row of `file` but its id, each column quoted, in path order.
+std::vector<std::string> storedRows(IndexStore& store)
+{
+    return store.pool().read([](DatabaseConnection& db) {
+        std::string columns;
+        db.forEachRow("SELECT name FROM pragma_table_info('file') WHERE name != 'id'", {},
+            [&](const SqlRow& row) {
+                columns
+                    += (columns.empty() ? "quote(" : " || '|' || quote(") + row.text("name") + ")";
+            });
+        std::vector<std::string> rows;
+        db.forEachRow("SELECT " + columns + " AS row FROM file ORDER BY path", {},
+            [&](const SqlRow& row) { rows.push_back(row.text("row")); });
+        return rows;
+    });
+}
+
+std::vector<std::string> schemaOf(IndexStore& store)
+{
+    return store.pool().read([](DatabaseConnection& db) {
+        std::vector<std::string> entries;
+        db.forEachRow(
+            "SELECT name || ': ' || COALESCE(sql, '') AS entry FROM sqlite_master ORDER BY name",
+            {}, [&](const SqlRow& row) { entries.push_back(row.text("entry")); });
+        return entries;
+    });
+}
+
+// Whether every index of the table and the full-text index agree with the rows.
+bool consistent(IndexStore& store)
+{
+    return store.pool().write([](DatabaseConnection& db) {
+        db.execute("INSERT INTO file_fts (file_fts) VALUES ('integrity-check')");
+        return db.fetchValue("PRAGMA integrity_check")->toText()
+            == std::optional<std::string>("ok");
+    });
+}
+
+std::int64_t nameMatches(IndexStore& store, const std::string& pattern)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
+        return db.fetchValue("SELECT COUNT(*) FROM file_fts WHERE file_fts MATCH ?", {pattern})
+            ->toInteger()
+            .value_or(-1);
+    });
+}
+
 } // namespace
 
 class IndexerTest : public QObject {
@@ -155,6 +203,65 @@ private slots:
         indexer->scanAll().get();
         QCOMPARE(drain(*indexer),
             (QStringList {"started", "progress 2000", "progress 4000", "finished 4999"}));
+    }
+
+    // A first scan into an empty index builds most indexes at its end. Killed in its middle, it
+    // leaves rows without them; the next open builds them, and a scan then completes the rows
+    // as an uninterrupted scan stores them.
+    void firstScanKilledInItsMiddle()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root + "/a", 4000, "report");
+        makeFiles(root + "/b", 2000, "photo");
+        const auto emptySchema = schemaOf(*store);
+        indexerFor({root})->scanAll().get();
+        QCOMPARE(schemaOf(*store), emptySchema);
+        QVERIFY(consistent(*store));
+        const auto expected = storedRows(*store);
+        QCOMPARE(expected.size(), std::size_t(6000));
+
+        const std::string killedFile = base + "/killed/index.sqlite";
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            auto killed = std::make_shared<IndexStore>(killedFile);
+            Indexer indexer(killed,
+                IndexConfiguration(
+                    {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+                [] { return BackgroundWorkPolicy::Decision::run; });
+            auto scan = indexer.scanAll();
+            // Killed once the first batch is in the file.
+            while (auto event = indexer.events().takeFor(generous)) {
+                if (event->kind == Kind::filesChanged)
+                    raise(SIGKILL);
+            }
+            _exit(1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        {
+            IndexStore::Options readOnly;
+            readOnly.readOnly = true;
+            IndexStore left(killedFile, readOnly);
+            const auto rows = left.count();
+            QVERIFY2(rows > 0 && rows < 6000, std::to_string(rows).c_str());
+            QVERIFY(schemaOf(left).size() < emptySchema.size());
+        }
+
+        auto reopened = std::make_shared<IndexStore>(killedFile);
+        QCOMPARE(schemaOf(*reopened), emptySchema);
+        QVERIFY(consistent(*reopened));
+        Indexer again(reopened,
+            IndexConfiguration(
+                {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+            [] { return BackgroundWorkPolicy::Decision::run; });
+        again.scanAll().get();
+        QCOMPARE(storedRows(*reopened), expected);
+        QCOMPARE(schemaOf(*reopened), emptySchema);
+        QVERIFY(consistent(*reopened));
+        QCOMPARE(nameMatches(*reopened, "repo*"), std::int64_t(4000));
+        QCOMPARE(nameMatches(*reopened, "photo*"), std::int64_t(2000));
     }
 
     void progressCountsAcrossRoots()

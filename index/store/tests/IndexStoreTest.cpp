@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <fcntl.h>
@@ -80,6 +81,50 @@ void insertRaw(
     });
 }
 
+// Every table, index and trigger with its definition, in name order.
+std::vector<std::string> schema(IndexStore& store)
+{
+    return store.pool().read([](DatabaseConnection& db) {
+        std::vector<std::string> entries;
+        db.forEachRow(
+            "SELECT type, name, COALESCE(sql, '') AS sql FROM sqlite_master ORDER BY name", {},
+            [&](const SqlRow& row) {
+                entries.push_back(
+                    row.text("type") + " " + row.text("name") + ": " + row.text("sql"));
+            });
+        return entries;
+    });
+}
+
+std::int64_t deferredCount(IndexStore& store)
+{
+    return store.pool().read([](DatabaseConnection& db) {
+        return db.fetchValue("SELECT COUNT(*) FROM deferredIndex")->toInteger().value_or(-1);
+    });
+}
+
+// What the reads that lean on indexes answer for the rows that indexesComeBack writes.
+struct Answers {
+    std::vector<std::string> text, media, arrivals, recent, newest, large;
+    QuerySummary images;
+    LibraryStats stats;
+    friend bool operator==(const Answers&, const Answers&) = default;
+};
+
+Answers answers(IndexStore& store)
+{
+    SearchQuery photo;
+    photo.terms = {"photo"};
+    SearchQuery large;
+    large.minSize = 5000;
+    SearchQuery images;
+    images.kinds = {FileKind::category(FileCategory::images)};
+    return {paths(store.pendingText(10)), paths(store.pendingMedia(10)),
+        paths(store.recentArrivals("/home/u/Pictures", 10)), paths(store.recentFiles(10)),
+        paths(store.search(photo, FileSort::newest, 10)),
+        paths(store.search(large, FileSort::largest, 10)), store.summary(images, 3), store.stats()};
+}
+
 const std::vector<std::string> allColumns {"id", "path", "name", "ext", "contentType", "category",
     "size", "createdAt", "modifiedAt", "addedAt", "effectiveDate", "isScreenshot", "isCloudOnly",
     "sourceURL", "source", "sourceHost", "contentText", "pixelWidth", "pixelHeight", "duration",
@@ -109,7 +154,8 @@ private slots:
         QCOMPARE(appliedMigrations(store),
             (std::set<std::string> {"v1", "v2-media", "v3-text", "v4-tidy", "v5-typescript",
                 "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
-                "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending"}));
+                "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
+                "v12-deferred-indexes"}));
         QCOMPARE(tableColumns(store, "file"), allColumns);
         QCOMPARE(tableColumns(store, "file_fts"),
             (std::vector<std::string> {"name", "contentText", "keywords"}));
@@ -134,7 +180,75 @@ private slots:
         IndexStore again(file);
         QCOMPARE(again.count(), std::int64_t(2));
         QVERIFY(again.record("/root/clip.ts").has_value());
-        QCOMPARE(appliedMigrations(again).size(), std::size_t(11));
+        QCOMPARE(appliedMigrations(again).size(), std::size_t(12));
+    }
+
+    // A first scan writes into an empty table without most indexes; reads answer the same
+    // meanwhile, and the next open builds what a scan that never ended left out.
+    void indexesComeBack()
+    {
+        const std::string file = path("deferred.sqlite");
+        auto store = std::make_unique<IndexStore>(file);
+        const auto complete = schema(*store);
+        QVERIFY(store->deferIndexesWhileEmpty());
+        const auto without = schema(*store);
+        QVERIFY(without.size() < complete.size());
+        // The conflict key of the upsert and the indexes that queries name stay.
+        for (const char* kept :
+            {"sqlite_autoindex_file_1", "file_text_queue", "file_media_queue", "file_arrival"}) {
+            QVERIFY2(std::any_of(without.begin(), without.end(),
+                         [&](const std::string& entry) {
+                             return entry.starts_with(std::string("index ") + kept + ":");
+                         }),
+                kept);
+        }
+
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 40; ++i) {
+            const bool image = i % 3 == 0;
+            auto record = makeRecord((image ? "/home/u/Pictures/photo" : "/home/u/Documents/note")
+                    + std::to_string(i)
+                    + (image        ? ".jpg"
+                            : i % 2 ? ".pdf"
+                                    : ".txt"),
+                image ? FileCategory::images : FileCategory::documents,
+                1'700'000'000 + i * 977 % 40, 1000 + i * 331 % 9000);
+            if (i % 5 == 0)
+                record.addedAt = 1'700'001'000 - i;
+            records.push_back(record);
+        }
+        store->upsert(records);
+        const Answers meanwhile = answers(*store);
+        QCOMPARE(meanwhile.arrivals.size(), std::size_t(10));
+        QCOMPARE(meanwhile.newest.size(), std::size_t(10));
+
+        // Built at the scan's end, the writer maps the file again as it did before.
+        const auto writerMap = [&] {
+            return store->pool().write([](DatabaseConnection& db) {
+                return db.fetchValue("PRAGMA mmap_size")->toInteger();
+            });
+        };
+        const auto mapped = writerMap();
+        store->restoreDeferredIndexes();
+        QCOMPARE(schema(*store), complete);
+        QCOMPARE(deferredCount(*store), std::int64_t(0));
+        QVERIFY(answers(*store) == meanwhile);
+        QCOMPARE(writerMap(), mapped);
+
+        // Left as a scan killed in its middle leaves it.
+        store->removeAll();
+        QVERIFY(store->deferIndexesWhileEmpty());
+        store->upsert(records);
+        store.reset();
+        store = std::make_unique<IndexStore>(file);
+        QCOMPARE(schema(*store), complete);
+        QCOMPARE(deferredCount(*store), std::int64_t(0));
+        QVERIFY(answers(*store) == meanwhile);
+
+        // With rows present, nothing is dropped.
+        QVERIFY(!store->deferIndexesWhileEmpty());
+        QCOMPARE(schema(*store), complete);
+        QCOMPARE(deferredCount(*store), std::int64_t(0));
     }
 
     void readOnlyReadsAndNeverWrites()
@@ -315,7 +429,7 @@ private slots:
         auto migrationRows = store.pool().read([](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger();
         });
-        QCOMPARE(migrationRows, std::optional<std::int64_t>(11));
+        QCOMPARE(migrationRows, std::optional<std::int64_t>(12));
     }
 
     void readersRunWhileOneThreadWrites()
