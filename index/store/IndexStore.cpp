@@ -164,13 +164,16 @@ std::string IndexStore::defaultURL()
 
 void IndexStore::prepareConnection(DatabaseConnection& connection)
 {
-    // Reads through a memory map: a load that counts most of the library otherwise spends more
-    // time copying pages out of the kernel one read call at a time than in SQLite itself.
+    // Pages are read into a page cache of 16 MB per connection, not through a memory map: each
+    // connection maps the file on its own, so every page a load touched counted once per
+    // connection in the process's memory (1,000,000 files: 1.3 GB peak for the screens' loads,
+    // 150 MB with the caches, the loads about as fast; at 100,000 files the map was faster).
+    // The writer's cache is set by the pool.
     // Temporary storage stays in memory: each statement of a write that fires the full-text
     // triggers keeps a statement journal of every page it touches, and on disk those journals
     // wrote about 85 KB per scanned file to the temporary folder.
-    connection.executeScript(
-        "PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456; PRAGMA temp_store = MEMORY");
+    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 0; "
+                             "PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY");
 }
 
 void IndexStore::migrateV1(DatabaseConnection& db)

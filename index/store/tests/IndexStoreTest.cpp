@@ -352,6 +352,32 @@ private slots:
         QCOMPARE(store->count(), std::int64_t(1000));
     }
 
+    // No connection maps the file: a mapping per connection made every page a load touched
+    // count once per reader in the process's memory. Reads keep pages in a cache of their own.
+    void connectionsReadThroughTheirCacheNotAMap_data()
+    {
+        QTest::addColumn<bool>("writer");
+        QTest::addColumn<qint64>("cacheKibibytes");
+        QTest::newRow("reader") << false << qint64(16 * 1024);
+        QTest::newRow("writer") << true << qint64(16 * 1024);
+    }
+
+    void connectionsReadThroughTheirCacheNotAMap()
+    {
+        QFETCH(bool, writer);
+        QFETCH(qint64, cacheKibibytes);
+        TemporaryStore store;
+        store->upsert({makeRecord("/home/me/a.txt")});
+        const auto settings = [](DatabaseConnection& db) {
+            return std::pair(db.fetchValue("PRAGMA mmap_size")->toInteger(),
+                db.fetchValue("PRAGMA cache_size")->toInteger());
+        };
+        const auto [mapped, cache]
+            = writer ? store->pool().write(settings) : store->pool().read(settings);
+        QCOMPARE(mapped, std::optional<std::int64_t>(0));
+        QCOMPARE(cache, std::optional<std::int64_t>(-cacheKibibytes));
+    }
+
     void emptyWritesOpenNoTransaction()
     {
         TemporaryStore store;
