@@ -147,6 +147,7 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration(
         "v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates);
     migrator.registerMigration("v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending);
+    migrator.registerMigration("v13-load-indexes", &IndexStore::migrateV13LoadIndexes);
     if (options.readOnly) {
         pool_ = openForReading(path, configuration, migrator);
     } else {
@@ -309,6 +310,35 @@ void IndexStore::migrateV11TrashLogPending(DatabaseConnection& db)
     // moved, so a batch cut short by a crash is found with exactly what went. Rows logged
     // before are of files that moved.
     db.executeScript("ALTER TABLE trashLog ADD COLUMN pending BOOLEAN NOT NULL DEFAULT 0;");
+}
+
+void IndexStore::migrateV13LoadIndexes(DatabaseConnection& db)
+{
+    // A screen's load counts and sums its files, its collections and its From choices. Each of
+    // those read one table row per file where an index lacked a column: a whole-table scan for
+    // the extension kinds (PDFs, presentations, installers), a row per download for the
+    // Downloads screen, per image for the camera collections, per large file for its durations
+    // and per screenshot for its sizes. At 1,000,000 files those reads made loads of seconds.
+    // The indexes below answer them from their own entries; the partial ones hold only the rows
+    // their queries can match, so they cost the writes of most files nothing. file_date,
+    // file_size and file_screenshot are rebuilt with the columns their queries test or sum.
+    db.executeScript(
+        "CREATE INDEX file_ext_date ON file (ext, effectiveDate, source, sourceHost, size, "
+        "duration);\n"
+        "CREATE INDEX file_downloads ON file (source, sourceHost, size, effectiveDate) WHERE "
+        "source IS NOT NULL;\n"
+        "CREATE INDEX file_durations ON file (category, duration, size) WHERE duration IS NOT "
+        "NULL;\n"
+        "CREATE INDEX file_devices ON file (category, deviceMake, deviceModel, size, duration, "
+        "effectiveDate) WHERE deviceMake IS NOT NULL OR deviceModel IS NOT NULL;\n"
+        "DROP INDEX file_size;\n"
+        "CREATE INDEX file_size ON file (size, duration, source, sourceHost, effectiveDate);\n"
+        "DROP INDEX file_date;\n"
+        "CREATE INDEX file_date ON file (effectiveDate, size);\n"
+        "DROP INDEX file_screenshot;\n"
+        "CREATE INDEX file_screenshot ON file (isScreenshot, effectiveDate, size, duration, "
+        "source, "
+        "sourceHost);");
 }
 
 } // namespace ambrel

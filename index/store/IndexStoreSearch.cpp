@@ -2,11 +2,13 @@
 
 #include "core/KnownSource.h"
 #include "index/store/FileRecordRow.h"
+#include "index/store/FileTally.h"
 #include "index/store/IndexStore.h"
 #include "index/store/SearchSQL.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +113,46 @@ std::vector<FileRecord> searchRecords(
     return records;
 }
 
+// The raw categories of a query that asks for whole categories and nothing else (the recent
+// files, a category's screen), or none for any other query.
+std::optional<std::set<std::string>> wholeCategories(const SearchQuery& query)
+{
+    SearchQuery rest = query;
+    rest.kinds.clear();
+    if (query.kinds.empty() || !rest.isEmpty())
+        return std::nullopt;
+    std::set<std::string> categories;
+    for (const auto& kind : query.kinds) {
+        if (kind.which() != FileKind::Case::category)
+            return std::nullopt;
+        categories.emplace(kind.categoryValue().value_or(FileCategory::other).rawValue());
+    }
+    return categories;
+}
+
+// The totals of whole categories: the files and bytes from the kept totals, the durations from
+// the files that have one (file_durations). Summing the rows instead read every index entry of
+// the categories, most of the library for the recent files.
+QuerySummary categorySummary(DatabaseConnection& db, const std::set<std::string>& categories)
+{
+    const LibraryStats::Bucket kept = FileTally::categoryTotals(db, categories);
+    QuerySummary totals;
+    totals.count = kept.count;
+    totals.bytes = kept.bytes;
+    std::string placeholders;
+    SqlArguments arguments;
+    for (const auto& category : categories) {
+        placeholders += placeholders.empty() ? "?" : ", ?";
+        arguments.emplace_back(category);
+    }
+    const auto duration = db.fetchValue("SELECT TOTAL(duration) FROM file WHERE duration IS NOT "
+                                        "NULL AND category IN ("
+            + placeholders + ")",
+        arguments);
+    totals.duration = duration ? duration->toReal().value_or(0) : 0;
+    return totals;
+}
+
 } // namespace
 
 std::vector<FileRecord> IndexStore::search(const SearchQuery& query, FileSort sort, int limit) const
@@ -154,7 +196,10 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
 QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 {
     const auto statement = summarySQL(query);
+    const auto categories = wholeCategories(query);
     QuerySummary summary = pool_->read([&](DatabaseConnection& db) {
+        if (categories)
+            return categorySummary(db, *categories);
         QuerySummary totals;
         if (auto row = db.fetchOne(statement.sql, statement.arguments)) {
             totals.count = row->optionalInteger("n").value_or(0);

@@ -109,7 +109,8 @@ private slots:
         QCOMPARE(appliedMigrations(store),
             (std::set<std::string> {"v1", "v2-media", "v3-text", "v4-tidy", "v5-typescript",
                 "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
-                "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending"}));
+                "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
+                "v13-load-indexes"}));
         QCOMPARE(tableColumns(store, "file"), allColumns);
         QCOMPARE(tableColumns(store, "file_fts"),
             (std::vector<std::string> {"name", "contentText", "keywords"}));
@@ -134,7 +135,7 @@ private slots:
         IndexStore again(file);
         QCOMPARE(again.count(), std::int64_t(2));
         QVERIFY(again.record("/root/clip.ts").has_value());
-        QCOMPARE(appliedMigrations(again).size(), std::size_t(11));
+        QCOMPARE(appliedMigrations(again).size(), std::size_t(12));
     }
 
     void readOnlyReadsAndNeverWrites()
@@ -315,7 +316,7 @@ private slots:
         auto migrationRows = store.pool().read([](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger();
         });
-        QCOMPARE(migrationRows, std::optional<std::int64_t>(11));
+        QCOMPARE(migrationRows, std::optional<std::int64_t>(12));
     }
 
     void readersRunWhileOneThreadWrites()
