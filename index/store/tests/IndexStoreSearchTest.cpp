@@ -356,6 +356,46 @@ private slots:
         check("removed");
     }
 
+    // A list of several categories in date order is read in date order when they hold most of
+    // the library, and through the category indexes when they are few: either way the rows of
+    // the plain statement.
+    void categoriesInDateOrderEqualTheStatement_data()
+    {
+        using K = FileKind;
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<FileSort>("sort");
+        const SearchQuery most
+            = ofKinds({K::category(C::images), K::category(C::documents), K::category(C::music)});
+        QTest::newRow("most of the library, newest") << most << FileSort(FileSort::newest);
+        QTest::newRow("most of the library, oldest") << most << FileSort(FileSort::oldest);
+        QTest::newRow("few files") << ofKinds({K::category(C::videos), K::category(C::archives)})
+                                   << FileSort(FileSort::newest);
+    }
+
+    void categoriesInDateOrderEqualTheStatement()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(FileSort, sort);
+        TemporaryStore store;
+        const FileCategory cycle[] = {FileCategory::images, FileCategory::documents,
+            FileCategory::music, FileCategory::images, FileCategory::other};
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 300; ++i) {
+            records.push_back(makeRecord("/c/" + std::to_string(i), cycle[i % 5],
+                1'700'000'000.0 + (i * 7919) % 300, 100 + i));
+        }
+        records.push_back(makeRecord("/c/clip", FileCategory::videos, 1'600'000'000, 5));
+        store->upsert(records);
+        const int limit = 25;
+        const auto statement = searchSQL(query, sort, limit);
+        const auto expected = store->pool().read([&](DatabaseConnection& db) {
+            return fetchFileRecords(db, statement.sql, statement.arguments);
+        });
+        QVERIFY(!expected.empty());
+        QCOMPARE(paths(store->search(query, sort, limit)), paths(expected));
+    }
+
     // The counts, sums and groups of a screen's load are read from index entries alone: a
     // step that visits table rows reads one row per matching file, which on a large library
     // turned a load into seconds.
