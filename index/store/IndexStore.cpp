@@ -321,9 +321,11 @@ void IndexStore::migrateV13LoadIndexes(DatabaseConnection& db)
     // and per screenshot for its sizes. At 1,000,000 files those reads made loads of seconds.
     // The indexes below answer them from their own entries; the partial ones hold only the rows
     // their queries can match, so they cost the writes of most files nothing. file_date,
-    // file_size and file_screenshot are rebuilt with the columns their queries test or sum.
+    // file_size and file_screenshot are rebuilt with the columns their queries test or sum,
+    // `id` first among them: files of equal dates or sizes keep the order (by row) that lists
+    // read from the narrower indexes had.
     db.executeScript(
-        "CREATE INDEX file_ext_date ON file (ext, effectiveDate, source, sourceHost, size, "
+        "CREATE INDEX file_ext_date ON file (ext, effectiveDate, id, source, sourceHost, size, "
         "duration);\n"
         "CREATE INDEX file_downloads ON file (source, sourceHost, size, effectiveDate) WHERE "
         "source IS NOT NULL;\n"
@@ -332,13 +334,12 @@ void IndexStore::migrateV13LoadIndexes(DatabaseConnection& db)
         "CREATE INDEX file_devices ON file (category, deviceMake, deviceModel, size, duration, "
         "effectiveDate) WHERE deviceMake IS NOT NULL OR deviceModel IS NOT NULL;\n"
         "DROP INDEX file_size;\n"
-        "CREATE INDEX file_size ON file (size, duration, source, sourceHost, effectiveDate);\n"
+        "CREATE INDEX file_size ON file (size, id, duration, source, sourceHost, effectiveDate);\n"
         "DROP INDEX file_date;\n"
-        "CREATE INDEX file_date ON file (effectiveDate, size);\n"
+        "CREATE INDEX file_date ON file (effectiveDate, id, size);\n"
         "DROP INDEX file_screenshot;\n"
-        "CREATE INDEX file_screenshot ON file (isScreenshot, effectiveDate, size, duration, "
-        "source, "
-        "sourceHost);");
+        "CREATE INDEX file_screenshot ON file (isScreenshot, effectiveDate, id, size, duration, "
+        "source, sourceHost);");
 }
 
 } // namespace ambrel

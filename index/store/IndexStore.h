@@ -69,14 +69,16 @@
 // the shared sizes from it alone, in size order, and then visits the rows of those sizes only.
 //
 // Indexes of v13-load-indexes, so that a screen's counts, sums and source groups read index
-// entries and no table rows: `file_ext_date` on file (ext, effectiveDate, source, sourceHost,
-// size, duration), for the extension kinds; partial `file_downloads` on file (source,
-// sourceHost, size, effectiveDate) WHERE source IS NOT NULL; partial `file_durations` on file
-// (category, duration, size) WHERE duration IS NOT NULL; partial `file_devices` on file
+// entries and no table rows: `file_ext_date` on file (ext, effectiveDate, id, source,
+// sourceHost, size, duration), for the extension kinds; partial `file_downloads` on file
+// (source, sourceHost, size, effectiveDate) WHERE source IS NOT NULL; partial `file_durations`
+// on file (category, duration, size) WHERE duration IS NOT NULL; partial `file_devices` on file
 // (category, deviceMake, deviceModel, size, duration, effectiveDate) WHERE deviceMake IS NOT
 // NULL OR deviceModel IS NOT NULL. `file_date`, `file_size` and `file_screenshot` are rebuilt
-// as file (effectiveDate, size), file (size, duration, source, sourceHost, effectiveDate) and
-// file (isScreenshot, effectiveDate, size, duration, source, sourceHost).
+// as file (effectiveDate, id, size), file (size, id, duration, source, sourceHost,
+// effectiveDate) and file (isScreenshot, effectiveDate, id, size, duration, source,
+// sourceHost): `id` right after the ordering columns keeps files of equal dates or sizes in
+// the order the narrower indexes gave them.
 //
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
