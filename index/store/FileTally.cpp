@@ -124,4 +124,18 @@ std::int64_t FileTally::textQueueLength(DatabaseConnection& db)
     return value ? value->toInteger().value_or(0) : 0;
 }
 
+LibraryStats::Bucket FileTally::categoryTotals(
+    DatabaseConnection& db, const std::set<std::string>& categories)
+{
+    LibraryStats::Bucket total;
+    for (const auto& category : categories) {
+        if (auto row = db.fetchOne(
+                "SELECT files, bytes FROM fileTally WHERE name = ?", {categoryPrefix + category})) {
+            total.count += row->integer("files");
+            total.bytes += row->integer("bytes");
+        }
+    }
+    return total;
+}
+
 } // namespace ambrel

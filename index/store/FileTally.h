@@ -16,6 +16,8 @@
 #include "index/sql/DatabaseConnection.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace ambrel {
 
@@ -28,6 +30,9 @@ struct FileTally {
     static LibraryStats stats(DatabaseConnection& db);
     // The number of files waiting for text (the rows of WorkQueueSQL::textCondition).
     static std::int64_t textQueueLength(DatabaseConnection& db);
+    // The files and bytes of the categories together, each named by its raw value.
+    static LibraryStats::Bucket categoryTotals(
+        DatabaseConnection& db, const std::set<std::string>& categories);
 };
 
 } // namespace ambrel

@@ -148,6 +148,7 @@ IndexStore::IndexStore(const std::string& path, Options options)
         "v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates);
     migrator.registerMigration("v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending);
     migrator.registerMigration("v12-deferred-indexes", &IndexStore::migrateV12DeferredIndexes);
+    migrator.registerMigration("v13-load-indexes", &IndexStore::migrateV13LoadIndexes);
     if (options.readOnly) {
         pool_ = openForReading(path, configuration, migrator);
     } else {
@@ -166,13 +167,16 @@ std::string IndexStore::defaultURL()
 
 void IndexStore::prepareConnection(DatabaseConnection& connection)
 {
-    // Reads through a memory map: a load that counts most of the library otherwise spends more
-    // time copying pages out of the kernel one read call at a time than in SQLite itself.
+    // Pages are read into a page cache of 16 MB per connection, not through a memory map: each
+    // connection maps the file on its own, so every page a load touched counted once per
+    // connection in the process's memory (1,000,000 files: 1.3 GB peak for the screens' loads,
+    // 150 MB with the caches, the loads about as fast; at 100,000 files the map was faster).
+    // The writer's cache is set by the pool.
     // Temporary storage stays in memory: each statement of a write that fires the full-text
     // triggers keeps a statement journal of every page it touches, and on disk those journals
     // wrote about 85 KB per scanned file to the temporary folder.
-    connection.executeScript(
-        "PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456; PRAGMA temp_store = MEMORY");
+    connection.executeScript("PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 0; "
+                             "PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY");
 }
 
 void IndexStore::migrateV1(DatabaseConnection& db)
@@ -370,6 +374,34 @@ void IndexStore::restoreDeferredIndexes()
         }
         db.executeScript(mapAgain);
     });
+void IndexStore::migrateV13LoadIndexes(DatabaseConnection& db)
+{
+    // A screen's load counts and sums its files, its collections and its From choices. Each of
+    // those read one table row per file where an index lacked a column: a whole-table scan for
+    // the extension kinds (PDFs, presentations, installers), a row per download for the
+    // Downloads screen, per image for the camera collections, per large file for its durations
+    // and per screenshot for its sizes. At 1,000,000 files those reads made loads of seconds.
+    // The indexes below answer them from their own entries; the partial ones hold only the rows
+    // their queries can match, so they cost the writes of most files nothing. file_date,
+    // file_size and file_screenshot are rebuilt with the columns their queries test or sum,
+    // `id` first among them: files of equal dates or sizes keep the order (by row) that lists
+    // read from the narrower indexes had.
+    db.executeScript(
+        "CREATE INDEX file_ext_date ON file (ext, effectiveDate, id, source, sourceHost, size, "
+        "duration);\n"
+        "CREATE INDEX file_downloads ON file (source, sourceHost, size, effectiveDate) WHERE "
+        "source IS NOT NULL;\n"
+        "CREATE INDEX file_durations ON file (category, duration, size) WHERE duration IS NOT "
+        "NULL;\n"
+        "CREATE INDEX file_devices ON file (category, deviceMake, deviceModel, size, duration, "
+        "effectiveDate) WHERE deviceMake IS NOT NULL OR deviceModel IS NOT NULL;\n"
+        "DROP INDEX file_size;\n"
+        "CREATE INDEX file_size ON file (size, id, duration, source, sourceHost, effectiveDate);\n"
+        "DROP INDEX file_date;\n"
+        "CREATE INDEX file_date ON file (effectiveDate, id, size);\n"
+        "DROP INDEX file_screenshot;\n"
+        "CREATE INDEX file_screenshot ON file (isScreenshot, effectiveDate, id, size, duration, "
+        "source, sourceHost);");
 }
 
 } // namespace ambrel

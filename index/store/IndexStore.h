@@ -73,11 +73,23 @@
 // text of each secondary index of `file` dropped for the scan, and the scan's end (or the next
 // open for writing) builds them from it again and empties it.
 //
+// Indexes of v13-load-indexes, so that a screen's counts, sums and source groups read index
+// entries and no table rows: `file_ext_date` on file (ext, effectiveDate, id, source,
+// sourceHost, size, duration), for the extension kinds; partial `file_downloads` on file
+// (source, sourceHost, size, effectiveDate) WHERE source IS NOT NULL; partial `file_durations`
+// on file (category, duration, size) WHERE duration IS NOT NULL; partial `file_devices` on file
+// (category, deviceMake, deviceModel, size, duration, effectiveDate) WHERE deviceMake IS NOT
+// NULL OR deviceModel IS NOT NULL. `file_date`, `file_size` and `file_screenshot` are rebuilt
+// as file (effectiveDate, id, size), file (size, id, duration, source, sourceHost,
+// effectiveDate) and file (isScreenshot, effectiveDate, id, size, duration, source,
+// sourceHost): `id` right after the ordering columns keeps files of equal dates or sizes in
+// the order the narrower indexes gave them.
+//
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
 // them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
 // "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
-// "v12-deferred-indexes".
+// "v12-deferred-indexes", "v13-load-indexes".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -186,6 +198,7 @@ public:
     // one transaction; does nothing when none wait. Opening the index for writing does this too,
     // so a scan that never ended (a crash, a quit) leaves an index that is complete once opened.
     void restoreDeferredIndexes();
+    static void migrateV13LoadIndexes(DatabaseConnection& db);
 
     // --- Writes ---
 
@@ -264,6 +277,8 @@ public:
     std::vector<FileRecord> recentArrivals(const std::string& folder, int limit) const;
     // Folders with at least this many rows are read in arrival order rather than sorted.
     static constexpr std::int64_t arrivalSortLimit = 2000;
+    // The count, bytes and durations of the query's files and up to `samples` of its newest.
+    // A query of whole categories and nothing else takes its count and bytes from fileTally.
     QuerySummary summary(const SearchQuery& query, int samples) const;
     std::vector<SourceCount> sourceCounts(const SearchQuery& query, bool byHost) const;
     std::int64_t distinctSourceCount() const;

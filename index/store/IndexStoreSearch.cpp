@@ -2,11 +2,13 @@
 
 #include "core/KnownSource.h"
 #include "index/store/FileRecordRow.h"
+#include "index/store/FileTally.h"
 #include "index/store/IndexStore.h"
 #include "index/store/SearchSQL.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +66,79 @@ std::optional<std::string> candidatesByRank(
     return jsonIdList(ids);
 }
 
+// The raw categories of a query that asks for whole categories and nothing else (the recent
+// files, a category's screen), or none for any other query.
+std::optional<std::set<std::string>> wholeCategories(const SearchQuery& query)
+{
+    SearchQuery rest = query;
+    rest.kinds.clear();
+    if (query.kinds.empty() || !rest.isEmpty())
+        return std::nullopt;
+    std::set<std::string> categories;
+    for (const auto& kind : query.kinds) {
+        if (kind.which() != FileKind::Case::category)
+            return std::nullopt;
+        categories.emplace(kind.categoryValue().value_or(FileCategory::other).rawValue());
+    }
+    return categories;
+}
+
+// "?, ?, …" for the categories, each appended to `arguments`.
+std::string categoryPlaceholders(const std::set<std::string>& categories, SqlArguments& arguments)
+{
+    std::string placeholders;
+    for (const auto& category : categories) {
+        placeholders += placeholders.empty() ? "?" : ", ?";
+        arguments.emplace_back(category);
+    }
+    return placeholders;
+}
+
+// The totals of whole categories: the files and bytes from the kept totals, the durations from
+// the files that have one (file_durations). Summing the rows instead read every index entry of
+// the categories, most of the library for the recent files.
+QuerySummary categorySummary(DatabaseConnection& db, const std::set<std::string>& categories)
+{
+    const LibraryStats::Bucket kept = FileTally::categoryTotals(db, categories);
+    QuerySummary totals;
+    totals.count = kept.count;
+    totals.bytes = kept.bytes;
+    SqlArguments arguments;
+    const std::string placeholders = categoryPlaceholders(categories, arguments);
+    const auto duration = db.fetchValue("SELECT TOTAL(duration) FROM file WHERE duration IS NOT "
+                                        "NULL AND category IN ("
+            + placeholders + ")",
+        arguments);
+    totals.duration = duration ? duration->toReal().value_or(0) : 0;
+    return totals;
+}
+
+// A list of several whole categories in date order: through an index of the categories, every
+// file of them is read and sorted to keep the first `limit`; in date order, reading stops at
+// the `limit`-th file of them. Date order reads about limit × files / matching rows, the sort
+// reads every matching row: the date wins when the categories hold most of the library (the
+// recent files: 1,000,000 files read for a screen of 1,000). The unary "+" keeps the planner
+// off the category indexes; the rows are those of searchSQL's statement, in the same order of
+// dates.
+std::optional<SearchStatement> byDateAcrossCategories(
+    DatabaseConnection& db, const std::set<std::string>& categories, FileSort sort, int limit)
+{
+    if (categories.size() < 2 || (sort != FileSort::newest && sort != FileSort::oldest))
+        return std::nullopt;
+    const auto matching = static_cast<double>(FileTally::categoryTotals(db, categories).count);
+    const auto everything = db.fetchValue("SELECT TOTAL(files) FROM fileTally WHERE name LIKE "
+                                          "'category:%'");
+    const double files = everything ? everything->toReal().value_or(0) : 0;
+    if (matching * matching <= static_cast<double>(limit) * files)
+        return std::nullopt;
+    SearchStatement statement;
+    const std::string placeholders = categoryPlaceholders(categories, statement.arguments);
+    statement.sql = "SELECT " + searchColumns + " FROM file WHERE +file.category IN ("
+        + placeholders + ") ORDER BY " + searchOrder(sort, false) + " LIMIT ?";
+    statement.arguments.emplace_back(limit);
+    return statement;
+}
+
 // The rows of searchSQL's statement, with the excerpts computed for the returned rows only.
 // SQLite computes snippet() for every match before sorting and cutting to the limit, which for
 // a common word costs far more than the rows shown. The rows are selected by the same FROM,
@@ -76,7 +151,10 @@ std::vector<FileRecord> searchRecords(
 {
     SearchFilter filter = searchFilter(query);
     if (!filter.usesFullText) {
-        const auto statement = searchSQL(query, sort, limit);
+        const auto categories = wholeCategories(query);
+        const auto byDate
+            = categories ? byDateAcrossCategories(db, *categories, sort, limit) : std::nullopt;
+        const auto statement = byDate ? *byDate : searchSQL(query, sort, limit);
         return fetchFileRecords(db, statement.sql, statement.arguments);
     }
     static const std::string excerptsSQL = "SELECT rowid AS id, " + snippetExpression
@@ -154,7 +232,10 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
 QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 {
     const auto statement = summarySQL(query);
+    const auto categories = wholeCategories(query);
     QuerySummary summary = pool_->read([&](DatabaseConnection& db) {
+        if (categories)
+            return categorySummary(db, *categories);
         QuerySummary totals;
         if (auto row = db.fetchOne(statement.sql, statement.arguments)) {
             totals.count = row->optionalInteger("n").value_or(0);

@@ -136,7 +136,11 @@ SearchFilter searchFilter(const SearchQuery& query)
             filter.conditions.emplace_back("file.deviceMake IS NOT NULL");
             break;
         case DeviceFilter::Case::named: {
-            filter.conditions.emplace_back("(file.deviceModel LIKE ? OR file.deviceMake LIKE ?)");
+            // The first condition adds nothing to the match (LIKE is never true of NULL); it
+            // lets the planner read the index of the files with a device, file_devices.
+            filter.conditions.emplace_back(
+                "(file.deviceMake IS NOT NULL OR file.deviceModel IS NOT NULL) AND "
+                "(file.deviceModel LIKE ? OR file.deviceMake LIKE ?)");
             const std::string pattern = "%" + query.device->value + "%";
             filter.arguments.emplace_back(pattern);
             filter.arguments.emplace_back(pattern);

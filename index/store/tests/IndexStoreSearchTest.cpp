@@ -45,6 +45,44 @@ std::string outerLoop(IndexStore& store, const std::string& sql)
     });
 }
 
+// Every step of the plan that reads the file table, for a statement run with placeholders
+// unbound.
+std::vector<std::string> tableSteps(IndexStore& store, const std::string& sql)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
+        std::vector<std::string> steps;
+        db.forEachRow("EXPLAIN QUERY PLAN " + sql,
+            SqlArguments(std::count(sql.begin(), sql.end(), '?'), SqlValue()),
+            [&](const SqlRow& row) {
+                auto detail = row.text("detail");
+                if (detail.starts_with("SCAN file") || detail.starts_with("SEARCH file"))
+                    steps.push_back(std::move(detail));
+            });
+        return steps;
+    });
+}
+
+// The summary counted from the rows themselves, as summarySQL's statement gives it.
+QuerySummary summedFromRows(IndexStore& store, const SearchQuery& query)
+{
+    const auto statement = summarySQL(query);
+    return store.pool().read([&](DatabaseConnection& db) {
+        QuerySummary totals;
+        const auto row = db.fetchOne(statement.sql, statement.arguments);
+        totals.count = row->integer("n");
+        totals.bytes = static_cast<std::int64_t>(row->real("bytes"));
+        totals.duration = row->real("duration");
+        return totals;
+    });
+}
+
+SearchQuery ofKinds(std::vector<FileKind> kinds)
+{
+    SearchQuery query;
+    query.kinds = std::move(kinds);
+    return query;
+}
+
 } // namespace
 
 class IndexStoreSearchTest : public QObject {
@@ -260,6 +298,150 @@ private slots:
         QCOMPARE(store->summary(termQuery({"nothingmatches"}), 3), QuerySummary {});
         QCOMPARE(std::hash<QuerySummary>()(store->summary(videos, 5)),
             std::hash<QuerySummary>()(summary));
+    }
+
+    // Summaries of whole categories come from the kept totals: they must equal the rows' sums
+    // after files are added, resized, given durations, moved to another category and removed.
+    void wholeCategorySummariesEqualTheRows_data()
+    {
+        using K = FileKind;
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        QTest::newRow("one category") << ofKinds({K::category(C::videos)});
+        QTest::newRow("recent files' categories")
+            << ofKinds({K::category(C::images), K::category(C::videos), K::category(C::documents),
+                   K::category(C::music), K::category(C::archives)});
+        QTest::newRow("a category twice")
+            << ofKinds({K::category(C::music), K::category(C::music)});
+        QTest::newRow("a category without files") << ofKinds({K::category(C::apps)});
+        QTest::newRow("a category and a kind")
+            << ofKinds({K::category(C::videos), K::fileExtension("txt")});
+        SearchQuery sized = ofKinds({K::category(C::videos)});
+        sized.minSize = 1500;
+        QTest::newRow("a category with a size") << sized;
+    }
+
+    void wholeCategorySummariesEqualTheRows()
+    {
+        QFETCH(SearchQuery, query);
+        TemporaryStore store;
+        const auto check = [&](const char* step) {
+            const QuerySummary summary = store->summary(query, 0);
+            const QuerySummary rows = summedFromRows(*store, query);
+            QVERIFY2(summary == rows,
+                (std::string(step) + ": " + std::to_string(summary.count) + " files, "
+                    + std::to_string(summary.bytes) + " bytes, " + std::to_string(summary.duration)
+                    + " s; the rows give " + std::to_string(rows.count) + ", "
+                    + std::to_string(rows.bytes) + ", " + std::to_string(rows.duration))
+                    .c_str());
+        };
+        check("empty");
+        auto clip = makeRecord("/m/clip.mov", FileCategory::videos, 10, 1000);
+        auto song = makeRecord("/m/song.mp3", FileCategory::music, 20, 3000);
+        auto note = makeRecord("/m/note.txt", FileCategory::documents, 30, 500);
+        auto photo = makeRecord("/m/photo.jpg", FileCategory::images, 40, 7000);
+        store->upsert({clip, song, note, photo});
+        check("added");
+        MediaMetadata minutes;
+        minutes.duration = 90.25;
+        store->updateMedia(
+            {{clip.path, clip.modifiedAt, minutes}, {song.path, song.modifiedAt, minutes}});
+        check("durations");
+        clip.size = 2500;
+        clip.modifiedAt = 11;
+        song.category = FileCategory::videos;
+        store->upsert({clip, song});
+        check("resized and moved to another category");
+        store->remove({clip.path, note.path});
+        check("removed");
+    }
+
+    // A list of several categories in date order is read in date order when they hold most of
+    // the library, and through the category indexes when they are few: either way the rows of
+    // the plain statement.
+    void categoriesInDateOrderEqualTheStatement_data()
+    {
+        using K = FileKind;
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<FileSort>("sort");
+        const SearchQuery most
+            = ofKinds({K::category(C::images), K::category(C::documents), K::category(C::music)});
+        QTest::newRow("most of the library, newest") << most << FileSort(FileSort::newest);
+        QTest::newRow("most of the library, oldest") << most << FileSort(FileSort::oldest);
+        QTest::newRow("few files") << ofKinds({K::category(C::videos), K::category(C::archives)})
+                                   << FileSort(FileSort::newest);
+    }
+
+    void categoriesInDateOrderEqualTheStatement()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(FileSort, sort);
+        TemporaryStore store;
+        const FileCategory cycle[] = {FileCategory::images, FileCategory::documents,
+            FileCategory::music, FileCategory::images, FileCategory::other};
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 300; ++i) {
+            records.push_back(makeRecord("/c/" + std::to_string(i), cycle[i % 5],
+                1'700'000'000.0 + (i * 7919) % 300, 100 + i));
+        }
+        records.push_back(makeRecord("/c/clip", FileCategory::videos, 1'600'000'000, 5));
+        store->upsert(records);
+        const int limit = 25;
+        const auto statement = searchSQL(query, sort, limit);
+        const auto expected = store->pool().read([&](DatabaseConnection& db) {
+            return fetchFileRecords(db, statement.sql, statement.arguments);
+        });
+        QVERIFY(!expected.empty());
+        QCOMPARE(paths(store->search(query, sort, limit)), paths(expected));
+    }
+
+    // The counts, sums and groups of a screen's load are read from index entries alone: a
+    // step that visits table rows reads one row per matching file, which on a large library
+    // turned a load into seconds.
+    void loadTotalsReadNoTableRows_data()
+    {
+        using K = FileKind;
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        // The From choices of a collection of camera photos visit the rows of its downloaded
+        // images only, a narrow part of the category.
+        QTest::addColumn<bool>("sourcesToo");
+        QTest::newRow("category") << ofKinds({K::category(C::images)}) << true;
+        QTest::newRow("extension") << ofKinds({K::fileExtension("pdf")}) << true;
+        QTest::newRow("presentations") << ofKinds({K::presentation()}) << true;
+        QTest::newRow("screenshots") << ofKinds({K::screenshot()}) << true;
+        SearchQuery camera = ofKinds({K::category(C::images)});
+        camera.device = DeviceFilter::named("Pixel");
+        QTest::newRow("camera photos") << camera << false;
+        SearchQuery downloads;
+        downloads.source = SourceFilter::anyDownload();
+        QTest::newRow("downloads") << downloads << true;
+        SearchQuery large;
+        large.minSize = 100'000'000;
+        QTest::newRow("large files") << large << true;
+        SearchQuery longVideos = ofKinds({K::category(C::videos)});
+        longVideos.minDuration = 1200;
+        QTest::newRow("long videos") << longVideos << true;
+    }
+
+    void loadTotalsReadNoTableRows()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(bool, sourcesToo);
+        TemporaryStore store;
+        std::vector<std::string> statements {summarySQL(query).sql};
+        if (sourcesToo) {
+            statements.push_back(sourceCountsSQL(query, false).sql);
+            statements.push_back(sourceCountsSQL(query, true).sql);
+        }
+        for (const auto& sql : statements) {
+            const auto steps = tableSteps(*store, sql);
+            QVERIFY2(!steps.empty(), sql.c_str());
+            for (const auto& step : steps)
+                QVERIFY2(
+                    step.find("COVERING INDEX") != std::string::npos, (step + "\n" + sql).c_str());
+        }
     }
 
     void sourceCountsAndKeys()

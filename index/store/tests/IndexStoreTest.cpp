@@ -155,7 +155,7 @@ private slots:
             (std::set<std::string> {"v1", "v2-media", "v3-text", "v4-tidy", "v5-typescript",
                 "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
                 "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
-                "v12-deferred-indexes"}));
+                "v12-deferred-indexes", "v13-load-indexes"}));
         QCOMPARE(tableColumns(store, "file"), allColumns);
         QCOMPARE(tableColumns(store, "file_fts"),
             (std::vector<std::string> {"name", "contentText", "keywords"}));
@@ -180,7 +180,7 @@ private slots:
         IndexStore again(file);
         QCOMPARE(again.count(), std::int64_t(2));
         QVERIFY(again.record("/root/clip.ts").has_value());
-        QCOMPARE(appliedMigrations(again).size(), std::size_t(12));
+        QCOMPARE(appliedMigrations(again).size(), std::size_t(13));
     }
 
     // A first scan writes into an empty table without most indexes; reads answer the same
@@ -464,6 +464,32 @@ private slots:
             reader.join();
         QCOMPARE(torn.load(), 0);
         QCOMPARE(store->count(), std::int64_t(1000));
+    }
+
+    // No connection maps the file: a mapping per connection made every page a load touched
+    // count once per reader in the process's memory. Reads keep pages in a cache of their own.
+    void connectionsReadThroughTheirCacheNotAMap_data()
+    {
+        QTest::addColumn<bool>("writer");
+        QTest::addColumn<qint64>("cacheKibibytes");
+        QTest::newRow("reader") << false << qint64(16 * 1024);
+        QTest::newRow("writer") << true << qint64(16 * 1024);
+    }
+
+    void connectionsReadThroughTheirCacheNotAMap()
+    {
+        QFETCH(bool, writer);
+        QFETCH(qint64, cacheKibibytes);
+        TemporaryStore store;
+        store->upsert({makeRecord("/home/me/a.txt")});
+        const auto settings = [](DatabaseConnection& db) {
+            return std::pair(db.fetchValue("PRAGMA mmap_size")->toInteger(),
+                db.fetchValue("PRAGMA cache_size")->toInteger());
+        };
+        const auto [mapped, cache]
+            = writer ? store->pool().write(settings) : store->pool().read(settings);
+        QCOMPARE(mapped, std::optional<std::int64_t>(0));
+        QCOMPARE(cache, std::optional<std::int64_t>(-cacheKibibytes));
     }
 
     void emptyWritesOpenNoTransaction()

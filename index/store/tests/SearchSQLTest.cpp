@@ -110,7 +110,9 @@ private slots:
         QCOMPARE(filter.conditions,
             (std::vector<std::string> {"file_fts MATCH ?", "file.effectiveDate < ?",
                 "file.size >= ?", "file.size <= ?", "file.source = ? AND file.sourceHost = ?",
-                "file.duration >= ?", "(file.deviceModel LIKE ? OR file.deviceMake LIKE ?)"}));
+                "file.duration >= ?",
+                "(file.deviceMake IS NOT NULL OR file.deviceModel IS NOT NULL) AND "
+                "(file.deviceModel LIKE ? OR file.deviceMake LIKE ?)"}));
         QCOMPARE(texts(statement.arguments),
             (std::vector<std::string> {*query.ftsPattern(), "d1000.500000", "5", "5", "web",
                 "example.com", "d60.000000", "%iPhone%", "%iPhone%", "10"}));
