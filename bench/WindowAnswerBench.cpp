@@ -4,11 +4,11 @@
 // a window manager, such as openbox).
 //
 // It starts the program in a home of its own (temporary settings, a private session bus) over
-// the given index and roots and waits for its main window. Then each step presses its keys
-// (xdotool key names, separated by spaces, such as "Tab Down Down") and waits until the
-// window's picture has not changed for the settle time (1500 ms by default, at most 30 s). The
-// last step is followed by S seconds of watching (default 0), while the analyses the screens
-// started run. For every step it prints
+// the given index and roots and waits for its main window to answer and settle. Then each step
+// presses its keys (xdotool key names separated by spaces, such as "alt+g Down Return") and
+// waits until the window's picture has changed and then not changed for the settle time (1500
+// ms by default; at most 30 s). The last step is followed by S seconds of watching (default 0)
+// while the analyses the screens started run. For every step it prints
 //
 //   first-ms    from the keys to the first change of the window's picture
 //   fill-ms     from the keys to the last change of the window's picture before it settled
@@ -18,9 +18,8 @@
 //   rss-mb      the program's resident memory when the step ended, and its peak so far
 //
 // The picture is the content area (right of the sidebar, below the tool bar), one row in eight,
-// read every 40 ms,
-// so fill times are good to about that; a screen that animates (a progress bar) fills when its
-// animation ends. The program writes to the index it is given: pass a copy.
+// read every 40 ms, so fill times are good to about that; a screen that animates (a progress
+// bar) fills when its animation ends. The program writes to the index it is given: pass a copy.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -145,12 +144,13 @@ public:
         }
     }
 
-    // Waits, watching, until the picture has not changed for `settle` ms (at most `limit` ms
-    // from now); the time of its last change.
-    double runUntilSettled(double settle, double limit)
+    // Waits, watching, until the picture has not changed for `settle` ms, and with `changing`
+    // until it changed first (at most `limit` ms from now); the time of its last change.
+    double runUntilSettled(double settle, double limit, bool changing = false)
     {
         const double start = now();
-        while (now() - start < limit && now() - lastChange_ < settle)
+        while (now() - start < limit
+            && ((changing && lastChange_ < start) || now() - lastChange_ < settle))
             run(20);
         return lastChange_;
     }
@@ -396,7 +396,7 @@ int main(int argc, char** argv)
         const double pressed = watch.now();
         while (!xdotool.waitForFinished(5))
             watch.run(10);
-        const double changed = watch.runUntilSettled(settle, 30000);
+        const double changed = watch.runUntilSettled(settle, 30000, true);
         const std::optional<double> first = watch.takeFirstChange();
         report(name.toUtf8().constData(), first ? std::optional(*first - pressed) : std::nullopt,
             changed > pressed ? std::optional(changed - pressed) : std::nullopt,
