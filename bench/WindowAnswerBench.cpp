@@ -21,11 +21,12 @@
 // read every 40 ms, so fill times are good to about that; a screen that animates (a progress
 // bar) fills when its animation ends. The program writes to the index it is given: pass a copy.
 
+#include "bench/DesktopProgram.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -50,25 +51,17 @@ namespace {
 constexpr std::uint16_t contentLeft = 221;
 constexpr std::uint16_t contentTop = 100;
 
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template<typename T> Reply<T> take(T* reply)
-{
-    return Reply<T>(reply, &std::free);
-}
+using ambrel::bench::take;
 
 // Pings answered and pictures read, on one connection to the display.
-class Watch {
+class Watch : public ambrel::bench::DisplayConnection {
 public:
     Watch()
-        : connection_(xcb_connect(nullptr, nullptr))
     {
-        if (xcb_connection_has_error(connection_))
+        if (!valid())
             return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        protocols_ = atom("WM_PROTOCOLS");
-        ping_ = atom("_NET_WM_PING");
-        clientList_ = atom("_NET_CLIENT_LIST");
-        pidAtom_ = atom("_NET_WM_PID");
+        protocols_ = ambrel::bench::internAtom(connection_, "WM_PROTOCOLS");
+        ping_ = ambrel::bench::internAtom(connection_, "_NET_WM_PING");
         // The program answers a ping by sending it back to the root window, to the clients
         // that listen for its structure changes.
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -76,35 +69,18 @@ public:
         xcb_flush(connection_);
         clock_.start();
     }
-    ~Watch() { xcb_disconnect(connection_); }
-
-    bool valid() const { return !xcb_connection_has_error(connection_); }
-
     // The process's managed window named `title`, or 0.
     xcb_window_t windowOf(qint64 pid, std::string_view title) const
     {
-        auto list = take(xcb_get_property_reply(connection_,
-            xcb_get_property(connection_, 0, root_, clientList_, XCB_ATOM_WINDOW, 0, 1024),
-            nullptr));
-        if (!list)
-            return 0;
-        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
-        const int count = xcb_get_property_value_length(list.get()) / 4;
-        for (int i = 0; i < count; ++i) {
-            auto owner = take(xcb_get_property_reply(connection_,
-                xcb_get_property(connection_, 0, ids[i], pidAtom_, XCB_ATOM_CARDINAL, 0, 1),
-                nullptr));
-            if (!owner || xcb_get_property_value_length(owner.get()) != 4
-                || *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != pid)
-                continue;
+        for (const xcb_window_t window : ambrel::bench::windowsOf(connection_, root_, pid)) {
             auto name = take(xcb_get_property_reply(connection_,
-                xcb_get_property(connection_, 0, ids[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256),
+                xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256),
                 nullptr));
             if (name
                 && std::string_view(static_cast<const char*>(xcb_get_property_value(name.get())),
                        std::size_t(xcb_get_property_value_length(name.get())))
                     == title)
-                return ids[i];
+                return window;
         }
         return 0;
     }
@@ -229,21 +205,9 @@ private:
         }
     }
 
-    xcb_atom_t atom(const char* name) const
-    {
-        auto reply = take(xcb_intern_atom_reply(connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
     xcb_window_t window_ = 0;
     xcb_atom_t protocols_ = 0;
     xcb_atom_t ping_ = 0;
-    xcb_atom_t clientList_ = 0;
-    xcb_atom_t pidAtom_ = 0;
     QElapsedTimer clock_;
     std::uint32_t stamp_ = 0x40000000; // apart from the window manager's own pings
     std::optional<double> pending_;
@@ -337,37 +301,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "WindowAnswerBench: no X display\n");
         return 1;
     }
-    QTemporaryDir home;
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    if (!bus.waitForStarted() || !bus.waitForReadyRead())
-        return 1;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(bus.readLine()).trimmed());
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-    environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-    environment.insert("XDG_STATE_HOME", home.filePath(".local/state"));
-    environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.remove("XDG_SESSION_TYPE");
-    environment.remove("WAYLAND_DISPLAY");
-    QProcess app;
-    app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    ambrel::bench::DesktopProgram app;
     const double launched = watch.now();
-    app.start(ambrel,
-        {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"});
-    if (!app.waitForStarted())
+    if (!app.start(ambrel,
+            {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"}))
         return 1;
     const qint64 pid = app.processId();
-    const auto stop = [&] {
-        app.terminate();
-        if (!app.waitForFinished(30000))
-            app.kill();
-        bus.kill();
-        bus.waitForFinished();
-    };
+    const auto stop = [&] { app.stop(); };
 
     xcb_window_t window = 0;
     QElapsedTimer waited;
