@@ -12,6 +12,8 @@
 //
 // Prints every sample and the median, in milliseconds.
 
+#include "bench/DesktopProgram.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,31 +37,19 @@
 
 namespace {
 
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template<typename T> Reply<T> take(T* reply)
-{
-    return Reply<T>(reply, &std::free);
-}
+using ambrel::bench::take;
 
-class Display {
+class Display : public ambrel::bench::DisplayConnection {
 public:
     Display()
-        : connection_(xcb_connect(nullptr, nullptr))
     {
-        if (xcb_connection_has_error(connection_))
+        if (!valid())
             return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        activeWindow_ = atom("_NET_ACTIVE_WINDOW");
-        clientList_ = atom("_NET_CLIENT_LIST");
-        pidAtom_ = atom("_NET_WM_PID");
+        activeWindow_ = ambrel::bench::internAtom(connection_, "_NET_ACTIVE_WINDOW");
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
     }
-    ~Display() { xcb_disconnect(connection_); }
-
-    bool valid() const { return !xcb_connection_has_error(connection_); }
-
     xcb_window_t activeWindow() const
     {
         auto reply = take(xcb_get_property_reply(connection_,
@@ -91,23 +81,7 @@ public:
     // The managed windows of a process.
     std::vector<xcb_window_t> windowsOf(qint64 pid) const
     {
-        std::vector<xcb_window_t> windows;
-        auto list = take(xcb_get_property_reply(connection_,
-            xcb_get_property(connection_, 0, root_, clientList_, XCB_ATOM_WINDOW, 0, 1024),
-            nullptr));
-        if (!list)
-            return windows;
-        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
-        const int count = xcb_get_property_value_length(list.get()) / 4;
-        for (int i = 0; i < count; ++i) {
-            auto owner = take(xcb_get_property_reply(connection_,
-                xcb_get_property(connection_, 0, ids[i], pidAtom_, XCB_ATOM_CARDINAL, 0, 1),
-                nullptr));
-            if (owner && xcb_get_property_value_length(owner.get()) == 4
-                && *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) == pid)
-                windows.push_back(ids[i]);
-        }
-        return windows;
+        return ambrel::bench::windowsOf(connection_, root_, pid);
     }
 
     // Presses and releases the chord's keys through XTEST.
@@ -158,19 +132,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name) const
-    {
-        auto reply = take(xcb_intern_atom_reply(connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
     xcb_atom_t activeWindow_ = 0;
-    xcb_atom_t clientList_ = 0;
-    xcb_atom_t pidAtom_ = 0;
 };
 
 double median(std::vector<double> values)
@@ -220,33 +182,12 @@ int main(int argc, char** argv)
         display.keycode(0x20)}; // Alt_L, Shift_L, space
     const std::vector<xcb_keycode_t> escape {display.keycode(0xff1b)};
 
-    QTemporaryDir home;
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    if (!bus.waitForStarted() || !bus.waitForReadyRead())
-        return 1;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(bus.readLine()).trimmed());
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-    environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-    environment.insert("XDG_STATE_HOME", home.filePath(".local/state"));
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    QProcess app;
-    app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(ambrel,
-        {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"});
-    if (!app.waitForStarted())
+    ambrel::bench::DesktopProgram app;
+    if (!app.start(ambrel,
+            {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"}))
         return 1;
     const qint64 pid = app.processId();
-    const auto stop = [&] {
-        app.terminate();
-        if (!app.waitForFinished(10000))
-            app.kill();
-        bus.kill();
-        bus.waitForFinished();
-    };
+    const auto stop = [&] { app.stop(); };
 
     if (!display.waitFor([&] { return !display.windowsOf(pid).empty(); }, 60000)) {
         std::fprintf(stderr, "HotKeyBench: the program showed no window\n");

@@ -28,6 +28,11 @@ namespace DuplicateFinder {
 // value to the look-alike finder.
 inline constexpr std::int64_t minimumSize = 10000;
 
+// The candidates the identical-file finder reads and hashes at once. A batch ends with its
+// slowest file, so batches are large enough for that wait to be rare, and small enough that the
+// run's memory does not grow with the library.
+inline constexpr std::int64_t identicalBatchCandidates = 32768;
+
 // Called after each size group with the candidates handled so far and their total.
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
@@ -38,11 +43,14 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // or cannot be read since it was indexed takes part in no group, and paths that name one file
 // (hard links, bind mounts) are never each other's extra copy, nor is a file whose row the
 // indexer removed or rewrote before the run read its record. Files are hashed on several threads;
-// groups and progress come out in one order whatever their timing. Throws the store's error when a
-// read or the final write fails.
+// groups and progress come out in one order whatever their timing. Size groups are read and
+// hashed in batches, in size order, each batch's digests written before the next starts: the
+// run holds one batch of candidates and the groups found, however large the library; a batch
+// takes whole size groups up to `batchCandidates` files (a larger size group is a batch of its
+// own). Throws the store's error when a read or a write fails.
 std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
-    std::stop_token stop = {});
+    std::stop_token stop = {}, std::int64_t batchCandidates = identicalBatchCandidates);
 
 // The look-alike photo groups, largest reclaimable size first; files of `identical` groups are
 // left out. Photos are decoded only in the extraction helper (one per run, started with
@@ -109,7 +117,9 @@ struct FileIdentity {
 // neither a stale stored digest or print nor a vanished copy can decide a group.
 std::optional<FileIdentity> unchangedFile(const FileRecord& record);
 
-// The candidate statements.
+// The candidate statements. The identical-file finder reads the shared sizes with their counts
+// (bound: the minimum size), then the candidates of the sizes from ?1 to ?2.
+std::string sharedSizesQuery();
 std::string identicalCandidatesQuery();
 std::string lookAlikeCandidatesQuery();
 

@@ -573,26 +573,51 @@ std::optional<FileIdentity> unchangedFile(const FileRecord& record)
     return status ? std::optional(status->identity) : std::nullopt;
 }
 
+std::string sharedSizesQuery()
+{
+    // Read from the candidates' partial index alone, in size order. The condition repeats the
+    // index's term by term, or SQLite would not use it.
+    return "SELECT size, COUNT(*) AS count FROM file WHERE size >= ? AND "
+        + WorkQueueSQL::duplicateCandidateCondition()
+        + " GROUP BY size HAVING COUNT(*) > 1 ORDER BY size";
+}
+
 std::string identicalCandidatesQuery()
 {
-    // The shared sizes come from the candidates' partial index alone, in size order; only the
-    // rows of those sizes are visited. The condition repeats the index's term by term, or SQLite
-    // would not use it.
-    const std::string condition = "size >= ? AND " + WorkQueueSQL::duplicateCandidateCondition();
+    // The candidates of the shared sizes from ?1 to ?2, found through the candidates' partial
+    // index in size order; only the rows of those sizes are visited.
+    const std::string condition
+        = "size BETWEEN ?1 AND ?2 AND " + WorkQueueSQL::duplicateCandidateCondition();
     return "SELECT id, path, name, size, modifiedAt, createdAt, contentHash, "
            "contentHashStatusChangedAt FROM file\nWHERE "
         + condition + " AND size IN (SELECT size FROM file WHERE " + condition
         + " GROUP BY size HAVING COUNT(*) > 1)";
 }
 
-std::vector<DuplicateGroup> findIdentical(IndexStore& store,
-    const std::optional<std::string>& downloadsFolder, const Progress& progress,
-    std::stop_token stop)
+namespace {
+
+struct SharedSize {
+    std::int64_t size = 0;
+    std::int64_t count = 0;
+};
+
+std::vector<SharedSize> sharedSizes(IndexStore& store)
 {
-    auto candidates = store.pool().read([](DatabaseConnection& db) {
+    return store.pool().read([](DatabaseConnection& db) {
+        std::vector<SharedSize> sizes;
+        db.forEachRowInPlace(sharedSizesQuery(), {minimumSize}, [&](const SqlCursor& row) {
+            sizes.push_back({row.integer("size"), row.integer("count")});
+        });
+        return sizes;
+    });
+}
+
+std::deque<Candidate> readCandidates(IndexStore& store, std::int64_t smallest, std::int64_t largest)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
         std::deque<Candidate> rows;
         db.forEachRowInPlace(
-            identicalCandidatesQuery(), {minimumSize, minimumSize}, [&](const SqlCursor& row) {
+            identicalCandidatesQuery(), {smallest, largest}, [&](const SqlCursor& row) {
                 Candidate& candidate = rows.emplace_back();
                 candidate.number = rows.size() - 1;
                 CandidateFile& file = candidate.record;
@@ -607,12 +632,24 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
             });
         return rows;
     });
+}
 
+struct BatchResult {
+    std::vector<DuplicateGroup> groups;
+    std::vector<PendingWrite> pending;
+};
+
+// The groups of one batch of candidates and the digests computed for it. `done` counts the
+// candidates of the run's size groups handled so far, `runTotal` all of them.
+BatchResult findInBatch(IndexStore& store, const std::deque<Candidate>& candidates,
+    const std::optional<std::string>& downloadsFolder, const Progress& progress, std::int64_t& done,
+    std::int64_t runTotal, std::stop_token stop)
+{
     OrderedGroups<std::int64_t, const Candidate*> bySize;
     for (const Candidate& candidate : candidates)
         bySize.add(candidate.record.size, &candidate);
     std::vector<SizeGroup> groups;
-    std::int64_t total = 0;
+    std::int64_t total = 0; // of this batch
     for (auto& [size, members] : bySize.groups()) {
         if (members.size() < 2)
             continue;
@@ -753,7 +790,6 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
 
     std::vector<FoundGroup> found;
     std::vector<PendingWrite> pending;
-    std::int64_t done = 0;
     for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
         std::unique_lock lock(mutex);
         awaited = taken;
@@ -767,7 +803,7 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         std::move(result.pending.begin(), result.pending.end(), std::back_inserter(pending));
         done += std::int64_t(groups[taken].candidates.size());
         if (progress)
-            progress(done, total);
+            progress(done, runTotal);
     }
     {
         std::lock_guard lock(mutex);
@@ -782,23 +818,57 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
                 std::back_inserter(pending));
     }
 
-    if (!pending.empty()) {
-        // In path order the rows and their index entries are met about in the order they are
-        // stored, not looked up all over a table larger than the cache.
-        std::sort(pending.begin(), pending.end(),
-            [](const PendingWrite& a, const PendingWrite& b) { return a.path < b.path; });
-        store.pool().write([&](DatabaseConnection& db) {
-            // Only while the row still describes the file that was read: a row the indexer
-            // updated in the meantime keeps its cleared digest.
-            for (const PendingWrite& write : pending)
-                db.execute("UPDATE file SET contentHash = ?, contentHashStatusChangedAt = ? "
-                           "WHERE path = ? AND modifiedAt = ? AND size = ?",
-                    {write.digest, write.statusChangedAt, write.path, write.modifiedAt,
-                        write.size});
-        });
+    return {withRecords(store, found, candidates, earlyNumbers, early, downloadsFolder),
+        std::move(pending)};
+}
+
+void writeDigests(IndexStore& store, std::vector<PendingWrite>& pending)
+{
+    if (pending.empty())
+        return;
+    // In path order the rows and their index entries are met about in the order they are
+    // stored, not looked up all over a table larger than the cache.
+    std::sort(pending.begin(), pending.end(),
+        [](const PendingWrite& a, const PendingWrite& b) { return a.path < b.path; });
+    store.pool().write([&](DatabaseConnection& db) {
+        // Only while the row still describes the file that was read: a row the indexer
+        // updated in the meantime keeps its cleared digest.
+        for (const PendingWrite& write : pending)
+            db.execute("UPDATE file SET contentHash = ?, contentHashStatusChangedAt = ? "
+                       "WHERE path = ? AND modifiedAt = ? AND size = ?",
+                {write.digest, write.statusChangedAt, write.path, write.modifiedAt, write.size});
+    });
+}
+
+} // namespace
+
+std::vector<DuplicateGroup> findIdentical(IndexStore& store,
+    const std::optional<std::string>& downloadsFolder, const Progress& progress,
+    std::stop_token stop, std::int64_t batchCandidates)
+{
+    if (stop.stop_requested())
+        return {};
+    const std::vector<SharedSize> sizes = sharedSizes(store);
+    std::int64_t total = 0;
+    for (const SharedSize& shared : sizes)
+        total += shared.count;
+    // Batches of whole size groups, in size order, so groups and progress come out as from one
+    // batch. Each batch's digests are written before the next starts.
+    std::vector<DuplicateGroup> result;
+    std::int64_t done = 0;
+    for (std::size_t first = 0; first < sizes.size() && !stop.stop_requested();) {
+        std::size_t end = first;
+        std::int64_t count = 0;
+        while (end < sizes.size() && (end == first || count + sizes[end].count <= batchCandidates))
+            count += sizes[end++].count;
+        const std::deque<Candidate> candidates
+            = readCandidates(store, sizes[first].size, sizes[end - 1].size);
+        BatchResult batch
+            = findInBatch(store, candidates, downloadsFolder, progress, done, total, stop);
+        writeDigests(store, batch.pending);
+        std::move(batch.groups.begin(), batch.groups.end(), std::back_inserter(result));
+        first = end;
     }
-    std::vector<DuplicateGroup> result
-        = withRecords(store, found, candidates, earlyNumbers, early, downloadsFolder);
     sortByReclaimableBytes(result);
     return result;
 }

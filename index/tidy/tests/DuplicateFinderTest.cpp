@@ -33,6 +33,8 @@ private slots:
     void storedDigestsNeedTheirStatusChangeTime_data();
     void storedDigestsNeedTheirStatusChangeTime();
     void manyFilesOfOneSize();
+    void batchesGiveTheGroupsOfOneRun_data();
+    void batchesGiveTheGroupsOfOneRun();
     void runsAtOnceEachGiveTheirGroups();
     void rowsRewrittenDuringARun_data();
     void rowsRewrittenDuringARun();
@@ -496,6 +498,74 @@ void DuplicateFinderTest::manyFilesOfOneSize()
     QCOMPARE(run(), first);
 }
 
+void DuplicateFinderTest::batchesGiveTheGroupsOfOneRun_data()
+{
+    QTest::addColumn<int>("batch");
+    QTest::newRow("one size group each") << 1;
+    QTest::newRow("a group larger than the batch") << 2;
+    QTest::newRow("boundaries inside runs of sizes") << 3;
+    QTest::newRow("two batches") << 7;
+}
+
+void DuplicateFinderTest::batchesGiveTheGroupsOfOneRun()
+{
+    // Read and hashed a few size groups at a time, a run gives the groups, order, progress and
+    // stored digests of a run that holds every candidate at once.
+    QFETCH(int, batch);
+    test::TidyLibrary library;
+    // Three copies of 20000 bytes and two pairs of 40000 free the same 40000 bytes each: their
+    // order comes from the order they were found in, across batches too.
+    for (const char* path : {"a/twenty.bin", "b/twenty.bin", "c/twenty.bin"})
+        library.add(path, contents(20000, 1));
+    library.add("d/twenty.bin", contents(20000, 2));
+    library.add("a/thirty.bin", contents(30000, 3));
+    library.add("b/thirty.bin", contents(30000, 4));
+    for (const char* path : {"a/forty.bin", "b/forty.bin"})
+        library.add(path, contents(40000, 5));
+    for (const char* path : {"c/forty.bin", "d/forty.bin"})
+        library.add(path, contents(40000, 6));
+    library.add("a/lone.bin", contents(45000, 7));
+    for (const char* path : {"a/large.bin", "b/large.bin"})
+        library.add(path, contents(200000, 8));
+    library.add("c/large.bin", contents(200000, 9));
+
+    struct Run {
+        std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+        std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+        std::vector<std::pair<std::string, std::optional<std::string>>> digests;
+    };
+    const auto run = [&](std::int64_t batchCandidates) {
+        library.store->pool().write(
+            [](DatabaseConnection& db) { db.execute("UPDATE file SET contentHash = NULL"); });
+        Run result;
+        for (const DuplicateGroup& group : DuplicateFinder::findIdentical(
+                 *library.store, std::nullopt,
+                 [&](std::int64_t done, std::int64_t total) {
+                     result.progress.emplace_back(done, total);
+                 },
+                 {}, batchCandidates)) {
+            std::vector<std::string> paths;
+            for (const FileRecord& file : group.files)
+                paths.push_back(file.path);
+            result.groups.emplace_back(group.id, paths);
+        }
+        library.store->pool().read([&](DatabaseConnection& db) {
+            db.forEachRow(
+                "SELECT path, contentHash FROM file ORDER BY path", {}, [&](const SqlRow& row) {
+                    result.digests.emplace_back(row.text("path"), row.optionalText("contentHash"));
+                });
+        });
+        return result;
+    };
+    const Run whole = run(DuplicateFinder::identicalBatchCandidates);
+    QCOMPARE(whole.groups.size(), std::size_t(4));
+    QCOMPARE(whole.progress.back(), std::make_pair(std::int64_t(13), std::int64_t(13)));
+    const Run batched = run(batch);
+    QCOMPARE(batched.groups, whole.groups);
+    QCOMPARE(batched.progress, whole.progress);
+    QCOMPARE(batched.digests, whole.digests);
+}
+
 void DuplicateFinderTest::runsAtOnceEachGiveTheirGroups()
 {
     // Runs in several threads at once share the process's hashing threads: each gives the
@@ -732,19 +802,23 @@ void DuplicateFinderTest::candidateStatementReadsSizesFromItsIndex()
     // Which sizes are shared is read from the candidates' own index, never by visiting every
     // row of the table; a condition that stops matching the index's would silently scan it.
     test::TidyLibrary library;
-    const std::string sql = DuplicateFinder::identicalCandidatesQuery();
-    const auto plan = library.store->pool().read([&](DatabaseConnection& db) {
-        std::vector<std::string> details;
-        db.forEachRow("EXPLAIN QUERY PLAN " + sql,
-            {DuplicateFinder::minimumSize, DuplicateFinder::minimumSize},
-            [&](const SqlRow& row) { details.push_back(row.text("detail")); });
-        return details;
-    });
-    QVERIFY(!plan.empty());
-    for (const std::string& step : plan) {
-        QVERIFY2(!step.starts_with("SCAN"), step.c_str());
-        if (step.starts_with("SEARCH"))
-            QVERIFY2(step.find("file_duplicate_candidates") != std::string::npos, step.c_str());
+    const std::pair<std::string, SqlArguments> statements[] = {
+        {DuplicateFinder::sharedSizesQuery(), {DuplicateFinder::minimumSize}},
+        {DuplicateFinder::identicalCandidatesQuery(), {DuplicateFinder::minimumSize, 50000}},
+    };
+    for (const auto& [sql, arguments] : statements) {
+        const auto plan = library.store->pool().read([&](DatabaseConnection& db) {
+            std::vector<std::string> details;
+            db.forEachRow("EXPLAIN QUERY PLAN " + sql, arguments,
+                [&](const SqlRow& row) { details.push_back(row.text("detail")); });
+            return details;
+        });
+        QVERIFY(!plan.empty());
+        for (const std::string& step : plan) {
+            QVERIFY2(!step.starts_with("SCAN"), step.c_str());
+            if (step.starts_with("SEARCH"))
+                QVERIFY2(step.find("file_duplicate_candidates") != std::string::npos, step.c_str());
+        }
     }
 }
 

@@ -1,0 +1,354 @@
+// WindowAnswerBench --ambrel PATH --db FILE --roots DIR [--step NAME=KEYS]... [--watch S]
+//                   [--settle MS]: the real program's main window on an existing index, as a
+// user drives it with the keyboard, measured on the X display in use (run it under xvfb-run with
+// a window manager, such as openbox).
+//
+// It starts the program in a home of its own (temporary settings, a private session bus) over
+// the given index and roots and waits for its main window to answer and settle. Then each step
+// presses its keys (xdotool key names separated by spaces, such as "alt+g Down Return") and
+// waits until the window's picture has changed and then not changed for the settle time (1500
+// ms by default; at most 30 s). The last step is followed by S seconds of watching (default 0)
+// while the analyses the screens started run. For every step it prints
+//
+//   first-ms    from the keys to the first change of the window's picture
+//   fill-ms     from the keys to the last change of the window's picture before it settled
+//   answer-ms   how long the window took to answer a window-manager ping (_NET_WM_PING, which
+//               the interface thread answers as it would a click), one ping every 20 ms:
+//               median and longest, and how many waited over 100 ms
+//   rss-mb      the program's resident memory when the step ended, and its peak so far
+//
+// The picture is the content area (right of the sidebar, below the tool bar), one row in eight,
+// read every 40 ms, so fill times are good to about that; a screen that animates (a progress
+// bar) fills when its animation ends. The program writes to the index it is given: pass a copy.
+
+#include "bench/DesktopProgram.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Where the content area starts in the main window: right of the sidebar, below the menu and
+// tool bars.
+constexpr std::uint16_t contentLeft = 221;
+constexpr std::uint16_t contentTop = 100;
+
+using ambrel::bench::take;
+
+// Pings answered and pictures read, on one connection to the display.
+class Watch : public ambrel::bench::DisplayConnection {
+public:
+    Watch()
+    {
+        if (!valid())
+            return;
+        protocols_ = ambrel::bench::internAtom(connection_, "WM_PROTOCOLS");
+        ping_ = ambrel::bench::internAtom(connection_, "_NET_WM_PING");
+        // The program answers a ping by sending it back to the root window, to the clients
+        // that listen for its structure changes.
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+        clock_.start();
+    }
+    // The process's managed window named `title`, or 0.
+    xcb_window_t windowOf(qint64 pid, std::string_view title) const
+    {
+        for (const xcb_window_t window : ambrel::bench::windowsOf(connection_, root_, pid)) {
+            auto name = take(xcb_get_property_reply(connection_,
+                xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256),
+                nullptr));
+            if (name
+                && std::string_view(static_cast<const char*>(xcb_get_property_value(name.get())),
+                       std::size_t(xcb_get_property_value_length(name.get())))
+                    == title)
+                return window;
+        }
+        return 0;
+    }
+
+    void setWindow(xcb_window_t window)
+    {
+        window_ = window;
+        lastChange_ = now();
+    }
+
+    double now() const { return double(clock_.nsecsElapsed()) / 1e6; }
+
+    // Reads answers, sends the next ping once the last is answered and 20 ms have passed, and
+    // reads the picture every 40 ms; for `milliseconds`.
+    void run(double milliseconds)
+    {
+        const double end = now() + milliseconds;
+        while (now() < end) {
+            pollfd fd {xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&fd, 1, 2);
+            while (auto* event = xcb_poll_for_event(connection_)) {
+                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                    if (message->type == protocols_ && message->data.data32[0] == ping_ && pending_
+                        && message->data.data32[1] == stamp_) {
+                        answers_.push_back(now() - *pending_);
+                        lastAnswer_ = answers_.back();
+                        pending_.reset();
+                    }
+                }
+                std::free(event);
+            }
+            if (!pending_ && now() - lastPing_ >= 20)
+                sendPing();
+            if (now() - lastPicture_ >= 40)
+                readPicture();
+        }
+    }
+
+    // Waits, watching, until the picture has not changed for `settle` ms, and with `changing`
+    // until it changed first (at most `limit` ms from now); the time of its last change.
+    double runUntilSettled(double settle, double limit, bool changing = false)
+    {
+        const double start = now();
+        while (now() - start < limit
+            && ((changing && lastChange_ < start) || now() - lastChange_ < settle))
+            run(20);
+        return lastChange_;
+    }
+
+    // Watches until the window answers a ping at once (within 100 ms), at most `limit` ms.
+    void runUntilAnswering(double limit)
+    {
+        const double start = now();
+        while (now() - start < limit && (!lastAnswer_ || *lastAnswer_ > 100))
+            run(20);
+    }
+
+    // The first change of the picture since the last call.
+    std::optional<double> takeFirstChange() { return std::exchange(firstChange_, std::nullopt); }
+
+    // The answers since the last call, an unanswered ping counting as long as it has waited.
+    std::vector<double> takeAnswers()
+    {
+        std::vector<double> answers = std::move(answers_);
+        answers_.clear();
+        if (pending_)
+            answers.push_back(now() - *pending_);
+        return answers;
+    }
+
+private:
+    void sendPing()
+    {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window_;
+        event.type = protocols_;
+        event.data.data32[0] = ping_;
+        event.data.data32[1] = ++stamp_;
+        event.data.data32[2] = window_;
+        xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT,
+            reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+        lastPing_ = now();
+        pending_ = lastPing_;
+    }
+
+    void readPicture()
+    {
+        lastPicture_ = now();
+        auto geometry = take(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr));
+        if (!geometry)
+            return;
+        // The content area only (the sidebar's status line and the search field's caret move on
+        // their own), one row in every eight: a change of the screen's content spans more, and
+        // reading it whole would keep the display server busy.
+        if (geometry->width <= contentLeft || geometry->height <= contentTop)
+            return;
+        const auto width = std::uint16_t(geometry->width - contentLeft);
+        std::vector<xcb_get_image_cookie_t> rows;
+        for (auto y = contentTop; y < geometry->height; y = std::uint16_t(y + 8))
+            rows.push_back(xcb_get_image(
+                connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, contentLeft, y, width, 1, ~0u));
+        std::size_t hash = 0;
+        for (const xcb_get_image_cookie_t& row : rows) {
+            auto image = take(xcb_get_image_reply(connection_, row, nullptr));
+            if (!image)
+                continue;
+            hash = hash * 31
+                + std::hash<std::string_view> {}(
+                    std::string_view(reinterpret_cast<const char*>(xcb_get_image_data(image.get())),
+                        std::size_t(xcb_get_image_data_length(image.get()))));
+        }
+        if (hash != picture_) {
+            picture_ = hash;
+            lastChange_ = lastPicture_;
+            if (!firstChange_)
+                firstChange_ = lastPicture_;
+        }
+    }
+
+    xcb_window_t window_ = 0;
+    xcb_atom_t protocols_ = 0;
+    xcb_atom_t ping_ = 0;
+    QElapsedTimer clock_;
+    std::uint32_t stamp_ = 0x40000000; // apart from the window manager's own pings
+    std::optional<double> pending_;
+    std::optional<double> lastAnswer_;
+    double lastPing_ = -1e9;
+    double lastPicture_ = -1e9;
+    double lastChange_ = 0;
+    std::optional<double> firstChange_; // since the last takeFirstChange
+    std::size_t picture_ = 0;
+    std::vector<double> answers_;
+};
+
+// VmRSS and VmHWM of a process, in MB.
+std::pair<double, double> residentMemory(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    std::pair<double, double> memory {0, 0};
+    if (!status.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto kilobytes = [&] { return line.simplified().split(' ').value(1).toDouble(); };
+        if (line.startsWith("VmRSS:"))
+            memory.first = kilobytes() / 1024;
+        else if (line.startsWith("VmHWM:"))
+            memory.second = kilobytes() / 1024;
+    }
+    return memory;
+}
+
+void report(const char* step, std::optional<double> first, std::optional<double> fill,
+    std::vector<double> answers, std::pair<double, double> memory)
+{
+    std::sort(answers.begin(), answers.end());
+    const double median = answers.empty() ? 0 : answers[answers.size() / 2];
+    const double longest = answers.empty() ? 0 : answers.back();
+    const auto late
+        = std::count_if(answers.begin(), answers.end(), [](double a) { return a > 100; });
+    const auto text
+        = [](std::optional<double> ms) { return ms ? std::to_string(int(*ms)) : std::string("-"); };
+    std::printf("%-12s first-ms %6s fill-ms %6s  answer-ms median %.1f longest %.1f (%zu pings, "
+                "%ld over 100)  "
+                "rss-mb %.0f peak %.0f\n",
+        step, text(first).c_str(), text(fill).c_str(), median, longest, answers.size(), long(late),
+        memory.first, memory.second);
+    std::fflush(stdout);
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: WindowAnswerBench --ambrel PATH --db FILE --roots DIR [--step NAME=KEYS]... "
+        "[--watch S] [--settle MS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QString ambrel;
+    QString database;
+    QString roots;
+    std::vector<std::pair<QString, QStringList>> steps;
+    double watchSeconds = 0;
+    double settle = 1500;
+    const QStringList arguments = application.arguments();
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        const QString& value = arguments[i + 1];
+        if (arguments[i] == "--ambrel")
+            ambrel = value;
+        else if (arguments[i] == "--db")
+            database = value;
+        else if (arguments[i] == "--roots")
+            roots = value;
+        else if (arguments[i] == "--step" && value.contains('='))
+            steps.emplace_back(
+                value.section('=', 0, 0), value.section('=', 1).split(' ', Qt::SkipEmptyParts));
+        else if (arguments[i] == "--watch")
+            watchSeconds = value.toDouble();
+        else if (arguments[i] == "--settle")
+            settle = value.toDouble();
+        else
+            return usage();
+    }
+    if (ambrel.isEmpty() || database.isEmpty() || roots.isEmpty() || arguments.size() % 2 == 0)
+        return usage();
+
+    Watch watch;
+    if (!watch.valid()) {
+        std::fprintf(stderr, "WindowAnswerBench: no X display\n");
+        return 1;
+    }
+    ambrel::bench::DesktopProgram app;
+    const double launched = watch.now();
+    if (!app.start(ambrel,
+            {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"}))
+        return 1;
+    const qint64 pid = app.processId();
+    const auto stop = [&] { app.stop(); };
+
+    xcb_window_t window = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window = watch.windowOf(pid, "Ambrel")) && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    if (!window) {
+        std::fprintf(stderr, "WindowAnswerBench: the program showed no main window\n");
+        stop();
+        return 1;
+    }
+    watch.setWindow(window);
+    // Launched once the window answers and its picture has settled.
+    watch.runUntilAnswering(120000);
+    const double launchFill = watch.runUntilSettled(settle, 30000) - launched;
+    const std::optional<double> launchFirst = watch.takeFirstChange();
+    report("launch", launchFirst ? std::optional(*launchFirst - launched) : std::nullopt,
+        launchFill, watch.takeAnswers(), residentMemory(pid));
+
+    for (const auto& [name, keys] : steps) {
+        watch.run(200);
+        watch.takeAnswers();
+        watch.takeFirstChange();
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), QStringList {"key", "--delay", "30"} + keys);
+        const double pressed = watch.now();
+        while (!xdotool.waitForFinished(5))
+            watch.run(10);
+        const double changed = watch.runUntilSettled(settle, 30000, true);
+        const std::optional<double> first = watch.takeFirstChange();
+        report(name.toUtf8().constData(), first ? std::optional(*first - pressed) : std::nullopt,
+            changed > pressed ? std::optional(changed - pressed) : std::nullopt,
+            watch.takeAnswers(), residentMemory(pid));
+    }
+    if (watchSeconds > 0) {
+        for (double left = watchSeconds; left > 0; left -= 10) {
+            watch.run(std::min(left, 10.0) * 1000);
+            report(
+                "watching", std::nullopt, std::nullopt, watch.takeAnswers(), residentMemory(pid));
+        }
+    }
+    stop();
+    return 0;
+}
