@@ -11,6 +11,44 @@
 using namespace ambrel;
 using ambrel::test::PrivateBus;
 
+namespace {
+
+// Holds the name and the object of a first launch, but answers Activate only on the thread it
+// lives on: a stopped or hung first launch while that thread is blocked.
+class SilentOwner : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.ambrel.Ambrel")
+
+public:
+    bool claim(QDBusConnection bus)
+    {
+        return bus.registerObject(QString::fromLatin1(SingleInstance::objectPath), this,
+                   QDBusConnection::ExportScriptableSlots)
+            && bus.registerService(QString::fromLatin1(SingleInstance::serviceName));
+    }
+
+public slots:
+    Q_SCRIPTABLE void Activate(const QStringList&) { }
+};
+
+// A later launch's claim, made from a thread of its own while this one is blocked until it
+// ends, as the first launch's interface thread is while it makes its window.
+SingleInstance::Claim claimWhileBlocked(
+    PrivateBus& bus, const QStringList& arguments, QString* error = nullptr)
+{
+    SingleInstance::Claim claimed = SingleInstance::Claim::noBus;
+    std::thread later([&] {
+        SingleInstance second(bus.connect("second"));
+        claimed = second.claim(arguments);
+        if (error)
+            *error = second.error();
+    });
+    later.join();
+    return claimed;
+}
+
+} // namespace
+
 // One instance per session bus: the first launch takes the name, a later one hands over its
 // arguments and learns that it may exit; a silent owner or a missing bus is reported.
 class SingleInstanceTest : public QObject {
@@ -26,17 +64,12 @@ private slots:
         QCOMPARE(first.claim({}), SingleInstance::Claim::first);
         QVERIFY(first.error().isEmpty());
 
-        // The later launch blocks in its call, as its process would; the first answers here.
-        std::optional<SingleInstance::Claim> claimed;
-        std::thread later([&] {
-            SingleInstance second(bus.connect("second"));
-            claimed = second.claim({"--toggle-quick-search", "-AmbrelRoots", "/tmp/ä b"});
-        });
+        // The first answers on a thread of its own, also while its interface thread is busy;
+        // the arguments reach that thread once it is free.
+        const QStringList arguments {"--toggle-quick-search", "-AmbrelRoots", "/tmp/ä b"};
+        QCOMPARE(claimWhileBlocked(bus, arguments), SingleInstance::Claim::handedOver);
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 30000);
-        later.join();
-        QCOMPARE(claimed, std::optional(SingleInstance::Claim::handedOver));
-        QCOMPARE(activated.at(0).at(0).toStringList(),
-            (QStringList {"--toggle-quick-search", "-AmbrelRoots", "/tmp/ä b"}));
+        QCOMPARE(activated.at(0).at(0).toStringList(), arguments);
 
         // The first still owns the name.
         const QString owner = bus.connect("probe")
@@ -46,16 +79,30 @@ private slots:
         QCOMPARE(owner, bus.connect("first").baseService());
     }
 
+    // Something holds the name without answering Activate: the later launch gives up and says
+    // which process holds it.
+    void aSilentOwnerIsReported_data()
+    {
+        QTest::addColumn<bool>("withObject");
+        QTest::newRow("the name alone") << false;
+        QTest::newRow("an owner that never answers") << true;
+    }
     void aSilentOwnerIsReported()
     {
+        QFETCH(bool, withObject);
         PrivateBus bus;
         QVERIFY2(bus.running(), "dbus-daemon did not start");
-        // Something holds the name without answering Activate.
         QDBusConnection squatter = bus.connect("squatter");
-        QVERIFY(squatter.registerService(QString::fromLatin1(SingleInstance::serviceName)));
-        SingleInstance later(bus.connect("later"));
-        QCOMPARE(later.claim({}), SingleInstance::Claim::unanswered);
-        QVERIFY(later.error().contains("does not answer"));
+        SilentOwner owner;
+        if (withObject)
+            QVERIFY(owner.claim(squatter));
+        else
+            QVERIFY(squatter.registerService(QString::fromLatin1(SingleInstance::serviceName)));
+        QString error;
+        QCOMPARE(claimWhileBlocked(bus, {}, &error), SingleInstance::Claim::unanswered);
+        QVERIFY2(error.contains("does not answer"), qPrintable(error));
+        QVERIFY2(error.contains(QString("process %1").arg(QCoreApplication::applicationPid())),
+            qPrintable(error));
     }
 
     void noBusMeansRunningAlone()
