@@ -1,8 +1,12 @@
 #include "app/platform/SingleInstance.h"
 
+#include "app/model/AmbrelActions.h"
+#include "app/model/AppSettings.h"
 #include "app/platform/BusThread.h"
+#include "app/platform/QuickSearchController.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusReply>
 
@@ -11,13 +15,28 @@ namespace ambrel {
 namespace {
 
 // Answers a later launch on the bus thread: the answer goes out at once, the arguments to the
-// SingleInstance's thread.
-class ActivateAnswerer : public QObject {
+// SingleInstance's thread. Any program of the session can call: a quick-search text longer than
+// a search field holds is refused before it reaches the panel.
+class ActivateAnswerer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.ambrel.Ambrel")
 
 public slots:
-    Q_SCRIPTABLE void Activate(const QStringList& arguments) { emit activated(arguments); }
+    Q_SCRIPTABLE void Activate(const QStringList& arguments)
+    {
+        try {
+            if (const auto text = QuickSearchController::launchText(
+                    AppSettings(arguments, std::make_unique<MemorySettingsStore>())))
+                AmbrelActions::checkText(*text);
+        } catch (const AmbrelActions::Failure& failure) {
+            if (calledFromDBus()) {
+                sendErrorReply(QString::fromLatin1(failure.errorName()),
+                    QString::fromStdString(failure.what()));
+            }
+            return;
+        }
+        emit activated(arguments);
+    }
 
 signals:
     void activated(const QStringList& arguments);
@@ -94,6 +113,10 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments)
         const QDBusMessage answer = bus_.call(call, QDBus::Block, answerTimeoutMs);
         if (answer.type() == QDBusMessage::ReplyMessage)
             return Claim::handedOver;
+        if (answer.errorName() == QLatin1String(AmbrelActions::textTooLongError)) {
+            error_ = answer.errorMessage();
+            return Claim::refused;
+        }
         error_ = unansweredMessage(bus_, answer);
         if (answer.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"))
             return Claim::unanswered;

@@ -9,6 +9,7 @@
 //   SingleInstance instance;
 //   switch (instance.claim(arguments)) {
 //   case SingleInstance::Claim::handedOver: return 0;   // the first one took over
+//   case SingleInstance::Claim::refused: return 2;      // it refused them (error() says why)
 //   case SingleInstance::Claim::unanswered: return 1;   // it runs but does not answer
 //   case SingleInstance::Claim::noBus: break;           // run alone (instance.error() says why)
 //   case SingleInstance::Claim::first: break;
@@ -23,7 +24,8 @@
 // exits. Without a session bus there is nothing to claim: the application runs on its own. The
 // bus is the user's own session bus: only the user's programs can reach the name. Activate
 // only raises a window, shows the panel (with the text it was given) or the tray list's
-// preview.
+// preview; a quick-search text longer than the actions take is refused
+// (app.ambrel.Actions.Error.TextTooLong) before it reaches the panel.
 
 #include <QDBusConnection>
 #include <QObject>
@@ -50,6 +52,7 @@ public:
     enum class Claim {
         first, // this process owns the name and answers Activate
         handedOver, // another process owns it and took the arguments: exit
+        refused, // another process owns it and refused the arguments (see error): exit
         unanswered, // another process owns it and did not answer (see error): exit
         noBus, // no session bus to claim a name on (see error): run alone
     };
@@ -62,7 +65,7 @@ public:
     Claim claim(const QStringList& arguments);
     // Whether this process holds the name (the claim gave first).
     bool owned() const { return owned_; }
-    // Why the claim gave unanswered or noBus; empty otherwise.
+    // Why the claim gave refused, unanswered or noBus; empty otherwise.
     QString error() const { return error_; }
 
 signals:

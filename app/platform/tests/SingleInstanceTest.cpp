@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/model/AmbrelActions.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/tests/PrivateBus.h"
 
@@ -103,6 +104,39 @@ private slots:
         QVERIFY2(error.contains("does not answer"), qPrintable(error));
         QVERIFY2(error.contains(QString("process %1").arg(QCoreApplication::applicationPid())),
             qPrintable(error));
+    }
+
+    // Any program of the session can call Activate: a quick-search text longer than a search
+    // field holds is refused before it reaches the panel.
+    void longQuickSearchTextsAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        const QString bound(AmbrelActions::maximumTextLength, 'a');
+        QTest::newRow("at the bound") << bound << false;
+        QTest::newRow("one past it") << bound + "b" << true;
+        QTest::newRow("a megabyte") << QString(1 << 20, 'x') << true;
+    }
+    void longQuickSearchTextsAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        PrivateBus bus;
+        QVERIFY2(bus.running(), "dbus-daemon did not start");
+        SingleInstance first(bus.connect("first"));
+        QSignalSpy activated(&first, &SingleInstance::activated);
+        QCOMPARE(first.claim({}), SingleInstance::Claim::first);
+        QString error;
+        const auto claimed = claimWhileBlocked(bus, {"-AmbrelQuickSearch", text}, &error);
+        if (!refused) {
+            QCOMPARE(claimed, SingleInstance::Claim::handedOver);
+            QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 30000);
+            return;
+        }
+        QCOMPARE(claimed, SingleInstance::Claim::refused);
+        QCOMPARE(error, "The search text is longer than 4096 characters.");
+        QTest::qWait(100); // nothing is left to happen after the answer
+        QCOMPARE(activated.count(), 0);
     }
 
     void noBusMeansRunningAlone()
