@@ -23,13 +23,16 @@ namespace ambrel {
 namespace {
 
 // What a claim of the session leaves to do: an exit status when another Ambrel took the
-// arguments (0) or holds the name without answering (1, said on standard error); none when this
-// process goes on.
+// arguments (0), refused them (2, as a usage error) or holds the name without answering (1); the
+// reason is said on standard error. None when this process goes on.
 std::optional<int> exitAfterClaim(SingleInstance& instance, const QStringList& arguments)
 {
     switch (instance.claim(arguments)) {
     case SingleInstance::Claim::handedOver:
         return 0;
+    case SingleInstance::Claim::refused:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
+        return 2;
     case SingleInstance::Claim::unanswered:
         std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
         return 1;

@@ -28,11 +28,10 @@ constexpr std::string_view actions[] = {"find", "latest-download", "search"};
 constexpr std::string_view helpOptions[] = {"--help", "-h"};
 constexpr std::string_view versionOptions[] = {"--version", "-V"};
 
-// How long a running application has to answer Find and LatestDownload before the command reads
-// the index itself. Search has no such way round: it waits as a later launch does, since the
-// application answers it on its interface thread, which a first frame can hold for seconds.
-constexpr int readAnswerTimeoutMs = 2000;
-constexpr int searchAnswerTimeoutMs = 25'000;
+// How long a running application has to answer before the command reads the index itself (or,
+// for search, gives up): it answers on a thread of its own in milliseconds, whatever its window
+// is doing, unless it is hung or stopped.
+constexpr int busAnswerTimeoutMs = 2000;
 
 template<std::size_t n> bool isOneOf(std::string_view argument, const std::string_view (&list)[n])
 {
@@ -222,9 +221,7 @@ std::optional<BusAnswer> askRunningApplication(const QString& method, const QVar
         QString::fromLatin1(AmbrelActions::busService), QString::fromLatin1(AmbrelActions::busPath),
         QString::fromLatin1(AmbrelActions::busInterface), method);
     call.setArguments(values);
-    const int timeoutMs
-        = method == QLatin1String("Search") ? searchAnswerTimeoutMs : readAnswerTimeoutMs;
-    QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
+    QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, busAnswerTimeoutMs);
     if (isBusFailure(reply))
         return std::nullopt;
     return BusAnswer {reply};
@@ -307,7 +304,7 @@ Result runAction(const Request& request)
     // A running application that did not answer keeps its bus name: a new one would only hand
     // the text over to it again.
     if (isRunning())
-        throw ActionFailed {"Ambrel is running but does not answer."};
+        throw ActionFailed {"Ambrel is running but does not answer; it may be hung or stopped."};
     return {0, QStringList {QStringLiteral("-AmbrelSearch"), QString::fromStdString(text)}};
 }
 

@@ -11,7 +11,7 @@
 // it does not answer within two seconds, find and latest-download open the default index for
 // reading only (never creating, migrating or resetting it) and latest-download takes the default
 // folders of the user's home. Without one, search starts the application with the text (the
-// caller does that: see Result); with one that does not answer within 25 seconds, it fails.
+// caller does that: see Result); with one that does not answer within two seconds, it fails.
 //
 // Output: one path a line; -0 ends each path with a NUL byte instead (paths may hold line
 // breaks); --json writes [{"path", "name"}] (latest-download: one object), a path that is not

@@ -4,29 +4,32 @@
 // the running application from its own model (see AmbrelActions.h for the names and the
 // rules). `ambrel find|latest-download|search` call them when the application runs.
 //
-// Find and LatestDownload read the store on a worker thread and reply from there, so a slow
-// query never holds the interface thread; the store is safe to share between threads. Search
-// puts the text into the main window's search field and brings the window forward; a text
-// longer than the actions take is refused with an error before it reaches the window. The bus is
-// the user's own session bus: only the user's programs can call. Main thread, except the
-// workers.
+// The calls arrive on a thread of the service's own (BusThread), never on the interface thread,
+// so a busy window keeps no caller waiting. Find and LatestDownload read the store on a worker
+// thread and reply from there, so a slow query holds neither; the store is safe to share
+// between threads, and the store, the clock and the index configuration are taken from the
+// model when the service is made. Search checks its text and answers at once, then puts the
+// text into the main window's search field and brings the window forward on the interface
+// thread; a text longer than the actions take is refused with an error before it reaches the
+// window. The bus is the user's own session bus: only the user's programs can call. Made,
+// registered and destroyed on the main thread.
 
-#include <QByteArray>
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace ambrel {
 
 class AppModel;
+class BusThread;
 
-class ActionsService : public QObject, protected QDBusContext {
+class ActionsService : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "app.ambrel.Actions")
 
 public:
     // `bringForward` activates the application and shows its main window.
@@ -36,15 +39,14 @@ public:
     // Exports the object on `bus`; false when the path is taken or there is no bus.
     bool registerOn(QDBusConnection bus);
 
-public slots:
-    Q_SCRIPTABLE QList<QByteArray> Find(const QString& text, int limit);
-    Q_SCRIPTABLE QByteArray LatestDownload();
-    Q_SCRIPTABLE void Search(const QString& text);
-
 private:
+    // Search's work on the interface thread, once its caller has the answer.
+    void search(const std::string& text);
+
     AppModel& model_;
     std::function<void()> bringForward_;
     QThreadPool workers_;
+    std::unique_ptr<BusThread> answering_;
     QList<QDBusConnection> registered_;
 };
 

@@ -81,6 +81,15 @@ struct User {
     }
 };
 
+// The object a later launch hands its arguments to, silent as HungApplication.
+class HungInstance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.ambrel.Ambrel")
+
+public slots:
+    void Activate(const QStringList&) { }
+};
+
 // Holds the application's bus name and objects but never answers while the test waits for a
 // command: calls to it are delivered to the test's own thread, which is blocked meanwhile.
 class HungApplication : public QObject {
@@ -91,6 +100,7 @@ public:
     bool claim(QDBusConnection bus)
     {
         return bus.registerObject("/app/ambrel/Actions", this, QDBusConnection::ExportAllSlots)
+            && bus.registerObject("/app/ambrel/Ambrel", &instance_, QDBusConnection::ExportAllSlots)
             && bus.registerService("app.ambrel.Ambrel");
     }
 
@@ -98,6 +108,9 @@ public slots:
     QList<QByteArray> Find(const QString&, int) { return {}; }
     QByteArray LatestDownload() { return {}; }
     void Search(const QString&) { }
+
+private:
+    HungInstance instance_;
 };
 
 FileRecord at(const std::string& path, double date)
@@ -371,7 +384,7 @@ private slots:
     }
 
     // An application that holds the bus name but does not answer is given up on: find and
-    // latest-download read the index themselves, search says so.
+    // latest-download read the index themselves, search and a later launch say so.
     void anApplicationThatDoesNotAnswer_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -379,6 +392,7 @@ private slots:
         QTest::newRow("find") << QStringList {"find", "budget"} << 0;
         QTest::newRow("latest-download") << QStringList {"latest-download"} << 0;
         QTest::newRow("search") << QStringList {"search", "budget"} << 1;
+        QTest::newRow("a later launch") << QStringList {} << 1;
     }
     void anApplicationThatDoesNotAnswer()
     {
@@ -397,7 +411,7 @@ private slots:
         if (status == 0)
             QCOMPARE(run.out, QByteArray::fromStdString(file + "\n"));
         else
-            QVERIFY2(run.error.contains("running but does not answer"), qPrintable(run.error));
+            QVERIFY2(run.error.contains("does not answer"), qPrintable(run.error));
     }
 
     // A reader names what is wrong with an index it cannot read and leaves nothing beside it.

@@ -9,6 +9,8 @@
 #include <QDBusPendingReply>
 #include <QtTest>
 
+#include <thread>
+
 using namespace ambrel;
 using namespace ambrel::test;
 
@@ -36,6 +38,19 @@ struct Fixture {
         QDBusPendingCall pending = client.asyncCall(message, 30000);
         (void)QTest::qWaitFor([&pending] { return pending.isFinished(); }, 30000);
         return pending.reply();
+    }
+
+    // The call made from a thread of its own while this one, the interface thread, is blocked
+    // until the answer comes.
+    QDBusMessage callWhileBlocked(const QString& method, const QVariantList& arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            serviceName(), AmbrelActions::busPath, AmbrelActions::busInterface, method);
+        message.setArguments(arguments);
+        QDBusMessage reply;
+        std::thread caller([&] { reply = client.call(message, QDBus::Block, 30000); });
+        caller.join();
+        return reply;
     }
 
     QString serviceName() { return QDBusConnection(QStringLiteral("service")).baseService(); }
@@ -121,6 +136,36 @@ private slots:
         // The same text again starts nothing new but still brings the window forward.
         reply = f.call("Search", {"holiday photos"});
         QTRY_COMPARE_WITH_TIMEOUT(f.broughtForward, 2, 10000);
+    }
+
+    // The calls are answered off the interface thread: a busy window keeps no caller waiting.
+    // Search's window work follows once that thread is free.
+    void answersWhileTheInterfaceThreadIsBusy_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::newRow("find") << "Find" << QVariantList {"report", 1};
+        QTest::newRow("latest download") << "LatestDownload" << QVariantList {};
+        QTest::newRow("search") << "Search" << QVariantList {"report"};
+    }
+    void answersWhileTheInterfaceThreadIsBusy()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        Fixture f;
+        QVERIFY2(f.exported(), "no private bus");
+        const QDBusMessage reply = f.callWhileBlocked(method, arguments);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        if (method == "Search") {
+            QCOMPARE(f.broughtForward, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(f.broughtForward, 1, 10000);
+            QCOMPARE(f.model->searchText(), "report");
+            return;
+        }
+        const QVariant value = reply.arguments().value(0);
+        const QByteArray path = method == "Find" ? qdbus_cast<QList<QByteArray>>(value).value(0)
+                                                 : qdbus_cast<QByteArray>(value);
+        QCOMPARE(path.toStdString(), f.library.path("Downloads/report.pdf"));
     }
 
     // Any program of the session can send a text; one longer than a search field holds is
