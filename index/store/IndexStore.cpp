@@ -352,28 +352,16 @@ void IndexStore::restoreDeferredIndexes()
     if (!waiting)
         return;
     pool_->write([](DatabaseConnection& db) {
-        // Each index reads the whole table once: through a memory map, every page read stays
-        // resident in this process while the map lasts (at a million files, 250 MB more at the
-        // scan's end). Read through the page cache instead, and map as before afterwards.
-        const auto mapped = db.fetchValue("PRAGMA mmap_size");
-        const std::string mapAgain
-            = "PRAGMA mmap_size = " + std::to_string(mapped ? mapped->toInteger().value_or(0) : 0);
-        db.executeScript("PRAGMA mmap_size = 0");
-        try {
-            for (const auto& index :
-                db.fetchAll("SELECT name, sql FROM deferredIndex ORDER BY name")) {
-                const std::string name = index.text("name");
-                if (!db.fetchValue(
-                        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
-                    db.executeScript(index.text("sql"));
-                db.execute("DELETE FROM deferredIndex WHERE name = ?", {name});
-            }
-        } catch (...) {
-            db.executeScript(mapAgain);
-            throw;
+        for (const auto& index : db.fetchAll("SELECT name, sql FROM deferredIndex ORDER BY name")) {
+            const std::string name = index.text("name");
+            if (!db.fetchValue(
+                    "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
+                db.executeScript(index.text("sql"));
+            db.execute("DELETE FROM deferredIndex WHERE name = ?", {name});
         }
-        db.executeScript(mapAgain);
     });
+}
+
 void IndexStore::migrateV13LoadIndexes(DatabaseConnection& db)
 {
     // A screen's load counts and sums its files, its collections and its From choices. Each of

@@ -185,6 +185,7 @@ public:
     static void migrateV10DuplicateCandidates(DatabaseConnection& db);
     static void migrateV11TrashLogPending(DatabaseConnection& db);
     static void migrateV12DeferredIndexes(DatabaseConnection& db);
+    static void migrateV13LoadIndexes(DatabaseConnection& db);
 
     // --- A first scan into an empty index ---
 
@@ -198,7 +199,6 @@ public:
     // one transaction; does nothing when none wait. Opening the index for writing does this too,
     // so a scan that never ended (a crash, a quit) leaves an index that is complete once opened.
     void restoreDeferredIndexes();
-    static void migrateV13LoadIndexes(DatabaseConnection& db);
 
     // --- Writes ---
 

@@ -222,18 +222,10 @@ private slots:
         QCOMPARE(meanwhile.arrivals.size(), std::size_t(10));
         QCOMPARE(meanwhile.newest.size(), std::size_t(10));
 
-        // Built at the scan's end, the writer maps the file again as it did before.
-        const auto writerMap = [&] {
-            return store->pool().write([](DatabaseConnection& db) {
-                return db.fetchValue("PRAGMA mmap_size")->toInteger();
-            });
-        };
-        const auto mapped = writerMap();
         store->restoreDeferredIndexes();
         QCOMPARE(schema(*store), complete);
         QCOMPARE(deferredCount(*store), std::int64_t(0));
         QVERIFY(answers(*store) == meanwhile);
-        QCOMPARE(writerMap(), mapped);
 
         // Left as a scan killed in its middle leaves it.
         store->removeAll();
