@@ -25,6 +25,7 @@ public:
     HelperCrew(const Environment& environment, std::stop_token stop)
         : environment_(environment)
         , helpers_(std::max<std::size_t>(1, environment.helpers))
+        , free_(helpers_, false)
         , forward_(stop, [this] {
             std::lock_guard lock(mutex_);
             reading_.request_stop();
@@ -121,6 +122,10 @@ private:
     {
         if (queued_.empty() || (queued_.front().throttled && busy_ > 0))
             return false;
+        for (std::size_t lower = 0; lower < std::min(helper, active_); ++lower) {
+            if (free_[lower])
+                return false; // it takes the file
+        }
         if (helper < active_)
             return true;
         if (helper > active_)
@@ -138,8 +143,24 @@ private:
     {
         std::unique_lock lock(mutex_);
         bool settledHere = false;
+        // When the helper last had a file, and whether its processes may still run since.
+        std::chrono::steady_clock::time_point lastFile {};
+        bool running = false;
         for (;;) {
             const auto ready = [this, helper] { return finished() || mayTake(helper); };
+            free_[helper] = true;
+            if (running && !ready()) {
+                const auto idleUntil = lastFile + environment_.idleLimit;
+                if (!changed_.wait_until(lock, idleUntil, ready)) {
+                    running = false;
+                    if (environment_.rest) {
+                        lock.unlock();
+                        environment_.rest(helper);
+                        lock.lock();
+                    }
+                }
+                continue;
+            }
             if (helper < active_)
                 changed_.wait(lock, ready);
             else if (queued_.empty())
@@ -154,6 +175,7 @@ private:
                 active_ = helper + 1;
                 changed_.notify_all();
             }
+            free_[helper] = false;
             Job job = std::move(queued_.front());
             queued_.pop_front();
             ++busy_;
@@ -177,6 +199,8 @@ private:
                 settledAt_ = std::chrono::steady_clock::now();
             }
             --busy_;
+            lastFile = std::chrono::steady_clock::now();
+            running = true;
             if (entry) {
                 answers_.push_back(std::move(*entry));
                 answeredAt_.push_back(std::chrono::steady_clock::now());
@@ -195,6 +219,7 @@ private:
     std::vector<Entry> answers_;
     std::deque<std::chrono::steady_clock::time_point> answeredAt_; // one per answer
     std::size_t busy_ = 0;
+    std::vector<bool> free_; // per helper: waiting for a file
     std::size_t active_ = 1;
     std::size_t settled_ = 0; // active helpers that have read a file
     std::chrono::steady_clock::time_point settledAt_ {}; // when the last of them had
@@ -238,6 +263,7 @@ TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
     e.extract = [clients](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
         return clients.at(helper)->content(file, stop);
     };
+    e.rest = [clients](std::size_t helper) { clients.at(helper)->endHelpers(); };
     e.policy = std::move(policy);
     e.filesChanged = std::move(filesChanged);
     e.textProgress = std::move(textProgress);

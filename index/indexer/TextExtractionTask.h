@@ -33,6 +33,10 @@ struct TextExtractionTask {
     // up with the writer.
     static constexpr std::chrono::milliseconds spareHelperWait {20};
     static constexpr std::chrono::milliseconds spareHelperStart {2000};
+    // A helper that had no file for this long is ended (its process started again with its next
+    // file): after a burst, or while throttled, the helpers the queue no longer needs give their
+    // memory back. Files go to the lowest-numbered helper free, so the others fall idle.
+    static constexpr std::chrono::milliseconds idleHelperLimit {5000};
     // The most results a transaction of the index takes: ten batches cost the log about what
     // two of them cost alone, since they change mostly the same pages.
     static constexpr std::size_t storeWriteLimit = 100;
@@ -70,6 +74,10 @@ struct TextExtractionTask {
         std::function<ExtractClient::Answer<ExtractedContent>(
             std::size_t helper, const ExtractionTarget&, std::stop_token)>
             extract;
+        // Ends the processes of helper `helper` after it had no file for `idleLimit`, on its
+        // thread; may be empty.
+        std::function<void(std::size_t helper)> rest;
+        std::chrono::milliseconds idleLimit = idleHelperLimit;
         // Works on a result before it is written, on the helper's thread; may be empty.
         std::function<void(Entry&)> prepare;
         std::function<BackgroundWorkPolicy::Decision()> policy;

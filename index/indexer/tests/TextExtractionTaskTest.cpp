@@ -349,6 +349,48 @@ private slots:
         QCOMPARE(queue.waiting.front().path, hungPath);
     }
 
+    // Helpers left without a file for the idle limit are ended while another still reads; the
+    // one reading never is.
+    void idleHelpersAreEnded()
+    {
+        FakeQueue queue(5);
+        queue.gate = 4; // four helpers read at once, then only the last file is left
+        const std::string last = queue.waiting.back().path;
+        queue.hanging = {last};
+        auto environment = queue.environment();
+        environment.helpers = 4;
+        environment.writeLimit = 100;
+        environment.idleLimit = 50ms;
+        std::map<std::string, std::size_t> readBy;
+        std::multiset<std::size_t> rested;
+        const auto extract = environment.extract;
+        environment.extract
+            = [&, extract](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
+                  {
+                      std::lock_guard lock(queue.helperMutex);
+                      readBy[file.path] = helper;
+                  }
+                  return extract(helper, file, stop);
+              };
+        environment.rest = [&](std::size_t helper) {
+            std::lock_guard lock(queue.helperMutex);
+            rested.insert(helper);
+        };
+        std::stop_source stop;
+        std::thread task([&] { TextExtractionTask::run(environment, stop.get_token()); });
+        const auto restedCount = [&] {
+            std::lock_guard lock(queue.helperMutex);
+            return rested.size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(restedCount(), std::size_t(3), 30000);
+        stop.request_stop();
+        task.join();
+        QCOMPARE(queue.mostReading, std::size_t(4));
+        QVERIFY(readBy.contains(last));
+        QCOMPARE(rested.count(readBy[last]), std::size_t(0));
+        QCOMPARE(std::set<std::size_t>(rested.begin(), rested.end()).size(), std::size_t(3));
+    }
+
     // Throttled, the helpers take turns: one file at a time, each followed by its sleep.
     void throttledHelpersTakeTurns()
     {
