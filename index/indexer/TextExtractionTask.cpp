@@ -25,6 +25,7 @@ public:
     HelperCrew(const Environment& environment, std::stop_token stop)
         : environment_(environment)
         , helpers_(std::max<std::size_t>(1, environment.helpers))
+        , decodingHelpers_(std::clamp<std::size_t>(environment.decodingHelpers, 1, helpers_))
         , free_(helpers_, false)
         , forward_(stop, [this] {
             std::lock_guard lock(mutex_);
@@ -117,25 +118,37 @@ private:
 
     // Helpers below `active_` take files as they come. The next one joins them when the front
     // file waited spareHelperWait while each of them had started and read a file (a helper's
-    // start is slow, but says nothing of how fast it reads), or waited spareHelperStart.
-    bool mayTake(std::size_t helper) const
+    // start is slow, but says nothing of how fast it reads), or waited spareHelperStart. Files
+    // that need the decoders go to the first decodingHelpers only; the others take the first
+    // plain-text file queued. The position in the queue of the file the helper takes;
+    // queued_.size() for none.
+    std::size_t nextFor(std::size_t helper) const
     {
+        const std::size_t none = queued_.size();
         if (queued_.empty() || (queued_.front().throttled && busy_ > 0))
-            return false;
+            return none;
         for (std::size_t lower = 0; lower < std::min(helper, active_); ++lower) {
             if (free_[lower])
-                return false; // it takes the file
+                return none; // it takes the file
         }
-        if (helper < active_)
-            return true;
         if (helper > active_)
-            return false;
-        const auto now = std::chrono::steady_clock::now();
-        const auto queuedAt = queued_.front().queuedAt;
-        return now - queuedAt >= TextExtractionTask::spareHelperStart
-            || (settled_ == active_
-                && now - std::max(queuedAt, settledAt_) >= TextExtractionTask::spareHelperWait);
+            return none;
+        if (helper == active_) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto queuedAt = queued_.front().queuedAt;
+            if (now - queuedAt < TextExtractionTask::spareHelperStart
+                && (settled_ < active_
+                    || now - std::max(queuedAt, settledAt_) < TextExtractionTask::spareHelperWait))
+                return none;
+        }
+        if (helper < decodingHelpers_)
+            return 0;
+        const auto plain = std::find_if(
+            queued_.begin(), queued_.end(), [](const Job& job) { return job.file.isPlainText(); });
+        return std::size_t(plain - queued_.begin());
     }
+
+    bool mayTake(std::size_t helper) const { return nextFor(helper) < queued_.size(); }
 
     bool finished() const { return closing_ || helperMissing_ || reading_.stop_requested(); }
 
@@ -176,8 +189,9 @@ private:
                 changed_.notify_all();
             }
             free_[helper] = false;
-            Job job = std::move(queued_.front());
-            queued_.pop_front();
+            const auto next = queued_.begin() + std::ptrdiff_t(nextFor(helper));
+            Job job = std::move(*next);
+            queued_.erase(next);
             ++busy_;
             lock.unlock();
             const auto started = environment_.now();
@@ -212,6 +226,7 @@ private:
 
     const Environment& environment_;
     const std::size_t helpers_;
+    const std::size_t decodingHelpers_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::stop_source reading_; // cancels the files being read
@@ -260,6 +275,7 @@ TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
     // The keywords take a good part of a write's time: the helpers' threads work them out.
     e.prepare = [](Entry& entry) { entry.prepareKeywords(); };
     e.helpers = clients.size();
+    e.decodingHelpers = maxDecodingHelpers;
     e.extract = [clients](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
         return clients.at(helper)->content(file, stop);
     };

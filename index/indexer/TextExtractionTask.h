@@ -28,6 +28,9 @@ namespace ambrel {
 struct TextExtractionTask {
     static constexpr int batchSize = 10;
     static constexpr std::size_t maxHelpers = 4;
+    // How many helpers read files that need the decoders (photos, PDFs): such a helper holds
+    // some 120 MB, one that reads plain text 5 MB (see ExtractClient).
+    static constexpr std::size_t maxDecodingHelpers = 2;
     // Helpers beyond the first join in when a file waited this long for the started ones, or
     // spareHelperStart in all: a helper process is slow to start, and for plain text one keeps
     // up with the writer.
@@ -70,6 +73,9 @@ struct TextExtractionTask {
         std::size_t writeLimit = batchSize;
         // How many files may be read at once (at least one).
         std::size_t helpers = 1;
+        // How many of the helpers (the first ones) read files that are not plain text
+        // (ExtractionTarget::isPlainText); the others read plain text only. At least one.
+        std::size_t decodingHelpers = maxHelpers;
         // Reads one file with helper number `helper` (0 ... helpers - 1).
         std::function<ExtractClient::Answer<ExtractedContent>(
             std::size_t helper, const ExtractionTarget&, std::stop_token)>
