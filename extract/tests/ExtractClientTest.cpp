@@ -189,6 +189,22 @@ private slots:
         QCOMPARE(client.runningCount(), plain ? 2 : 1);
     }
 
+    // Without its own helper plain text is read by the one with the decoders, as it was before
+    // there were two.
+    void plainTextWithoutItsHelper()
+    {
+        QTemporaryDir folder;
+        const ExtractionTarget text {
+            written(folder, "a.txt", "some words"), "documents", "txt", false, 0};
+        auto options = fakeOptions();
+        options.plainTextProgram = "/nonexistent/ambrel-extract-text";
+        ExtractClient client(options);
+        const auto answer = client.content(text);
+        QVERIFY(answer.value);
+        QCOMPARE(*answer.value->text, text.path);
+        QCOMPARE(client.runningCount(), 1);
+    }
+
     // A helper that read nothing for the idle limit is ended at the next call that needs the
     // other one, and started again when a file needs it; no limit keeps it.
     void idleHelperIsEnded_data()

@@ -263,14 +263,21 @@ template<typename T, typename Decode>
 ExtractClient::Answer<T> ExtractClient::ask(
     const ExtractProtocol::Request& request, std::stop_token stop, Decode decode)
 {
-    Helper& helper = helperFor(request);
-    endIdleBut(helper);
+    Helper* helper = &helperFor(request);
+    endIdleBut(*helper);
     std::string reply;
-    switch (exchange(helper, request, reply, stop)) {
+    auto result = exchange(*helper, request, reply, stop);
+    if (result == Exchange::unavailable && helper == &plainText_) {
+        // The other helper reads plain text too; one that could not start is not tried again.
+        options_.plainTextProgram.clear();
+        helper = &decoding_;
+        result = exchange(*helper, request, reply, stop);
+    }
+    switch (result) {
     case Exchange::reply:
         if (std::optional<std::optional<T>> decoded = decode(reply))
             return {true, std::move(*decoded)};
-        shutdown(helper); // a helper that talks nonsense is not trusted with the next file
+        shutdown(*helper); // a helper that talks nonsense is not trusted with the next file
         return {true, std::nullopt};
     case Exchange::failed:
         return {true, std::nullopt};

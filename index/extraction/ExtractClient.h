@@ -4,10 +4,10 @@
 // use with OMP_THREAD_LIMIT=1 and a memory limit, gets a time limit per file, and is started
 // again after it died. The text of plain-text files is read by a second helper built without
 // the decoders (ambrel-extract-text), so a client that reads only plain text never starts the
-// one that loads them; a helper that read nothing for a while is ended. Nothing it says is believed
-// beyond what the index keeps (see the protocol's decoders), and a helper that answers out of turn
-// is ended at the cost of the file in hand (see ExtractConversation). Not for concurrent use: each
-// background task owns its own client.
+// one that loads them; a helper that read nothing for a while is ended. Nothing a helper says is
+// believed beyond what the index keeps (see the protocol's decoders), and a helper that answers
+// out of turn is ended at the cost of the file in hand (see ExtractConversation). Not for
+// concurrent use: each background task owns its own client.
 
 #include "index/extraction/ExtractConversation.h"
 #include "index/extraction/ExtractProtocol.h"
@@ -38,7 +38,7 @@ public:
         std::vector<std::string> arguments;
         // The helper that reads plain-text files (ExtractionTarget::isPlainText) and loads no
         // decoder; empty: `program` reads them too. With `program` empty, the one beside the
-        // default helper (see defaultPlainTextHelper).
+        // default helper (see plainTextHelperBeside).
         std::string plainTextProgram;
         // Long enough for a 50-page text layer plus three pages rendered and recognised.
         std::chrono::milliseconds timeLimit {std::chrono::seconds(120)};
