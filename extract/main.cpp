@@ -2,26 +2,38 @@
 // Answers extraction requests (text, media facts, feature prints, thumbnails) on descriptor N
 // until it is closed, confined from its start (see Sandbox.h). With AMBREL_EXTRACT_DEBUG set it
 // says on standard error which layers of the sandbox are on.
+//
+// Built with AMBREL_EXTRACT_PLAIN_TEXT this is ambrel-extract-text, the same helper in the same
+// sandbox that reads plain-text files only and links none of the decoders: a helper that loads
+// them holds some 60 MB more from its start, which plain text never needs. It answers every
+// other request with nothing found; the indexer sends it plain-text files only
+// (ExtractionTarget::isPlainText).
 
 #include "extract/PrivateTempFolder.h"
 #include "extract/Sandbox.h"
-#include "extract/readers/ContentExtractor.h"
 #include "extract/readers/ExtractServer.h"
+
+#if defined(AMBREL_EXTRACT_PLAIN_TEXT)
+#include "extract/readers/PlainText.h"
+#else
+#include "extract/readers/ContentExtractor.h"
 #include "extract/readers/FeaturePrintMaker.h"
 #include "extract/readers/ImageClassifier.h"
 #include "extract/readers/MediaMetadataReader.h"
 #include "extract/readers/ThumbnailMaker.h"
 
+#include <QCoreApplication>
+#endif
+
 #if defined(AMBREL_EXTRACT_TRIALS)
 #include "extract/SandboxTrial.h"
 #endif
-
-#include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -51,22 +63,58 @@ void lowerPriority()
     ::syscall(SYS_ioprio_set, ioprioWhoProcess, 0, ioprioClassIdle << ioprioClassShift);
 }
 
-// Reads the files the indexer asks about until it closes the socket; the exit status.
-int serve(int argc, char** argv, int socket, const std::string& classifierFolder)
+// The trial named in the environment, in the tests' build; nothing otherwise.
+std::optional<int> trial()
 {
-    QCoreApplication application(argc, argv);
 #if defined(AMBREL_EXTRACT_TRIALS)
     if (const char* trial = std::getenv("AMBREL_EXTRACT_TRIAL"))
         return ambrel::SandboxTrial::run(trial);
 #endif
+    return std::nullopt;
+}
+
+#if defined(AMBREL_EXTRACT_PLAIN_TEXT)
+
+// Reads the plain-text files the indexer asks about until it closes the socket; the exit status.
+int serve(int, char**, int socket, const std::string&)
+{
+    if (const auto status = trial())
+        return *status;
+    return ambrel::ExtractServer::serve(
+        socket,
+        [](const ambrel::ExtractionTarget& file) {
+            return file.isPlainText() ? ambrel::PlainText::read(file.path) : std::nullopt;
+        },
+        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::MediaMetadata>(); },
+        [](const ambrel::ExtractionTarget&) {
+            return std::optional<ambrel::FeaturePrint::Data>();
+        });
+}
+
+#else
+
+// Reads the files the indexer asks about until it closes the socket; the exit status.
+int serve(int argc, char** argv, int socket, const std::string& classifierFolder)
+{
+    QCoreApplication application(argc, argv);
+    if (const auto status = trial())
+        return *status;
+    // The model is read with the first image: a helper that reads no image never holds it.
     std::unique_ptr<ambrel::ImageClassifier> classifier;
-    if (!classifierFolder.empty())
-        classifier = ambrel::OnnxImageClassifier::load(classifierFolder);
+    bool classifierLoaded = classifierFolder.empty();
+    const auto imageClassifier = [&]() -> ambrel::ImageClassifier* {
+        if (!classifierLoaded) {
+            classifierLoaded = true;
+            classifier = ambrel::OnnxImageClassifier::load(classifierFolder);
+        }
+        return classifier.get();
+    };
 
     return ambrel::ExtractServer::serve(
         socket,
         [&](const ambrel::ExtractionTarget& file) {
-            return ambrel::ContentExtractor::text(file, classifier.get());
+            return ambrel::ContentExtractor::text(
+                file, file.category == "images" ? imageClassifier() : nullptr);
         },
         [](const ambrel::ExtractionTarget& file) {
             return ambrel::MediaMetadataReader::read(file);
@@ -78,6 +126,8 @@ int serve(int argc, char** argv, int socket, const std::string& classifierFolder
             return ambrel::ThumbnailMaker::make(file, side);
         });
 }
+
+#endif
 
 } // namespace
 

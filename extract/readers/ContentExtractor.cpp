@@ -2,8 +2,8 @@
 
 #include "extract/readers/ImageClassifier.h"
 #include "extract/readers/PdfDocument.h"
+#include "extract/readers/PlainText.h"
 #include "extract/readers/TextRecognizer.h"
-#include "extract/readers/UnicodeText.h"
 #include "index/platform/QuietFile.h"
 #include "search/Text.h"
 
@@ -110,8 +110,7 @@ std::optional<QImage> renderPage(Poppler::Page& page)
 
 const std::set<std::string>& ContentExtractor::textExtensions()
 {
-    static const std::set<std::string> extensions {"txt", "md", "markdown", "csv", "tsv"};
-    return extensions;
+    return ExtractionTarget::plainTextExtensions();
 }
 
 bool ContentExtractor::canExtract(const ExtractionTarget& file)
@@ -131,7 +130,7 @@ std::optional<ExtractedContent> ContentExtractor::text(
         result = recognize(loadImage(file.path), classifier);
     else if (file.fileExtension == "pdf")
         result = pdfContent(file.path);
-    else if (textExtensions().contains(file.fileExtension))
+    else if (file.isPlainText())
         result = plainText(file.path);
     if (result && result->isEmpty())
         return std::nullopt;
@@ -160,13 +159,7 @@ std::optional<ExtractedContent> ContentExtractor::recognize(
 
 std::optional<std::string> ContentExtractor::normalize(std::string_view text)
 {
-    const std::string_view trimmed = UnicodeText::trimWhitespace(text);
-    if (trimmed.empty())
-        return std::nullopt;
-    // Every character holds at least one byte, so a text of at most maxCharacters bytes is whole.
-    if (trimmed.size() <= maxCharacters)
-        return std::string(trimmed);
-    return text::graphemePrefix(trimmed, maxCharacters);
+    return PlainText::normalize(text);
 }
 
 std::optional<ExtractedContent> ContentExtractor::pdfContent(const std::string& path)
@@ -232,19 +225,7 @@ std::optional<std::pair<int, int>> ContentExtractor::renderSize(double width, do
 
 std::optional<ExtractedContent> ContentExtractor::plainText(const std::string& path)
 {
-    QuietFile file(path);
-    if (!file.isOpen())
-        return std::nullopt;
-    const auto bytes = file.readPrefix(plainTextBytes);
-    if (!bytes || bytes->empty())
-        return std::nullopt;
-    const std::string decoded = text::sanitized(*bytes);
-    const auto count = UnicodeText::countScalars(decoded);
-    if (count.bad * 10 >= count.scalars)
-        return std::nullopt; // binary, or not UTF-8
-    if (auto text = normalize(decoded))
-        return ExtractedContent {std::move(text), {}};
-    return std::nullopt;
+    return PlainText::read(path);
 }
 
 } // namespace ambrel

@@ -4,6 +4,7 @@
 // Every operation is synchronous, reentrant and bounded by fixed limits; failure is an absent
 // result. Untrusted files are read in the ambrel-extract helper, which calls these.
 
+#include "extract/readers/PlainText.h"
 #include "index/extraction/ExtractedContent.h"
 #include "index/extraction/ExtractionTarget.h"
 
@@ -25,7 +26,7 @@ struct ContentExtractor {
     static constexpr int maxTextLayerPages = 50;
     static constexpr int maxScannedPages = 3;
     static constexpr double renderedSide = 2000; // pixels on the longest side
-    static constexpr std::size_t plainTextBytes = 65'536;
+    static constexpr std::size_t plainTextBytes = PlainText::readBytes;
     static constexpr float minimumConfidence = 0.35f;
     static constexpr std::size_t maxTags = ExtractedContent::maxTags;
 

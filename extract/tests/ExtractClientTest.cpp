@@ -2,8 +2,11 @@
 #include "index/indexer/TextExtractionTask.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace ambrel;
@@ -27,6 +30,23 @@ ExtractClient::Options fakeOptions(std::chrono::milliseconds timeLimit = 5s)
 ExtractionTarget file(const std::string& name)
 {
     return {"/fake/" + name, "documents", "txt", false, 0};
+}
+
+// The stand-in for every file, and the real plain-text helper beside it: a file the stand-in
+// reads has its own path for text, one the plain-text helper reads has what the file holds.
+ExtractClient::Options withPlainTextHelper()
+{
+    auto options = fakeOptions();
+    options.plainTextProgram = AMBREL_EXTRACT_TEXT_HELPER;
+    return options;
+}
+
+// A file named `name` in `folder` holding `text`.
+std::string written(const QTemporaryDir& folder, const std::string& name, const std::string& text)
+{
+    const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream(path) << text;
+    return path;
 }
 
 } // namespace
@@ -123,6 +143,133 @@ private slots:
         QVERIFY(!answer.answered);
         QVERIFY(timer.elapsed() < 30'000); // far below the time limit it would otherwise wait for
         QVERIFY(client.content(file("after")).value);
+    }
+
+    // Only the text of plain-text files goes to the helper without decoders; everything else,
+    // whatever its name, goes to the one with them.
+    void plainTextGoesToItsOwnHelper_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("cloudOnly");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("text") << "documents"
+                              << "txt" << false << true;
+        QTest::newRow("markdown") << "documents"
+                                  << "md" << false << true;
+        QTest::newRow("spreadsheet text") << "other"
+                                          << "csv" << false << true;
+        QTest::newRow("PDF") << "documents"
+                             << "pdf" << false << false;
+        QTest::newRow("photo") << "images"
+                               << "jpg" << false << false;
+        QTest::newRow("image with a text extension") << "images"
+                                                     << "txt" << false << false;
+        QTest::newRow("text kept in the cloud") << "documents"
+                                                << "txt" << true << false;
+    }
+    void plainTextGoesToItsOwnHelper()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, extension);
+        QFETCH(bool, cloudOnly);
+        QFETCH(bool, plain);
+        QTemporaryDir folder;
+        const std::string path = written(folder, "notes." + extension.toStdString(), "plain words");
+        const ExtractionTarget target {
+            path, category.toStdString(), extension.toStdString(), cloudOnly, 0};
+
+        ExtractClient client(withPlainTextHelper());
+        const auto answer = client.content(target);
+        QVERIFY(answer.answered && answer.value);
+        QCOMPARE(*answer.value->text, plain ? std::string("plain words") : path);
+        // Media facts and feature prints are never asked of it.
+        QVERIFY(client.media(target).answered);
+        QCOMPARE(client.startCount(), plain ? 2 : 1);
+        QCOMPARE(client.runningCount(), plain ? 2 : 1);
+    }
+
+    // Without its own helper plain text is read by the one with the decoders, as it was before
+    // there were two.
+    void plainTextWithoutItsHelper()
+    {
+        QTemporaryDir folder;
+        const ExtractionTarget text {
+            written(folder, "a.txt", "some words"), "documents", "txt", false, 0};
+        auto options = fakeOptions();
+        options.plainTextProgram = "/nonexistent/ambrel-extract-text";
+        ExtractClient client(options);
+        const auto answer = client.content(text);
+        QVERIFY(answer.value);
+        QCOMPARE(*answer.value->text, text.path);
+        QCOMPARE(client.runningCount(), 1);
+    }
+
+    // A helper that read nothing for the idle limit is ended at the next call that needs the
+    // other one, and started again when a file needs it; no limit keeps it.
+    void idleHelperIsEnded_data()
+    {
+        QTest::addColumn<int>("idleLimit"); // milliseconds; 0: none
+        QTest::addColumn<int>("runningWhileReadingText");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("ended after its idle limit") << 1 << 1 << 3;
+        QTest::newRow("kept without a limit") << 0 << 2 << 2;
+    }
+    void idleHelperIsEnded()
+    {
+        QFETCH(int, idleLimit);
+        QFETCH(int, runningWhileReadingText);
+        QFETCH(int, starts);
+        QTemporaryDir folder;
+        const ExtractionTarget text {
+            written(folder, "a.txt", "some words"), "documents", "txt", false, 0};
+        const ExtractionTarget pdf {
+            folder.filePath("b.pdf").toStdString(), "documents", "pdf", false, 0};
+        auto options = withPlainTextHelper();
+        options.idleLimit = std::chrono::milliseconds(idleLimit);
+        ExtractClient client(options);
+
+        QVERIFY(client.content(pdf).value);
+        std::this_thread::sleep_for(50ms); // past the limit, however slow the machine
+        QCOMPARE(*client.content(text).value->text, std::string("some words"));
+        QCOMPARE(client.runningCount(), runningWhileReadingText);
+        // The helper in use is never ended for having been idle.
+        std::this_thread::sleep_for(50ms);
+        QVERIFY(client.content(text).value);
+        QVERIFY(client.content(pdf).value);
+        QCOMPARE(client.startCount(), starts);
+
+        client.endHelpers();
+        QCOMPARE(client.runningCount(), 0);
+        QVERIFY(client.content(text).value); // started again
+    }
+
+    // The plain-text helper is looked for in the folder of the helper itself, links followed,
+    // and never elsewhere.
+    void plainTextHelperBesideTheHelper_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the helper itself") << "helper" << true;
+        QTest::newRow("a link to the helper") << "link" << true;
+        QTest::newRow("a helper alone in its folder") << "alone" << false;
+        QTest::newRow("no helper") << "missing" << false;
+    }
+    void plainTextHelperBesideTheHelper()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, found);
+        QTemporaryDir folder;
+        std::string helper = AMBREL_EXTRACT_HELPER;
+        const std::string inFolder = folder.filePath("ambrel-extract").toStdString();
+        if (place == "link")
+            std::filesystem::create_symlink(AMBREL_EXTRACT_HELPER, inFolder);
+        if (place == "alone")
+            written(folder, "ambrel-extract", "");
+        if (place != "helper")
+            helper = inFolder;
+        const std::string expected = std::filesystem::canonical(AMBREL_EXTRACT_TEXT_HELPER);
+        QCOMPARE(ExtractClient::plainTextHelperBeside(helper), found ? expected : std::string());
     }
 
     // The text queue moves past a crashing and a hanging file: both are written as nothing found.

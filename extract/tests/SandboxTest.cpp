@@ -38,9 +38,21 @@ struct Run {
     QByteArray errors;
 };
 
-// Runs the test helper with a socket on 3, as the indexer starts it, plus the extra environment;
+// The helpers built with the trials: the one with every decoder, and the one for plain text.
+void addHelperColumn()
+{
+    QTest::addColumn<QString>("helper");
+}
+const std::vector<std::pair<const char*, QString>>& trialHelpers()
+{
+    static const std::vector<std::pair<const char*, QString>> helpers {
+        {"", AMBREL_EXTRACT_TRIAL_HELPER}, {"plain text, ", AMBREL_EXTRACT_TEXT_TRIAL_HELPER}};
+    return helpers;
+}
+
+// Runs a test helper with a socket on 3, as the indexer starts it, plus the extra environment;
 // its exit status and what it wrote to standard error.
-Run runHelper(const std::vector<std::string>& extraEnvironment)
+Run runHelper(const QString& helper, const std::vector<std::string>& extraEnvironment)
 {
     Run run;
     int pair[2];
@@ -48,7 +60,7 @@ Run runHelper(const std::vector<std::string>& extraEnvironment)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0
         || ::pipe2(errors, O_CLOEXEC) != 0)
         return run;
-    std::vector<std::string> words {AMBREL_EXTRACT_TRIAL_HELPER, "--socket-fd", "3"};
+    std::vector<std::string> words {helper.toStdString(), "--socket-fd", "3"};
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
@@ -134,27 +146,36 @@ class SandboxTest : public QObject {
 private slots:
     void trials_data()
     {
+        addHelperColumn();
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("layer"); // the layer that refuses it
         QTest::addColumn<int>("confined");
 
-        QTest::newRow("a network connection") << "connect"
-                                              << "seccomp" << refused;
-        QTest::newRow("running a program") << "execute"
-                                           << "seccomp" << refused;
-        QTest::newRow("a new process") << "fork"
-                                       << "seccomp" << refused;
-        QTest::newRow("a file written into the home folder") << "write"
-                                                             << "landlock" << refused;
-        QTest::newRow("a descriptor its parent left open") << "descriptor"
-                                                           << "" << refused;
-        // The one place it may write.
-        QTest::newRow("a file in its temporary folder") << "temporary"
-                                                        << "" << worked;
+        struct Trial {
+            const char* row;
+            const char* what;
+            const char* layer;
+            int confined;
+        };
+        const Trial trials[] {
+            {"a network connection", "connect", "seccomp", refused},
+            {"running a program", "execute", "seccomp", refused},
+            {"a new process", "fork", "seccomp", refused},
+            {"a file written into the home folder", "write", "landlock", refused},
+            {"a descriptor its parent left open", "descriptor", "", refused},
+            // The one place it may write.
+            {"a file in its temporary folder", "temporary", "", worked},
+        };
+        for (const auto& [prefix, helper] : trialHelpers()) {
+            for (const Trial& trial : trials)
+                QTest::addRow("%s%s", prefix, trial.row)
+                    << helper << trial.what << trial.layer << trial.confined;
+        }
     }
 
     void trials()
     {
+        QFETCH(QString, helper);
         QFETCH(QString, what);
         QFETCH(QString, layer);
         QFETCH(int, confined);
@@ -183,11 +204,11 @@ private slots:
         const std::string trial = "AMBREL_EXTRACT_TRIAL=" + what.toStdString() + ":" + argument;
         const std::string homeVariable = "HOME=" + home.path().toStdString();
 
-        const Run free = runHelper({trial, homeVariable, "AMBREL_EXTRACT_UNCONFINED=1"});
+        const Run free = runHelper(helper, {trial, homeVariable, "AMBREL_EXTRACT_UNCONFINED=1"});
         QVERIFY2(free.status == worked, free.errors.constData());
         QFile::remove(home.filePath("written"));
 
-        const Run run = runHelper({trial, homeVariable, "AMBREL_EXTRACT_DEBUG=1"});
+        const Run run = runHelper(helper, {trial, homeVariable, "AMBREL_EXTRACT_DEBUG=1"});
         ::close(inherited);
         if (!kernelOffers(layer))
             QSKIP(qPrintable("this kernel offers no " + layer + ": nothing refuses this here"));
@@ -200,11 +221,18 @@ private slots:
     }
 
     // The debug output names the layers that are on; here every layer the kernel offers.
+    void saysWhichLayersAreOn_data()
+    {
+        addHelperColumn();
+        for (const auto& [prefix, helper] : trialHelpers())
+            QTest::addRow("%shelper", prefix) << helper;
+    }
     void saysWhichLayersAreOn()
     {
+        QFETCH(QString, helper);
         // A trial that fails on any kernel: the helper ends once it has confined itself.
         const Run run
-            = runHelper({"AMBREL_EXTRACT_TRIAL=descriptor:1000", "AMBREL_EXTRACT_DEBUG=1"});
+            = runHelper(helper, {"AMBREL_EXTRACT_TRIAL=descriptor:1000", "AMBREL_EXTRACT_DEBUG=1"});
         QCOMPARE(run.status, refused);
         QVERIFY2(run.errors.contains("no_new_privs on"), run.errors.constData());
         QVERIFY2(run.errors.contains("core files and large files on"), run.errors.constData());

@@ -28,13 +28,45 @@ bool isExecutable(const std::string& path)
 ExtractClient::ExtractClient(Options options)
     : options_(std::move(options))
 {
-    if (options_.program.empty())
+    if (options_.program.empty()) {
         options_.program = defaultHelper();
+        if (options_.plainTextProgram.empty())
+            options_.plainTextProgram = plainTextHelperBeside(options_.program);
+    }
 }
 
 ExtractClient::~ExtractClient()
 {
-    shutdown();
+    endHelpers();
+}
+
+void ExtractClient::endHelpers()
+{
+    shutdown(decoding_);
+    shutdown(plainText_);
+}
+
+int ExtractClient::runningCount() const
+{
+    return (decoding_.pid > 0 ? 1 : 0) + (plainText_.pid > 0 ? 1 : 0);
+}
+
+void ExtractClient::endIdleBut(const Helper& needed)
+{
+    if (options_.idleLimit.count() <= 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    for (Helper* helper : {&decoding_, &plainText_}) {
+        if (helper != &needed && helper->pid > 0 && now - helper->lastUsed > options_.idleLimit)
+            shutdown(*helper);
+    }
+}
+
+ExtractClient::Helper& ExtractClient::helperFor(const ExtractProtocol::Request& request)
+{
+    const bool plain = request.kind == ExtractProtocol::Kind::content
+        && request.target.isPlainText() && !options_.plainTextProgram.empty();
+    return plain ? plainText_ : decoding_;
 }
 
 std::string ExtractClient::defaultHelper()
@@ -53,7 +85,17 @@ std::string ExtractClient::defaultHelper()
     return (folder.parent_path() / "libexec" / "ambrel" / "ambrel-extract").string();
 }
 
-bool ExtractClient::start()
+std::string ExtractClient::plainTextHelperBeside(const std::string& helper)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(helper, error);
+    if (error)
+        return {};
+    const std::string beside = (resolved.parent_path() / "ambrel-extract-text").string();
+    return isExecutable(beside) ? beside : std::string();
+}
+
+bool ExtractClient::start(Helper& helper)
 {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -69,12 +111,15 @@ bool ExtractClient::start()
         }
     }
 
-    std::vector<std::string> words {options_.program};
-    words.insert(words.end(), options_.arguments.begin(), options_.arguments.end());
+    const bool decoding = &helper == &decoding_;
+    const std::string& program = decoding ? options_.program : options_.plainTextProgram;
+    std::vector<std::string> words {program};
+    if (decoding)
+        words.insert(words.end(), options_.arguments.begin(), options_.arguments.end());
     words.insert(words.end(),
         {"--socket-fd", std::to_string(helperSocket), "--memory-limit",
             std::to_string(options_.memoryLimit)});
-    if (!options_.classifierFolder.empty())
+    if (decoding && !options_.classifierFolder.empty())
         words.insert(words.end(), {"--classifier", options_.classifierFolder});
     std::vector<char*> argv;
     for (auto& word : words)
@@ -96,66 +141,66 @@ bool ExtractClient::start()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, childEnd, helperSocket);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(
-        &pid, options_.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned
+        = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(childEnd);
     if (spawned != 0) {
         ::close(pair[0]);
         return false;
     }
-    socket_ = pair[0];
-    pid_ = pid;
+    helper.socket = pair[0];
+    helper.pid = pid;
     ++starts_;
-    conversation_ = {};
+    helper.conversation = {};
 
     const auto deadline = std::chrono::steady_clock::now() + options_.startLimit;
-    if (receive(deadline, {}) != Exchange::reply) {
-        shutdown();
+    if (receive(helper, deadline, {}) != Exchange::reply) {
+        shutdown(helper);
         return false;
     }
     return true;
 }
 
-void ExtractClient::shutdown()
+void ExtractClient::shutdown(Helper& helper)
 {
-    if (socket_ >= 0) {
-        ::close(socket_);
-        socket_ = -1;
+    if (helper.socket >= 0) {
+        ::close(helper.socket);
+        helper.socket = -1;
     }
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) { }
-        pid_ = -1;
+    if (helper.pid > 0) {
+        ::kill(helper.pid, SIGKILL);
+        while (::waitpid(helper.pid, nullptr, 0) < 0 && errno == EINTR) { }
+        helper.pid = -1;
     }
-    conversation_ = {};
+    helper.conversation = {};
 }
 
-bool ExtractClient::quiet()
+bool ExtractClient::quiet(Helper& helper)
 {
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+        const ssize_t n = ::recv(helper.socket, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK;
         if (n == 0)
             return false; // the helper died while idle
-        conversation_.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
-        if (conversation_.state() != ExtractConversation::State::idle)
+        helper.conversation.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (helper.conversation.state() != ExtractConversation::State::idle)
             return false;
     }
 }
 
 ExtractClient::Exchange ExtractClient::receive(
-    std::chrono::steady_clock::time_point deadline, std::stop_token stop)
+    Helper& helper, std::chrono::steady_clock::time_point deadline, std::stop_token stop)
 {
     using namespace std::chrono;
     using State = ExtractConversation::State;
     char buffer[64 * 1024];
     for (;;) {
-        const State state = conversation_.state();
+        const State state = helper.conversation.state();
         if (state == State::idle || state == State::answered)
             return Exchange::reply;
         if (state == State::fault)
@@ -165,43 +210,45 @@ ExtractClient::Exchange ExtractClient::receive(
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
         if (left.count() <= 0)
             return Exchange::failed;
-        pollfd descriptor {socket_, POLLIN, 0};
+        pollfd descriptor {helper.socket, POLLIN, 0};
         const int ready
             = ::poll(&descriptor, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         if (ready < 0 && errno != EINTR)
             return Exchange::failed;
         if (ready <= 0)
             continue;
-        const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(helper.socket, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             return Exchange::failed; // the helper died
-        conversation_.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
+        helper.conversation.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
 }
 
-ExtractClient::Exchange ExtractClient::exchange(
+ExtractClient::Exchange ExtractClient::exchange(Helper& helper,
     const ExtractProtocol::Request& request, std::string& reply, std::stop_token stop)
 {
     // A helper that spoke while nobody asked is not trusted with the next file; one that died
     // while idle is replaced once before the file is blamed.
-    if (socket_ >= 0 && !quiet())
-        shutdown();
+    if (helper.socket >= 0 && !quiet(helper))
+        shutdown(helper);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (socket_ < 0 && !start())
+        if (helper.socket < 0 && !start(helper))
             return Exchange::unavailable;
-        if (ExtractProtocol::sendAll(socket_, conversation_.ask(request)))
+        if (ExtractProtocol::sendAll(helper.socket, helper.conversation.ask(request)))
             break;
-        shutdown();
+        shutdown(helper);
         if (attempt == 1)
             return Exchange::unavailable;
     }
-    const auto result = receive(std::chrono::steady_clock::now() + options_.timeLimit, stop);
+    const auto result
+        = receive(helper, std::chrono::steady_clock::now() + options_.timeLimit, stop);
+    helper.lastUsed = std::chrono::steady_clock::now();
     if (result == Exchange::reply)
-        reply = conversation_.takeAnswer();
+        reply = helper.conversation.takeAnswer();
     else
-        shutdown(); // a crashed, hung, garbling or cancelled helper is replaced at the next file
+        shutdown(helper); // a crashed, hung, garbling or cancelled helper is replaced next time
     return result;
 }
 
@@ -216,12 +263,21 @@ template<typename T, typename Decode>
 ExtractClient::Answer<T> ExtractClient::ask(
     const ExtractProtocol::Request& request, std::stop_token stop, Decode decode)
 {
+    Helper* helper = &helperFor(request);
+    endIdleBut(*helper);
     std::string reply;
-    switch (exchange(request, reply, stop)) {
+    auto result = exchange(*helper, request, reply, stop);
+    if (result == Exchange::unavailable && helper == &plainText_) {
+        // The other helper reads plain text too; one that could not start is not tried again.
+        options_.plainTextProgram.clear();
+        helper = &decoding_;
+        result = exchange(*helper, request, reply, stop);
+    }
+    switch (result) {
     case Exchange::reply:
         if (std::optional<std::optional<T>> decoded = decode(reply))
             return {true, std::move(*decoded)};
-        shutdown(); // a helper that talks nonsense is not trusted with the next file
+        shutdown(*helper); // a helper that talks nonsense is not trusted with the next file
         return {true, std::nullopt};
     case Exchange::failed:
         return {true, std::nullopt};

@@ -2,10 +2,12 @@
 // Runs extractions in the ambrel-extract helper process, so that a file that crashes, hangs or
 // exhausts a decoder costs that one file and never the indexer. The helper is started on first
 // use with OMP_THREAD_LIMIT=1 and a memory limit, gets a time limit per file, and is started
-// again after it died. Nothing it says is believed beyond what the index keeps (see the
-// protocol's decoders), and a helper that answers out of turn is ended at the cost of the file
-// in hand (see ExtractConversation). Not for concurrent use: each background task owns its own
-// client.
+// again after it died. The text of plain-text files is read by a second helper built without
+// the decoders (ambrel-extract-text), so a client that reads only plain text never starts the
+// one that loads them; a helper that read nothing for a while is ended. Nothing a helper says is
+// believed beyond what the index keeps (see the protocol's decoders), and a helper that answers
+// out of turn is ended at the cost of the file in hand (see ExtractConversation). Not for
+// concurrent use: each background task owns its own client.
 
 #include "index/extraction/ExtractConversation.h"
 #include "index/extraction/ExtractProtocol.h"
@@ -31,8 +33,13 @@ public:
         // The helper program; empty means the one that came with the running program (see
         // defaultHelper).
         std::string program;
-        // Arguments before the client's own; lets tests run a stand-in helper.
+        // Arguments before the client's own (for `program` only); lets tests run a stand-in
+        // helper.
         std::vector<std::string> arguments;
+        // The helper that reads plain-text files (ExtractionTarget::isPlainText) and loads no
+        // decoder; empty: `program` reads them too. With `program` empty, the one beside the
+        // default helper (see plainTextHelperBeside).
+        std::string plainTextProgram;
         // Long enough for a 50-page text layer plus three pages rendered and recognised.
         std::chrono::milliseconds timeLimit {std::chrono::seconds(120)};
         // How long a starting helper may take to announce itself: generous, since it links every
@@ -40,6 +47,9 @@ public:
         std::chrono::milliseconds startLimit {std::chrono::seconds(60)};
         std::uint64_t memoryLimit = std::uint64_t(3) << 30; // bytes of address space; 0 = none
         std::string classifierFolder; // empty: no image tags
+        // A helper that read nothing for this long is ended at the client's next call, so one
+        // that was needed once does not hold its memory while the other one reads; 0: kept.
+        std::chrono::milliseconds idleLimit {std::chrono::seconds(10)};
     };
 
     // The result of one extraction. `answered` is false when the helper could not be started
@@ -69,32 +79,49 @@ public:
     // when the running program cannot be found. The build tree links the helper beside every
     // program it builds.
     static std::string defaultHelper();
+    // ambrel-extract-text in the folder `helper` (a path of the full helper, links followed)
+    // is in; empty when it is not there.
+    static std::string plainTextHelperBeside(const std::string& helper);
     // How many helper processes were started so far (restarts included).
     int startCount() const { return starts_; }
+    // How many helper processes are running now.
+    int runningCount() const;
+    // Ends the helper processes now; the next call starts what it needs again.
+    void endHelpers();
 
 private:
+    // One helper process and the talk with it.
+    struct Helper {
+        int socket = -1;
+        pid_t pid = -1;
+        ExtractConversation conversation;
+        std::chrono::steady_clock::time_point lastUsed {};
+    };
     enum class Exchange { reply, failed, unavailable, cancelled };
-    Exchange exchange(
-        const ExtractProtocol::Request& request, std::string& reply, std::stop_token stop);
+    Helper& helperFor(const ExtractProtocol::Request& request);
+    Exchange exchange(Helper& helper, const ExtractProtocol::Request& request, std::string& reply,
+        std::stop_token stop);
     template<typename T, typename Decode>
     Answer<T> ask(ExtractProtocol::Kind kind, const ExtractionTarget& file, std::stop_token stop,
         Decode decode);
     template<typename T, typename Decode>
     Answer<T> ask(const ExtractProtocol::Request& request, std::stop_token stop, Decode decode);
-    bool start();
-    void shutdown();
+    bool start(Helper& helper);
+    static void shutdown(Helper& helper);
+    // Ends the helpers other than `needed` that read nothing for longer than the idle limit.
+    void endIdleBut(const Helper& needed);
     // Reads until the conversation is no longer waiting (ready, answered or at fault) or the
     // deadline: a reply means the ready message or the answer came.
-    Exchange receive(std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+    static Exchange receive(
+        Helper& helper, std::chrono::steady_clock::time_point deadline, std::stop_token stop);
     // Reads what the helper sent since its last answer without waiting: true when nothing came
     // and it is still there.
-    bool quiet();
+    static bool quiet(Helper& helper);
 
     Options options_;
-    int socket_ = -1;
-    pid_t pid_ = -1;
+    Helper decoding_; // `program`: every request but the text of plain-text files
+    Helper plainText_; // `plainTextProgram`
     int starts_ = 0;
-    ExtractConversation conversation_;
 };
 
 } // namespace ambrel

@@ -5,6 +5,7 @@
 
 #include "core/FileRecord.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,21 @@ struct ExtractionTarget {
         for (const auto& record : records)
             targets.push_back(of(record));
         return targets;
+    }
+
+    // "txt", "md", "markdown", "csv", "tsv".
+    static const std::set<std::string>& plainTextExtensions()
+    {
+        static const std::set<std::string> extensions {"txt", "md", "markdown", "csv", "tsv"};
+        return extensions;
+    }
+
+    // Whether its text is read as plain text, which needs none of the decoders: the indexer
+    // hands such files to a helper that does not load them.
+    bool isPlainText() const
+    {
+        return !isCloudOnly && category != "images" && fileExtension != "pdf"
+            && plainTextExtensions().contains(fileExtension);
     }
 
     bool operator==(const ExtractionTarget&) const = default;

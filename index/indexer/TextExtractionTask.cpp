@@ -25,6 +25,8 @@ public:
     HelperCrew(const Environment& environment, std::stop_token stop)
         : environment_(environment)
         , helpers_(std::max<std::size_t>(1, environment.helpers))
+        , decodingHelpers_(std::clamp<std::size_t>(environment.decodingHelpers, 1, helpers_))
+        , free_(helpers_, false)
         , forward_(stop, [this] {
             std::lock_guard lock(mutex_);
             reading_.request_stop();
@@ -116,21 +118,37 @@ private:
 
     // Helpers below `active_` take files as they come. The next one joins them when the front
     // file waited spareHelperWait while each of them had started and read a file (a helper's
-    // start is slow, but says nothing of how fast it reads), or waited spareHelperStart.
-    bool mayTake(std::size_t helper) const
+    // start is slow, but says nothing of how fast it reads), or waited spareHelperStart. Files
+    // that need the decoders go to the first decodingHelpers only; the others take the first
+    // plain-text file queued. The position in the queue of the file the helper takes;
+    // queued_.size() for none.
+    std::size_t nextFor(std::size_t helper) const
     {
+        const std::size_t none = queued_.size();
         if (queued_.empty() || (queued_.front().throttled && busy_ > 0))
-            return false;
-        if (helper < active_)
-            return true;
+            return none;
+        for (std::size_t lower = 0; lower < std::min(helper, active_); ++lower) {
+            if (free_[lower])
+                return none; // it takes the file
+        }
         if (helper > active_)
-            return false;
-        const auto now = std::chrono::steady_clock::now();
-        const auto queuedAt = queued_.front().queuedAt;
-        return now - queuedAt >= TextExtractionTask::spareHelperStart
-            || (settled_ == active_
-                && now - std::max(queuedAt, settledAt_) >= TextExtractionTask::spareHelperWait);
+            return none;
+        if (helper == active_) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto queuedAt = queued_.front().queuedAt;
+            if (now - queuedAt < TextExtractionTask::spareHelperStart
+                && (settled_ < active_
+                    || now - std::max(queuedAt, settledAt_) < TextExtractionTask::spareHelperWait))
+                return none;
+        }
+        if (helper < decodingHelpers_)
+            return 0;
+        const auto plain = std::find_if(
+            queued_.begin(), queued_.end(), [](const Job& job) { return job.file.isPlainText(); });
+        return std::size_t(plain - queued_.begin());
     }
+
+    bool mayTake(std::size_t helper) const { return nextFor(helper) < queued_.size(); }
 
     bool finished() const { return closing_ || helperMissing_ || reading_.stop_requested(); }
 
@@ -138,8 +156,24 @@ private:
     {
         std::unique_lock lock(mutex_);
         bool settledHere = false;
+        // When the helper last had a file, and whether its processes may still run since.
+        std::chrono::steady_clock::time_point lastFile {};
+        bool running = false;
         for (;;) {
             const auto ready = [this, helper] { return finished() || mayTake(helper); };
+            free_[helper] = true;
+            if (running && !ready()) {
+                const auto idleUntil = lastFile + environment_.idleLimit;
+                if (!changed_.wait_until(lock, idleUntil, ready)) {
+                    running = false;
+                    if (environment_.rest) {
+                        lock.unlock();
+                        environment_.rest(helper);
+                        lock.lock();
+                    }
+                }
+                continue;
+            }
             if (helper < active_)
                 changed_.wait(lock, ready);
             else if (queued_.empty())
@@ -154,8 +188,10 @@ private:
                 active_ = helper + 1;
                 changed_.notify_all();
             }
-            Job job = std::move(queued_.front());
-            queued_.pop_front();
+            free_[helper] = false;
+            const auto next = queued_.begin() + std::ptrdiff_t(nextFor(helper));
+            Job job = std::move(*next);
+            queued_.erase(next);
             ++busy_;
             lock.unlock();
             const auto started = environment_.now();
@@ -177,6 +213,8 @@ private:
                 settledAt_ = std::chrono::steady_clock::now();
             }
             --busy_;
+            lastFile = std::chrono::steady_clock::now();
+            running = true;
             if (entry) {
                 answers_.push_back(std::move(*entry));
                 answeredAt_.push_back(std::chrono::steady_clock::now());
@@ -188,6 +226,7 @@ private:
 
     const Environment& environment_;
     const std::size_t helpers_;
+    const std::size_t decodingHelpers_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::stop_source reading_; // cancels the files being read
@@ -195,6 +234,7 @@ private:
     std::vector<Entry> answers_;
     std::deque<std::chrono::steady_clock::time_point> answeredAt_; // one per answer
     std::size_t busy_ = 0;
+    std::vector<bool> free_; // per helper: waiting for a file
     std::size_t active_ = 1;
     std::size_t settled_ = 0; // active helpers that have read a file
     std::chrono::steady_clock::time_point settledAt_ {}; // when the last of them had
@@ -235,9 +275,11 @@ TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
     // The keywords take a good part of a write's time: the helpers' threads work them out.
     e.prepare = [](Entry& entry) { entry.prepareKeywords(); };
     e.helpers = clients.size();
+    e.decodingHelpers = maxDecodingHelpers;
     e.extract = [clients](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
         return clients.at(helper)->content(file, stop);
     };
+    e.rest = [clients](std::size_t helper) { clients.at(helper)->endHelpers(); };
     e.policy = std::move(policy);
     e.filesChanged = std::move(filesChanged);
     e.textProgress = std::move(textProgress);

@@ -28,11 +28,18 @@ namespace ambrel {
 struct TextExtractionTask {
     static constexpr int batchSize = 10;
     static constexpr std::size_t maxHelpers = 4;
+    // How many helpers read files that need the decoders (photos, PDFs): such a helper holds
+    // some 120 MB, one that reads plain text 5 MB (see ExtractClient).
+    static constexpr std::size_t maxDecodingHelpers = 2;
     // Helpers beyond the first join in when a file waited this long for the started ones, or
     // spareHelperStart in all: a helper process is slow to start, and for plain text one keeps
     // up with the writer.
     static constexpr std::chrono::milliseconds spareHelperWait {20};
     static constexpr std::chrono::milliseconds spareHelperStart {2000};
+    // A helper that had no file for this long is ended (its process started again with its next
+    // file): after a burst, or while throttled, the helpers the queue no longer needs give their
+    // memory back. Files go to the lowest-numbered helper free, so the others fall idle.
+    static constexpr std::chrono::milliseconds idleHelperLimit {5000};
     // The most results a transaction of the index takes: ten batches cost the log about what
     // two of them cost alone, since they change mostly the same pages.
     static constexpr std::size_t storeWriteLimit = 100;
@@ -66,10 +73,17 @@ struct TextExtractionTask {
         std::size_t writeLimit = batchSize;
         // How many files may be read at once (at least one).
         std::size_t helpers = 1;
+        // How many of the helpers (the first ones) read files that are not plain text
+        // (ExtractionTarget::isPlainText); the others read plain text only. At least one.
+        std::size_t decodingHelpers = maxHelpers;
         // Reads one file with helper number `helper` (0 ... helpers - 1).
         std::function<ExtractClient::Answer<ExtractedContent>(
             std::size_t helper, const ExtractionTarget&, std::stop_token)>
             extract;
+        // Ends the processes of helper `helper` after it had no file for `idleLimit`, on its
+        // thread; may be empty.
+        std::function<void(std::size_t helper)> rest;
+        std::chrono::milliseconds idleLimit = idleHelperLimit;
         // Works on a result before it is written, on the helper's thread; may be empty.
         std::function<void(Entry&)> prepare;
         std::function<BackgroundWorkPolicy::Decision()> policy;

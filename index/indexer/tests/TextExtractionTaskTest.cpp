@@ -34,6 +34,7 @@ struct FakeQueue {
     std::mutex helperMutex;
     std::condition_variable helperChanged;
     std::multiset<std::string> read; // every file extract was called with
+    std::map<std::string, std::size_t> readBy; // the helper that read each file last
     std::size_t reading = 0;
     std::size_t mostReading = 0; // the most calls of extract at once
     std::size_t gate = 0; // the first calls wait (up to 30 s) until this many run at once
@@ -76,9 +77,10 @@ struct FakeQueue {
             }
             return remaining;
         };
-        e.extract = [this](std::size_t, const ExtractionTarget& file, std::stop_token stop) {
+        e.extract = [this](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
             std::unique_lock lock(helperMutex);
             read.insert(file.path);
+            readBy[file.path] = helper;
             mostReading = std::max(mostReading, ++reading);
             helperChanged.notify_all();
             helperChanged.wait_for(lock, 30s, [this] { return mostReading >= gate; });
@@ -347,6 +349,71 @@ private slots:
         task.join();
         QCOMPARE(queue.waiting.size(), std::size_t(1));
         QCOMPARE(queue.waiting.front().path, hungPath);
+    }
+
+    // Helpers left without a file for the idle limit are ended while another still reads; the
+    // one reading never is.
+    void idleHelpersAreEnded()
+    {
+        FakeQueue queue(5);
+        queue.gate = 4; // four helpers read at once, then only the last file is left
+        const std::string last = queue.waiting.back().path;
+        queue.hanging = {last};
+        auto environment = queue.environment();
+        environment.helpers = 4;
+        environment.writeLimit = 100;
+        environment.idleLimit = 50ms;
+        std::multiset<std::size_t> rested;
+        environment.rest = [&](std::size_t helper) {
+            std::lock_guard lock(queue.helperMutex);
+            rested.insert(helper);
+        };
+        std::stop_source stop;
+        std::thread task([&] { TextExtractionTask::run(environment, stop.get_token()); });
+        const auto restedCount = [&] {
+            std::lock_guard lock(queue.helperMutex);
+            return rested.size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(restedCount(), std::size_t(3), 30000);
+        stop.request_stop();
+        task.join();
+        QCOMPARE(queue.mostReading, std::size_t(4));
+        QVERIFY(queue.readBy.contains(last));
+        QCOMPARE(rested.count(queue.readBy[last]), std::size_t(0));
+        QCOMPARE(std::set<std::size_t>(rested.begin(), rested.end()).size(), std::size_t(3));
+    }
+
+    // Files that need the decoders are read by the first helpers only, while the others read
+    // the plain text queued behind them; every file is still read once.
+    void decodingFilesGoToTheFirstHelpers_data()
+    {
+        QTest::addColumn<int>("decodingHelpers");
+        QTest::newRow("one of four") << 1;
+        QTest::newRow("two of four") << 2;
+    }
+    void decodingFilesGoToTheFirstHelpers()
+    {
+        QFETCH(int, decodingHelpers);
+        FakeQueue queue(40);
+        for (std::size_t i = 0; i < queue.waiting.size(); i += 3) {
+            queue.waiting[i].path.replace(queue.waiting[i].path.size() - 3, 3, "pdf");
+            queue.waiting[i].fileExtension = "pdf";
+        }
+        queue.gate = 4;
+        auto environment = queue.environment();
+        environment.helpers = 4;
+        environment.decodingHelpers = std::size_t(decodingHelpers);
+        environment.writeLimit = 100;
+        TextExtractionTask::run(environment, {});
+
+        QVERIFY(queue.waiting.empty());
+        QCOMPARE(queue.read.size(), std::size_t(40));
+        QCOMPARE(queue.readBy.size(), std::size_t(40));
+        QCOMPARE(queue.mostReading, std::size_t(4));
+        for (const auto& [path, helper] : queue.readBy) {
+            if (path.ends_with(".pdf"))
+                QVERIFY2(helper < std::size_t(decodingHelpers), path.c_str());
+        }
     }
 
     // Throttled, the helpers take turns: one file at a time, each followed by its sleep.
