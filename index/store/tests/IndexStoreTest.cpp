@@ -421,7 +421,7 @@ private slots:
         auto migrationRows = store.pool().read([](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger();
         });
-        QCOMPARE(migrationRows, std::optional<std::int64_t>(12));
+        QCOMPARE(migrationRows, std::optional<std::int64_t>(13));
     }
 
     void readersRunWhileOneThreadWrites()
