@@ -52,7 +52,7 @@ int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
     std::fflush(stdout);
     const double startedAt = BootClock::now();
     // As a scan writes into an empty index.
-    const bool deferred = store.deferIndexesWhileEmpty();
+    const bool deferred = store.deferIndexesWhileEmpty(true);
     std::vector<FileRecord> batch;
     for (auto& record : records) {
         batch.push_back(std::move(record));

@@ -245,10 +245,11 @@ void Indexer::scanAllNow()
         const double startedAt = BootClock::now();
         // Into an empty index, the rows go in without the secondary indexes, which are built
         // once after the last root: written row by row, their pages made the scan's cost per
-        // file grow with the library.
-        bool deferred = false;
+        // file grow with the library. The work queues' indexes go too unless a follow-on task
+        // still runs: none starts before the scan's end, since starting one takes this context.
         try {
-            deferred = store_->deferIndexesWhileEmpty();
+            if (store_->deferIndexesWhileEmpty(!enrichment_.running && !text_.running))
+                indexesDeferred_ = true;
         } catch (const std::exception&) {
             // The scan goes on with the indexes in place; a store that cannot be written fails
             // its writes too, and those are reported.
@@ -267,13 +268,8 @@ void Indexer::scanAllNow()
         }
         // A scan cut short by closing leaves the indexes to the next open, so that quitting
         // does not wait for them.
-        if (deferred && !closing_) {
-            try {
-                store_->restoreDeferredIndexes();
-            } catch (const std::exception& error) {
-                publish(Event::storeFailed(error));
-            }
-        }
+        if (indexesDeferred_ && !closing_)
+            restoreIndexesNow();
         publish(Event::scanFinished(total, BootClock::now() - startedAt));
         isScanning_ = false;
         startSizingNow();
@@ -491,14 +487,33 @@ void Indexer::startSizingNow()
         launch(sizing_, *sizingWorker_, &Indexer::runSizing, false);
 }
 
+bool Indexer::restoreIndexesNow()
+{
+    try {
+        store_->restoreDeferredIndexes();
+        indexesDeferred_ = false;
+        return true;
+    } catch (const std::exception& error) {
+        publish(Event::storeFailed(error));
+        return false;
+    }
+}
+
 void Indexer::scheduleNow(FollowOn& state, WorkerThread& worker, Body body)
 {
     if (state.running) {
         state.requested = true;
         return;
     }
-    if (!closing_)
-        launch(state, worker, body, true);
+    if (closing_)
+        return;
+    // The work queues are read through indexes that a first scan may have left out: without
+    // them the tasks wait and try again, as after any failing store call.
+    if (indexesDeferred_ && !restoreIndexesNow()) {
+        retryLater({}, &state == &text_, &state == &enrichment_);
+        return;
+    }
+    launch(state, worker, body, true);
 }
 
 void Indexer::launch(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests)

@@ -196,6 +196,8 @@ private:
     std::int64_t scan(const std::string& root, std::int64_t base);
     void handleNow(const std::vector<FileWatcher::Event>& batch);
     void startSizingNow();
+    // Builds the indexes a first scan left out; false (the failure sent) when it failed.
+    bool restoreIndexesNow();
     void scheduleNow(FollowOn& state, WorkerThread& worker, Body body);
     void launch(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests);
     void finished(FollowOn& state, WorkerThread& worker, Body body, bool servesRequests);
@@ -215,6 +217,7 @@ private:
     std::uint64_t watchGeneration_ = 0; // batches of an earlier watching period are dropped
     bool isScanning_ = false;
     bool rescanRequested_ = false;
+    bool indexesDeferred_ = false; // by a first scan, and not built again yet
     std::atomic<bool> closing_ = false; // set by the destructor; ends a running scan
     FollowOn sizing_;
     FollowOn enrichment_;

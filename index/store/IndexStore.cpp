@@ -320,20 +320,21 @@ void IndexStore::migrateV12DeferredIndexes(DatabaseConnection& db)
         "CREATE TABLE deferredIndex (name TEXT PRIMARY KEY, sql TEXT NOT NULL) WITHOUT ROWID;");
 }
 
-bool IndexStore::deferIndexesWhileEmpty()
+bool IndexStore::deferIndexesWhileEmpty(bool queueReadsPaused)
 {
-    return pool_->write([](DatabaseConnection& db) {
+    return pool_->write([queueReadsPaused](DatabaseConnection& db) {
         if (db.fetchValue("SELECT 1 FROM file LIMIT 1"))
             return false;
         // Each row written to an index lands at a place of its own key, so a scan's transaction
         // of a few hundred rows dirties a page per row in every index once the library is large,
         // and each of those pages goes through the log. Built once at the end, an index is one
-        // sort. Queries naming an index with INDEXED BY fail without it: those stay.
-        const auto indexes = db.fetchAll(
-            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'file' "
-            "AND sql IS NOT NULL AND name NOT IN ('file_text_queue', 'file_media_queue', "
-            "'file_arrival') ORDER BY name");
-        for (const auto& index : indexes) {
+        // sort. The work queues' reads name their indexes with INDEXED BY and fail without
+        // them: those indexes stay unless the caller runs no such read until the restore.
+        std::string sql = "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name "
+                          "= 'file' AND sql IS NOT NULL";
+        if (!queueReadsPaused)
+            sql += " AND name NOT IN ('file_text_queue', 'file_media_queue')";
+        for (const auto& index : db.fetchAll(sql + " ORDER BY name")) {
             const std::string name = index.text("name");
             db.execute("INSERT OR REPLACE INTO deferredIndex (name, sql) VALUES (?, ?)",
                 {name, index.text("sql")});

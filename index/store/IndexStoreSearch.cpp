@@ -212,7 +212,7 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
     // A folder of a few thousand rows is read through the path index and sorted. A larger one
     // (a Downloads folder of years) would sort all its rows on every screen's load: it is read
     // in arrival order from file_arrival instead, where the newest arrivals come first and the
-    // folder's own rows are met early.
+    // folder's own rows are met early. During a first scan that index is not built yet.
     static const std::string countSQL
         = "SELECT COUNT(*) FROM (SELECT 1 FROM file WHERE path >= ? AND path < ? LIMIT ?)";
     static const std::string byPathSQL = "SELECT " + searchColumns
@@ -224,7 +224,9 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
     const auto range = subtreeRange(folder);
     return pool_->read([&, &lower = range.first, &upper = range.second](DatabaseConnection& db) {
         const auto rows = db.fetchValue(countSQL, {lower, upper, arrivalSortLimit});
-        const bool large = rows && rows->toInteger().value_or(0) >= arrivalSortLimit;
+        const bool large = rows && rows->toInteger().value_or(0) >= arrivalSortLimit
+            && db.fetchValue(
+                "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'file_arrival'");
         return fetchFileRecords(db, large ? byArrivalSQL : byPathSQL, {lower, upper, limit});
     });
 }

@@ -246,7 +246,14 @@ private slots:
             IndexStore left(killedFile, readOnly);
             const auto rows = left.count();
             QVERIFY2(rows > 0 && rows < 6000, std::to_string(rows).c_str());
-            QVERIFY(schemaOf(left).size() < emptySchema.size());
+            const auto leftSchema = schemaOf(left);
+            QVERIFY(leftSchema.size() < emptySchema.size());
+            // No follow-on task ran, so the work queues' indexes waited for the end too.
+            for (const char* queue : {"file_text_queue: ", "file_media_queue: "}) {
+                QVERIFY2(std::none_of(leftSchema.begin(), leftSchema.end(),
+                             [&](const std::string& entry) { return entry.starts_with(queue); }),
+                    queue);
+            }
         }
 
         auto reopened = std::make_shared<IndexStore>(killedFile);

@@ -105,13 +105,14 @@ std::int64_t deferredCount(IndexStore& store)
 
 // What the reads that lean on indexes answer for the rows that indexesComeBack writes.
 struct Answers {
-    std::vector<std::string> text, media, arrivals, recent, newest, large;
+    std::vector<std::string> text, media, arrivals, downloads, recent, newest, large;
     QuerySummary images;
     LibraryStats stats;
     friend bool operator==(const Answers&, const Answers&) = default;
 };
 
-Answers answers(IndexStore& store)
+// The work queues' reads are left out with `withQueues` false (their indexes may be missing).
+Answers answers(IndexStore& store, bool withQueues = true)
 {
     SearchQuery photo;
     photo.terms = {"photo"};
@@ -119,8 +120,10 @@ Answers answers(IndexStore& store)
     large.minSize = 5000;
     SearchQuery images;
     images.kinds = {FileKind::category(FileCategory::images)};
-    return {paths(store.pendingText(10)), paths(store.pendingMedia(10)),
-        paths(store.recentArrivals("/home/u/Pictures", 10)), paths(store.recentFiles(10)),
+    return {withQueues ? paths(store.pendingText(10)) : std::vector<std::string> {},
+        withQueues ? paths(store.pendingMedia(10)) : std::vector<std::string> {},
+        paths(store.recentArrivals("/home/u/Pictures", 10)),
+        paths(store.recentArrivals("/home/u/Downloads", 10)), paths(store.recentFiles(10)),
         paths(store.search(photo, FileSort::newest, 10)),
         paths(store.search(large, FileSort::largest, 10)), store.summary(images, 3), store.stats()};
 }
@@ -184,24 +187,41 @@ private slots:
     }
 
     // A first scan writes into an empty table without most indexes; reads answer the same
-    // meanwhile, and the next open builds what a scan that never ended left out.
+    // meanwhile, and the next open builds what a scan that never ended left out. The work
+    // queues' indexes go too only when their reads are paused meanwhile.
+    void indexesComeBack_data()
+    {
+        QTest::addColumn<bool>("queueReadsPaused");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::newRow("queue reads go on")
+            << false
+            << QStringList {"sqlite_autoindex_file_1", "file_text_queue", "file_media_queue"}
+            << QStringList {"file_arrival", "file_date", "file_category_totals"};
+        QTest::newRow("queue reads paused")
+            << true << QStringList {"sqlite_autoindex_file_1"}
+            << QStringList {"file_text_queue", "file_media_queue", "file_arrival", "file_date"};
+    }
     void indexesComeBack()
     {
-        const std::string file = path("deferred.sqlite");
+        QFETCH(bool, queueReadsPaused);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, dropped);
+        const std::string file
+            = path(std::string("deferred-") + (queueReadsPaused ? "paused" : "on") + ".sqlite");
         auto store = std::make_unique<IndexStore>(file);
         const auto complete = schema(*store);
-        QVERIFY(store->deferIndexesWhileEmpty());
+        auto hasIndex = [](const std::vector<std::string>& entries, const QString& name) {
+            return std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
+                return entry.starts_with("index " + name.toStdString() + ":");
+            });
+        };
+        QVERIFY(store->deferIndexesWhileEmpty(queueReadsPaused));
         const auto without = schema(*store);
-        QVERIFY(without.size() < complete.size());
-        // The conflict key of the upsert and the indexes that queries name stay.
-        for (const char* kept :
-            {"sqlite_autoindex_file_1", "file_text_queue", "file_media_queue", "file_arrival"}) {
-            QVERIFY2(std::any_of(without.begin(), without.end(),
-                         [&](const std::string& entry) {
-                             return entry.starts_with(std::string("index ") + kept + ":");
-                         }),
-                kept);
-        }
+        for (const auto& name : kept)
+            QVERIFY2(hasIndex(without, name), qPrintable(name));
+        for (const auto& name : dropped)
+            QVERIFY2(!hasIndex(without, name), qPrintable(name));
 
         std::vector<FileRecord> records;
         for (int i = 0; i < 40; ++i) {
@@ -217,28 +237,44 @@ private slots:
                 record.addedAt = 1'700'001'000 - i;
             records.push_back(record);
         }
+        // A folder large enough that its newest arrivals are read in arrival order, not sorted.
+        for (int i = 0; i < int(IndexStore::arrivalSortLimit) + 10; ++i) {
+            auto record = makeRecord("/home/u/Downloads/file" + std::to_string(i) + ".zip",
+                FileCategory::archives, 1'690'000'000 + i * 7919 % 5000);
+            if (i % 4 == 0)
+                record.addedAt = 1'695'000'000 + i;
+            records.push_back(record);
+        }
         store->upsert(records);
-        const Answers meanwhile = answers(*store);
+        if (queueReadsPaused) {
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, store->pendingText(10));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, store->pendingMedia(10));
+        }
+        const Answers meanwhile = answers(*store, !queueReadsPaused);
         QCOMPARE(meanwhile.arrivals.size(), std::size_t(10));
+        QCOMPARE(meanwhile.downloads.size(), std::size_t(10));
         QCOMPARE(meanwhile.newest.size(), std::size_t(10));
 
         store->restoreDeferredIndexes();
         QCOMPARE(schema(*store), complete);
         QCOMPARE(deferredCount(*store), std::int64_t(0));
-        QVERIFY(answers(*store) == meanwhile);
+        const Answers after = answers(*store);
+        QVERIFY(answers(*store, !queueReadsPaused) == meanwhile);
+        QCOMPARE(after.text.size(), std::size_t(10));
+        QCOMPARE(after.media.size(), std::size_t(10));
 
         // Left as a scan killed in its middle leaves it.
         store->removeAll();
-        QVERIFY(store->deferIndexesWhileEmpty());
+        QVERIFY(store->deferIndexesWhileEmpty(queueReadsPaused));
         store->upsert(records);
         store.reset();
         store = std::make_unique<IndexStore>(file);
         QCOMPARE(schema(*store), complete);
         QCOMPARE(deferredCount(*store), std::int64_t(0));
-        QVERIFY(answers(*store) == meanwhile);
+        QVERIFY(answers(*store) == after);
 
         // With rows present, nothing is dropped.
-        QVERIFY(!store->deferIndexesWhileEmpty());
+        QVERIFY(!store->deferIndexesWhileEmpty(queueReadsPaused));
         QCOMPARE(schema(*store), complete);
         QCOMPARE(deferredCount(*store), std::int64_t(0));
     }
