@@ -9,6 +9,7 @@
 #include <QMimeDatabase>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -59,6 +60,25 @@ ContentType contentTypeOf(const QMimeType& mime)
     ContentType type(name.toStdString(), std::move(ancestors));
     cache.emplace(name, type);
     return type;
+}
+
+// The category of a content type, which depends on the type alone: a scan meets the same few
+// dozen types again and again, and each classification walks the conformance table.
+FileCategory categoryOf(const std::optional<ContentType>& type)
+{
+    if (!type)
+        return FileCategory::classify(type);
+    std::string key = type->name();
+    for (const auto& ancestor : type->ancestors())
+        key += '\n' + ancestor;
+    static std::mutex mutex;
+    static std::unordered_map<std::string, FileCategory> cache;
+    std::lock_guard lock(mutex);
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second;
+    const FileCategory category = FileCategory::classify(type);
+    cache.emplace(std::move(key), category);
+    return category;
 }
 
 bool startsWithBytes(const std::string& text, const std::string& prefix)
@@ -201,7 +221,7 @@ std::optional<FileRecord> MetadataReader::read(
     } else if (!isPackage && !values.isRegularFile.value_or(false)) {
         return std::nullopt;
     }
-    FileCategory category = FileCategory::classify(values.contentType);
+    FileCategory category = categoryOf(values.contentType);
     if (isPackage && category == FileCategory::other)
         return std::nullopt;
 
@@ -312,7 +332,35 @@ std::optional<std::string> MetadataReader::extendedAttribute(
 std::vector<std::string> MetadataReader::whereFroms(const std::string& path)
 {
     std::vector<std::string> list;
+    // Most files carry no extended attribute at all. Each read by path looks the whole path up
+    // again, so one listing tells which of the attributes are there to read; when the listing
+    // fails (or changes between its two calls), each attribute is read as it is.
+    std::optional<std::string> names;
+    ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+    if (size == 0)
+        return list;
+    if (size > 0) {
+        names.emplace(static_cast<std::size_t>(size), '\0');
+        size = llistxattr(path.c_str(), names->data(), names->size());
+        if (size >= 0)
+            names->resize(static_cast<std::size_t>(size));
+        else
+            names.reset();
+    }
+    auto listed = [&names](const char* attribute) {
+        if (!names)
+            return true;
+        for (std::size_t at = 0; at < names->size();) {
+            const std::size_t end = std::min(names->find('\0', at), names->size());
+            if (names->compare(at, end - at, attribute) == 0)
+                return true;
+            at = end + 1;
+        }
+        return false;
+    };
     for (const char* attribute : whereFromAttributes) {
+        if (!listed(attribute))
+            continue;
         auto value = extendedAttribute(attribute, path);
         if (!value)
             continue;

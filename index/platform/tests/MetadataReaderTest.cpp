@@ -196,6 +196,48 @@ private slots:
         QCOMPARE(record->source, std::optional<std::string>("web"));
         QCOMPARE(record->sourceURL, std::optional<std::string>(origin));
     }
+
+    // The where-from list among other attributes of the file, and names that only begin or end
+    // like a where-from attribute.
+    void whereFromListAmongOtherAttributes_data()
+    {
+        QTest::addColumn<QStringList>("attributes"); // name=value, set in this order
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("others only")
+            << QStringList {"user.comment=note", "user.xdg.tags=red"} << QStringList {};
+        QTest::newRow("referrer among others")
+            << QStringList {"user.comment=note", "user.xdg.referrer.url=https://example.com/"}
+            << QStringList {"https://example.com/"};
+        QTest::newRow("origin after others")
+            << QStringList {"user.a=1", "user.b=2", "user.xdg.origin.url=https://a.example/f"}
+            << QStringList {"https://a.example/f"};
+        QTest::newRow("longer and shorter names")
+            << QStringList {"user.xdg.origin.url.old=https://old.example/",
+                   "user.xdg.origin=https://short.example/"}
+            << QStringList {};
+        QTest::newRow("both, referrer set first")
+            << QStringList {"user.xdg.referrer.url=https://r.example/",
+                   "user.xdg.origin.url=https://o.example/"}
+            << QStringList {"https://o.example/", "https://r.example/"};
+    }
+    void whereFromListAmongOtherAttributes()
+    {
+        QFETCH(QStringList, attributes);
+        QFETCH(QStringList, expected);
+        static int files = 0;
+        const std::string path = base + "/attributes-" + std::to_string(++files) + ".zip";
+        QVERIFY(writeFile(path, "PK"));
+        for (const QString& attribute : attributes) {
+            const auto equals = attribute.indexOf('=');
+            const std::string name = attribute.left(equals).toStdString();
+            const std::string value = attribute.mid(equals + 1).toStdString();
+            QVERIFY(lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0);
+        }
+        std::vector<std::string> wanted;
+        for (const QString& url : expected)
+            wanted.push_back(url.toStdString());
+        QCOMPARE(MetadataReader::whereFroms(path), wanted);
+    }
 };
 
 QTEST_GUILESS_MAIN(MetadataReaderTest)
