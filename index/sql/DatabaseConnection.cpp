@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <mutex>
 #include <utility>
 
 namespace ambrel {
@@ -94,6 +95,12 @@ std::string quoteString(const std::string& text)
 DatabaseConnection::DatabaseConnection(
     const std::string& path, Mode mode, std::chrono::milliseconds busyTimeout)
 {
+    // SQLite counts every allocation it makes under a process-wide lock, for statistics this
+    // program never reads; a scan's writes made millions of them. The setting must come before
+    // SQLite's initialisation, which the first open does; later it is refused and changes
+    // nothing.
+    static std::once_flag statisticsOff;
+    std::call_once(statisticsOff, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
         | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::ReadWriteCreate)
