@@ -6,10 +6,17 @@
 #include "index/store/IndexStore.h"
 #include "index/store/SearchSQL.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -139,29 +146,40 @@ std::optional<SearchStatement> byDateAcrossCategories(
     return statement;
 }
 
-// The rows of searchSQL's statement, with the excerpts computed for the returned rows only.
-// SQLite computes snippet() for every match before sorting and cutting to the limit, which for
-// a common word costs far more than the rows shown. The rows are selected by the same FROM,
-// WHERE, ORDER BY and LIMIT; their excerpts then come from one more scan of the same match,
-// computed only for those rows, so the result equals that of the single statement. The "+"
-// keeps the row list out of the full-text table's own lookup: fed one row at a time, it would
-// rebuild a prefix term's whole match list per row.
-std::vector<FileRecord> searchRecords(
-    DatabaseConnection& db, const SearchQuery& query, FileSort sort, int limit)
+// Sets the excerpt of each record (whose id is at the same place in `ids`) from one more scan
+// of the full-text match, computed for those rows only.
+void addExcerpts(DatabaseConnection& db, const SqlValue& pattern, std::vector<FileRecord>& records,
+    const std::vector<std::int64_t>& ids)
 {
-    SearchFilter filter = searchFilter(query);
-    if (!filter.usesFullText) {
-        const auto categories = wholeCategories(query);
-        const auto byDate
-            = categories ? byDateAcrossCategories(db, *categories, sort, limit) : std::nullopt;
-        const auto statement = byDate ? *byDate : searchSQL(query, sort, limit);
-        return fetchFileRecords(db, statement.sql, statement.arguments);
-    }
     static const std::string excerptsSQL = "SELECT rowid AS id, " + snippetExpression
         + " AS snippet FROM file_fts WHERE file_fts MATCH ? AND +rowid IN (SELECT value FROM "
           "json_each(?))";
+    if (records.empty())
+        return;
+    std::unordered_map<std::int64_t, std::optional<std::string>> excerpts;
+    db.forEachRow(excerptsSQL, {pattern, jsonIdList(ids)},
+        [&](const SqlRow& row) { excerpts[row.integer("id")] = row.optionalText("snippet"); });
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        auto found = excerpts.find(ids[i]);
+        records[i].snippet
+            = snippetFromColumn(found != excerpts.end() ? found->second : std::nullopt);
+    }
+}
+
+// The rows of searchSQL's statement for a query that matches text, with the excerpts computed
+// for the returned rows only. SQLite computes snippet() for every match before sorting and
+// cutting to the limit, which for a common word costs far more than the rows shown. The rows are
+// selected by the same FROM, WHERE, ORDER BY and LIMIT; their excerpts then come from one more
+// scan of the same match, computed only for those rows, so the result equals that of the single
+// statement. `candidates`, when given, is an id list holding every match that can make the first
+// `limit` rows: the others are left out before their rows are read. The "+" keeps the row list
+// out of the full-text table's own lookup: fed one row at a time, it would rebuild a prefix
+// term's whole match list per row.
+std::vector<FileRecord> fullTextRecords(DatabaseConnection& db, SearchFilter filter, FileSort sort,
+    int limit, const std::optional<std::string>& candidates)
+{
     const SqlValue pattern = filter.arguments.front();
-    if (const auto candidates = candidatesByRank(db, filter, sort, limit)) {
+    if (candidates) {
         filter.conditions.emplace_back("+file_fts.rowid IN (SELECT value FROM json_each(?))");
         filter.arguments.emplace_back(*candidates);
     }
@@ -175,19 +193,214 @@ std::vector<FileRecord> searchRecords(
         records.push_back(fileRecordFromRow(row));
         ids.push_back(row.integer("id"));
     });
-    if (records.empty())
-        return records;
-    const std::string idList = jsonIdList(ids);
-    std::unordered_map<std::int64_t, std::optional<std::string>> excerpts;
-    db.forEachRow(excerptsSQL, {pattern, idList},
-        [&](const SqlRow& row) { excerpts[row.integer("id")] = row.optionalText("snippet"); });
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        auto found = excerpts.find(ids[i]);
-        records[i].snippet
-            = snippetFromColumn(found != excerpts.end() ? found->second : std::nullopt);
-    }
+    addExcerpts(db, pattern, records, ids);
     return records;
 }
+
+// The rows of searchSQL's statement (see fullTextRecords for a query that matches text).
+std::vector<FileRecord> searchRecords(
+    DatabaseConnection& db, const SearchQuery& query, FileSort sort, int limit)
+{
+    SearchFilter filter = searchFilter(query);
+    if (!filter.usesFullText) {
+        const auto categories = wholeCategories(query);
+        const auto byDate
+            = categories ? byDateAcrossCategories(db, *categories, sort, limit) : std::nullopt;
+        const auto statement = byDate ? *byDate : searchSQL(query, sort, limit);
+        return fetchFileRecords(db, statement.sql, statement.arguments);
+    }
+    const auto candidates = candidatesByRank(db, filter, sort, limit);
+    return fullTextRecords(db, std::move(filter), sort, limit, candidates);
+}
+
+// The totals of summarySQL's statement, or of whole categories from the kept totals.
+QuerySummary readSummary(DatabaseConnection& db, const SearchQuery& query)
+{
+    if (const auto categories = wholeCategories(query))
+        return categorySummary(db, *categories);
+    const auto statement = summarySQL(query);
+    QuerySummary totals;
+    if (auto row = db.fetchOne(statement.sql, statement.arguments)) {
+        totals.count = row->optionalInteger("n").value_or(0);
+        totals.bytes = static_cast<std::int64_t>(row->optionalReal("bytes").value_or(0));
+        totals.duration = row->optionalReal("duration").value_or(0);
+    }
+    return totals;
+}
+
+std::vector<SourceCount> readSourceCounts(
+    DatabaseConnection& db, const SearchQuery& query, bool byHost)
+{
+    const auto statement = sourceCountsSQL(query, byHost);
+    std::vector<SourceCount> counts;
+    db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
+        counts.push_back(SourceCount {row.text("source"), row.optionalText("host"),
+            row.integer("n"), static_cast<std::int64_t>(row.real("bytes")), row.real("latest")});
+    });
+    return counts;
+}
+
+// One match of a full-text search: what its totals, its From group and its place in the list
+// read from its row.
+struct Match {
+    std::int64_t id = 0;
+    double rank = 0;
+    double date = 0;
+    std::int64_t size = 0;
+    std::optional<double> duration;
+    std::optional<std::string> source;
+    std::optional<std::string> host;
+};
+
+// Whether `a` comes before `b` in the sort's order, for the sorts a match's row says enough
+// about; none for the others (by name, by kind).
+std::optional<std::function<bool(const Match&, const Match&)>> matchOrder(FileSort sort)
+{
+    switch (sort) {
+    case FileSort::relevance:
+        return [](const Match& a, const Match& b) {
+            return a.rank < b.rank || (a.rank == b.rank && a.date > b.date);
+        };
+    case FileSort::newest:
+        return [](const Match& a, const Match& b) { return a.date > b.date; };
+    case FileSort::oldest:
+        return [](const Match& a, const Match& b) { return a.date < b.date; };
+    case FileSort::largest:
+        return [](const Match& a, const Match& b) { return a.size > b.size; };
+    case FileSort::smallest:
+        return [](const Match& a, const Match& b) { return a.size < b.size; };
+    case FileSort::name:
+    case FileSort::kind:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The summary and the From choices of full-text matches, as summarySQL's and sourceCountsSQL's
+// statements compute them: the matches come in the order those statements visit them (the
+// full-text table's row order), so the totals, added up as SQLite's TOTAL adds (one double,
+// in row order), are the same numbers; the groups come in order of their key before the sort by
+// size, which keeps the order of ties.
+void addUpMatches(const std::vector<Match>& matches, bool byHost, QuerySummary& summary,
+    std::vector<SourceCount>& sources)
+{
+    double bytes = 0;
+    double duration = 0;
+    struct Group {
+        std::int64_t count = 0;
+        double bytes = 0;
+        double latest = 0;
+    };
+    std::map<std::pair<std::string, std::optional<std::string>>, Group> groups;
+    for (const Match& match : matches) {
+        bytes += static_cast<double>(match.size);
+        if (match.duration)
+            duration += *match.duration;
+        if (!match.source || (byHost && !match.host))
+            continue;
+        Group& group = groups[{*match.source, byHost ? match.host : std::nullopt}];
+        group.latest = group.count == 0 ? match.date : std::max(group.latest, match.date);
+        ++group.count;
+        group.bytes += static_cast<double>(match.size);
+    }
+    summary.count = static_cast<std::int64_t>(matches.size());
+    summary.bytes = static_cast<std::int64_t>(bytes);
+    summary.duration = duration;
+
+    std::vector<std::pair<SourceCount, double>> counted;
+    for (const auto& [key, group] : groups) {
+        counted.emplace_back(SourceCount {key.first, key.second, group.count,
+                                 static_cast<std::int64_t>(group.bytes), group.latest},
+            group.bytes);
+    }
+    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) {
+        return a.first.count > b.first.count
+            || (a.first.count == b.first.count && a.second > b.second);
+    });
+    sources.clear();
+    for (auto& entry : counted)
+        sources.push_back(std::move(entry.first));
+}
+
+// The matches of a full-text filter with ids in [from, to) (every match when `to` is 0), in the
+// full-text table's row order: the order in which the statements of the list, the summary and
+// the From choices visit them.
+std::vector<Match> readMatches(
+    DatabaseConnection& db, const SearchFilter& filter, std::int64_t from, std::int64_t to)
+{
+    static const std::string columns = "SELECT file.id AS id, " + rankExpression
+        + " AS rank, file.effectiveDate AS date, file.size AS size, file.duration AS duration, "
+          "file.source AS source, file.sourceHost AS host FROM ";
+    std::string sql = columns + filter.from + filter.whereClause();
+    SqlArguments arguments = filter.arguments;
+    if (to > 0) {
+        sql += " AND file_fts.rowid >= ? AND file_fts.rowid < ?";
+        arguments.emplace_back(from);
+        arguments.emplace_back(to);
+    }
+    std::vector<Match> matches;
+    db.forEachRowInPlace(sql, arguments, [&](const SqlCursor& row) {
+        matches.push_back(Match {row.integer("id"), row.real("rank"), row.real("date"),
+            row.integer("size"), row.optionalReal("duration"), row.optionalText("source"),
+            row.optionalText("host")});
+    });
+    return matches;
+}
+
+// The ids of the first `limit` matches in the sort's order, as the list's statement gives them:
+// SQLite keeps the first rows of a sort under a limit in the order of their sort keys and, for
+// equal keys, in the order it met them (the matches' order). None when the order is not known.
+std::optional<std::vector<std::int64_t>> firstInOrder(
+    const std::vector<Match>& matches, FileSort sort, int limit)
+{
+    const auto before = matchOrder(sort);
+    if (!before)
+        return std::nullopt;
+    std::vector<std::size_t> order(matches.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(std::max(limit, 0)));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown),
+        order.end(), [&](std::size_t a, std::size_t b) {
+            if ((*before)(matches[a], matches[b]))
+                return true;
+            return !(*before)(matches[b], matches[a]) && a < b;
+        });
+    std::vector<std::int64_t> ids;
+    ids.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i)
+        ids.push_back(matches[order[i]].id);
+    return ids;
+}
+
+// The records of these ids in this order, each with its excerpt of the full-text pattern. An id
+// whose row is gone since is left out.
+std::vector<FileRecord> recordsInOrder(
+    DatabaseConnection& db, const SqlValue& pattern, const std::vector<std::int64_t>& ids)
+{
+    static const std::string sql = "SELECT " + searchColumns
+        + ", file.id AS id FROM file WHERE file.id IN (SELECT value FROM json_each(?))";
+    if (ids.empty())
+        return {};
+    std::unordered_map<std::int64_t, FileRecord> found;
+    db.forEachRow(sql, {jsonIdList(ids)},
+        [&](const SqlRow& row) { found.emplace(row.integer("id"), fileRecordFromRow(row)); });
+    std::vector<FileRecord> records;
+    std::vector<std::int64_t> kept;
+    for (std::int64_t id : ids) {
+        auto record = found.find(id);
+        if (record == found.end())
+            continue;
+        records.push_back(std::move(record->second));
+        kept.push_back(id);
+    }
+    addExcerpts(db, pattern, records, kept);
+    return records;
+}
+
+// Ids per share of a full-text search's matches read side by side on readers of their own.
+constexpr std::int64_t idsPerShare = 250'000;
+constexpr std::int64_t maximumShares = 4;
 
 } // namespace
 
@@ -231,19 +444,8 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
 
 QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 {
-    const auto statement = summarySQL(query);
-    const auto categories = wholeCategories(query);
-    QuerySummary summary = pool_->read([&](DatabaseConnection& db) {
-        if (categories)
-            return categorySummary(db, *categories);
-        QuerySummary totals;
-        if (auto row = db.fetchOne(statement.sql, statement.arguments)) {
-            totals.count = row->optionalInteger("n").value_or(0);
-            totals.bytes = static_cast<std::int64_t>(row->optionalReal("bytes").value_or(0));
-            totals.duration = row->optionalReal("duration").value_or(0);
-        }
-        return totals;
-    });
+    QuerySummary summary
+        = pool_->read([&](DatabaseConnection& db) { return readSummary(db, query); });
     // The samples come from a second read, as the totals' snapshot is already released.
     if (samples >= 1 && summary.count >= 1)
         summary.samples = search(query, FileSort::newest, samples);
@@ -252,16 +454,54 @@ QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 
 std::vector<SourceCount> IndexStore::sourceCounts(const SearchQuery& query, bool byHost) const
 {
-    const auto statement = sourceCountsSQL(query, byHost);
-    return pool_->read([&](DatabaseConnection& db) {
-        std::vector<SourceCount> counts;
-        db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
-            counts.push_back(
-                SourceCount {row.text("source"), row.optionalText("host"), row.integer("n"),
-                    static_cast<std::int64_t>(row.real("bytes")), row.real("latest")});
+    return pool_->read([&](DatabaseConnection& db) { return readSourceCounts(db, query, byHost); });
+}
+
+SearchResults IndexStore::searchWithTotals(
+    const SearchQuery& query, FileSort sort, int limit, bool sourcesByHost) const
+{
+    const SearchFilter filter = searchFilter(query);
+    if (!filter.usesFullText) {
+        return pool_->read([&](DatabaseConnection& db) {
+            return SearchResults {searchRecords(db, query, sort, limit), readSummary(db, query),
+                readSourceCounts(db, query, sourcesByHost)};
         });
-        return counts;
+    }
+    // Every match's row is read once, for its rank, date, size, duration and source: the
+    // matches of a large library in shares of ids read side by side, joined in id order.
+    const std::int64_t lastId = pool_->read([](DatabaseConnection& db) {
+        const auto value = db.fetchValue("SELECT MAX(id) FROM file");
+        return value ? value->toInteger().value_or(0) : 0;
     });
+    const std::int64_t shares = std::clamp<std::int64_t>(lastId / idsPerShare, 1, maximumShares);
+    const std::int64_t width = lastId / shares + 1;
+    const auto share = [&](std::int64_t index) {
+        return pool_->read([&, index](DatabaseConnection& db) {
+            return shares == 1 ? readMatches(db, filter, 0, 0)
+                               : readMatches(db, filter, index == 0 ? 0 : index * width,
+                                   index + 1 == shares ? std::numeric_limits<std::int64_t>::max()
+                                                       : (index + 1) * width);
+        });
+    };
+    std::vector<std::future<std::vector<Match>>> others;
+    for (std::int64_t index = 1; index < shares; ++index)
+        others.push_back(std::async(std::launch::async, share, index));
+    std::vector<Match> matches = share(0);
+    for (auto& other : others) {
+        std::vector<Match> more = other.get();
+        matches.insert(matches.end(), std::make_move_iterator(more.begin()),
+            std::make_move_iterator(more.end()));
+    }
+
+    SearchResults results;
+    addUpMatches(matches, sourcesByHost, results.summary, results.sources);
+    const auto shown = firstInOrder(matches, sort, limit);
+    matches = {};
+    results.files = pool_->read([&](DatabaseConnection& db) {
+        return shown ? recordsInOrder(db, filter.arguments.front(), *shown)
+                     : fullTextRecords(db, filter, sort, limit, std::nullopt);
+    });
+    return results;
 }
 
 std::int64_t IndexStore::distinctSourceCount() const
