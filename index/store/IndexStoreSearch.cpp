@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <future>
-#include <iterator>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -154,15 +151,22 @@ void addExcerpts(DatabaseConnection& db, const SqlValue& pattern, std::vector<Fi
     static const std::string excerptsSQL = "SELECT rowid AS id, " + snippetExpression
         + " AS snippet FROM file_fts WHERE file_fts MATCH ? AND +rowid IN (SELECT value FROM "
           "json_each(?))";
-    if (records.empty())
+    // An excerpt marks a match in the file's text: a file without text has none.
+    std::vector<std::int64_t> withText;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].snippet = std::nullopt;
+        if (records[i].hasText)
+            withText.push_back(ids[i]);
+    }
+    if (withText.empty())
         return;
     std::unordered_map<std::int64_t, std::optional<std::string>> excerpts;
-    db.forEachRow(excerptsSQL, {pattern, jsonIdList(ids)},
+    db.forEachRow(excerptsSQL, {pattern, jsonIdList(withText)},
         [&](const SqlRow& row) { excerpts[row.integer("id")] = row.optionalText("snippet"); });
     for (std::size_t i = 0; i < records.size(); ++i) {
         auto found = excerpts.find(ids[i]);
-        records[i].snippet
-            = snippetFromColumn(found != excerpts.end() ? found->second : std::nullopt);
+        if (found != excerpts.end())
+            records[i].snippet = snippetFromColumn(found->second);
     }
 }
 
@@ -322,29 +326,52 @@ void addUpMatches(const std::vector<Match>& matches, bool byHost, QuerySummary& 
         sources.push_back(std::move(entry.first));
 }
 
-// The matches of a full-text filter with ids in [from, to) (every match when `to` is 0), in the
-// full-text table's row order: the order in which the statements of the list, the summary and
-// the From choices visit them.
-std::vector<Match> readMatches(
-    DatabaseConnection& db, const SearchFilter& filter, std::int64_t from, std::int64_t to)
-{
-    static const std::string columns = "SELECT file.id AS id, " + rankExpression
-        + " AS rank, file.effectiveDate AS date, file.size AS size, file.duration AS duration, "
-          "file.source AS source, file.sourceHost AS host FROM ";
-    std::string sql = columns + filter.from + filter.whereClause();
-    SqlArguments arguments = filter.arguments;
-    if (to > 0) {
-        sql += " AND file_fts.rowid >= ? AND file_fts.rowid < ?";
-        arguments.emplace_back(from);
-        arguments.emplace_back(to);
-    }
+// The matches of a full-text query, in the full-text table's row order (the order in which the
+// statements of the list, the summary and the From choices visit them), and the records of the
+// first `limit` of them in the sort's order when a match tells it (see firstInOrder): a match
+// that is among the first so far has its whole row taken while it is at hand, and gives it up
+// when `limit` matches come before it.
+struct MatchList {
     std::vector<Match> matches;
-    db.forEachRowInPlace(sql, arguments, [&](const SqlCursor& row) {
-        matches.push_back(Match {row.integer("id"), row.real("rank"), row.real("date"),
-            row.integer("size"), row.optionalReal("duration"), row.optionalText("source"),
-            row.optionalText("host")});
-    });
-    return matches;
+    std::optional<std::unordered_map<std::int64_t, FileRecord>> records;
+};
+
+MatchList readMatches(DatabaseConnection& db, const SearchFilter& filter, FileSort sort, int limit)
+{
+    static const std::string sql = "SELECT " + searchColumns + ", file.id AS id, " + rankExpression
+        + " AS rank, file.effectiveDate AS date, file.size AS size FROM ";
+    MatchList list;
+    const auto before = matchOrder(sort);
+    if (before)
+        list.records.emplace();
+    // Whether match a comes before match b; the first matches so far are a heap with the last
+    // of them on top.
+    const auto ahead = [&](std::size_t a, std::size_t b) {
+        const Match& first = list.matches[a];
+        const Match& second = list.matches[b];
+        return (*before)(first, second) || (!(*before)(second, first) && a < b);
+    };
+    std::vector<std::size_t> first;
+    db.forEachRowInPlace(
+        sql + filter.from + filter.whereClause(), filter.arguments, [&](const SqlCursor& row) {
+            list.matches.push_back(Match {row.integer("id"), row.real("rank"), row.real("date"),
+                row.integer("size"), row.optionalReal("duration"), row.optionalText("source"),
+                row.optionalText("sourceHost")});
+            if (!before || limit <= 0)
+                return;
+            const std::size_t index = list.matches.size() - 1;
+            if (static_cast<int>(first.size()) == limit) {
+                if (!ahead(index, first.front()))
+                    return;
+                std::pop_heap(first.begin(), first.end(), ahead);
+                list.records->erase(list.matches[first.back()].id);
+                first.pop_back();
+            }
+            list.records->emplace(list.matches[index].id, fileRecordFromRow(row));
+            first.push_back(index);
+            std::push_heap(first.begin(), first.end(), ahead);
+        });
+    return list;
 }
 
 // The ids of the first `limit` matches in the sort's order, as the list's statement gives them:
@@ -372,35 +399,6 @@ std::optional<std::vector<std::int64_t>> firstInOrder(
         ids.push_back(matches[order[i]].id);
     return ids;
 }
-
-// The records of these ids in this order, each with its excerpt of the full-text pattern. An id
-// whose row is gone since is left out.
-std::vector<FileRecord> recordsInOrder(
-    DatabaseConnection& db, const SqlValue& pattern, const std::vector<std::int64_t>& ids)
-{
-    static const std::string sql = "SELECT " + searchColumns
-        + ", file.id AS id FROM file WHERE file.id IN (SELECT value FROM json_each(?))";
-    if (ids.empty())
-        return {};
-    std::unordered_map<std::int64_t, FileRecord> found;
-    db.forEachRow(sql, {jsonIdList(ids)},
-        [&](const SqlRow& row) { found.emplace(row.integer("id"), fileRecordFromRow(row)); });
-    std::vector<FileRecord> records;
-    std::vector<std::int64_t> kept;
-    for (std::int64_t id : ids) {
-        auto record = found.find(id);
-        if (record == found.end())
-            continue;
-        records.push_back(std::move(record->second));
-        kept.push_back(id);
-    }
-    addExcerpts(db, pattern, records, kept);
-    return records;
-}
-
-// Ids per share of a full-text search's matches read side by side on readers of their own.
-constexpr std::int64_t idsPerShare = 250'000;
-constexpr std::int64_t maximumShares = 4;
 
 } // namespace
 
@@ -467,41 +465,23 @@ SearchResults IndexStore::searchWithTotals(
                 readSourceCounts(db, query, sourcesByHost)};
         });
     }
-    // Every match's row is read once, for its rank, date, size, duration and source: the
-    // matches of a large library in shares of ids read side by side, joined in id order.
-    const std::int64_t lastId = pool_->read([](DatabaseConnection& db) {
-        const auto value = db.fetchValue("SELECT MAX(id) FROM file");
-        return value ? value->toInteger().value_or(0) : 0;
+    // Every match's row is read once, for its rank, date, size, duration and source, and for
+    // the list when it can be shown.
+    return pool_->read([&](DatabaseConnection& db) {
+        MatchList list = readMatches(db, filter, sort, limit);
+        SearchResults results;
+        addUpMatches(list.matches, sourcesByHost, results.summary, results.sources);
+        const auto shown = firstInOrder(list.matches, sort, limit);
+        list.matches = {};
+        if (!shown || !list.records) {
+            results.files = fullTextRecords(db, filter, sort, limit, std::nullopt);
+            return results;
+        }
+        for (std::int64_t id : *shown)
+            results.files.push_back(std::move(list.records->at(id)));
+        addExcerpts(db, filter.arguments.front(), results.files, *shown);
+        return results;
     });
-    const std::int64_t shares = std::clamp<std::int64_t>(lastId / idsPerShare, 1, maximumShares);
-    const std::int64_t width = lastId / shares + 1;
-    const auto share = [&](std::int64_t index) {
-        return pool_->read([&, index](DatabaseConnection& db) {
-            return shares == 1 ? readMatches(db, filter, 0, 0)
-                               : readMatches(db, filter, index == 0 ? 0 : index * width,
-                                   index + 1 == shares ? std::numeric_limits<std::int64_t>::max()
-                                                       : (index + 1) * width);
-        });
-    };
-    std::vector<std::future<std::vector<Match>>> others;
-    for (std::int64_t index = 1; index < shares; ++index)
-        others.push_back(std::async(std::launch::async, share, index));
-    std::vector<Match> matches = share(0);
-    for (auto& other : others) {
-        std::vector<Match> more = other.get();
-        matches.insert(matches.end(), std::make_move_iterator(more.begin()),
-            std::make_move_iterator(more.end()));
-    }
-
-    SearchResults results;
-    addUpMatches(matches, sourcesByHost, results.summary, results.sources);
-    const auto shown = firstInOrder(matches, sort, limit);
-    matches = {};
-    results.files = pool_->read([&](DatabaseConnection& db) {
-        return shown ? recordsInOrder(db, filter.arguments.front(), *shown)
-                     : fullTextRecords(db, filter, sort, limit, std::nullopt);
-    });
-    return results;
 }
 
 std::int64_t IndexStore::distinctSourceCount() const

@@ -205,33 +205,29 @@ private slots:
     {
         QTest::addColumn<SearchQuery>("query");
         QTest::addColumn<bool>("byHost");
-        QTest::addColumn<bool>("spread"); // ids far apart, as in a library of a million files
         SearchQuery withKind = termQuery({"budget"});
         withKind.kinds = {FileKind::category(FileCategory::images)};
         SearchQuery fromWeb = termQuery({"note"});
         fromWeb.source = SourceFilter::known(std::string(KnownSource::webSourceID));
         SearchQuery sized = termQuery({"note"});
         sized.minSize = 1030;
-        QTest::newRow("a word in names and text") << termQuery({"budget"}) << false << false;
-        QTest::newRow("a prefix in every name") << termQuery({"not"}) << false << false;
-        QTest::newRow("two words") << termQuery({"word1", "budget"}) << false << false;
-        QTest::newRow("a word and a kind") << withKind << false << false;
-        QTest::newRow("a size") << sized << false << false;
-        QTest::newRow("the web, by host") << fromWeb << true << false;
-        QTest::newRow("every match by host") << termQuery({"note"}) << true << false;
-        QTest::newRow("a word, ids far apart") << termQuery({"budget"}) << false << true;
-        QTest::newRow("by host, ids far apart") << termQuery({"note"}) << true << true;
-        QTest::newRow("no match") << termQuery({"nowhere"}) << false << false;
+        QTest::newRow("a word in names and text") << termQuery({"budget"}) << false;
+        QTest::newRow("a prefix in every name") << termQuery({"not"}) << false;
+        QTest::newRow("two words") << termQuery({"word1", "budget"}) << false;
+        QTest::newRow("a word and a kind") << withKind << false;
+        QTest::newRow("a size") << sized << false;
+        QTest::newRow("the web, by host") << fromWeb << true;
+        QTest::newRow("every match by host") << termQuery({"note"}) << true;
+        QTest::newRow("no match") << termQuery({"nowhere"}) << false;
         SearchQuery noText;
         noText.kinds = {FileKind::category(FileCategory::documents)};
         noText.minSize = 1010;
-        QTest::newRow("no words") << noText << false << false;
+        QTest::newRow("no words") << noText << false;
     }
     void oneVisitEqualsTheSeparateReads()
     {
         QFETCH(SearchQuery, query);
         QFETCH(bool, byHost);
-        QFETCH(bool, spread);
         TemporaryStore store;
         std::vector<FileRecord> records;
         std::vector<IndexStore::TextUpdate> texts;
@@ -255,30 +251,15 @@ private slots:
             std::string text;
             for (int w = 0; w < 20; ++w)
                 text += (w == i % 20 ? "budget" : "word" + std::to_string((i + w) % 13)) + " ";
-            texts.push_back({record.path, record.modifiedAt, ExtractedContent {text, {}}});
+            if (i % 5 != 4) // some files without text, whose excerpts are never read
+                texts.push_back({record.path, record.modifiedAt, ExtractedContent {text, {}}});
             if (i % 7 == 0) {
                 MediaMetadata metadata;
                 metadata.duration = 0.1 * i + 1e-9 * (i % 11);
                 media.push_back({record.path, record.modifiedAt, metadata});
             }
         }
-        if (spread) {
-            // Three runs of ids: from 1, from 300,001 and from 700,001.
-            const auto third = static_cast<std::ptrdiff_t>(records.size() / 3);
-            store->upsert({records.begin(), records.begin() + third});
-            for (int next : {300'000, 700'000}) {
-                store->pool().write([&](DatabaseConnection& db) {
-                    db.execute("UPDATE sqlite_sequence SET seq = ? WHERE name = 'file'", {next});
-                });
-                const auto start = records.begin() + (next == 300'000 ? third : 2 * third);
-                store->upsert({start, next == 300'000 ? start + third : records.end()});
-            }
-            QCOMPARE(column(*store, records.back().path, "id").toInteger(),
-                std::optional<std::int64_t>(
-                    700'000 + static_cast<std::int64_t>(records.size()) - 2 * third));
-        } else {
-            store->upsert(records);
-        }
+        store->upsert(records);
         store->updateText(texts);
         store->updateMedia(media);
 
