@@ -159,6 +159,22 @@ LoadRequest::Result LoadRequest::run(const IndexStore& store) const
     const std::optional<SearchQuery> base = baseQuery();
     if (!base)
         return finish();
+    const SearchQuery filtered = listFilter.applied(*base, parser);
+    if (query && !fromFilter && filtered == *base) {
+        // A search without filters lists, counts and groups by source the same files: one read
+        // gives all three, reading each match once.
+        try {
+            SearchResults found
+                = store.searchWithTotals(*base, sort, fileLimit, groupsByHost(base->source));
+            result.files = std::move(found.files);
+            result.summary = std::move(found.summary);
+            result.fromChoices = std::move(found.sources);
+        } catch (...) {
+            // Nothing is listed, as when each read fails on its own.
+        }
+        result.shownCount = result.summary.count;
+        return finish();
+    }
     auto summary = read([&] { return store.summary(*base, 0); }, QuerySummary {});
 
     // A collection whose summary fails is left out, like an empty one.
@@ -173,25 +189,23 @@ LoadRequest::Result LoadRequest::run(const IndexStore& store) const
     }
 
     // The From choices count the list before the From filter; the files and their count after.
-    SearchQuery filtered = listFilter.applied(*base, parser);
-    auto fromChoices = read(
-        [&, choices = filtered] {
-            return store.sourceCounts(choices, groupsByHost(choices.source));
-        },
-        std::vector<SourceCount>());
+    auto fromChoices
+        = read([&] { return store.sourceCounts(filtered, groupsByHost(filtered.source)); },
+            std::vector<SourceCount>());
+    SearchQuery listed = filtered;
     if (fromFilter)
-        filtered.source = fromFilter;
+        listed.source = fromFilter;
     const FileSort order
         = !query && sort == FileSort::relevance ? FileSort(FileSort::newest) : sort;
     const int limit
         = !query && destination.which() == Destination::Case::recents ? recentsLimit : fileLimit;
     auto files
-        = read([&] { return store.search(filtered, order, limit); }, std::vector<FileRecord>());
+        = read([&] { return store.search(listed, order, limit); }, std::vector<FileRecord>());
     // The count of the filtered list is read only when the filters change the query.
-    const bool narrowed = !(filtered == *base);
+    const bool narrowed = !(listed == *base);
     std::optional<QFuture<std::optional<std::int64_t>>> shown;
     if (narrowed) {
-        shown = attempt([&] { return store.summary(filtered, 0).count; });
+        shown = attempt([&] { return store.summary(listed, 0).count; });
     }
 
     result.summary = summary.takeResult();

@@ -1,7 +1,10 @@
 // ambrel-probe search DB "TEXT" [--now 2024-03-13T15:00] [--limit N] [--sort S] [--show N]
+//                    [--totals apart|together]
 // Runs a typed search against an index database as the application does and prints the parsed
 // query, the statement with its arguments, SQLite's query plan, the row count, the first rows
-// (10, or --show N) and the time the store call took.
+// (10, or --show N) and the time the store call took. With --totals, the rows are followed by
+// the search's totals and its matches by download source, read as a search screen reads them:
+// "apart" by three store reads, "together" by the one read that gives all three.
 
 #include "bench/probe/Probe.h"
 #include "index/store/IndexStore.h"
@@ -23,7 +26,8 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: ambrel-probe search DB \"TEXT\" [--now 2024-03-13T15:00] "
-        "[--limit N] [--sort relevance|newest|oldest|name|largest|smallest|kind] [--show N]\n");
+        "[--limit N] [--sort relevance|newest|oldest|name|largest|smallest|kind] [--show N] "
+        "[--totals apart|together]\n");
     return 2;
 }
 
@@ -56,6 +60,7 @@ int run(std::span<char*> args)
     int limit = 20;
     std::size_t shown = 10;
     FileSort sort = FileSort::relevance;
+    std::optional<bool> together;
     for (std::size_t index = 0; index < args.size(); ++index) {
         const std::string_view arg = args[index];
         const bool hasValue = index + 1 < args.size();
@@ -70,6 +75,11 @@ int run(std::span<char*> args)
             if (!named)
                 return usage();
             sort = *named;
+        } else if (arg == "--totals" && hasValue) {
+            const std::string_view how = args[++index];
+            if (how != "apart" && how != "together")
+                return usage();
+            together = how == "together";
         } else if (!arg.starts_with("--") && !database) {
             database = std::string(arg);
         } else if (!arg.starts_with("--") && !text) {
@@ -120,7 +130,17 @@ int run(std::span<char*> args)
         printPlan(store, statement);
 
         const auto start = std::chrono::steady_clock::now();
-        const auto records = store.search(query, sort, limit);
+        SearchResults results;
+        if (together && *together) {
+            results = store.searchWithTotals(query, sort, limit, false);
+        } else {
+            results.files = store.search(query, sort, limit);
+            if (together) {
+                results.summary = store.summary(query, 0);
+                results.sources = store.sourceCounts(query, false);
+            }
+        }
+        const std::vector<FileRecord>& records = results.files;
         const double elapsed
             = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count();
@@ -132,6 +152,16 @@ int run(std::span<char*> args)
                 static_cast<long long>(record.size), record.effectiveDate(),
                 record.snippet ? "  … " : "", record.snippet ? record.snippet->c_str() : "");
         }
+        if (together) {
+            std::printf("totals: %lld files, %lld bytes, %.17g s\n",
+                static_cast<long long>(results.summary.count),
+                static_cast<long long>(results.summary.bytes), results.summary.duration);
+            for (const SourceCount& source : results.sources) {
+                std::printf("  from %s: %lld files, %lld bytes, latest %.17g\n",
+                    source.source.c_str(), static_cast<long long>(source.count),
+                    static_cast<long long>(source.bytes), source.latest);
+            }
+        }
         std::printf("elapsed: %.2f ms\n", elapsed);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ambrel-probe search: %s\n", error.what());
@@ -140,8 +170,10 @@ int run(std::span<char*> args)
     return 0;
 }
 
-const Registration registration(
-    "search", "DB \"TEXT\" [--now 2024-03-13T15:00] [--limit N] [--sort S] [--show N]", run);
+const Registration registration("search",
+    "DB \"TEXT\" [--now 2024-03-13T15:00] [--limit N] [--sort S] [--show N] [--totals "
+    "apart|together]",
+    run);
 
 } // namespace
 } // namespace ambrel::probe

@@ -99,6 +99,7 @@
 #include "index/extraction/MediaMetadata.h"
 #include "index/sql/DatabasePool.h"
 #include "index/store/QuerySummary.h"
+#include "index/store/SearchResults.h"
 #include "index/store/SourceCount.h"
 #include "search/SearchQuery.h"
 
@@ -283,6 +284,11 @@ public:
     // A query of whole categories and nothing else takes its count and bytes from fileTally.
     QuerySummary summary(const SearchQuery& query, int samples) const;
     std::vector<SourceCount> sourceCounts(const SearchQuery& query, bool byHost) const;
+    // search, summary (without samples) and sourceCounts of one query, equal to what each
+    // gives, from one snapshot. A query that matches text is matched once for all three:
+    // every match's row is read once, where the three reads would each read them all.
+    SearchResults searchWithTotals(
+        const SearchQuery& query, FileSort sort, int limit, bool sourcesByHost) const;
     std::int64_t distinctSourceCount() const;
 
 private:

@@ -6,10 +6,14 @@
 #include "index/store/IndexStore.h"
 #include "index/store/SearchSQL.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -139,29 +143,47 @@ std::optional<SearchStatement> byDateAcrossCategories(
     return statement;
 }
 
-// The rows of searchSQL's statement, with the excerpts computed for the returned rows only.
-// SQLite computes snippet() for every match before sorting and cutting to the limit, which for
-// a common word costs far more than the rows shown. The rows are selected by the same FROM,
-// WHERE, ORDER BY and LIMIT; their excerpts then come from one more scan of the same match,
-// computed only for those rows, so the result equals that of the single statement. The "+"
-// keeps the row list out of the full-text table's own lookup: fed one row at a time, it would
-// rebuild a prefix term's whole match list per row.
-std::vector<FileRecord> searchRecords(
-    DatabaseConnection& db, const SearchQuery& query, FileSort sort, int limit)
+// Sets the excerpt of each record (whose id is at the same place in `ids`) from one more scan
+// of the full-text match, computed for those rows only.
+void addExcerpts(DatabaseConnection& db, const SqlValue& pattern, std::vector<FileRecord>& records,
+    const std::vector<std::int64_t>& ids)
 {
-    SearchFilter filter = searchFilter(query);
-    if (!filter.usesFullText) {
-        const auto categories = wholeCategories(query);
-        const auto byDate
-            = categories ? byDateAcrossCategories(db, *categories, sort, limit) : std::nullopt;
-        const auto statement = byDate ? *byDate : searchSQL(query, sort, limit);
-        return fetchFileRecords(db, statement.sql, statement.arguments);
-    }
     static const std::string excerptsSQL = "SELECT rowid AS id, " + snippetExpression
         + " AS snippet FROM file_fts WHERE file_fts MATCH ? AND +rowid IN (SELECT value FROM "
           "json_each(?))";
+    // An excerpt marks a match in the file's text: a file without text has none.
+    std::vector<std::int64_t> withText;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].snippet = std::nullopt;
+        if (records[i].hasText)
+            withText.push_back(ids[i]);
+    }
+    if (withText.empty())
+        return;
+    std::unordered_map<std::int64_t, std::optional<std::string>> excerpts;
+    db.forEachRow(excerptsSQL, {pattern, jsonIdList(withText)},
+        [&](const SqlRow& row) { excerpts[row.integer("id")] = row.optionalText("snippet"); });
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        auto found = excerpts.find(ids[i]);
+        if (found != excerpts.end())
+            records[i].snippet = snippetFromColumn(found->second);
+    }
+}
+
+// The rows of searchSQL's statement for a query that matches text, with the excerpts computed
+// for the returned rows only. SQLite computes snippet() for every match before sorting and
+// cutting to the limit, which for a common word costs far more than the rows shown. The rows are
+// selected by the same FROM, WHERE, ORDER BY and LIMIT; their excerpts then come from one more
+// scan of the same match, computed only for those rows, so the result equals that of the single
+// statement. `candidates`, when given, is an id list holding every match that can make the first
+// `limit` rows: the others are left out before their rows are read. The "+" keeps the row list
+// out of the full-text table's own lookup: fed one row at a time, it would rebuild a prefix
+// term's whole match list per row.
+std::vector<FileRecord> fullTextRecords(DatabaseConnection& db, SearchFilter filter, FileSort sort,
+    int limit, const std::optional<std::string>& candidates)
+{
     const SqlValue pattern = filter.arguments.front();
-    if (const auto candidates = candidatesByRank(db, filter, sort, limit)) {
+    if (candidates) {
         filter.conditions.emplace_back("+file_fts.rowid IN (SELECT value FROM json_each(?))");
         filter.arguments.emplace_back(*candidates);
     }
@@ -175,18 +197,207 @@ std::vector<FileRecord> searchRecords(
         records.push_back(fileRecordFromRow(row));
         ids.push_back(row.integer("id"));
     });
-    if (records.empty())
-        return records;
-    const std::string idList = jsonIdList(ids);
-    std::unordered_map<std::int64_t, std::optional<std::string>> excerpts;
-    db.forEachRow(excerptsSQL, {pattern, idList},
-        [&](const SqlRow& row) { excerpts[row.integer("id")] = row.optionalText("snippet"); });
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        auto found = excerpts.find(ids[i]);
-        records[i].snippet
-            = snippetFromColumn(found != excerpts.end() ? found->second : std::nullopt);
-    }
+    addExcerpts(db, pattern, records, ids);
     return records;
+}
+
+// The rows of searchSQL's statement (see fullTextRecords for a query that matches text).
+std::vector<FileRecord> searchRecords(
+    DatabaseConnection& db, const SearchQuery& query, FileSort sort, int limit)
+{
+    SearchFilter filter = searchFilter(query);
+    if (!filter.usesFullText) {
+        const auto categories = wholeCategories(query);
+        const auto byDate
+            = categories ? byDateAcrossCategories(db, *categories, sort, limit) : std::nullopt;
+        const auto statement = byDate ? *byDate : searchSQL(query, sort, limit);
+        return fetchFileRecords(db, statement.sql, statement.arguments);
+    }
+    const auto candidates = candidatesByRank(db, filter, sort, limit);
+    return fullTextRecords(db, std::move(filter), sort, limit, candidates);
+}
+
+// The totals of summarySQL's statement, or of whole categories from the kept totals.
+QuerySummary readSummary(DatabaseConnection& db, const SearchQuery& query)
+{
+    if (const auto categories = wholeCategories(query))
+        return categorySummary(db, *categories);
+    const auto statement = summarySQL(query);
+    QuerySummary totals;
+    if (auto row = db.fetchOne(statement.sql, statement.arguments)) {
+        totals.count = row->optionalInteger("n").value_or(0);
+        totals.bytes = static_cast<std::int64_t>(row->optionalReal("bytes").value_or(0));
+        totals.duration = row->optionalReal("duration").value_or(0);
+    }
+    return totals;
+}
+
+std::vector<SourceCount> readSourceCounts(
+    DatabaseConnection& db, const SearchQuery& query, bool byHost)
+{
+    const auto statement = sourceCountsSQL(query, byHost);
+    std::vector<SourceCount> counts;
+    db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
+        counts.push_back(SourceCount {row.text("source"), row.optionalText("host"),
+            row.integer("n"), static_cast<std::int64_t>(row.real("bytes")), row.real("latest")});
+    });
+    return counts;
+}
+
+// One match of a full-text search: what its totals, its From group and its place in the list
+// read from its row.
+struct Match {
+    std::int64_t id = 0;
+    double rank = 0;
+    double date = 0;
+    std::int64_t size = 0;
+    std::optional<double> duration;
+    std::optional<std::string> source;
+    std::optional<std::string> host;
+};
+
+// Whether `a` comes before `b` in the sort's order, for the sorts a match's row says enough
+// about; none for the others (by name, by kind).
+std::optional<std::function<bool(const Match&, const Match&)>> matchOrder(FileSort sort)
+{
+    switch (sort) {
+    case FileSort::relevance:
+        return [](const Match& a, const Match& b) {
+            return a.rank < b.rank || (a.rank == b.rank && a.date > b.date);
+        };
+    case FileSort::newest:
+        return [](const Match& a, const Match& b) { return a.date > b.date; };
+    case FileSort::oldest:
+        return [](const Match& a, const Match& b) { return a.date < b.date; };
+    case FileSort::largest:
+        return [](const Match& a, const Match& b) { return a.size > b.size; };
+    case FileSort::smallest:
+        return [](const Match& a, const Match& b) { return a.size < b.size; };
+    case FileSort::name:
+    case FileSort::kind:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The summary and the From choices of full-text matches, as summarySQL's and sourceCountsSQL's
+// statements compute them: the matches come in the order those statements visit them (the
+// full-text table's row order), so the totals, added up as SQLite's TOTAL adds (one double,
+// in row order), are the same numbers; the groups come in order of their key before the sort by
+// size, which keeps the order of ties.
+void addUpMatches(const std::vector<Match>& matches, bool byHost, QuerySummary& summary,
+    std::vector<SourceCount>& sources)
+{
+    double bytes = 0;
+    double duration = 0;
+    struct Group {
+        std::int64_t count = 0;
+        double bytes = 0;
+        double latest = 0;
+    };
+    std::map<std::pair<std::string, std::optional<std::string>>, Group> groups;
+    for (const Match& match : matches) {
+        bytes += static_cast<double>(match.size);
+        if (match.duration)
+            duration += *match.duration;
+        if (!match.source || (byHost && !match.host))
+            continue;
+        Group& group = groups[{*match.source, byHost ? match.host : std::nullopt}];
+        group.latest = group.count == 0 ? match.date : std::max(group.latest, match.date);
+        ++group.count;
+        group.bytes += static_cast<double>(match.size);
+    }
+    summary.count = static_cast<std::int64_t>(matches.size());
+    summary.bytes = static_cast<std::int64_t>(bytes);
+    summary.duration = duration;
+
+    std::vector<std::pair<SourceCount, double>> counted;
+    for (const auto& [key, group] : groups) {
+        counted.emplace_back(SourceCount {key.first, key.second, group.count,
+                                 static_cast<std::int64_t>(group.bytes), group.latest},
+            group.bytes);
+    }
+    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) {
+        return a.first.count > b.first.count
+            || (a.first.count == b.first.count && a.second > b.second);
+    });
+    sources.clear();
+    for (auto& entry : counted)
+        sources.push_back(std::move(entry.first));
+}
+
+// The matches of a full-text query, in the full-text table's row order (the order in which the
+// statements of the list, the summary and the From choices visit them), and the records of the
+// first `limit` of them in the sort's order when a match tells it (see firstInOrder): a match
+// that is among the first so far has its whole row taken while it is at hand, and gives it up
+// when `limit` matches come before it.
+struct MatchList {
+    std::vector<Match> matches;
+    std::optional<std::unordered_map<std::int64_t, FileRecord>> records;
+};
+
+MatchList readMatches(DatabaseConnection& db, const SearchFilter& filter, FileSort sort, int limit)
+{
+    static const std::string sql = "SELECT " + searchColumns + ", file.id AS id, " + rankExpression
+        + " AS rank, file.effectiveDate AS date, file.size AS size FROM ";
+    MatchList list;
+    const auto before = matchOrder(sort);
+    if (before)
+        list.records.emplace();
+    // Whether match a comes before match b; the first matches so far are a heap with the last
+    // of them on top.
+    const auto ahead = [&](std::size_t a, std::size_t b) {
+        const Match& first = list.matches[a];
+        const Match& second = list.matches[b];
+        return (*before)(first, second) || (!(*before)(second, first) && a < b);
+    };
+    std::vector<std::size_t> first;
+    db.forEachRowInPlace(
+        sql + filter.from + filter.whereClause(), filter.arguments, [&](const SqlCursor& row) {
+            list.matches.push_back(Match {row.integer("id"), row.real("rank"), row.real("date"),
+                row.integer("size"), row.optionalReal("duration"), row.optionalText("source"),
+                row.optionalText("sourceHost")});
+            if (!before || limit <= 0)
+                return;
+            const std::size_t index = list.matches.size() - 1;
+            if (static_cast<int>(first.size()) == limit) {
+                if (!ahead(index, first.front()))
+                    return;
+                std::pop_heap(first.begin(), first.end(), ahead);
+                list.records->erase(list.matches[first.back()].id);
+                first.pop_back();
+            }
+            list.records->emplace(list.matches[index].id, fileRecordFromRow(row));
+            first.push_back(index);
+            std::push_heap(first.begin(), first.end(), ahead);
+        });
+    return list;
+}
+
+// The ids of the first `limit` matches in the sort's order, as the list's statement gives them:
+// SQLite keeps the first rows of a sort under a limit in the order of their sort keys and, for
+// equal keys, in the order it met them (the matches' order). None when the order is not known.
+std::optional<std::vector<std::int64_t>> firstInOrder(
+    const std::vector<Match>& matches, FileSort sort, int limit)
+{
+    const auto before = matchOrder(sort);
+    if (!before)
+        return std::nullopt;
+    std::vector<std::size_t> order(matches.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(std::max(limit, 0)));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown),
+        order.end(), [&](std::size_t a, std::size_t b) {
+            if ((*before)(matches[a], matches[b]))
+                return true;
+            return !(*before)(matches[b], matches[a]) && a < b;
+        });
+    std::vector<std::int64_t> ids;
+    ids.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i)
+        ids.push_back(matches[order[i]].id);
+    return ids;
 }
 
 } // namespace
@@ -233,19 +444,8 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
 
 QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 {
-    const auto statement = summarySQL(query);
-    const auto categories = wholeCategories(query);
-    QuerySummary summary = pool_->read([&](DatabaseConnection& db) {
-        if (categories)
-            return categorySummary(db, *categories);
-        QuerySummary totals;
-        if (auto row = db.fetchOne(statement.sql, statement.arguments)) {
-            totals.count = row->optionalInteger("n").value_or(0);
-            totals.bytes = static_cast<std::int64_t>(row->optionalReal("bytes").value_or(0));
-            totals.duration = row->optionalReal("duration").value_or(0);
-        }
-        return totals;
-    });
+    QuerySummary summary
+        = pool_->read([&](DatabaseConnection& db) { return readSummary(db, query); });
     // The samples come from a second read, as the totals' snapshot is already released.
     if (samples >= 1 && summary.count >= 1)
         summary.samples = search(query, FileSort::newest, samples);
@@ -254,15 +454,35 @@ QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 
 std::vector<SourceCount> IndexStore::sourceCounts(const SearchQuery& query, bool byHost) const
 {
-    const auto statement = sourceCountsSQL(query, byHost);
-    return pool_->read([&](DatabaseConnection& db) {
-        std::vector<SourceCount> counts;
-        db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
-            counts.push_back(
-                SourceCount {row.text("source"), row.optionalText("host"), row.integer("n"),
-                    static_cast<std::int64_t>(row.real("bytes")), row.real("latest")});
+    return pool_->read([&](DatabaseConnection& db) { return readSourceCounts(db, query, byHost); });
+}
+
+SearchResults IndexStore::searchWithTotals(
+    const SearchQuery& query, FileSort sort, int limit, bool sourcesByHost) const
+{
+    const SearchFilter filter = searchFilter(query);
+    if (!filter.usesFullText) {
+        return pool_->read([&](DatabaseConnection& db) {
+            return SearchResults {searchRecords(db, query, sort, limit), readSummary(db, query),
+                readSourceCounts(db, query, sourcesByHost)};
         });
-        return counts;
+    }
+    // Every match's row is read once, for its rank, date, size, duration and source, and for
+    // the list when it can be shown.
+    return pool_->read([&](DatabaseConnection& db) {
+        MatchList list = readMatches(db, filter, sort, limit);
+        SearchResults results;
+        addUpMatches(list.matches, sourcesByHost, results.summary, results.sources);
+        const auto shown = firstInOrder(list.matches, sort, limit);
+        list.matches = {};
+        if (!shown || !list.records) {
+            results.files = fullTextRecords(db, filter, sort, limit, std::nullopt);
+            return results;
+        }
+        for (std::int64_t id : *shown)
+            results.files.push_back(std::move(list.records->at(id)));
+        addExcerpts(db, filter.arguments.front(), results.files, *shown);
+        return results;
     });
 }
 

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(ambrel::SearchQuery)
+
 using namespace ambrel;
 using namespace ambrel::test;
 
@@ -194,6 +196,86 @@ private slots:
         });
         QCOMPARE(static_cast<int>(expected.size()), std::min(limit, tied + 40));
         QCOMPARE(paths(store->search(query, FileSort::relevance, limit)), paths(expected));
+    }
+
+    // A search's list, totals and From choices read in one visit of the matches equal the three
+    // separate reads, for every sort, with ties of rank, date, size and group sizes at the limit,
+    // durations whose sum depends on the order of adding, and groups by source or by host.
+    void oneVisitEqualsTheSeparateReads_data()
+    {
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<bool>("byHost");
+        SearchQuery withKind = termQuery({"budget"});
+        withKind.kinds = {FileKind::category(FileCategory::images)};
+        SearchQuery fromWeb = termQuery({"note"});
+        fromWeb.source = SourceFilter::known(std::string(KnownSource::webSourceID));
+        SearchQuery sized = termQuery({"note"});
+        sized.minSize = 1030;
+        QTest::newRow("a word in names and text") << termQuery({"budget"}) << false;
+        QTest::newRow("a prefix in every name") << termQuery({"not"}) << false;
+        QTest::newRow("two words") << termQuery({"word1", "budget"}) << false;
+        QTest::newRow("a word and a kind") << withKind << false;
+        QTest::newRow("a size") << sized << false;
+        QTest::newRow("the web, by host") << fromWeb << true;
+        QTest::newRow("every match by host") << termQuery({"note"}) << true;
+        QTest::newRow("no match") << termQuery({"nowhere"}) << false;
+        SearchQuery noText;
+        noText.kinds = {FileKind::category(FileCategory::documents)};
+        noText.minSize = 1010;
+        QTest::newRow("no words") << noText << false;
+    }
+    void oneVisitEqualsTheSeparateReads()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(bool, byHost);
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        std::vector<IndexStore::TextUpdate> texts;
+        std::vector<IndexStore::MediaUpdate> media;
+        const std::vector<std::optional<std::string>> hosts {
+            "a.example", "b.example", std::nullopt};
+        for (int i = 0; i < 300; ++i) {
+            auto record
+                = makeRecord("/t/note " + std::to_string(i) + (i % 3 ? ".txt" : " budget.txt"),
+                    i % 4 ? FileCategory::documents : FileCategory::images, 1000 + (i % 37),
+                    1000 + (i * 7919) % 50);
+            if (i % 6 == 0) {
+                record.source = std::string(KnownSource::webSourceID);
+                record.sourceHost = hosts[static_cast<std::size_t>(i / 6) % hosts.size()];
+            } else if (i % 10 == 1 || i % 10 == 3) {
+                // Two groups of the same count and bytes: their order is the statement's.
+                record.source = i % 10 == 1 ? "slack" : "discord";
+                record.size = 2000;
+            }
+            records.push_back(record);
+            std::string text;
+            for (int w = 0; w < 20; ++w)
+                text += (w == i % 20 ? "budget" : "word" + std::to_string((i + w) % 13)) + " ";
+            if (i % 5 != 4) // some files without text, whose excerpts are never read
+                texts.push_back({record.path, record.modifiedAt, ExtractedContent {text, {}}});
+            if (i % 7 == 0) {
+                MediaMetadata metadata;
+                metadata.duration = 0.1 * i + 1e-9 * (i % 11);
+                media.push_back({record.path, record.modifiedAt, metadata});
+            }
+        }
+        store->upsert(records);
+        store->updateText(texts);
+        store->updateMedia(media);
+
+        const QuerySummary summary = store->summary(query, 0);
+        const auto sources = store->sourceCounts(query, byHost);
+        QVERIFY(QTest::currentDataTag() == std::string("no match") || summary.count > 0);
+        for (FileSort sort : FileSort::allCases()) {
+            for (int limit : {0, 1, 7, 60, 1000}) {
+                const SearchResults once = store->searchWithTotals(query, sort, limit, byHost);
+                const std::string where
+                    = std::string(sort.rawValue()) + " limit " + std::to_string(limit);
+                QVERIFY2(once.files == store->search(query, sort, limit), where.c_str());
+                QVERIFY2(once.summary == summary, where.c_str());
+                QVERIFY2(once.sources == sources, where.c_str());
+            }
+        }
     }
 
     void textIsTheOuterLoopOfFilteredSearches_data()
