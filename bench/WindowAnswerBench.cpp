@@ -16,6 +16,9 @@
 //               the interface thread answers as it would a click), one ping every 20 ms:
 //               median and longest, and how many waited over 100 ms
 //   rss-mb      the program's resident memory when the step ended, and its peak so far
+//   tree-mb     the resident memory of the program and every process under it (its helpers)
+//               summed, when the step ended and its peak so far, read every 250 ms; then the
+//               peak of their proportional sums (a library the processes share counted once)
 //
 // The picture is the content area (right of the sidebar, below the tool bar), one row in eight,
 // read every 40 ms, so fill times are good to about that; a screen that animates (a progress
@@ -24,6 +27,7 @@
 #include "bench/DesktopProgram.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -34,13 +38,18 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -237,21 +246,94 @@ std::pair<double, double> residentMemory(qint64 pid)
     return memory;
 }
 
+// A line of /proc/PID/FILE as a number: the first word after `field`'s colon.
+double procField(qint64 pid, const char* file, const char* field)
+{
+    QFile status(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).simplified().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// The resident memory of a process and of every process under it, summed, read every 250 ms
+// on a thread of its own so that reading /proc never delays an answer to a ping.
+class TreeMemory {
+public:
+    explicit TreeMemory(qint64 root)
+        : root_(root)
+        , thread_([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                sample();
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        })
+    {
+    }
+
+    // Resident now, its peak, and the peak of the proportional sum.
+    std::array<double, 3> read() const
+    {
+        std::lock_guard lock(mutex_);
+        return {now_, peak_, pssPeak_};
+    }
+
+private:
+    void sample()
+    {
+        std::multimap<qint64, qint64> children;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number)
+                children.emplace(qint64(procField(pid, "status", "PPid")), pid);
+        }
+        double rss = 0;
+        double pss = 0;
+        std::vector<qint64> pending {root_};
+        while (!pending.empty()) {
+            const qint64 pid = pending.back();
+            pending.pop_back();
+            rss += procField(pid, "smaps_rollup", "Rss") / 1024;
+            pss += procField(pid, "smaps_rollup", "Pss") / 1024;
+            const auto [begin, end] = children.equal_range(pid);
+            for (auto child = begin; child != end; ++child)
+                pending.push_back(child->second);
+        }
+        std::lock_guard lock(mutex_);
+        now_ = rss;
+        peak_ = std::max(peak_, rss);
+        pssPeak_ = std::max(pssPeak_, pss);
+    }
+
+    qint64 root_;
+    mutable std::mutex mutex_;
+    double now_ = 0;
+    double peak_ = 0;
+    double pssPeak_ = 0;
+    std::jthread thread_; // last: it ends before the values it writes go
+};
+
 void report(const char* step, std::optional<double> first, std::optional<double> fill,
-    std::vector<double> answers, std::pair<double, double> memory)
+    std::vector<double> answers, std::pair<double, double> memory, const TreeMemory& tree)
 {
     std::sort(answers.begin(), answers.end());
     const double median = answers.empty() ? 0 : answers[answers.size() / 2];
     const double longest = answers.empty() ? 0 : answers.back();
     const auto late
         = std::count_if(answers.begin(), answers.end(), [](double a) { return a > 100; });
+    const auto [treeNow, treePeak, treePssPeak] = tree.read();
     const auto text
         = [](std::optional<double> ms) { return ms ? std::to_string(int(*ms)) : std::string("-"); };
     std::printf("%-12s first-ms %6s fill-ms %6s  answer-ms median %.1f longest %.1f (%zu pings, "
                 "%ld over 100)  "
-                "rss-mb %.0f peak %.0f\n",
+                "rss-mb %.0f peak %.0f  tree-mb %.0f peak %.0f (pss peak %.0f)\n",
         step, text(first).c_str(), text(fill).c_str(), median, longest, answers.size(), long(late),
-        memory.first, memory.second);
+        memory.first, memory.second, treeNow, treePeak, treePssPeak);
     std::fflush(stdout);
 }
 
@@ -308,6 +390,7 @@ int main(int argc, char** argv)
         return 1;
     const qint64 pid = app.processId();
     const auto stop = [&] { app.stop(); };
+    const TreeMemory tree(pid);
 
     xcb_window_t window = 0;
     QElapsedTimer waited;
@@ -325,7 +408,7 @@ int main(int argc, char** argv)
     const double launchFill = watch.runUntilSettled(settle, 30000) - launched;
     const std::optional<double> launchFirst = watch.takeFirstChange();
     report("launch", launchFirst ? std::optional(*launchFirst - launched) : std::nullopt,
-        launchFill, watch.takeAnswers(), residentMemory(pid));
+        launchFill, watch.takeAnswers(), residentMemory(pid), tree);
 
     for (const auto& [name, keys] : steps) {
         watch.run(200);
@@ -340,13 +423,13 @@ int main(int argc, char** argv)
         const std::optional<double> first = watch.takeFirstChange();
         report(name.toUtf8().constData(), first ? std::optional(*first - pressed) : std::nullopt,
             changed > pressed ? std::optional(changed - pressed) : std::nullopt,
-            watch.takeAnswers(), residentMemory(pid));
+            watch.takeAnswers(), residentMemory(pid), tree);
     }
     if (watchSeconds > 0) {
         for (double left = watchSeconds; left > 0; left -= 10) {
             watch.run(std::min(left, 10.0) * 1000);
-            report(
-                "watching", std::nullopt, std::nullopt, watch.takeAnswers(), residentMemory(pid));
+            report("watching", std::nullopt, std::nullopt, watch.takeAnswers(), residentMemory(pid),
+                tree);
         }
     }
     stop();

@@ -393,6 +393,14 @@ void AppModel::setTidy(TidyState tidy)
         reclaimable_.reset();
 }
 
+void AppModel::changeTidy(const std::function<void(TidyState&)>& change)
+{
+    ChangeScope scope(*this);
+    change(tidy_);
+    markChanged(Field::tidy);
+    reclaimable_.reset();
+}
+
 void AppModel::setDuplicateProgress(TidyState::Progress progress)
 {
     ChangeScope scope(*this);
@@ -589,11 +597,13 @@ void AppModel::handleIndexerEvent(const Indexer::Event& event)
 
 void AppModel::markTidyStale()
 {
-    ChangeScope scope(*this);
-    TidyState tidy = tidy_;
-    tidy.cleanupIsStale = true;
-    tidy.duplicatesAreStale = true;
-    setTidy(std::move(tidy));
+    // Called for every batch of changed files while the indexer runs.
+    if (tidy_.cleanupIsStale && tidy_.duplicatesAreStale)
+        return;
+    changeTidy([](TidyState& tidy) {
+        tidy.cleanupIsStale = true;
+        tidy.duplicatesAreStale = true;
+    });
 }
 
 void AppModel::scheduleReload()

@@ -275,6 +275,10 @@ public:
     void setToast(std::optional<Toast> toast);
     const TidyState& tidy() const { return tidy_; }
     void setTidy(TidyState tidy);
+    // Changes the tidy state in place and marks it changed. Its reports hold every clean-up item
+    // and duplicate group: copying and comparing the whole state for a flag or a landed report
+    // would cost the interface thread time that grows with the library.
+    void changeTidy(const std::function<void(TidyState&)>& change);
     // The duplicate search's counts, while it runs: changes only `tidy().duplicateProgress`
     // and sends duplicateProgressChanged, not tidyChanged, so that what follows the reports
     // and the keep choices is not worked out again for every count.

@@ -67,10 +67,10 @@ void AppModel::analyzeCleanup(bool force)
             return;
     }
     ChangeScope scope(*this);
-    TidyState tidy = tidy_;
-    tidy.isAnalyzingCleanup = true;
-    tidy.cleanupIsStale = false;
-    setTidy(std::move(tidy));
+    changeTidy([](TidyState& tidy) {
+        tidy.isAnalyzingCleanup = true;
+        tidy.cleanupIsStale = false;
+    });
     trashedDuringCleanup_.clear();
 
     runInBackground(
@@ -92,13 +92,11 @@ void AppModel::analyzeCleanup(bool force)
             landed.removePaths(trashedDuringCleanup_);
             trashedDuringCleanup_.clear();
 
-            TidyState tidy = tidy_;
-            tidy.cleanup = std::move(landed.cleanup);
-            setTidy(tidy);
-            tidy.cleanupDate = environment_.clock();
-            setTidy(tidy);
-            tidy.isAnalyzingCleanup = false;
-            setTidy(std::move(tidy));
+            changeTidy([&](TidyState& tidy) {
+                tidy.cleanup = std::move(landed.cleanup);
+                tidy.cleanupDate = environment_.clock();
+                tidy.isAnalyzingCleanup = false;
+            });
         });
 }
 
@@ -114,10 +112,10 @@ void AppModel::findDuplicates(bool force)
             return;
     }
     ChangeScope scope(*this);
-    TidyState tidy = tidy_;
-    tidy.duplicateProgress = TidyState::Progress {0, 0};
-    tidy.duplicatesAreStale = false;
-    setTidy(std::move(tidy));
+    changeTidy([](TidyState& tidy) {
+        tidy.duplicateProgress = TidyState::Progress {0, 0};
+        tidy.duplicatesAreStale = false;
+    });
     trashedDuringDuplicates_.clear();
 
     // The finder reports on its own thread, once per group of files of one size: tens of
@@ -157,15 +155,13 @@ void AppModel::findDuplicates(bool force)
             landed.removePaths(trashedDuringDuplicates_);
             trashedDuringDuplicates_.clear();
 
-            TidyState tidy = tidy_;
-            tidy.duplicates = std::move(landed.duplicates);
-            // Choices for groups this report no longer holds would otherwise linger.
-            tidy.pruneKeep();
-            setTidy(tidy);
-            tidy.duplicatesDate = environment_.clock();
-            setTidy(tidy);
-            tidy.duplicateProgress.reset();
-            setTidy(std::move(tidy));
+            changeTidy([&](TidyState& tidy) {
+                tidy.duplicates = std::move(landed.duplicates);
+                // Choices for groups this report no longer holds would otherwise linger.
+                tidy.pruneKeep();
+                tidy.duplicatesDate = environment_.clock();
+                tidy.duplicateProgress.reset();
+            });
         });
 }
 
@@ -277,9 +273,7 @@ void AppModel::startTrashMove(std::vector<TrashService::Removal> removals, std::
     emit trashProgressChanged();
     {
         ChangeScope scope(*this);
-        TidyState tidy = tidy_;
-        ++tidy.trashMovesRunning;
-        setTidy(std::move(tidy));
+        changeTidy([](TidyState& tidy) { ++tidy.trashMovesRunning; });
     }
     // The service reports every file on its own thread; the window hears of it at most every
     // 100 ms, so a long batch costs the interface thread nothing.
@@ -307,9 +301,7 @@ void AppModel::startTrashMove(std::vector<TrashService::Removal> removals, std::
         [this, number](TrashService::MoveResult result) {
             trashMoves_.erase(number);
             emit trashProgressChanged();
-            TidyState tidy = tidy_;
-            --tidy.trashMovesRunning;
-            setTidy(std::move(tidy));
+            changeTidy([](TidyState& tidy) { --tidy.trashMovesRunning; });
             if (!result.failed.empty())
                 environment_.beep();
             const auto changed = static_cast<std::int64_t>(result.changed.size());

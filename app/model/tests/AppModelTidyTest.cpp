@@ -246,8 +246,17 @@ void AppModelTidyTest::lifecycleRefreshes()
     const double end = fixture.scheduler->now();
     QCOMPARE(dates(), std::pair(std::optional(end), std::optional(end)));
 
-    // Files change: the coalesced reload and reopening the screen within 15 s start nothing.
+    // Files change: the reports go stale with one signal however many batches of changes
+    // come, and stay as they were; the coalesced reload and reopening the screen within 15 s
+    // start nothing.
+    const TidyState landed = model.tidy();
+    QSignalSpy tidyChanges(&model, &AppModel::tidyChanged);
     model.handleIndexerEvent(Indexer::Event::filesChanged());
+    model.handleIndexerEvent(Indexer::Event::filesChanged());
+    QCOMPARE(tidyChanges.size(), 1);
+    QVERIFY(model.tidy().cleanupIsStale && model.tidy().duplicatesAreStale);
+    QVERIFY(model.tidy().cleanup == landed.cleanup);
+    QVERIFY(model.tidy().duplicates == landed.duplicates);
     fixture.advance(AppModel::reloadDelay);
     model.setDestination(homeScreen);
     model.setDestination(cleanupScreen);
