@@ -1,8 +1,10 @@
-// The model's state and index lifecycle: the change rule and change scopes, the property
-// observers, start and onboarding, indexer events, the coalesced reload, toasts and forgetting
-// paths, with the fake scheduler running every timer exactly.
+// The model's state and index lifecycle: the change rule and change scopes, the signal of each
+// field and how a screen face follows them, the property observers, start and onboarding, indexer
+// events, the coalesced reload, toasts and forgetting paths, with the fake scheduler running every
+// timer exactly.
 
 #include "app/model/AppModel.h"
+#include "app/model/ScreenFace.h"
 #include "app/model/tests/ModelFixture.h"
 
 #include <QMetaMethod>
@@ -55,6 +57,21 @@ SourceCount source(const std::string& id)
     group.count = 2;
     return group;
 }
+
+// A screen face that records what its base makes it do: each replacement of the model, and each
+// selection change of the model it follows.
+class RecordingFace : public ScreenFace {
+public:
+    QStringList seen;
+
+private:
+    void followModel() override
+    {
+        follow({&AppModel::selectionChanged}, &RecordingFace::selectionSeen);
+    }
+    void modelReplaced() override { seen.append(model_ ? "replaced" : "replaced by none"); }
+    void selectionSeen() { seen.append("selection"); }
+};
 
 // One step taken on a model, as a column of a test's table.
 using ModelStep = std::function<void(AppModel&)>;
@@ -296,6 +313,43 @@ private slots:
         seen.sort();
         sent.sort();
         QCOMPARE(seen, sent);
+    }
+
+    // A face follows only the model it is given, works its content out again for each new one
+    // (or for none), and lets go of a model that is gone.
+    void aScreenFaceFollowsOnlyItsModel()
+    {
+        EmptyIndex first;
+        EmptyIndex second;
+        auto a = first.model();
+        auto b = second.model();
+        RecordingFace face;
+        QSignalSpy modelChanged(&face, &ScreenFace::modelChanged);
+
+        face.setModel(a.get());
+        a->setSelection({"/a"});
+        face.setModel(a.get());
+        QCOMPARE(face.seen, (QStringList {"replaced", "selection"}));
+        QCOMPARE(modelChanged.count(), 1);
+
+        face.setModel(b.get());
+        a->setSelection({"/b"});
+        b->setSelection({"/b"});
+        QCOMPARE(face.seen, (QStringList {"replaced", "selection", "replaced", "selection"}));
+        QCOMPARE(modelChanged.count(), 2);
+
+        face.setModel(nullptr);
+        b->setSelection({"/c"});
+        QCOMPARE(face.seen.last(), QString("replaced by none"));
+        QCOMPARE(face.seen.size(), 5);
+        QCOMPARE(modelChanged.count(), 3);
+
+        face.setModel(b.get());
+        b.reset();
+        QCOMPARE(face.model(), nullptr);
+        face.setModel(a.get());
+        QCOMPARE(face.seen.last(), QString("replaced"));
+        QCOMPARE(modelChanged.count(), 5);
     }
 
     void isSearching_data()
