@@ -103,7 +103,6 @@ AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
             failure_ = "Ambrel cannot open its index.";
         return;
     }
-    AppModel::setCurrent(model_.get());
     model_->openMainWindow = [this] { showMainWindow(); };
 
     fileActions_ = std::make_unique<FileActions>();
@@ -168,8 +167,6 @@ AppDelegate::~AppDelegate()
     engine_.clearComponentCache();
     ShellServices::setShell(nullptr);
     Views::setServices({});
-    if (AppModel::current() == model_.get())
-        AppModel::setCurrent(nullptr);
 }
 
 void AppDelegate::start()

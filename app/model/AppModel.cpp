@@ -1,10 +1,8 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppSettings.h"
-#include "app/model/CollectionListModel.h"
 #include "app/model/DisplayText.h"
 #include "app/model/FileListModel.h"
-#include "app/model/SourceCountListModel.h"
 
 #include <QPointer>
 #include <QtGlobal>
@@ -12,14 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iterator>
 #include <thread>
 #include <utility>
 
 namespace ambrel {
 
 namespace {
-
-AppModel* currentModel = nullptr;
 
 std::vector<FileRecord> withoutPaths(
     const std::vector<FileRecord>& records, const std::set<std::string>& paths)
@@ -63,9 +60,6 @@ AppModel::AppModel(std::shared_ptr<IndexStore> store, IndexConfiguration configu
     , homeDownloadList_(new FileListModel(this))
     , homeScreenshotList_(new FileListModel(this))
     , recentDownloadList_(new FileListModel(this))
-    , collectionList_(new CollectionListModel(this))
-    , fromChoiceList_(new SourceCountListModel(this))
-    , downloadSourceList_(new SourceCountListModel(this))
 {
     indexer_ = environment_.makeIndexer(store_, configuration);
     trashService_ = std::make_unique<TrashService>(*store_, environment_.trash);
@@ -81,24 +75,12 @@ AppModel::~AppModel()
     handoff_->end();
     if (duplicateProgressThrottle_)
         duplicateProgressThrottle_->stop();
-    if (currentModel == this)
-        currentModel = nullptr;
     if (indexer_)
         indexer_->events().setNotifier({});
     // Stopping the engine ends the futures that the waiting threads hold.
     indexer_.reset();
     for (auto& waiter : waiters_)
         waiter.join();
-}
-
-AppModel* AppModel::current()
-{
-    return currentModel;
-}
-
-void AppModel::setCurrent(AppModel* model)
-{
-    currentModel = model;
 }
 
 // --- Change scopes ---
@@ -128,12 +110,6 @@ void AppModel::flushChanges()
         }
         if (has(Field::recentDownloads))
             recentDownloadList_->update(recentDownloads_);
-        if (has(Field::collections))
-            collectionList_->update(collections_);
-        if (has(Field::fromChoices))
-            fromChoiceList_->update(fromChoices_);
-        if (has(Field::downloadSources))
-            downloadSourceList_->update(downloadSources_);
         for (std::size_t index = 0; index < fields.size(); ++index) {
             if (fields.test(index))
                 emitChange(static_cast<Field>(index));
@@ -144,106 +120,52 @@ void AppModel::flushChanges()
 
 void AppModel::emitChange(Field field)
 {
-    switch (field) {
-    case Field::destination:
-        emit destinationChanged();
-        break;
-    case Field::fromFilter:
-        emit fromFilterChanged();
-        break;
-    case Field::listFilter:
-        emit listFilterChanged();
-        break;
-    case Field::searchText:
-        emit searchTextChanged();
-        break;
-    case Field::query:
-        emit queryChanged();
-        break;
-    case Field::savedSearches:
-        emit savedSearchesChanged();
-        break;
-    case Field::files:
-        emit filesChanged();
-        break;
-    case Field::listSummary:
-        emit listSummaryChanged();
-        break;
-    case Field::shownCount:
-        emit shownCountChanged();
-        break;
-    case Field::collections:
-        emit collectionsChanged();
-        break;
-    case Field::fromChoices:
-        emit fromChoicesChanged();
-        break;
-    case Field::downloadSources:
-        emit downloadSourcesChanged();
-        break;
-    case Field::distinctSourceCount:
-        emit distinctSourceCountChanged();
-        break;
-    case Field::recentDownloads:
-        emit recentDownloadsChanged();
-        break;
-    case Field::stats:
-        emit statsChanged();
-        break;
-    case Field::home:
-        emit homeChanged();
-        break;
-    case Field::indexState:
-        emit indexStateChanged();
-        break;
-    case Field::textProgress:
-        emit textProgressChanged();
-        break;
-    case Field::toast:
-        emit toastChanged();
-        break;
-    case Field::tidy:
-        emit tidyChanged();
-        break;
-    case Field::duplicateProgress:
-        emit duplicateProgressChanged();
-        break;
-    case Field::layout:
-        emit layoutChanged();
-        break;
-    case Field::cardSize:
-        emit cardSizeChanged();
-        break;
-    case Field::sort:
-        emit sortChanged();
-        break;
-    case Field::selection:
-        emit selectionChanged();
-        break;
-    case Field::previewURL:
-        emit previewURLChanged();
-        break;
-    case Field::showsInspector:
-        emit showsInspectorChanged();
-        break;
-    case Field::showsOnboarding:
-        emit showsOnboardingChanged();
-        break;
-    case Field::started:
-        emit startedChanged();
-        break;
-    case Field::pendingSelection:
-        emit pendingSelectionChanged();
-        break;
-    case Field::indexingStarted:
-        emit indexingStartedChanged();
-        break;
-    case Field::searchPending:
-        emit searchPendingChanged();
-        break;
-    case Field::count:
-        break;
-    }
+    // The signal of each field, one row per field in the order of Field: a missing, extra or
+    // misplaced row does not compile.
+    static constexpr std::pair<Field, void (AppModel::*)()> table[] = {
+        {Field::destination, &AppModel::destinationChanged},
+        {Field::fromFilter, &AppModel::fromFilterChanged},
+        {Field::listFilter, &AppModel::listFilterChanged},
+        {Field::searchText, &AppModel::searchTextChanged},
+        {Field::query, &AppModel::queryChanged},
+        {Field::savedSearches, &AppModel::savedSearchesChanged},
+        {Field::files, &AppModel::filesChanged},
+        {Field::listSummary, &AppModel::listSummaryChanged},
+        {Field::shownCount, &AppModel::shownCountChanged},
+        {Field::collections, &AppModel::collectionsChanged},
+        {Field::fromChoices, &AppModel::fromChoicesChanged},
+        {Field::downloadSources, &AppModel::downloadSourcesChanged},
+        {Field::distinctSourceCount, &AppModel::distinctSourceCountChanged},
+        {Field::recentDownloads, &AppModel::recentDownloadsChanged},
+        {Field::stats, &AppModel::statsChanged},
+        {Field::home, &AppModel::homeChanged},
+        {Field::indexState, &AppModel::indexStateChanged},
+        {Field::textProgress, &AppModel::textProgressChanged},
+        {Field::toast, &AppModel::toastChanged},
+        {Field::tidy, &AppModel::tidyChanged},
+        {Field::duplicateProgress, &AppModel::duplicateProgressChanged},
+        {Field::layout, &AppModel::layoutChanged},
+        {Field::cardSize, &AppModel::cardSizeChanged},
+        {Field::sort, &AppModel::sortChanged},
+        {Field::selection, &AppModel::selectionChanged},
+        {Field::previewURL, &AppModel::previewURLChanged},
+        {Field::showsInspector, &AppModel::showsInspectorChanged},
+        {Field::showsOnboarding, &AppModel::showsOnboardingChanged},
+        {Field::started, &AppModel::startedChanged},
+        {Field::pendingSelection, &AppModel::pendingSelectionChanged},
+        {Field::indexingStarted, &AppModel::indexingStartedChanged},
+        {Field::searchPending, &AppModel::searchPendingChanged},
+    };
+    static_assert(std::size(table) == static_cast<std::size_t>(Field::count));
+    static_assert([] {
+        for (std::size_t index = 0; index < std::size(table); ++index) {
+            if (table[index].first != static_cast<Field>(index))
+                return false;
+        }
+        return true;
+    }());
+    const auto signal = table[static_cast<std::size_t>(field)].second;
+    emit(this->*signal)();
 }
 
 // --- Setters and property observers ---

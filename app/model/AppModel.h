@@ -17,12 +17,21 @@
 // reload asked for during a change starts when the change's scope closes, so one change makes one
 // load; a load superseded by a newer one is dropped by its generation when it lands.
 //
+// What QML reads. Directly, through the AppModel singleton: the search field (its text, whether
+// it searches, whether results are pending), the file lists as list models (the list, the home
+// shelves), the shown count, the list's date and size filters and sort, whether onboarding
+// shows, the toast, the view state (layout, card size, selection, preview, inspector) and the
+// few operations its controls call. Everything else it reads through the screen faces
+// (ScreenFace and its subclasses: the main window, the file browser, the inspector, the
+// selection of a file view, the library and tidy screens), which follow this model's change
+// signals and read its C++ getters; the getters without a property are for them, the platform
+// layer and the tests.
+//
 // The files: AppModel.cpp (state, observers, lifecycle, toasts), AppModelFactory.cpp (launch
 // overrides and opening the store), AppModelLoad.cpp (search and load), AppModelActions.cpp
 // (actions), AppModelTidy.cpp (tidy flow).
 
 #include "app/model/AppEnvironment.h"
-#include "app/model/CollectionListModel.h"
 #include "app/model/CollectionSummary.h"
 #include "app/model/Destination.h"
 #include "app/model/FileListModel.h"
@@ -31,7 +40,6 @@
 #include "app/model/MainThreadHandoff.h"
 #include "app/model/ProgressThrottle.h"
 #include "app/model/SavedSearch.h"
-#include "app/model/SourceCountListModel.h"
 #include "app/model/TidyState.h"
 #include "app/model/Toast.h"
 #include "core/FileRecord.h"
@@ -78,27 +86,13 @@ public:
 class AppModel : public QObject {
     Q_OBJECT
 
-    // Navigation
-    Q_PROPERTY(QString destinationTitle READ destinationTitle NOTIFY destinationChanged)
-    Q_PROPERTY(QString destinationSymbol READ destinationSymbol NOTIFY destinationChanged)
-    Q_PROPERTY(QString destinationTint READ destinationTint NOTIFY destinationChanged)
     // Search and lists
     Q_PROPERTY(QString searchText READ searchTextForView WRITE setSearchTextFromView NOTIFY
             searchTextChanged)
     Q_PROPERTY(bool searching READ isSearching NOTIFY searchTextChanged)
     Q_PROPERTY(bool searchPending READ searchPending NOTIFY searchPendingChanged)
     Q_PROPERTY(ambrel::FileListModel* files READ fileList CONSTANT)
-    Q_PROPERTY(qint64 listCount READ listCount NOTIFY listSummaryChanged)
-    Q_PROPERTY(qint64 listBytes READ listBytes NOTIFY listSummaryChanged)
-    Q_PROPERTY(double listDuration READ listDuration NOTIFY listSummaryChanged)
     Q_PROPERTY(qint64 shownCount READ shownCount NOTIFY shownCountChanged)
-    Q_PROPERTY(ambrel::CollectionListModel* collections READ collectionList CONSTANT)
-    Q_PROPERTY(ambrel::SourceCountListModel* fromChoices READ fromChoiceList CONSTANT)
-    Q_PROPERTY(ambrel::SourceCountListModel* downloadSources READ downloadSourceList CONSTANT)
-    Q_PROPERTY(
-        qint64 distinctSourceCount READ distinctSourceCount NOTIFY distinctSourceCountChanged)
-    Q_PROPERTY(ambrel::FileListModel* recentDownloads READ recentDownloadList CONSTANT)
-    Q_PROPERTY(QVariantMap stats READ statsForView NOTIFY statsChanged)
     Q_PROPERTY(ambrel::FileListModel* homeRecents READ homeRecentList CONSTANT)
     Q_PROPERTY(ambrel::FileListModel* homeDownloads READ homeDownloadList CONSTANT)
     Q_PROPERTY(ambrel::FileListModel* homeScreenshots READ homeScreenshotList CONSTANT)
@@ -108,13 +102,7 @@ class AppModel : public QObject {
         QString listSizeFilter READ listSizeFilter WRITE setListSizeFilter NOTIFY listFilterChanged)
     Q_PROPERTY(QString sort READ sortForView WRITE setSortFromView NOTIFY sortChanged)
     // Index
-    Q_PROPERTY(QString indexPhase READ indexPhase NOTIFY indexStateChanged)
-    Q_PROPERTY(qint64 filesSeen READ filesSeen NOTIFY indexStateChanged)
-    Q_PROPERTY(qint64 textRemaining READ textRemaining NOTIFY textProgressChanged)
-    Q_PROPERTY(bool textPaused READ textPaused NOTIFY textProgressChanged)
     Q_PROPERTY(bool showsOnboarding READ showsOnboarding NOTIFY showsOnboardingChanged)
-    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
-    Q_PROPERTY(bool indexingStarted READ indexingStarted NOTIFY indexingStartedChanged)
     // Toast
     Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
@@ -124,7 +112,6 @@ class AppModel : public QObject {
     Q_PROPERTY(QString layout READ layoutForView WRITE setLayoutFromView NOTIFY layoutChanged)
     Q_PROPERTY(double cardSize READ cardSize WRITE setCardSize NOTIFY cardSizeChanged)
     Q_PROPERTY(QStringList selection READ selectionForView NOTIFY selectionChanged)
-    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
     Q_PROPERTY(QUrl previewUrl READ previewUrl WRITE setPreviewUrl NOTIFY previewURLChanged)
     Q_PROPERTY(bool showsInspector READ showsInspector WRITE setShowsInspector NOTIFY
             showsInspectorChanged)
@@ -182,11 +169,6 @@ public:
     static std::shared_ptr<IndexStore> openIndexStore(
         const std::string& path, IndexStore::Options options = {});
 
-    // The model of the running process, for callers that cannot be handed one; set once by the
-    // application after makeDefault.
-    static AppModel* current();
-    static void setCurrent(AppModel* model);
-
     // --- Index lifecycle ---
 
     // Once per model: follows the indexer's events, reloads, and unless onboarding is showing
@@ -204,7 +186,6 @@ public:
     Q_INVOKABLE void finishOnboarding();
     // Deletes every row and scans again; `finished` runs when that scan has ended.
     void rebuildIndex(std::function<void()> finished = {});
-    Q_INVOKABLE void rebuildIndexFromView() { rebuildIndex(); }
     // Maps one indexer event onto the model.
     void handleIndexerEvent(const Indexer::Event& event);
     // One reload a second after the first index change of a burst.
@@ -227,7 +208,7 @@ public:
     void scheduleSearch();
     // Loads every list of the current destination off the main thread and applies the result,
     // unless a newer reload superseded it.
-    Q_INVOKABLE void reload();
+    void reload();
     // Copies one load's result into the model; a pending selection is selected once a load
     // holds its path.
     void apply(LoadRequest::Result result);
@@ -310,7 +291,6 @@ public:
     IndexStore& store() const { return *store_; }
     const std::shared_ptr<IndexStore>& sharedStore() const { return store_; }
     IndexingEngine& indexer() const { return *indexer_; }
-    const TrashService& trashService() const { return *trashService_; }
     const QueryParser& parser() const { return parser_; }
     const AppEnvironment& environment() const { return environment_; }
     // Set by the main window; the model never calls it.
@@ -325,13 +305,8 @@ public:
     FileListModel* homeDownloadList() const { return homeDownloadList_; }
     FileListModel* homeScreenshotList() const { return homeScreenshotList_; }
     FileListModel* recentDownloadList() const { return recentDownloadList_; }
-    CollectionListModel* collectionList() const { return collectionList_; }
-    SourceCountListModel* fromChoiceList() const { return fromChoiceList_; }
-    SourceCountListModel* downloadSourceList() const { return downloadSourceList_; }
 
     // Actions
-
-    Q_PROPERTY(QVariantList savedSearches READ savedSearchesForView NOTIFY savedSearchesChanged)
 
     // The saved searches in the settings; none when the stored list is missing or is not a
     // valid list as a whole.
@@ -361,7 +336,7 @@ public:
     void deleteSavedSearch(const SavedSearch& search);
     Q_INVOKABLE void deleteSavedSearchById(const QString& id);
     // Steps the grid's card side by 28 points, within 96 to 280.
-    Q_INVOKABLE void adjustCardSize(int steps);
+    void adjustCardSize(int steps);
     // Closes the preview, or opens it on a selected file, else the first listed one.
     Q_INVOKABLE void togglePreview();
     // Puts the text of those files on the clipboard (stored, else read now), one blank line
@@ -371,10 +346,6 @@ public:
     Q_INVOKABLE void copyRecognizedTextOf(const QStringList& paths);
 
     // Tidy flow
-
-    Q_PROPERTY(qint64 reclaimableBytes READ reclaimableBytesForView NOTIFY tidyChanged)
-    Q_PROPERTY(bool analyzingCleanup READ analyzingCleanup NOTIFY tidyChanged)
-    Q_PROPERTY(bool findingDuplicates READ findingDuplicates NOTIFY tidyChanged)
 
     // An unforced analysis runs only when more than this many seconds passed since the previous
     // run of the same analysis ended.
@@ -387,9 +358,9 @@ public:
     void refreshTidyForDestination(bool force);
     // Starts a clean-up analysis when the index is ready and none runs; unless forced, only
     // for a stale report whose analysis ended more than 15 s ago (or never ran).
-    Q_INVOKABLE void analyzeCleanup(bool force = false);
+    void analyzeCleanup(bool force = false);
     // The same for the identical-file and look-alike search.
-    Q_INVOKABLE void findDuplicates(bool force = false);
+    void findDuplicates(bool force = false);
     // The bytes tidying could free: the clean-up cards plus the extra identical copies that no
     // card holds. None before the first clean-up report.
     std::optional<std::int64_t> reclaimableBytes() const;
@@ -414,7 +385,7 @@ public:
     // The toast's Undo: puts back the toast's batch.
     Q_INVOKABLE void undoToast();
     // Puts back the newest logged batch.
-    Q_INVOKABLE void putBackLastTrashed() { undoTrash(std::nullopt); }
+    void putBackLastTrashed() { undoTrash(std::nullopt); }
 
     // How far the moves to the Trash started from one screen have come; none while none runs.
     struct TrashProgress {
@@ -549,25 +520,14 @@ private:
     void awaitEngine(std::future<void> future, std::function<void()> finished);
 
     // QML accessors.
-    QString destinationTitle() const;
-    QString destinationSymbol() const;
-    QString destinationTint() const;
     QString searchTextForView() const;
     void setSearchTextFromView(const QString& text);
-    qint64 listCount() const { return listSummary_.count; }
-    qint64 listBytes() const { return listSummary_.bytes; }
-    double listDuration() const { return listSummary_.duration; }
-    QVariantMap statsForView() const;
     QString listDateFilter() const;
     void setListDateFilter(const QString& raw);
     QString listSizeFilter() const;
     void setListSizeFilter(const QString& raw);
     QString sortForView() const;
     void setSortFromView(const QString& raw);
-    QString indexPhase() const;
-    qint64 filesSeen() const { return indexState_.filesSeen; }
-    qint64 textRemaining() const { return textProgress_.remaining; }
-    bool textPaused() const { return textProgress_.paused; }
     bool hasToast() const { return toast_.has_value(); }
     QString toastMessage() const;
     QString toastSymbol() const;
@@ -575,7 +535,6 @@ private:
     QString layoutForView() const;
     void setLayoutFromView(const QString& raw);
     QStringList selectionForView() const;
-    int selectionCount() const { return static_cast<int>(selection_.size()); }
     QUrl previewUrl() const;
     void setPreviewUrl(const QUrl& url);
 
@@ -639,15 +598,11 @@ private:
 
     // Actions (private)
 
-    QVariantList savedSearchesForView() const;
     // The newest text-copy request; the outcome of an older one is dropped when it lands.
     std::uint64_t copyTextGeneration_ = 0;
 
     // Tidy flow (private)
 
-    qint64 reclaimableBytesForView() const;
-    bool analyzingCleanup() const { return tidy_.isAnalyzingCleanup; }
-    bool findingDuplicates() const { return tidy_.duplicateProgress.has_value(); }
     // Files moved to the Trash while an analysis ran: taken out of its report when it lands,
     // since it may have read them before they went.
     std::set<std::string> trashedDuringCleanup_;
@@ -673,9 +628,6 @@ private:
     FileListModel* homeDownloadList_;
     FileListModel* homeScreenshotList_;
     FileListModel* recentDownloadList_;
-    CollectionListModel* collectionList_;
-    SourceCountListModel* fromChoiceList_;
-    SourceCountListModel* downloadSourceList_;
 };
 
 } // namespace ambrel

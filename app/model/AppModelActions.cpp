@@ -148,19 +148,6 @@ void AppModel::deleteSavedSearchById(const QString& id)
     }
 }
 
-QVariantList AppModel::savedSearchesForView() const
-{
-    QVariantList list;
-    for (const SavedSearch& search : savedSearches_) {
-        list.append(QVariantMap {
-            {QStringLiteral("id"), QString::fromStdString(search.id)},
-            {QStringLiteral("name"), QString::fromStdString(search.name)},
-            {QStringLiteral("text"), QString::fromStdString(search.text)},
-        });
-    }
-    return list;
-}
-
 // --- Selected records ---
 
 std::vector<std::string> AppModel::fileURLs() const

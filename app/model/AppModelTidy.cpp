@@ -197,11 +197,6 @@ std::optional<std::int64_t> AppModel::reclaimableBytes() const
     return bytes;
 }
 
-qint64 AppModel::reclaimableBytesForView() const
-{
-    return reclaimableBytes().value_or(-1);
-}
-
 // --- The Trash ---
 
 void AppModel::moveToTrash(std::vector<FileRecord> files, std::string origin)

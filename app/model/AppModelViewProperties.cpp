@@ -7,42 +7,6 @@
 
 namespace ambrel {
 
-namespace {
-
-QVariantMap bucket(const LibraryStats::Bucket& bucket)
-{
-    return {{QStringLiteral("count"), QVariant::fromValue<qint64>(bucket.count)},
-        {QStringLiteral("bytes"), QVariant::fromValue<qint64>(bucket.bytes)}};
-}
-
-} // namespace
-
-namespace {
-
-// The destination shown: absent reads as home.
-const Destination& shown(const std::optional<Destination>& destination)
-{
-    static const Destination home;
-    return destination ? *destination : home;
-}
-
-} // namespace
-
-QString AppModel::destinationTitle() const
-{
-    return shown(destination_).title();
-}
-
-QString AppModel::destinationSymbol() const
-{
-    return shown(destination_).symbol();
-}
-
-QString AppModel::destinationTint() const
-{
-    return shown(destination_).tint();
-}
-
 QString AppModel::searchTextForView() const
 {
     return QString::fromStdString(searchText_);
@@ -51,18 +15,6 @@ QString AppModel::searchTextForView() const
 void AppModel::setSearchTextFromView(const QString& text)
 {
     setSearchText(text.toStdString());
-}
-
-QVariantMap AppModel::statsForView() const
-{
-    QVariantMap categories;
-    for (FileCategory category : FileCategory::allCases())
-        categories.insert(QString::fromUtf8(category.rawValue()), bucket(stats_.bucket(category)));
-    return {{QStringLiteral("categories"), categories},
-        {QStringLiteral("screenshots"), bucket(stats_.screenshots)},
-        {QStringLiteral("largeFiles"), bucket(stats_.largeFiles)},
-        {QStringLiteral("downloads"), bucket(stats_.downloads)},
-        {QStringLiteral("total"), bucket(stats_.total())}};
 }
 
 QString AppModel::listDateFilter() const
@@ -100,19 +52,6 @@ void AppModel::setSortFromView(const QString& raw)
 {
     if (auto sort = FileSort::fromRawValue(raw.toStdString()))
         setSort(*sort);
-}
-
-QString AppModel::indexPhase() const
-{
-    switch (indexState_.phase) {
-    case IndexState::Phase::scanning:
-        return QStringLiteral("scanning");
-    case IndexState::Phase::waiting:
-        return QStringLiteral("waiting");
-    case IndexState::Phase::ready:
-        return QStringLiteral("ready");
-    }
-    return {};
 }
 
 QString AppModel::toastMessage() const

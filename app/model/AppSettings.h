@@ -58,9 +58,6 @@ public:
     // Writes the stored settings (never the launch layer).
     void setValue(const QString& key, const QVariant& value);
 
-    // Launch arguments for one key, as parsed.
-    const std::map<QString, QString>& launchValues() const { return launch_; }
-
 private:
     std::map<QString, QString> launch_;
     std::unique_ptr<SettingsStore> store_;

@@ -101,7 +101,13 @@ private:
     using Payload = std::variant<std::monostate, FileCategory, SourceFilter, SavedSearch,
         ShelfCollection, CleanupCard::Kind>;
 
-    explicit Destination(Case which, Payload payload = {})
+    // Without a payload nothing is moved in: GCC warns of a moved-from empty variant as read
+    // uninitialized.
+    explicit Destination(Case which)
+        : case_(which)
+    {
+    }
+    Destination(Case which, Payload payload)
         : case_(which)
         , payload_(std::move(payload))
     {

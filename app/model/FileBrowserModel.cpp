@@ -6,27 +6,18 @@
 namespace ambrel {
 
 FileBrowserModel::FileBrowserModel(QObject* parent)
-    : QObject(parent)
+    : ScreenFace(parent)
 {
 }
 
-void FileBrowserModel::setModel(AppModel* model)
+void FileBrowserModel::followModel()
 {
-    if (model_ == model)
-        return;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_) {
-        for (auto signal : {&AppModel::destinationChanged, &AppModel::fromFilterChanged,
-                 &AppModel::listFilterChanged, &AppModel::searchTextChanged,
-                 &AppModel::queryChanged, &AppModel::filesChanged, &AppModel::listSummaryChanged,
-                 &AppModel::collectionsChanged, &AppModel::fromChoicesChanged,
-                 &AppModel::indexStateChanged, &AppModel::sortChanged})
-            connect(model_, signal, this, &FileBrowserModel::changed);
-    }
-    emit modelChanged();
-    emit changed();
+    follow(
+        {&AppModel::destinationChanged, &AppModel::fromFilterChanged, &AppModel::listFilterChanged,
+            &AppModel::searchTextChanged, &AppModel::queryChanged, &AppModel::filesChanged,
+            &AppModel::listSummaryChanged, &AppModel::collectionsChanged,
+            &AppModel::fromChoicesChanged, &AppModel::indexStateChanged, &AppModel::sortChanged},
+        &FileBrowserModel::changed);
 }
 
 void FileBrowserModel::setShowsChips(bool shows)

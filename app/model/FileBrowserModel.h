@@ -7,19 +7,17 @@
 // The browser makes one: FileBrowserModel { model: AppModel; showsChips: browser.chips !== null }.
 // Main thread only.
 
-#include "app/model/AppModel.h"
+#include "app/model/ScreenFace.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
 namespace ambrel {
 
-class FileBrowserModel : public QObject {
+class FileBrowserModel : public ScreenFace {
     Q_OBJECT
-    Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     // Search results: the browser was given chips (an empty list counts).
     Q_PROPERTY(bool showsChips READ showsChips WRITE setShowsChips NOTIFY showsChipsChanged)
     // [{title, link}]: `link` true for an entry that goes to its destination.
@@ -50,8 +48,6 @@ class FileBrowserModel : public QObject {
 public:
     explicit FileBrowserModel(QObject* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     bool showsChips() const { return showsChips_; }
     void setShowsChips(bool shows);
 
@@ -83,12 +79,13 @@ public:
     Q_INVOKABLE void clearListFilters();
 
 signals:
-    void modelChanged();
     void showsChipsChanged();
     void changed();
 
 private:
-    QPointer<AppModel> model_;
+    void followModel() override;
+    void modelReplaced() override { emit changed(); }
+
     bool showsChips_ = false;
 };
 

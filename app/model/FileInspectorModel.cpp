@@ -37,13 +37,13 @@ QVariant optionalText(const std::optional<std::string>& value)
 } // namespace
 
 FileInspectorModel::FileInspectorModel(QObject* parent)
-    : QObject(parent)
+    : ScreenFace(parent)
     , reader_(defaultReader())
 {
 }
 
 FileInspectorModel::FileInspectorModel(AppModel& model, MediaReader reader, QObject* parent)
-    : QObject(parent)
+    : ScreenFace(parent)
     , reader_(std::move(reader))
 {
     setModel(&model);
@@ -74,20 +74,10 @@ FileInspectorModel::MediaReader FileInspectorModel::standardMediaReader()
     };
 }
 
-void FileInspectorModel::setModel(AppModel* model)
+void FileInspectorModel::followModel()
 {
-    if (model_ == model)
-        return;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_) {
-        for (auto signal :
-            {&AppModel::selectionChanged, &AppModel::filesChanged, &AppModel::homeChanged})
-            connect(model_, signal, this, &FileInspectorModel::update);
-    }
-    update();
-    emit modelChanged();
+    follow({&AppModel::selectionChanged, &AppModel::filesChanged, &AppModel::homeChanged},
+        &FileInspectorModel::update);
 }
 
 QString FileInspectorModel::stateName() const

@@ -13,11 +13,10 @@
 //
 // QML makes one per inspector: FileInspectorModel { model: AppModel }. Main thread only.
 
-#include "app/model/AppModel.h"
 #include "app/model/InspectorContent.h"
+#include "app/model/ScreenFace.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -28,9 +27,8 @@
 
 namespace ambrel {
 
-class FileInspectorModel : public QObject {
+class FileInspectorModel : public ScreenFace {
     Q_OBJECT
-    Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     // "file", "several" or "nothing".
     Q_PROPERTY(QString state READ stateName NOTIFY changed)
     // The placeholder of "several" and "nothing": {title, symbol, description}.
@@ -59,11 +57,7 @@ public:
     static void setDefaultMediaReader(MediaReader reader);
     static MediaReader standardMediaReader();
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
-
     InspectorState state() const { return state_; }
-    const std::optional<FileRecord>& shownFile() const { return file_; }
     const std::optional<MediaMetadata>& media() const { return media_; }
     const std::optional<QString>& text() const { return text_; }
 
@@ -81,15 +75,15 @@ public:
     Q_INVOKABLE void copyText();
 
 signals:
-    void modelChanged();
     void changed();
 
 private:
+    void followModel() override;
+    void modelReplaced() override { update(); }
     void update();
     void startLoads(const FileRecord& file);
     void refreshRows();
 
-    QPointer<AppModel> model_;
     MediaReader reader_;
     InspectorState state_ = InspectorState::nothing;
     std::optional<FileRecord> file_;

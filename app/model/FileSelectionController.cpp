@@ -7,16 +7,8 @@
 namespace ambrel {
 
 FileSelectionController::FileSelectionController(QObject* parent)
-    : QObject(parent)
+    : ScreenFace(parent)
 {
-}
-
-void FileSelectionController::setModel(AppModel* model)
-{
-    if (model_ == model)
-        return;
-    model_ = model;
-    emit modelChanged();
 }
 
 void FileSelectionController::setFiles(FileListModel* files)

@@ -5,8 +5,8 @@
 // preview. A view makes one: FileSelectionController { model: AppModel; files: AppModel.files }.
 // Main thread only.
 
-#include "app/model/AppModel.h"
 #include "app/model/FileListModel.h"
+#include "app/model/ScreenFace.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,9 +18,8 @@
 
 namespace ambrel {
 
-class FileSelectionController : public QObject {
+class FileSelectionController : public ScreenFace {
     Q_OBJECT
-    Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(ambrel::FileListModel* files READ files WRITE setFiles NOTIFY filesChanged)
     // Row of the cursor in the list; -1 without one or when its file is no longer listed.
     Q_PROPERTY(int cursorRow READ cursorRow NOTIFY cursorChanged)
@@ -32,8 +31,6 @@ class FileSelectionController : public QObject {
 public:
     explicit FileSelectionController(QObject* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     FileListModel* files() const { return files_; }
     void setFiles(FileListModel* files);
     int cursorRow() const;
@@ -66,7 +63,6 @@ public:
     Q_INVOKABLE QString cursorPath() const;
 
 signals:
-    void modelChanged();
     void filesChanged();
     void cursorChanged();
     void cardRatioChanged();
@@ -77,7 +73,6 @@ private:
     void apply(const struct GridSelection& state);
     void updateCardRatio();
 
-    QPointer<AppModel> model_;
     QPointer<FileListModel> files_;
     std::optional<std::string> cursor_;
     double cardRatio_ = 0.8;

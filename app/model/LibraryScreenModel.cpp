@@ -6,23 +6,8 @@
 namespace ambrel {
 
 LibraryScreenModel::LibraryScreenModel(QObject* parent)
-    : QObject(parent)
+    : ScreenFace(parent)
 {
-}
-
-void LibraryScreenModel::setModel(AppModel* model)
-{
-    if (model_ == model)
-        return;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_) {
-        for (ModelSignal signal : sources())
-            connect(model_, signal, this, &LibraryScreenModel::update);
-    }
-    update();
-    emit modelChanged();
 }
 
 QString LibraryScreenModel::showAllTitle()

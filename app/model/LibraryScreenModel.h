@@ -1,29 +1,25 @@
 #pragma once
 // LibraryScreenModel: the common part of the library screens' faces of the AppModel for QML
-// (HomeScreenModel, DownloadsScreenModel, CollectionsSectionModel): the model they read, the
-// one `changed` signal sent when what a screen shows changed, and navigation, which writes the
-// model's destination. Main thread only.
+// (HomeScreenModel, DownloadsScreenModel, CollectionsSectionModel): the model signals after which
+// a screen works out its content again, the one `changed` signal sent when what it shows
+// changed, and navigation, which writes the model's destination. Main thread only.
 
-#include "app/model/AppModel.h"
 #include "app/model/Destination.h"
+#include "app/model/ScreenFace.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <vector>
 
 namespace ambrel {
 
-class LibraryScreenModel : public QObject {
+class LibraryScreenModel : public ScreenFace {
     Q_OBJECT
-    Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     // The link of the screen's shelves.
     Q_PROPERTY(QString showAllTitle READ showAllTitle CONSTANT)
 
 public:
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     static QString showAllTitle();
     // The columns of a tile grid in that width (AdaptiveGrid): {columns, columnWidth, width,
     // inset}.
@@ -31,13 +27,10 @@ public:
         double available, double minimum, double maximum, double spacing) const;
 
 signals:
-    void modelChanged();
     // What the screen shows changed.
     void changed();
 
 protected:
-    using ModelSignal = void (AppModel::*)();
-
     explicit LibraryScreenModel(QObject* parent = nullptr);
 
     // The model's signals after which the screen's content is computed again.
@@ -51,9 +44,9 @@ protected:
     // category, isScreenshot, modifiedAt}.
     static QVariantMap fileForView(const FileRecord& record);
 
-    QPointer<AppModel> model_;
-
 private:
+    void followModel() override { follow(sources(), &LibraryScreenModel::update); }
+    void modelReplaced() override { update(); }
     void update();
 };
 

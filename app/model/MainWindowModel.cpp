@@ -45,47 +45,41 @@ QString rawText(std::string_view raw)
 } // namespace
 
 MainWindowModel::MainWindowModel(QObject* parent)
-    : QObject(parent)
+    : ScreenFace(parent)
 {
 }
 
 MainWindowModel::MainWindowModel(AppModel& model, QObject* parent)
-    : QObject(parent)
+    : ScreenFace(parent)
 {
     setModel(&model);
 }
 
-void MainWindowModel::setModel(AppModel* model)
+void MainWindowModel::followModel()
 {
-    if (model_ == model)
-        return;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_) {
-        for (auto signal : {&AppModel::destinationChanged, &AppModel::savedSearchesChanged,
-                 &AppModel::statsChanged, &AppModel::tidyChanged})
-            connect(model_, signal, this, &MainWindowModel::updateSidebar);
-        for (auto signal :
-            {&AppModel::indexStateChanged, &AppModel::textProgressChanged, &AppModel::statsChanged})
-            connect(model_, signal, this, &MainWindowModel::updateStatusLine);
-        for (auto signal : {&AppModel::destinationChanged, &AppModel::searchTextChanged})
-            connect(model_, signal, this, &MainWindowModel::updateRoute);
-        connect(model_, &AppModel::queryChanged, this, &MainWindowModel::updateChips);
-        for (auto signal : {&AppModel::destinationChanged, &AppModel::searchTextChanged,
-                 &AppModel::queryChanged, &AppModel::filesChanged})
-            connect(model_, signal, this, &MainWindowModel::updateWindowTitle);
-        for (auto signal :
-            {&AppModel::previewURLChanged, &AppModel::filesChanged, &AppModel::homeChanged})
-            connect(model_, signal, this, &MainWindowModel::updatePreview);
-    }
+    follow({&AppModel::destinationChanged, &AppModel::savedSearchesChanged, &AppModel::statsChanged,
+               &AppModel::tidyChanged},
+        &MainWindowModel::updateSidebar);
+    follow({&AppModel::indexStateChanged, &AppModel::textProgressChanged, &AppModel::statsChanged},
+        &MainWindowModel::updateStatusLine);
+    follow({&AppModel::destinationChanged, &AppModel::searchTextChanged},
+        &MainWindowModel::updateRoute);
+    follow({&AppModel::queryChanged}, &MainWindowModel::updateChips);
+    follow({&AppModel::destinationChanged, &AppModel::searchTextChanged, &AppModel::queryChanged,
+               &AppModel::filesChanged},
+        &MainWindowModel::updateWindowTitle);
+    follow({&AppModel::previewURLChanged, &AppModel::filesChanged, &AppModel::homeChanged},
+        &MainWindowModel::updatePreview);
+}
+
+void MainWindowModel::modelReplaced()
+{
     updateSidebar();
     updateStatusLine();
     updateRoute();
     updateChips();
     updateWindowTitle();
     updatePreview();
-    emit modelChanged();
 }
 
 void MainWindowModel::updateSidebar()

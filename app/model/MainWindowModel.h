@@ -7,12 +7,11 @@
 //
 // QML makes one per main window: MainWindowModel { model: AppModel }. Main thread only.
 
-#include "app/model/AppModel.h"
 #include "app/model/DetailRoute.h"
+#include "app/model/ScreenFace.h"
 #include "app/model/SidebarContent.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -23,9 +22,8 @@
 
 namespace ambrel {
 
-class MainWindowModel : public QObject {
+class MainWindowModel : public ScreenFace {
     Q_OBJECT
-    Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     // [{title, rows: [{id, title, symbol, tint, badge, selected}]}]
     Q_PROPERTY(QVariantList sidebarSections READ sidebarSectionsForView NOTIFY sidebarChanged)
     // {indicator: "progress" | "paused" | "done", symbol, text, help}
@@ -52,9 +50,6 @@ public:
     explicit MainWindowModel(QObject* parent = nullptr);
     explicit MainWindowModel(AppModel& model, QObject* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
-
     const std::vector<SidebarSection>& sidebar() const { return sidebar_; }
     const DetailRoute& detailRoute() const { return route_; }
     int screenGeneration() const { return screenGeneration_; }
@@ -78,7 +73,6 @@ public:
     Q_INVOKABLE void closePreview();
 
 signals:
-    void modelChanged();
     void sidebarChanged();
     void statusLineChanged();
     void routeChanged();
@@ -87,6 +81,8 @@ signals:
     void previewChanged();
 
 private:
+    void followModel() override;
+    void modelReplaced() override;
     void updateSidebar();
     void updateStatusLine();
     void updateRoute();
@@ -101,7 +97,6 @@ private:
     QString layoutHelp() const { return layoutPickerHelp(); }
     QString inspectorHelp() const { return inspectorButtonHelp(); }
 
-    QPointer<AppModel> model_;
     std::vector<SidebarSection> sidebar_;
     QVariantMap statusLine_;
     DetailRoute route_;

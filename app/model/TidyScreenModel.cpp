@@ -6,26 +6,20 @@
 namespace ambrel {
 
 TidyScreenModel::TidyScreenModel(QObject* parent)
-    : QObject(parent)
+    : ScreenFace(parent)
 {
 }
 
-void TidyScreenModel::setModel(AppModel* model)
+void TidyScreenModel::followModel()
 {
-    if (model_ == model)
-        return;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_) {
-        for (auto signal : {&AppModel::tidyChanged, &AppModel::indexStateChanged})
-            connect(model_, signal, this, &TidyScreenModel::changed);
-        connect(
-            model_, &AppModel::trashProgressChanged, this, &TidyScreenModel::moveProgressChanged);
-        connect(model_, &AppModel::duplicateProgressChanged, this, &TidyScreenModel::progressed);
-    }
+    follow({&AppModel::tidyChanged, &AppModel::indexStateChanged}, &TidyScreenModel::changed);
+    follow({&AppModel::trashProgressChanged}, &TidyScreenModel::moveProgressChanged);
+    follow({&AppModel::duplicateProgressChanged}, &TidyScreenModel::progressed);
+}
+
+void TidyScreenModel::modelReplaced()
+{
     changed();
-    emit modelChanged();
     emit moveProgressChanged();
 }
 

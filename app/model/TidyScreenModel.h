@@ -10,11 +10,10 @@
 // QML makes one of the subclasses per screen: CleanupOverviewModel { model: AppModel }. Main
 // thread only.
 
-#include "app/model/AppModel.h"
+#include "app/model/ScreenFace.h"
 #include "app/model/TrashConfirmation.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <optional>
@@ -22,9 +21,8 @@
 
 namespace ambrel {
 
-class TidyScreenModel : public QObject {
+class TidyScreenModel : public ScreenFace {
     Q_OBJECT
-    Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(bool indexReady READ indexReady NOTIFY contentChanged)
     // A move to the Trash started and has not landed yet.
     Q_PROPERTY(bool moving READ moving NOTIFY contentChanged)
@@ -42,9 +40,6 @@ class TidyScreenModel : public QObject {
 
 public:
     explicit TidyScreenModel(QObject* parent = nullptr);
-
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
 
     bool indexReady() const;
     bool moving() const;
@@ -73,7 +68,6 @@ public:
     static QVariantMap fileForView(const FileRecord& file);
 
 signals:
-    void modelChanged();
     void contentChanged();
     void confirmationChanged();
     void moveProgressChanged();
@@ -93,10 +87,11 @@ protected:
     virtual void progressed() { }
 
 private:
+    void followModel() override;
+    void modelReplaced() override;
     void changed();
     TrashConfirmationText confirmationText() const;
 
-    QPointer<AppModel> model_;
     std::optional<std::vector<FileRecord>> asked_;
 };
 

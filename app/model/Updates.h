@@ -87,7 +87,6 @@ public:
     void setAutomaticallyChecks(bool checks);
     bool includeBetas() const { return includeBetas_; }
     void setIncludeBetas(bool include);
-    std::optional<double> lastCheck() const { return lastCheck_; }
     QString lastCheckText() const;
     bool checking() const { return checking_; }
     QString statusText() const { return status_; }

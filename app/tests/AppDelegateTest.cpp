@@ -57,7 +57,6 @@ private slots:
         Session session;
         AppDelegate delegate(session.arguments({"-AmbrelAppearance", "dark"}));
         QVERIFY2(!delegate.failed(), delegate.failure().c_str());
-        QCOMPARE(AppModel::current(), delegate.model());
         QCOMPARE(Theme::instance()->appearance(), "dark");
 
         delegate.start();

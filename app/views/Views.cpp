@@ -1,9 +1,7 @@
 #include "app/views/Views.h"
 
 #include "app/model/AppModel.h"
-#include "app/model/CollectionListModel.h"
 #include "app/model/FileListModel.h"
-#include "app/model/SourceCountListModel.h"
 #include "app/platform/FileActions.h"
 #include "app/views/IconImageProvider.h"
 #include "app/views/IconTheme.h"
@@ -62,8 +60,6 @@ void prepare()
         qmlRegisterSingletonType<FileActions>("Ambrel", 1, 0, "FileActions",
             [](QQmlEngine*, QJSEngine*) { return owned(current().fileActions); });
         qmlRegisterAnonymousType<FileListModel>("Ambrel", 1);
-        qmlRegisterAnonymousType<CollectionListModel>("Ambrel", 1);
-        qmlRegisterAnonymousType<SourceCountListModel>("Ambrel", 1);
     });
 }
 

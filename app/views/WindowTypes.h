@@ -17,6 +17,14 @@
 
 namespace ambrel {
 
+// Known to QML as the base of every screen face, so that a binding that hands one on keeps its
+// type.
+struct ScreenFaceForeign {
+    Q_GADGET
+    QML_FOREIGN(ambrel::ScreenFace)
+    QML_ANONYMOUS
+};
+
 struct MainWindowModelForeign {
     Q_GADGET
     QML_FOREIGN(ambrel::MainWindowModel)

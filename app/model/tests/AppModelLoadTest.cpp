@@ -215,7 +215,6 @@ private slots:
         QCOMPARE(sources(model->downloadSources()),
             (std::vector<std::string> {"web", "slack", "gmail"}));
         QCOMPARE(model->distinctSourceCount(), std::int64_t(4));
-        QCOMPARE(model->downloadSourceList()->count(), 3);
 
         // Another screen keeps the tiles.
         model->setDestination(Destination::recents());

@@ -1,10 +1,13 @@
-// The model's state and index lifecycle: the change rule and change scopes, the property
-// observers, start and onboarding, indexer events, the coalesced reload, toasts and forgetting
-// paths, with the fake scheduler running every timer exactly.
+// The model's state and index lifecycle: the change rule and change scopes, the signal of each
+// field and how a screen face follows them, the property observers, start and onboarding, indexer
+// events, the coalesced reload, toasts and forgetting paths, with the fake scheduler running every
+// timer exactly.
 
 #include "app/model/AppModel.h"
+#include "app/model/ScreenFace.h"
 #include "app/model/tests/ModelFixture.h"
 
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +50,35 @@ std::vector<FileRecord> records(std::initializer_list<const char*> paths)
     return list;
 }
 
+SourceCount source(const std::string& id)
+{
+    SourceCount group;
+    group.source = id;
+    group.count = 2;
+    return group;
+}
+
+// A screen face that records what its base makes it do: each replacement of the model, and each
+// selection change of the model it follows.
+class RecordingFace : public ScreenFace {
+public:
+    QStringList seen;
+
+private:
+    void followModel() override
+    {
+        follow({&AppModel::selectionChanged}, &RecordingFace::selectionSeen);
+    }
+    void modelReplaced() override { seen.append(model_ ? "replaced" : "replaced by none"); }
+    void selectionSeen() { seen.append("selection"); }
+};
+
+// One step taken on a model, as a column of a test's table.
+using ModelStep = std::function<void(AppModel&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(ModelStep)
 
 class AppModelTest : public QObject {
     Q_OBJECT
@@ -135,6 +166,190 @@ private slots:
             [&] { rowsSeen = model->fileList()->rowCount(); });
         model->setFiles(records({"/a", "/b", "/c"}));
         QCOMPARE(rowsSeen, 3);
+    }
+
+    // Each field's change sends that field's signal once, and no other signal than those of the
+    // fields its observers change.
+    void eachFieldSendsItsOwnSignal_data()
+    {
+        QTest::addColumn<bool>("onboarding");
+        QTest::addColumn<ModelStep>("prepare");
+        QTest::addColumn<ModelStep>("change");
+        QTest::addColumn<QStringList>("sent");
+        const ModelStep none = [](AppModel&) {};
+        const auto row = [&](const char* name, ModelStep change, QStringList sent,
+                             ModelStep prepare = {}, bool onboarding = false) {
+            QTest::newRow(name) << onboarding << (prepare ? prepare : none) << change << sent;
+        };
+        row("destination", [](AppModel& m) { m.setDestination(Destination::recents()); },
+            {"destinationChanged"});
+        row("fromFilter", [](AppModel& m) { m.setFromFilter(SourceFilter::known("gmail")); },
+            {"fromFilterChanged"});
+        row("listFilter",
+            [](AppModel& m) {
+                ListFilter filter;
+                filter.size = ListFilter::SizeRange::over1GB;
+                m.setListFilter(filter);
+            },
+            {"listFilterChanged"});
+        // Typing starts the debounced search: its results are pending.
+        row("searchText", [](AppModel& m) { m.setSearchText("report"); },
+            {"searchTextChanged", "searchPendingChanged"});
+        row("query", [](AppModel& m) { m.setQuery(m.parser().parse("pdf")); }, {"queryChanged"});
+        row("savedSearches",
+            [](AppModel& m) {
+                m.setSavedSearches({{"A1", "Trips", "photos"}});
+            },
+            {"savedSearchesChanged"});
+        row("files", [](AppModel& m) { m.setFiles(records({"/a"})); }, {"filesChanged"});
+        row("listSummary",
+            [](AppModel& m) {
+                QuerySummary summary;
+                summary.count = 3;
+                m.setListSummary(summary);
+            },
+            {"listSummaryChanged"});
+        row("shownCount", [](AppModel& m) { m.setShownCount(3); }, {"shownCountChanged"});
+        row("collections",
+            [](AppModel& m) {
+                m.setCollections({{ShelfCollection::allCases().front(), QuerySummary {}}});
+            },
+            {"collectionsChanged"});
+        row("fromChoices", [](AppModel& m) { m.setFromChoices({source("gmail")}); },
+            {"fromChoicesChanged"});
+        row("downloadSources", [](AppModel& m) { m.setDownloadSources({source("slack")}); },
+            {"downloadSourcesChanged"});
+        row("distinctSourceCount", [](AppModel& m) { m.setDistinctSourceCount(4); },
+            {"distinctSourceCountChanged"});
+        row("recentDownloads", [](AppModel& m) { m.setRecentDownloads(records({"/a"})); },
+            {"recentDownloadsChanged"});
+        row("stats",
+            [](AppModel& m) {
+                LibraryStats stats;
+                stats.screenshots = {4, 10};
+                m.setStats(stats);
+            },
+            {"statsChanged"});
+        row("home", [](AppModel& m) { m.setHome({records({"/a"}), {}, {}}); }, {"homeChanged"});
+        row("indexState", [](AppModel& m) { m.setIndexState(AppModel::IndexState::scanning(5)); },
+            {"indexStateChanged"});
+        row("textProgress",
+            [](AppModel& m) {
+                m.setTextProgress({4, true});
+            },
+            {"textProgressChanged"});
+        row("toast",
+            [](AppModel& m) {
+                m.setToast(Toast {"Saved", "star", std::nullopt});
+            },
+            {"toastChanged"});
+        row("tidy",
+            [](AppModel& m) {
+                TidyState tidy = m.tidy();
+                tidy.cleanupIsStale = !tidy.cleanupIsStale;
+                m.setTidy(tidy);
+            },
+            {"tidyChanged"});
+        row(
+            "duplicateProgress",
+            [](AppModel& m) {
+                m.setDuplicateProgress({1, 10});
+            },
+            {"duplicateProgressChanged"},
+            [](AppModel& m) {
+                TidyState tidy = m.tidy();
+                tidy.duplicateProgress = TidyState::Progress {0, 10};
+                m.setTidy(tidy);
+            });
+        row("layout", [](AppModel& m) { m.setLayout(AppModel::Layout::list); }, {"layoutChanged"});
+        row("cardSize", [](AppModel& m) { m.setCardSize(200); }, {"cardSizeChanged"});
+        row("sort", [](AppModel& m) { m.setSort(FileSort::largest); }, {"sortChanged"});
+        row("selection", [](AppModel& m) { m.setSelection({"/a"}); }, {"selectionChanged"});
+        row("previewURL", [](AppModel& m) { m.setPreviewURL("file:///a"); }, {"previewURLChanged"});
+        row("showsInspector", [](AppModel& m) { m.setShowsInspector(true); },
+            {"showsInspectorChanged"});
+        row(
+            "showsOnboarding", [](AppModel& m) { m.finishOnboarding(); },
+            {"showsOnboardingChanged"}, none, true);
+        row(
+            "started", [](AppModel& m) { m.start(); }, {"startedChanged"},
+            [](AppModel& m) { m.holdIndexing(true); });
+        row("pendingSelection", [](AppModel& m) { m.setPendingSelection("/a"); },
+            {"pendingSelectionChanged"});
+        row(
+            "indexingStarted", [](AppModel& m) { m.holdIndexing(false); },
+            {"indexingStartedChanged"},
+            [](AppModel& m) {
+                m.holdIndexing(true);
+                m.start();
+            });
+    }
+
+    void eachFieldSendsItsOwnSignal()
+    {
+        QFETCH(bool, onboarding);
+        QFETCH(ModelStep, prepare);
+        QFETCH(ModelStep, change);
+        QFETCH(QStringList, sent);
+        EmptyIndex index;
+        auto model = index.model(onboarding);
+        prepare(*model);
+
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        const QMetaObject& meta = AppModel::staticMetaObject;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            if (method.methodType() == QMetaMethod::Signal)
+                spies.push_back(std::make_unique<QSignalSpy>(model.get(), method));
+        }
+        QVERIFY(spies.size() > std::size_t(30));
+        change(*model);
+
+        QStringList seen;
+        for (const auto& spy : spies) {
+            for (int i = 0; i < spy->count(); ++i)
+                seen.append(QString::fromLatin1(spy->signal()).section(QLatin1Char('('), 0, 0));
+        }
+        seen.sort();
+        sent.sort();
+        QCOMPARE(seen, sent);
+    }
+
+    // A face follows only the model it is given, works its content out again for each new one
+    // (or for none), and lets go of a model that is gone.
+    void aScreenFaceFollowsOnlyItsModel()
+    {
+        EmptyIndex first;
+        EmptyIndex second;
+        auto a = first.model();
+        auto b = second.model();
+        RecordingFace face;
+        QSignalSpy modelChanged(&face, &ScreenFace::modelChanged);
+
+        face.setModel(a.get());
+        a->setSelection({"/a"});
+        face.setModel(a.get());
+        QCOMPARE(face.seen, (QStringList {"replaced", "selection"}));
+        QCOMPARE(modelChanged.count(), 1);
+
+        face.setModel(b.get());
+        a->setSelection({"/b"});
+        b->setSelection({"/b"});
+        QCOMPARE(face.seen, (QStringList {"replaced", "selection", "replaced", "selection"}));
+        QCOMPARE(modelChanged.count(), 2);
+
+        face.setModel(nullptr);
+        b->setSelection({"/c"});
+        QCOMPARE(face.seen.last(), QString("replaced by none"));
+        QCOMPARE(face.seen.size(), 5);
+        QCOMPARE(modelChanged.count(), 3);
+
+        face.setModel(b.get());
+        b.reset();
+        QCOMPARE(face.model(), nullptr);
+        face.setModel(a.get());
+        QCOMPARE(face.seen.last(), QString("replaced"));
+        QCOMPARE(modelChanged.count(), 5);
     }
 
     void isSearching_data()

@@ -91,6 +91,12 @@ public:
     bool available = true;
 };
 
+// The title of the destination shown; no destination shows home.
+QString shownTitle(const AppModel& model)
+{
+    return model.destination().value_or(Destination::home()).title();
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -130,7 +136,7 @@ private slots:
             QVERIFY2(row, qPrintable(title));
             window.screen.click(row);
             window.settle();
-            QCOMPARE(window.model().property("destinationTitle").toString(), title);
+            QCOMPARE(shownTitle(window.model()), title);
             QCOMPARE(window.shownScreen()->objectName(), screenName);
             QVERIFY(window.row(title)->property("selected").toBool());
             int highlighted = 0;
@@ -191,7 +197,7 @@ private slots:
         for (int key : keys)
             window.screen.key(key);
         window.settle();
-        QCOMPARE(window.model().property("destinationTitle").toString(), destination);
+        QCOMPARE(shownTitle(window.model()), destination);
         QVERIFY(list->hasActiveFocus());
         QStringList ringed;
         for (QQuickItem* ring : shownItems(window.screen.root(), "sidebarFocusRing"))
