@@ -4,6 +4,7 @@
 // main thread.
 
 #include "app/model/AppModel.h"
+#include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/ModelFixture.h"
 
 #include <QSignalSpy>
@@ -96,7 +97,7 @@ private slots:
     void homeScreenFillsShelvesAndNoFiles()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->reload();
         QVERIFY(environment.jobs->settle());
 
@@ -186,7 +187,7 @@ private slots:
         QFETCH(std::vector<std::string>, fromChoices);
 
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(destination);
         QVERIFY(environment.jobs->settle());
 
@@ -204,7 +205,7 @@ private slots:
     void downloadsScreenListsSourcesAndNewestDownloads()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::downloads());
         QVERIFY(environment.jobs->settle());
 
@@ -226,7 +227,7 @@ private slots:
     void searchCoversTheWholeIndexAndSwitchesSort()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::category(FileCategory::images));
         QVERIFY(environment.jobs->settle());
 
@@ -263,7 +264,7 @@ private slots:
         QFETCH(FileSort, searching);
         QFETCH(FileSort, cleared);
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setSort(before);
         search(*model, environment, "pdf");
         QCOMPARE(model->sort(), searching);
@@ -274,7 +275,7 @@ private slots:
     void relevanceWithoutSearchListsNewestFirst()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::category(FileCategory::documents));
         model->setSort(FileSort::relevance);
         QVERIFY(environment.jobs->settle());
@@ -286,7 +287,7 @@ private slots:
     void typingParsesAndLoadsOnceAfterThePause()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         QSignalSpy queries(model.get(), &AppModel::queryChanged);
         for (const char* text : {"p", "pd", "pdf"}) {
             model->setSearchText(text);
@@ -308,7 +309,7 @@ private slots:
     void searchIsPendingUntilItsResultsLand()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         QVERIFY(!model->searchPending());
         QSignalSpy pending(model.get(), &AppModel::searchPendingChanged);
         environment.jobs->hold(true);
@@ -333,7 +334,7 @@ private slots:
     void searchOfNoWordsEmptiesTheListButRefreshesTheRest()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->reload();
         QVERIFY(environment.jobs->settle());
         model->setDestination(Destination::downloads());
@@ -360,7 +361,7 @@ private slots:
     void fromFilterKeepsTheChoicesOfTheUnfilteredList()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::recents());
         QVERIFY(environment.jobs->settle());
         const auto choices = model->fromChoices();
@@ -378,7 +379,7 @@ private slots:
     void listFilterNarrowsAndCountsApart()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::recents());
         ListFilter filter;
         filter.date = ListFilter::DateRange::pastWeek;
@@ -411,7 +412,7 @@ private slots:
             extra.push_back(record);
         }
         big.store->upsert(extra);
-        auto model = big.model(environment);
+        auto model = checkFileLists(big.model(environment));
 
         model->setDestination(Destination::category(FileCategory::documents));
         QVERIFY(environment.jobs->settle());
@@ -448,7 +449,7 @@ private slots:
     {
         QFETCH(bool, olderFinishesLast);
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         environment.jobs->hold(true);
         model->setDestination(Destination::screenshots());
         model->setDestination(Destination::largeFiles());
@@ -466,7 +467,7 @@ private slots:
     void pendingSelectionWaitsForALoadThatHoldsItsPath()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         const std::string notes = library->path("Documents/notes.txt");
         model->setPendingSelection(notes);
         model->setDestination(Destination::screenshots());
@@ -493,7 +494,7 @@ private slots:
     void revealFromASearchKeepsTheRevealedFileSelected()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         search(*model, environment, "holiday");
         const std::string notes = library->path("Documents/notes.txt");
 
@@ -516,6 +517,7 @@ private slots:
         const IndexConfiguration withoutDownloads({library->home + "/Documents"},
             IndexConfiguration::defaultExcludedFolderNames(), std::nullopt);
         AppModel model(library->store, withoutDownloads, false, environment.make());
+        checkFileLists(model);
         model.reload();
         QVERIFY(environment.jobs->settle());
         QVERIFY(model.recentDownloads().empty());
@@ -529,7 +531,7 @@ private slots:
             db.executeScript("DROP TABLE file_fts; DROP TABLE fileTally; DROP TABLE file;");
         });
         ModelEnvironment environment;
-        auto model = broken.model(environment);
+        auto model = checkFileLists(broken.model(environment));
         for (const auto& destination : {Destination::home(), Destination::downloads(),
                  Destination::category(FileCategory::images), Destination::recents()}) {
             model->setDestination(destination);
@@ -552,7 +554,7 @@ private slots:
     void storeQueriesRunOffTheMainThread()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         mainThreadStatements = 0;
         workerStatements = 0;
         tracing = true;
