@@ -8,8 +8,8 @@
 //   Theme::instance()->setStyle(stored "appearanceStyle");
 //   QQmlApplicationEngine engine;
 //   Views::setUpEngine(engine);               // import path and image providers
-//   auto window = Views::component(engine, u"Ambrel", u"MainWindow");
-//   Theme::instance()->follow(mainWindow);    // its controls take the theme's palette
+//   auto main = Views::component(engine, u"Ambrel", u"MainWindow");  // by module and type name
+//   Theme::instance()->follow(window);        // its controls take the theme's palette
 //
 // QML then reaches what QmlTypes.h lists: among them the singletons AppModel (the application
 // model), FileActions (open, show in the file manager, copy), FileDisplay (a file's texts,
