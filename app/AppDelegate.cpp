@@ -74,11 +74,6 @@ CrashReportMailer desktopMailer(FileActions& files)
     };
 }
 
-QUrl shellUrl(const char* file)
-{
-    return QUrl(QStringLiteral("qrc:/qt/qml/Ambrel/qml/shell/") + QLatin1String(file));
-}
-
 // How long indexing waits for the main window's first frame at most.
 constexpr int firstFrameWaitMs = 10000;
 
@@ -91,8 +86,8 @@ AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
     // The main window's QML is read on the engine's loader thread while the index opens; the
     // window's creation later waits for what is left of it.
     Views::setUpEngine(engine_);
-    mainWindowLoad_ = std::make_unique<QQmlComponent>(
-        &engine_, shellUrl("MainWindow.qml"), QQmlComponent::Asynchronous);
+    mainWindowLoad_
+        = Views::component(engine_, u"Ambrel", u"MainWindow", QQmlComponent::Asynchronous);
     // Meanwhile this thread sets up the scene graph's render loop, which the first window does
     // (for OpenGL: the driver loaded and its configurations read): a window made for that alone.
     delete new QQuickWindow;
@@ -335,13 +330,13 @@ bool AppDelegate::closingMainWindowQuits() const
     return ambrel::closingMainWindowQuits(trayIconShown_, hotKeyWorks);
 }
 
-QQuickWindow* AppDelegate::createWindow(const char* file)
+QQuickWindow* AppDelegate::createWindow(const char* type)
 {
-    QQmlComponent component(&engine_, shellUrl(file));
-    QObject* object = component.create();
+    const auto component = Views::component(engine_, u"Ambrel", QString::fromLatin1(type));
+    QObject* object = component->create();
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
-        qWarning("Cannot show %s: %s", file, qPrintable(component.errorString()));
+        qWarning("Cannot show %s: %s", type, qPrintable(component->errorString()));
         delete object;
         return nullptr;
     }
@@ -364,7 +359,7 @@ void AppDelegate::bringForward(QQuickWindow* window)
 void AppDelegate::showMainWindow()
 {
     if (!mainWindow_) {
-        mainWindow_ = createWindow("MainWindow.qml");
+        mainWindow_ = createWindow("MainWindow");
         mainWindowLoad_.reset();
         if (!mainWindow_)
             return;
@@ -384,14 +379,14 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 void AppDelegate::openSettings()
 {
     if (!settingsWindow_)
-        settingsWindow_ = createWindow("SettingsWindow.qml");
+        settingsWindow_ = createWindow("SettingsWindow");
     bringForward(settingsWindow_);
 }
 
 void AppDelegate::openShortcuts()
 {
     if (!shortcutsWindow_)
-        shortcutsWindow_ = createWindow("ShortcutsWindow.qml");
+        shortcutsWindow_ = createWindow("ShortcutsWindow");
     bringForward(shortcutsWindow_);
 }
 

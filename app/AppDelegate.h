@@ -100,7 +100,7 @@ private:
     // Lets the model's indexing and the thumbnails go once the main window has shown its
     // first frame.
     void letGoAfterFirstFrame();
-    QQuickWindow* createWindow(const char* file);
+    QQuickWindow* createWindow(const char* type);
     void bringForward(QQuickWindow* window);
 
     QStringList arguments_;

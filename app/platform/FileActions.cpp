@@ -73,7 +73,7 @@ FileActions::Desktop FileActions::systemDesktop()
 }
 
 FileActions::FileActions(Desktop desktop, QObject* parent)
-    : QObject(parent)
+    : QmlFileActions(parent)
     , desktop_(std::move(desktop))
 {
 }

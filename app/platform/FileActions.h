@@ -10,7 +10,10 @@
 // with the files selected, and opens their folders when no file manager answers. The copies
 // sort the paths in ascending byte order; the clipboard is cleared first in every case.
 //
-// QML calls the invokable forms with the paths as text (AppModel's selection). Main thread only.
+// QML calls the forms that take the paths as text (AppModel's selection), through the views'
+// QmlFileActions. Main thread only.
+
+#include "app/views/QmlFileActions.h"
 
 #include <QList>
 #include <QObject>
@@ -26,7 +29,7 @@ class QMimeData;
 
 namespace ambrel {
 
-class FileActions : public QObject {
+class FileActions : public QmlFileActions {
     Q_OBJECT
 
 public:
@@ -54,11 +57,11 @@ public:
     // copy marker of GNOME's file manager; the paths sorted in ascending byte order.
     static QMimeData* filesMimeData(const std::vector<std::string>& paths);
 
-    Q_INVOKABLE void openFiles(const QStringList& paths);
-    Q_INVOKABLE void showInFileManager(const QStringList& paths);
+    void openFiles(const QStringList& paths) override;
+    void showInFileManager(const QStringList& paths) override;
     // On the application's clipboard.
-    Q_INVOKABLE void copyFiles(const QStringList& paths);
-    Q_INVOKABLE void copyPaths(const QStringList& paths);
+    void copyFiles(const QStringList& paths) override;
+    void copyPaths(const QStringList& paths) override;
 
 private:
     Desktop desktop_;

@@ -1,5 +1,7 @@
 #include "app/platform/QuickSearchPanel.h"
 
+#include "app/views/Views.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,17 +25,15 @@ QuickSearchPanel::QuickSearchPanel(QQmlEngine& engine, QObject* model)
     setMinimumSize(size());
     setMaximumSize(size());
 
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Ambrel\nQuickSearchView {}\n",
-        QUrl(QStringLiteral("qrc:/quicksearch/QuickSearchPanel.qml")));
-    QObject* object = component.isError()
+    const auto component = Views::component(engine, u"Ambrel", u"QuickSearchView");
+    QObject* object = component->isError()
         ? nullptr
-        : component.createWithInitialProperties(
+        : component->createWithInitialProperties(
             {{QStringLiteral("model"), QVariant::fromValue(model)}});
     view_.reset(qobject_cast<QQuickItem*>(object));
     if (!view_) {
         delete object;
-        loadError_ = component.errorString();
+        loadError_ = component->errorString();
         qWarning("The quick-search panel could not load its view: %s", qPrintable(loadError_));
         return;
     }

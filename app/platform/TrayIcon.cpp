@@ -2,6 +2,7 @@
 
 #include "app/model/RecentDownloadsContent.h"
 #include "app/platform/RecentDownloadsMenu.h"
+#include "app/views/Views.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -90,15 +91,14 @@ bool TrayIcon::isShown() const
 
 QQuickWindow* TrayIcon::createWindow(bool popup)
 {
-    QQmlComponent component(
-        &engine_, QUrl(QStringLiteral("qrc:/qt/qml/Ambrel/qml/shell/RecentDownloadsWindow.qml")));
-    QObject* object = component.createWithInitialProperties(
+    const auto component = Views::component(engine_, u"Ambrel", u"RecentDownloadsWindow");
+    QObject* object = component->createWithInitialProperties(
         {{QStringLiteral("menu"), QVariant::fromValue<QObject*>(&menu_)},
             {QStringLiteral("popup"), popup}});
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
-        qWarning(
-            "The list of recent downloads could not load: %s", qPrintable(component.errorString()));
+        qWarning("The list of recent downloads could not load: %s",
+            qPrintable(component->errorString()));
         delete object;
         return nullptr;
     }

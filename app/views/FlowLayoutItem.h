@@ -11,13 +11,11 @@
 //   FlowLayout { width: parent.width; spacing: 6; lineSpacing: 6; Text { ... } ExampleChip {} }
 
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace ambrel {
 
 class FlowLayoutItem : public QQuickItem {
     Q_OBJECT
-    QML_NAMED_ELEMENT(FlowLayout)
 
     Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     Q_PROPERTY(double lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)

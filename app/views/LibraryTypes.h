@@ -1,74 +1,20 @@
 #pragma once
-// The library screens' QML types over the model's classes, registered from here so the model
-// stays free of QtQml: FileSelectionController (the grid's and the list's selection and
-// cursor), FileBrowserModel (the browser's header, filters and empty state), the
-// LibraryContent singleton (the entries of the file context menu, the badges of the cards and
-// the list's column widths), and a model of each other screen over the AppModel.
+// The library screens' QML singleton LibraryContent (registered in QmlTypes.h): the entries of
+// the file context menu, the path "Quick Look" shows, the badges of the cards and the list's
+// column widths.
 //
-//   FileSelectionController { model: AppModel; files: AppModel.files }
-//   FileBrowserModel { model: AppModel; showsChips: true }
 //   LibraryContent.menuEntries(paths.length)
-//   HomeScreenModel { id: home; model: AppModel }
-//   DownloadsScreenModel { model: AppModel }
-//   CollectionsSectionModel { model: AppModel }
-
-#include "app/model/CollectionsSectionModel.h"
-#include "app/model/DownloadsScreenModel.h"
-#include "app/model/FileBrowserModel.h"
-#include "app/model/FileSelectionController.h"
-#include "app/model/HomeScreenModel.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 
 namespace ambrel {
 
-// Known to QML as the base of the three, so that a binding that hands one on keeps its type.
-struct LibraryScreenModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::LibraryScreenModel)
-    QML_ANONYMOUS
-};
-
-struct HomeScreenModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::HomeScreenModel)
-    QML_NAMED_ELEMENT(HomeScreenModel)
-};
-
-struct DownloadsScreenModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::DownloadsScreenModel)
-    QML_NAMED_ELEMENT(DownloadsScreenModel)
-};
-
-struct CollectionsSectionModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::CollectionsSectionModel)
-    QML_NAMED_ELEMENT(CollectionsSectionModel)
-};
-
-struct FileSelectionControllerForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::FileSelectionController)
-    QML_NAMED_ELEMENT(FileSelectionController)
-};
-
-struct FileBrowserModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::FileBrowserModel)
-    QML_NAMED_ELEMENT(FileBrowserModel)
-};
-
 class QmlLibraryContent : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(LibraryContent)
-    QML_SINGLETON
 
 public:
     using QObject::QObject;

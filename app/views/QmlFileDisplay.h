@@ -13,14 +13,11 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 namespace ambrel {
 
 class QmlFileDisplay : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(FileDisplay)
-    QML_SINGLETON
 
 public:
     using QObject::QObject;

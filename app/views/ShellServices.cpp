@@ -1,11 +1,5 @@
 #include "app/views/ShellServices.h"
 
-#include "app/model/ShellModel.h"
-
-#include <QQmlEngine>
-
-#include <mutex>
-
 namespace ambrel::ShellServices {
 
 namespace {
@@ -20,19 +14,12 @@ ShellModel*& current()
 
 void setShell(ShellModel* shell)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        qmlRegisterSingletonType<ShellModel>("Ambrel", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
-            ShellModel* shell = current();
-            if (shell)
-                QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
-            return static_cast<QObject*>(shell);
-        });
-        qmlRegisterAnonymousType<ShellPreferences>("Ambrel", 1);
-        qmlRegisterAnonymousType<IndexRebuild>("Ambrel", 1);
-        qmlRegisterAnonymousType<AmbrelCommands>("Ambrel", 1);
-    });
     current() = shell;
+}
+
+ShellModel* shell()
+{
+    return current();
 }
 
 } // namespace ambrel::ShellServices

@@ -7,7 +7,8 @@
 //   ShellServices::setShell(&shell);   // before an engine loads a shell screen
 //   Shell.preferences.minimalLook, Shell.commands.states["rebuildIndex"].enabled, ...
 //
-// The model itself is never registered from its own headers: it stays free of QtQml.
+// The model itself is never registered from its own headers (QmlTypes.h does): it stays free of
+// QtQml.
 
 namespace ambrel {
 
@@ -18,6 +19,8 @@ namespace ShellServices {
 // Engines created afterwards see this object as Shell (null: Shell is null). The caller keeps it
 // alive longer than those engines.
 void setShell(ShellModel* shell);
+// What setShell handed over last.
+ShellModel* shell();
 
 } // namespace ShellServices
 } // namespace ambrel

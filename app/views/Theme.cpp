@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include <array>
@@ -107,13 +106,6 @@ Theme::Theme()
 Theme* Theme::instance()
 {
     static Theme* theme = new Theme;
-    return theme;
-}
-
-Theme* Theme::create(QQmlEngine*, QJSEngine*)
-{
-    Theme* theme = instance();
-    QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
     return theme;
 }
 

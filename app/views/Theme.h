@@ -24,17 +24,11 @@
 #include <QPalette>
 #include <QQuickWindow>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace ambrel {
 
 class Theme : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY changed)
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY changed)
@@ -53,8 +47,6 @@ class Theme : public QObject {
 public:
     // The one instance, made on first use.
     static Theme* instance();
-    // For the QML engine: the instance, owned by C++.
-    static Theme* create(QQmlEngine*, QJSEngine*);
 
     QString appearance() const { return appearance_; }
     // "system", "light" or "dark"; anything else reads as "system".

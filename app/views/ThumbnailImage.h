@@ -15,13 +15,11 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 namespace ambrel {
 
 class ThumbnailImage : public QQuickItem {
     Q_OBJECT
-    QML_ELEMENT
 
     // The file URL (the list models' url role, which keeps every byte of the path).
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY fileChanged)

@@ -1,11 +1,9 @@
 #include "app/views/Views.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/FileListModel.h"
-#include "app/platform/FileActions.h"
 #include "app/views/IconImageProvider.h"
 #include "app/views/IconTheme.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -24,13 +22,6 @@ Services& current()
 {
     static Services services;
     return services;
-}
-
-template<typename T> QObject* owned(T* object)
-{
-    if (object)
-        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-    return object;
 }
 
 } // namespace
@@ -54,12 +45,8 @@ void prepare()
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         IconTheme::setThemeName(QIcon::themeName());
 
+        // Every type QmlTypes.h lists.
         qml_register_types_Ambrel();
-        qmlRegisterSingletonType<AppModel>("Ambrel", 1, 0, "AppModel",
-            [](QQmlEngine*, QJSEngine*) { return owned(current().model); });
-        qmlRegisterSingletonType<FileActions>("Ambrel", 1, 0, "FileActions",
-            [](QQmlEngine*, QJSEngine*) { return owned(current().fileActions); });
-        qmlRegisterAnonymousType<FileListModel>("Ambrel", 1);
     });
 }
 
@@ -68,12 +55,47 @@ void setServices(Services services)
     current() = services;
 }
 
+const Services& services()
+{
+    return current();
+}
+
 void setUpEngine(QQmlEngine& engine)
 {
     prepare();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("fileicon"), new FileIconImageProvider);
+}
+
+QUrl typeUrl(QStringView module, QStringView type)
+{
+    // The module's resources sit under its URI with dots as folders; its qmldir names each file
+    // type as "<Type> <version> <file>" (or "singleton <Type> <version> <file>").
+    const QString root = QStringLiteral("/qt/qml/") + module.toString().replace(u'.', u'/');
+    QFile qmldir(QLatin1Char(':') + root + QStringLiteral("/qmldir"));
+    if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!qmldir.atEnd()) {
+        QStringList words = QString::fromUtf8(qmldir.readLine()).split(u' ', Qt::SkipEmptyParts);
+        if (!words.isEmpty() && words.first() == QLatin1String("singleton"))
+            words.removeFirst();
+        if (words.size() == 3 && words[0] == type && words[2].trimmed().endsWith(u".qml"))
+            return QUrl(QStringLiteral("qrc:") + root + u'/' + words[2].trimmed());
+    }
+    return {};
+}
+
+std::unique_ptr<QQmlComponent> component(
+    QQmlEngine& engine, QStringView module, QStringView type, QQmlComponent::CompilationMode mode)
+{
+    const QUrl url = typeUrl(module, type);
+    if (!url.isEmpty())
+        return std::make_unique<QQmlComponent>(&engine, url, mode);
+    auto made = std::make_unique<QQmlComponent>(&engine);
+    made->setData(QStringLiteral("import %1\n%2 {}\n").arg(module, type).toUtf8(),
+        QUrl(QStringLiteral("qrc:/%1/byName.qml").arg(module)));
+    return made;
 }
 
 } // namespace ambrel::Views

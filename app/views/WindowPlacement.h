@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
-#include <QtQml/qqmlregistration.h>
 
 class QWindow;
 
@@ -18,8 +17,6 @@ namespace ambrel {
 
 class WindowPlacement : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
     using QObject::QObject;

@@ -1,46 +1,16 @@
 #pragma once
-// The main window's QML types over the model's classes, registered from here so the model stays
-// free of QtQml: MainWindowModel and FileInspectorModel (made by the window's QML over the
-// AppModel), and the ShortcutsCard singleton, the keyboard-shortcuts card's rows.
+// The main window's QML singleton ShortcutsCard (registered in QmlTypes.h): the keyboard-
+// shortcuts card's rows.
 //
-//   MainWindowModel { id: window; model: AppModel }
-//   FileInspectorModel { model: AppModel }
 //   ShortcutsCard.sections(Shell.hotKey ? Shell.hotKey.text : "")
-
-#include "app/model/FileInspectorModel.h"
-#include "app/model/MainWindowModel.h"
 
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 
 namespace ambrel {
 
-// Known to QML as the base of every screen face, so that a binding that hands one on keeps its
-// type.
-struct ScreenFaceForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::ScreenFace)
-    QML_ANONYMOUS
-};
-
-struct MainWindowModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::MainWindowModel)
-    QML_NAMED_ELEMENT(MainWindowModel)
-};
-
-struct FileInspectorModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ambrel::FileInspectorModel)
-    QML_NAMED_ELEMENT(FileInspectorModel)
-};
-
 class QmlShortcutsCard : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(ShortcutsCard)
-    QML_SINGLETON
     Q_PROPERTY(QString footnote READ footnote CONSTANT)
 
 public:

@@ -38,10 +38,10 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes()
         t["app/model"] = engine;
         t["app/views"] = t["app/model"];
         t["app/views"].insert("app/model");
-        t["app/platform"] = t["app/model"];
-        t["app/platform"].insert("app/model");
-        // The views hand the desktop services of the platform layer to QML.
-        t["app/views"].insert("app/platform");
+        // The platform's windows show the views' QML, and it fills in what the views ask of the
+        // desktop: it builds on the views, never the reverse.
+        t["app/platform"] = t["app/views"];
+        t["app/platform"].insert("app/views");
         t["app/cli"] = t["app/model"];
         t["app/cli"].insert("app/model");
         t["app"] = t["extract"];
@@ -159,6 +159,30 @@ private slots:
             {"core", "search", "index/sql", "index/platform", "index/extraction", "index/store",
                 "index/indexer", "index/tidy", "extract/readers"})
             QVERIFY2(layersSeen.contains(layer), layer);
+    }
+
+    // The application's code creates components by module and type name (Views::component),
+    // never from a resource path of the module's files, which moves when a file does.
+    void qmlIsLoadedByTypeName()
+    {
+        const fs::path root = AMBREL_SOURCE_DIR;
+        QStringList violations;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "app")) {
+            const auto extension = entry.path().extension();
+            const std::string file = fs::relative(entry.path(), root).generic_string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")
+                || isTestPath(file))
+                continue;
+            std::ifstream in(entry.path());
+            std::string text;
+            for (int line = 1; std::getline(in, text); ++line) {
+                if (text.find("qrc:/qt/qml/Ambrel") != std::string::npos)
+                    violations << QStringLiteral("%1:%2 loads QML by its resource path")
+                                      .arg(QString::fromStdString(file))
+                                      .arg(line);
+            }
+        }
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
     void layerOfPaths_data()

@@ -4,6 +4,7 @@
 // main thread.
 
 #include "app/model/AppModel.h"
+#include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/ModelFixture.h"
 
 #include <QSignalSpy>
@@ -96,7 +97,7 @@ private slots:
     void homeScreenFillsShelvesAndNoFiles()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->reload();
         QVERIFY(environment.jobs->settle());
 
@@ -186,7 +187,7 @@ private slots:
         QFETCH(std::vector<std::string>, fromChoices);
 
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(destination);
         QVERIFY(environment.jobs->settle());
 
@@ -204,7 +205,7 @@ private slots:
     void downloadsScreenListsSourcesAndNewestDownloads()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::downloads());
         QVERIFY(environment.jobs->settle());
 
@@ -225,7 +226,7 @@ private slots:
     void searchCoversTheWholeIndexAndSwitchesSort()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::category(FileCategory::images));
         QVERIFY(environment.jobs->settle());
 
@@ -262,7 +263,7 @@ private slots:
         QFETCH(FileSort, searching);
         QFETCH(FileSort, cleared);
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setSort(before);
         search(*model, environment, "pdf");
         QCOMPARE(model->sort(), searching);
@@ -273,7 +274,7 @@ private slots:
     void relevanceWithoutSearchListsNewestFirst()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::category(FileCategory::documents));
         model->setSort(FileSort::relevance);
         QVERIFY(environment.jobs->settle());
@@ -285,7 +286,7 @@ private slots:
     void typingParsesAndLoadsOnceAfterThePause()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         QSignalSpy queries(model.get(), &AppModel::queryChanged);
         for (const char* text : {"p", "pd", "pdf"}) {
             model->setSearchText(text);
@@ -307,7 +308,7 @@ private slots:
     void searchIsPendingUntilItsResultsLand()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         QVERIFY(!model->searchPending());
         QSignalSpy pending(model.get(), &AppModel::searchPendingChanged);
         environment.jobs->hold(true);
@@ -332,7 +333,7 @@ private slots:
     void searchOfNoWordsEmptiesTheListButRefreshesTheRest()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->reload();
         QVERIFY(environment.jobs->settle());
         model->setDestination(Destination::downloads());
@@ -359,7 +360,7 @@ private slots:
     void fromFilterKeepsTheChoicesOfTheUnfilteredList()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::recents());
         QVERIFY(environment.jobs->settle());
         const auto choices = model->fromChoices();
@@ -377,7 +378,7 @@ private slots:
     void listFilterNarrowsAndCountsApart()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         model->setDestination(Destination::recents());
         ListFilter filter;
         filter.date = ListFilter::DateRange::pastWeek;
@@ -410,7 +411,7 @@ private slots:
             extra.push_back(record);
         }
         big.store->upsert(extra);
-        auto model = big.model(environment);
+        auto model = checkFileLists(big.model(environment));
 
         model->setDestination(Destination::category(FileCategory::documents));
         QVERIFY(environment.jobs->settle());
@@ -447,7 +448,7 @@ private slots:
     {
         QFETCH(bool, olderFinishesLast);
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         environment.jobs->hold(true);
         model->setDestination(Destination::screenshots());
         model->setDestination(Destination::largeFiles());
@@ -465,7 +466,7 @@ private slots:
     void pendingSelectionWaitsForALoadThatHoldsItsPath()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         const std::string notes = library->path("Documents/notes.txt");
         model->setPendingSelection(notes);
         model->setDestination(Destination::screenshots());
@@ -492,7 +493,7 @@ private slots:
     void revealFromASearchKeepsTheRevealedFileSelected()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         search(*model, environment, "holiday");
         const std::string notes = library->path("Documents/notes.txt");
 
@@ -515,6 +516,7 @@ private slots:
         const IndexConfiguration withoutDownloads({library->home + "/Documents"},
             IndexConfiguration::defaultExcludedFolderNames(), std::nullopt);
         AppModel model(library->store, withoutDownloads, false, environment.make());
+        checkFileLists(model);
         model.reload();
         QVERIFY(environment.jobs->settle());
         QVERIFY(model.recentDownloads().empty());
@@ -528,7 +530,7 @@ private slots:
             db.executeScript("DROP TABLE file_fts; DROP TABLE fileTally; DROP TABLE file;");
         });
         ModelEnvironment environment;
-        auto model = broken.model(environment);
+        auto model = checkFileLists(broken.model(environment));
         for (const auto& destination : {Destination::home(), Destination::downloads(),
                  Destination::category(FileCategory::images), Destination::recents()}) {
             model->setDestination(destination);
@@ -551,7 +553,7 @@ private slots:
     void storeQueriesRunOffTheMainThread()
     {
         ModelEnvironment environment;
-        auto model = library->model(environment);
+        auto model = checkFileLists(library->model(environment));
         mainThreadStatements = 0;
         workerStatements = 0;
         tracing = true;

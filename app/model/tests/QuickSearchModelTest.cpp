@@ -4,6 +4,7 @@
 // setting, the example chips, and the texts the panel shows.
 
 #include "app/model/QuickSearchModel.h"
+#include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/ModelFixture.h"
 
 #include <QDir>
@@ -133,6 +134,7 @@ struct Fixture {
                 QString::fromLatin1(QuickSearchModel::historyKey), storedHistory);
         appEnvironment = environment.make({}, std::move(settings));
         model = std::make_unique<QuickSearchModel>(appEnvironment, store.reads());
+        checkRows(*model->resultList(), *model);
     }
 
     // Runs every background job and delivers its result.
@@ -816,6 +818,7 @@ private slots:
         ModelEnvironment environment;
         auto appEnvironment = environment.make();
         QuickSearchModel model(appEnvironment, QuickSearchModel::Reads::over(library.store));
+        checkRows(*model.resultList(), model);
         model.prepare("");
         QVERIFY(environment.jobs->settle());
         QCOMPARE(model.results().size(), std::size_t(8));

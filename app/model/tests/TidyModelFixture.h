@@ -9,6 +9,7 @@
 #include "app/model/AppSettings.h"
 #include "app/model/tests/FakeScheduler.h"
 #include "app/model/tests/ModelFixture.h"
+#include "app/model/tests/WriteAndIndex.h"
 #include "index/platform/MetadataReader.h"
 #include "index/platform/tests/TreeFixture.h"
 #include "index/store/IndexStore.h"
@@ -146,21 +147,7 @@ public:
     FileRecord add(const std::string& relative, const std::string& bytes,
         const std::function<void(FileRecord&)>& adjust = {})
     {
-        const std::string path = home + "/" + relative;
-        if (!writeFile(path, bytes))
-            qFatal("cannot write %s", path.c_str());
-        auto record = MetadataReader::readFetchingValues(path);
-        if (!record)
-            qFatal("not indexable: %s", path.c_str());
-        if (adjust) {
-            const double modifiedAt = record->modifiedAt;
-            adjust(*record);
-            // The file says what its record says, as a move to the Trash checks.
-            if (record->modifiedAt != modifiedAt && !setModified(path, record->modifiedAt))
-                qFatal("cannot date %s", path.c_str());
-        }
-        store->upsert({*record});
-        return *record;
+        return writeAndIndex(*store, home + "/" + relative, bytes, adjust);
     }
 
     // An old screenshot: a clean-up item of the screenshots card.

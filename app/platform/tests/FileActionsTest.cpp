@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/platform/FileActions.h"
+#include "app/platform/tests/RecordingDesktop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,28 +10,9 @@
 #include <sys/stat.h>
 
 using namespace ambrel;
+using namespace ambrel::test;
 
 namespace {
-
-// Records what would have reached the desktop; `fileManager` says whether a file manager
-// answers on the bus.
-struct RecordingDesktop {
-    QList<QUrl> opened;
-    QList<QList<QUrl>> shown;
-    bool fileManager = true;
-
-    FileActions::Desktop desktop()
-    {
-        return {[this](const QUrl& url) {
-                    opened << url;
-                    return true;
-                },
-            [this](const QList<QUrl>& urls, std::function<void(bool)> done) {
-                shown << urls;
-                done(fileManager);
-            }};
-    }
-};
 
 std::string write(const QTemporaryDir& dir, const QString& name, const QByteArray& content,
     bool executable = false)

@@ -82,8 +82,8 @@ class CleanupReviewViewTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
-    void cleanup() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+    void init() { resetLook(); }
+    void cleanup() { resetLook(); }
 
     void ticksAndTheMoveButton()
     {

@@ -33,11 +33,7 @@ class CleanupViewTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init()
-    {
-        Theme::instance()->setAppearance(QStringLiteral("light"));
-        Theme::instance()->setStyle(QStringLiteral("colorful"));
-    }
+    void init() { resetLook(); }
     void cleanup() { init(); }
 
     void tilesForCardsAndDuplicates()

@@ -62,11 +62,7 @@ class CollectionsSectionTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init()
-    {
-        Theme::instance()->setAppearance(QStringLiteral("light"));
-        Theme::instance()->setStyle(QStringLiteral("colorful"));
-    }
+    void init() { resetLook(); }
 
     // One folder per collection of the category in the model's order, with its count, size,
     // samples and accessible name; the header counts them.

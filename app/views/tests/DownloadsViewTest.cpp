@@ -60,11 +60,7 @@ class DownloadsViewTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init()
-    {
-        Theme::instance()->setAppearance(QStringLiteral("light"));
-        Theme::instance()->setStyle(QStringLiteral("colorful"));
-    }
+    void init() { resetLook(); }
 
     // The fixture: Gmail and Slack with a file each, two websites with one each. The header
     // counts each website; the grid shows them as one tile, last though it holds the most.

@@ -118,7 +118,7 @@ class DuplicatesViewTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+    void init() { resetLook(); }
     void cleanup() { init(); }
 
     void progressThenTheReport()

@@ -78,7 +78,7 @@ class FileBrowserViewTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+    void init() { resetLook(); }
 
     // A category's list: the trail back to the library, the title, the count line, "All
     // Documents" with the number shown; the grid, then the list when the layout says so.

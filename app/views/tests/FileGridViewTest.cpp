@@ -46,7 +46,7 @@ class FileGridViewTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+    void init() { resetLook(); }
 
     void layout()
     {

@@ -54,7 +54,7 @@ class FileListViewTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+    void init() { resetLook(); }
 
     void columnsAndCells()
     {

@@ -71,11 +71,7 @@ class HomeViewTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init()
-    {
-        Theme::instance()->setAppearance(QStringLiteral("light"));
-        Theme::instance()->setStyle(QStringLiteral("colorful"));
-    }
+    void init() { resetLook(); }
 
     // The totals and six tiles of the loaded library; a tile shows its category.
     void tilesLeadToTheirCategory_data()

@@ -2,6 +2,7 @@
 // For the library screens' tests: a model over the temporary index showing one destination's
 // list, and helpers that find the shown items by objectName and read a context menu.
 
+#include "app/model/tests/ListModelCheck.h"
 #include "app/views/tests/ScreenHarness.h"
 
 #include <QClipboard>
@@ -32,6 +33,7 @@ struct LibraryScreenFixture {
     }
     explicit LibraryScreenFixture(const Destination& destination)
     {
+        checkFileLists(*fixture.model);
         fixture.model->setDestination(destination);
         fixture.model->reload();
         settle();

@@ -109,7 +109,7 @@ private slots:
         FileInspectorModel::setDefaultMediaReader(&noMedia);
         StatementWatch::install();
     }
-    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+    void init() { resetLook(); }
 
     // Every row shows its destination's screen and is the one highlighted; Ctrl+click on the
     // highlighted row leaves no destination and home shows.

@@ -119,7 +119,7 @@ class QuickSearchViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { Theme::instance()->setAppearance(QStringLiteral("light")); }
+    void init() { resetLook(); }
 
     // A blank field: examples, the recent searches with their header, then the newest files
     // under "Recent Files"; the first recent search is highlighted and the footer offers

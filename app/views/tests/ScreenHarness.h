@@ -15,9 +15,9 @@
 // test runs with QT_QPA_PLATFORM=offscreen.
 
 #include "app/model/tests/ModelFixture.h"
-#include "app/platform/FileActions.h"
 #include "app/views/Theme.h"
 #include "app/views/Views.h"
+#include "app/views/tests/RecordingFileActions.h"
 
 #include <QDir>
 #include <QMutex>
@@ -36,25 +36,28 @@ namespace ambrel::test {
 
 // A model over a small real index (TemporaryLibrary) and file actions that record what would
 // have reached the desktop, made the QML singletons AppModel and FileActions. Make it before the
-// harness so that the harness's engine sees them.
-struct ScreenFixture {
+// harness so that the harness's engine sees them. `Actions` records in `opened` and `shown`; the
+// platform's tests put its own file actions over a recording desktop there.
+template<typename Actions> struct ScreenFixtureWith {
     TemporaryLibrary library;
     ModelEnvironment environment;
     std::unique_ptr<AppModel> model = library.model(environment);
-    QList<QUrl> opened;
-    QList<QList<QUrl>> shown;
-    FileActions fileActions {FileActions::Desktop {[this](const QUrl& url) {
-                                                       opened << url;
-                                                       return true;
-                                                   },
-        [this](const QList<QUrl>& urls, std::function<void(bool)> done) {
-            shown << urls;
-            done(true);
-        }}};
+    Actions fileActions;
+    QList<QUrl>& opened = fileActions.opened;
+    QList<QList<QUrl>>& shown = fileActions.shown;
 
-    ScreenFixture() { Views::setServices({model.get(), &fileActions}); }
-    ~ScreenFixture() { Views::setServices({}); }
+    ScreenFixtureWith() { Views::setServices({model.get(), &fileActions}); }
+    ~ScreenFixtureWith() { Views::setServices({}); }
 };
+using ScreenFixture = ScreenFixtureWith<RecordingFileActions>;
+
+// The look the screen tests start from, and return to when a test changed it: the light
+// palette (or `appearance`) in the colourful style.
+inline void resetLook(const QString& appearance = QStringLiteral("light"))
+{
+    Theme::instance()->setAppearance(appearance);
+    Theme::instance()->setStyle(QStringLiteral("colorful"));
+}
 
 class ScreenHarness {
 public:
@@ -93,7 +96,7 @@ public:
     // shows the window. False (with the errors as warnings) when it does not load.
     bool load(const QString& type, const QVariantMap& properties = {})
     {
-        return loadQml("import QtQuick\nimport Ambrel\n" + type.toUtf8() + " {}\n", properties);
+        return create(*Views::component(*engine_, u"Ambrel", type), properties);
     }
 
     // Loads QML text (which imports what it needs), as above.
@@ -101,6 +104,12 @@ public:
     {
         QQmlComponent component(engine_.get());
         component.setData(qml, QUrl(QStringLiteral("qrc:/screen-test/Screen.qml")));
+        return create(component, properties);
+    }
+
+    // Makes the component's object with these initial properties into the window, as above.
+    bool create(QQmlComponent& component, const QVariantMap& properties = {})
+    {
         if (component.isError()) {
             for (const auto& error : component.errors())
                 qWarning("%s", qPrintable(error.toString()));

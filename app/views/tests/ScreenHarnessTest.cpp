@@ -1,5 +1,8 @@
+#include "app/model/ShellModel.h"
+#include "app/views/ShellServices.h"
 #include "app/views/tests/ScreenHarness.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace ambrel;
@@ -84,6 +87,120 @@ private slots:
         QVERIFY(notes);
         QVERIFY(notes->property("text").toString().endsWith(QStringLiteral(" ·  · ")));
         screen.screenshot("model");
+    }
+
+    // A type of the module is found by its name wherever its file sits; a type declared in C++
+    // or not at all has no file.
+    void typeUrls_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("file"); // under the module's folder; empty: no file
+        QTest::newRow("control") << "Ambrel"
+                                 << "CountPill"
+                                 << "qml/controls/CountPill.qml";
+        QTest::newRow("main window") << "Ambrel"
+                                     << "MainWindow"
+                                     << "qml/shell/MainWindow.qml";
+        QTest::newRow("tray's list") << "Ambrel"
+                                     << "RecentDownloadsWindow"
+                                     << "qml/shell/RecentDownloadsWindow.qml";
+        QTest::newRow("quick search") << "Ambrel"
+                                      << "QuickSearchView"
+                                      << "qml/quicksearch/QuickSearchView.qml";
+        QTest::newRow("C++ element") << "Ambrel"
+                                     << "FlowLayout"
+                                     << "";
+        QTest::newRow("C++ singleton") << "Ambrel"
+                                       << "Theme"
+                                       << "";
+        QTest::newRow("prefix of a name") << "Ambrel"
+                                          << "Count"
+                                          << "";
+        QTest::newRow("unknown type") << "Ambrel"
+                                      << "NoSuchView"
+                                      << "";
+        QTest::newRow("unknown module") << "Elsewhere"
+                                        << "CountPill"
+                                        << "";
+    }
+
+    void typeUrls()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, type);
+        QFETCH(QString, file);
+        Views::prepare();
+        const QUrl url = Views::typeUrl(module, type);
+        if (file.isEmpty()) {
+            QVERIFY2(url.isEmpty(), qPrintable(url.toString()));
+            return;
+        }
+        QCOMPARE(url, QUrl("qrc:/qt/qml/Ambrel/" + file));
+        QVERIFY(QFile::exists(":/qt/qml/Ambrel/" + file));
+    }
+
+    // Components by module and type name: a file type, now or on the loader thread; a C++ type;
+    // an unknown name is an error that names it.
+    void componentsByName_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("asynchronous");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("file type") << "CountPill" << false << true;
+        QTest::newRow("file type, in the background") << "CountPill" << true << true;
+        QTest::newRow("C++ type") << "FlowLayout" << false << true;
+        QTest::newRow("unknown") << "NoSuchView" << false << false;
+    }
+
+    void componentsByName()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, asynchronous);
+        QFETCH(bool, made);
+        ScreenHarness screen;
+        const auto component = Views::component(*screen.engine(), u"Ambrel", type,
+            asynchronous ? QQmlComponent::Asynchronous : QQmlComponent::PreferSynchronous);
+        QTRY_VERIFY_WITH_TIMEOUT(!component->isLoading(), 10000);
+        if (!made) {
+            QVERIFY(component->isError());
+            QVERIFY2(component->errorString().contains(type), qPrintable(component->errorString()));
+            return;
+        }
+        QVERIFY2(component->isReady(), qPrintable(component->errorString()));
+        std::unique_ptr<QObject> object(component->create());
+        QVERIFY(object);
+        QVERIFY2(QString::fromLatin1(object->metaObject()->className()).contains(type),
+            object->metaObject()->className());
+    }
+
+    // The singletons over objects set at start-up are those objects, and QML's calls reach the
+    // file actions that were handed over.
+    void singletonsAreTheObjectsHandedOver()
+    {
+        ScreenFixture fixture;
+        ShellModel shell(*fixture.model, fixture.library.databasePath, fixture.library.home);
+        ShellServices::setShell(&shell);
+        const auto noShell = qScopeGuard([] { ShellServices::setShell(nullptr); });
+        ScreenHarness screen;
+        QVERIFY(screen.loadQml(R"(
+            import QtQuick
+            import Ambrel
+            Item {
+                readonly property QtObject model: AppModel
+                readonly property QtObject actions: FileActions
+                readonly property QtObject shell: Shell
+                readonly property QtObject theme: Theme
+                Component.onCompleted: FileActions.openFiles(["/tmp/one.txt", "/tmp/two.txt"])
+            }
+        )"));
+        QCOMPARE(screen.root()->property("model").value<QObject*>(), fixture.model.get());
+        QCOMPARE(screen.root()->property("actions").value<QObject*>(), &fixture.fileActions);
+        QCOMPARE(screen.root()->property("shell").value<QObject*>(), &shell);
+        QCOMPARE(screen.root()->property("theme").value<QObject*>(), Theme::instance());
+        QCOMPARE(fixture.opened,
+            (QList<QUrl> {
+                QUrl::fromLocalFile("/tmp/one.txt"), QUrl::fromLocalFile("/tmp/two.txt")}));
     }
 };
 

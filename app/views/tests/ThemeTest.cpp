@@ -12,11 +12,7 @@ class ThemeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        Theme::instance()->setAppearance(QStringLiteral("system"));
-        Theme::instance()->setStyle(QStringLiteral("colorful"));
-    }
+    void cleanup() { resetLook(QStringLiteral("system")); }
 
     void appearanceFromArguments_data()
     {

@@ -6,8 +6,9 @@
 // before the harness.
 
 #include "app/model/tests/ModelFixture.h"
-#include "app/platform/FileActions.h"
+#include "app/model/tests/WriteAndIndex.h"
 #include "app/views/Views.h"
+#include "app/views/tests/RecordingFileActions.h"
 #include "index/platform/MetadataReader.h"
 #include "index/platform/tests/TreeFixture.h"
 
@@ -32,16 +33,9 @@ struct TidyScreenFixture {
     std::shared_ptr<IndexStore> store;
     ModelEnvironment environment;
     std::unique_ptr<AppModel> model;
-    QList<QUrl> opened;
-    QList<QList<QUrl>> shown;
-    FileActions fileActions {FileActions::Desktop {[this](const QUrl& url) {
-                                                       opened << url;
-                                                       return true;
-                                                   },
-        [this](const QList<QUrl>& urls, std::function<void(bool)> done) {
-            shown << urls;
-            done(true);
-        }}};
+    RecordingFileActions fileActions;
+    QList<QUrl>& opened = fileActions.opened;
+    QList<QList<QUrl>>& shown = fileActions.shown;
 
     TidyScreenFixture()
     {
@@ -63,21 +57,7 @@ struct TidyScreenFixture {
     FileRecord add(const std::string& relative, const QByteArray& bytes,
         const std::function<void(FileRecord&)>& adjust = {})
     {
-        const std::string path = home + "/" + relative;
-        if (!writeFile(path, bytes.toStdString()))
-            qFatal("cannot write %s", path.c_str());
-        auto record = MetadataReader::readFetchingValues(path);
-        if (!record)
-            qFatal("not indexable: %s", path.c_str());
-        if (adjust) {
-            const double modifiedAt = record->modifiedAt;
-            adjust(*record);
-            // The file says what its record says, as a move to the Trash checks.
-            if (record->modifiedAt != modifiedAt && !setModified(path, record->modifiedAt))
-                qFatal("cannot date %s", path.c_str());
-        }
-        store->upsert({*record});
-        return *record;
+        return writeAndIndex(*store, home + "/" + relative, bytes.toStdString(), adjust);
     }
 
     // A photo taken (and last written) at `date`, with its pixel size.

@@ -8,7 +8,7 @@
 #include "app/platform/QuickSearchPanel.h"
 #include "app/model/QuickSearchPlacement.h"
 #include "app/platform/QuickSearchController.h"
-#include "app/views/tests/ScreenHarness.h"
+#include "app/platform/tests/DesktopScreenFixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,7 +22,7 @@ using namespace ambrel::test;
 namespace {
 
 struct PanelFixture {
-    ScreenFixture screenFixture;
+    DesktopScreenFixture screenFixture;
     ScreenHarness harness {{200, 100}}; // its engine and its watch for QML warnings
     int mainWindowOpened = 0;
     std::unique_ptr<QuickSearchController> controller;

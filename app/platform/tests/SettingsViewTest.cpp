@@ -1,7 +1,7 @@
 #include "app/model/Updates.h"
+#include "app/platform/tests/ShellFixture.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
-#include "app/views/tests/ShellFixture.h"
 
 #include <QtTest>
 

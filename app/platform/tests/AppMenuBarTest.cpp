@@ -1,5 +1,5 @@
+#include "app/platform/tests/ShellFixture.h"
 #include "app/views/tests/ScreenHarness.h"
-#include "app/views/tests/ShellFixture.h"
 
 #include <QScopeGuard>
 #include <QStyleHints>

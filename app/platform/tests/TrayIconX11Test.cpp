@@ -5,7 +5,7 @@
 #include "app/model/AppModel.h"
 #include "app/platform/RecentDownloadsMenu.h"
 #include "app/platform/TrayIcon.h"
-#include "app/views/tests/ScreenHarness.h"
+#include "app/platform/tests/DesktopScreenFixture.h"
 
 #include <QProcess>
 #include <QQuickWindow>
@@ -30,7 +30,7 @@ private slots:
         QVERIFY2(host.waitForStarted(30000), "trayer did not start");
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 30000);
 
-        ScreenFixture screen;
+        DesktopScreenFixture screen;
         screen.model->reload();
         QVERIFY(screen.environment.jobs->settle());
         ScreenHarness harness {{10, 10}};

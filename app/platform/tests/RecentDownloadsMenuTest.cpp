@@ -7,8 +7,8 @@
 #include "app/platform/RecentDownloadsMenu.h"
 #include "app/model/AppModel.h"
 #include "app/platform/TrayIcon.h"
+#include "app/platform/tests/DesktopScreenFixture.h"
 #include "app/views/Theme.h"
-#include "app/views/tests/ScreenHarness.h"
 
 #include <QQuickWindow>
 #include <QScreen>
@@ -22,7 +22,7 @@ using namespace ambrel::test;
 namespace {
 
 struct Fixture {
-    ScreenFixture screen;
+    DesktopScreenFixture screen;
     // Made before the harness, whose engine takes the model it finds.
     bool modelChosen;
     QStringList calls;

@@ -3,9 +3,9 @@
 // whole (the inspector is refused where the screen has no room for it); Escape and Ctrl+W close the
 // settings and keyboard-shortcuts windows, except while the settings' recorder takes a chord.
 
+#include "app/platform/tests/ShellFixture.h"
 #include "app/views/WindowPlacement.h"
 #include "app/views/tests/ScreenHarness.h"
-#include "app/views/tests/ShellFixture.h"
 
 #include <QScreen>
 #include <QtTest>
