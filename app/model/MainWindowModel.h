@@ -10,11 +10,11 @@
 #include "app/model/AppModel.h"
 #include "app/model/DetailRoute.h"
 #include "app/model/SidebarContent.h"
+#include "app/model/SidebarListModel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -26,8 +26,9 @@ namespace ambrel {
 class MainWindowModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(ambrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-    // [{title, rows: [{id, title, symbol, tint, badge, selected}]}]
-    Q_PROPERTY(QVariantList sidebarSections READ sidebarSectionsForView NOTIFY sidebarChanged)
+    // The sections, each {title, rows}, rows {id, title, symbol, tint, badge, selected,
+    // savedSearchId} (SidebarListModel).
+    Q_PROPERTY(ambrel::IdentityListModel* sidebarSections READ sidebarSectionsForView CONSTANT)
     // {indicator: "progress" | "paused" | "done", symbol, text, help}
     Q_PROPERTY(QVariantMap statusLine READ statusLineForView NOTIFY statusLineChanged)
     // {screen: "HomeView" | "FileBrowserView" | ..., title, showsChips, cleanupKind}
@@ -56,6 +57,7 @@ public:
     void setModel(AppModel* model);
 
     const std::vector<SidebarSection>& sidebar() const { return sidebar_; }
+    SidebarListModel& sidebarList() { return sidebarList_; }
     const DetailRoute& detailRoute() const { return route_; }
     int screenGeneration() const { return screenGeneration_; }
     QStringList chips() const { return chips_; }
@@ -94,7 +96,7 @@ private:
     void updateWindowTitle();
     void updatePreview();
 
-    QVariantList sidebarSectionsForView() const;
+    IdentityListModel* sidebarSectionsForView() { return &sidebarList_; }
     QVariantMap statusLineForView() const { return statusLine_; }
     QVariantMap routeForView() const;
     QString searchPromptText() const { return searchPrompt(); }
@@ -103,6 +105,7 @@ private:
 
     QPointer<AppModel> model_;
     std::vector<SidebarSection> sidebar_;
+    SidebarListModel sidebarList_;
     QVariantMap statusLine_;
     DetailRoute route_;
     int screenGeneration_ = 0;
