@@ -1,5 +1,7 @@
 #include "app/model/CleanupOverviewModel.h"
 
+#include "app/model/TidyFile.h"
+
 namespace ambrel {
 
 namespace {
@@ -47,7 +49,7 @@ void CleanupOverviewModel::update()
     for (const TidyTileContent& tile : tiles_) {
         QVariantList files;
         for (const FileRecord& file : tile.files)
-            files << fileForView(file);
+            files << QVariant::fromValue(TidyFile::of(file));
         tilesForView_ << QVariantMap {
             {QStringLiteral("kind"),
                 tile.card ? QString::fromStdString(std::string(CleanupCard::rawValue(*tile.card)))

@@ -15,7 +15,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -68,9 +67,6 @@ public:
     Q_INVOKABLE void cancel();
     // Shows a file in the preview window.
     Q_INVOKABLE void quickLook(const QString& url);
-
-    // A record as the screens' QML reads it: the roles of FileListModel by the same names.
-    static QVariantMap fileForView(const FileRecord& file);
 
 signals:
     void modelChanged();

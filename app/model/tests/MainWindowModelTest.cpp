@@ -5,6 +5,7 @@
 
 #include "app/model/MainWindowModel.h"
 #include "app/model/tests/ModelFixture.h"
+#include "app/model/tests/ViewValue.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -49,14 +50,6 @@ struct ListSignals {
             });
     }
 };
-
-// A property of a row as QML reads it, by name.
-QVariant viewProperty(const QVariant& row, const char* name)
-{
-    const QMetaObject* meta = row.metaType().metaObject();
-    const int at = meta ? meta->indexOfProperty(name) : -1;
-    return at < 0 ? QVariant() : meta->property(at).readOnGadget(row.constData());
-}
 
 struct Window {
     ModelEnvironment environment;
@@ -244,21 +237,21 @@ private slots:
         for (int at = 0; at < list.rowCount(); ++at) {
             const SidebarSection& section = window.window->sidebar()[std::size_t(at)];
             const QVariant entry = list.data(list.index(at), SidebarListModel::RowRole);
-            QCOMPARE(viewProperty(entry, "title").toString(), section.title);
+            QCOMPARE(viewValue(entry, "title").toString(), section.title);
             auto* rows = qobject_cast<QAbstractItemModel*>(
-                viewProperty(entry, "rows").value<IdentityListModel*>());
+                viewValue(entry, "rows").value<IdentityListModel*>());
             QVERIFY(rows);
             QCOMPARE(rows->rowCount(), int(section.rows.size()));
             for (int r = 0; r < rows->rowCount(); ++r) {
                 const SidebarRow& expected = section.rows[std::size_t(r)];
                 const QVariant row = rows->data(rows->index(r, 0), SidebarRowListModel::RowRole);
-                QCOMPARE(viewProperty(row, "id").toString(), expected.id);
-                QCOMPARE(viewProperty(row, "title").toString(), expected.title);
-                QCOMPARE(viewProperty(row, "symbol").toString(), expected.symbol);
-                QCOMPARE(viewProperty(row, "tint").toString(), expected.tint);
-                QCOMPARE(viewProperty(row, "badge").toString(), expected.badge);
-                QCOMPARE(viewProperty(row, "selected").toBool(), expected.selected);
-                QCOMPARE(viewProperty(row, "savedSearchId").toString(),
+                QCOMPARE(viewValue(row, "id").toString(), expected.id);
+                QCOMPARE(viewValue(row, "title").toString(), expected.title);
+                QCOMPARE(viewValue(row, "symbol").toString(), expected.symbol);
+                QCOMPARE(viewValue(row, "tint").toString(), expected.tint);
+                QCOMPARE(viewValue(row, "badge").toString(), expected.badge);
+                QCOMPARE(viewValue(row, "selected").toBool(), expected.selected);
+                QCOMPARE(viewValue(row, "savedSearchId").toString(),
                     expected.destination.savedSearch()
                         ? QString::fromStdString(expected.destination.savedSearch()->id)
                         : QString());

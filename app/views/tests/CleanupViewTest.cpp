@@ -1,4 +1,5 @@
 #include "app/model/CleanupOverviewModel.h"
+#include "app/model/tests/ViewValue.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/TidyScreenFixture.h"
@@ -86,7 +87,7 @@ private slots:
         QCOMPARE(duplicates->property("countText").toString(), QString("1 file"));
         QCOMPARE(duplicates->property("bytesText").toString(),
             QString::fromStdString(ByteSize::format(copy.size)));
-        QCOMPARE(duplicates->property("files").toList().value(0).toMap().value("name").toString(),
+        QCOMPARE(viewValue(duplicates->property("files").toList().value(0), "name").toString(),
             QString("notes.txt"));
         QVERIFY(!screen.screenshot("light").isEmpty());
         Theme::instance()->setAppearance(QStringLiteral("dark"));
