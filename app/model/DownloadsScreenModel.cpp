@@ -55,6 +55,7 @@ bool DownloadsScreenModel::refresh()
         return false;
     headerText_ = std::move(header);
     tiles_ = std::move(tiles);
+    tileList_.update(tiles_);
     return true;
 }
 
@@ -67,14 +68,6 @@ void DownloadsScreenModel::openTile(int index)
 void DownloadsScreenModel::showAll()
 {
     go(downloadsShelfDestination());
-}
-
-QVariantList DownloadsScreenModel::tilesForView() const
-{
-    QVariantList tiles;
-    for (const auto& tile : tiles_)
-        tiles << tileForView(tile);
-    return tiles;
 }
 
 } // namespace ambrel

@@ -9,9 +9,9 @@
 
 #include "app/model/DownloadsContent.h"
 #include "app/model/LibraryScreenModel.h"
+#include "app/model/ValueListModel.h"
 
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <vector>
@@ -22,8 +22,8 @@ class DownloadsScreenModel : public LibraryScreenModel {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString headerText READ headerText NOTIFY changed)
-    // [{title, symbol, tint, detail, caption}]
-    Q_PROPERTY(QVariantList tiles READ tilesForView NOTIFY changed)
+    // The source tiles (ScreenTile), changed by row as downloads come in.
+    Q_PROPERTY(ambrel::IdentityListModel* tiles READ tilesForView CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     // {title, symbol, description} of the empty state.
     Q_PROPERTY(QVariantMap emptyState READ emptyState CONSTANT)
@@ -36,6 +36,7 @@ public:
     static QString title();
     QString headerText() const { return headerText_; }
     const std::vector<ScreenTile>& tiles() const { return tiles_; }
+    IdentityListModel* tilesForView() { return &tileList_; }
     bool empty() const { return tiles_.empty(); }
     static QVariantMap emptyState();
     static QString shelfTitle();
@@ -50,10 +51,9 @@ protected:
     bool refresh() override;
 
 private:
-    QVariantList tilesForView() const;
-
     QString headerText_;
     std::vector<ScreenTile> tiles_;
+    ValueListModel<ScreenTile> tileList_;
 };
 
 } // namespace ambrel
