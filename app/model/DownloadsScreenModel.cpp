@@ -22,11 +22,9 @@ QString DownloadsScreenModel::title()
     return localized("Downloaded From");
 }
 
-QVariantMap DownloadsScreenModel::emptyState()
+InspectorPlaceholder DownloadsScreenModel::emptyState()
 {
-    const InspectorPlaceholder empty = noDownloadsPlaceholder();
-    return {{QStringLiteral("title"), empty.title}, {QStringLiteral("symbol"), empty.symbol},
-        {QStringLiteral("description"), empty.description}};
+    return noDownloadsPlaceholder();
 }
 
 QString DownloadsScreenModel::shelfTitle()

@@ -12,7 +12,6 @@
 #include "app/model/ValueListModel.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <vector>
 
@@ -25,8 +24,7 @@ class DownloadsScreenModel : public LibraryScreenModel {
     // The source tiles (ScreenTile), changed by row as downloads come in.
     Q_PROPERTY(ambrel::IdentityListModel* tiles READ tilesForView CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
-    // {title, symbol, description} of the empty state.
-    Q_PROPERTY(QVariantMap emptyState READ emptyState CONSTANT)
+    Q_PROPERTY(ambrel::InspectorPlaceholder emptyState READ emptyState CONSTANT)
     Q_PROPERTY(QString shelfTitle READ shelfTitle CONSTANT)
 
 public:
@@ -38,7 +36,7 @@ public:
     const std::vector<ScreenTile>& tiles() const { return tiles_; }
     IdentityListModel* tilesForView() { return &tileList_; }
     bool empty() const { return tiles_.empty(); }
-    static QVariantMap emptyState();
+    static InspectorPlaceholder emptyState();
     static QString shelfTitle();
 
     // A source tile's files.
