@@ -2,6 +2,7 @@
 
 #include "app/model/Destination.h"
 #include "app/model/DisplayText.h"
+#include "app/model/TidyFile.h"
 #include "search/ByteSize.h"
 
 namespace ambrel {
@@ -46,6 +47,20 @@ QString TidyTileContent::countText() const
 QString TidyTileContent::bytesText() const
 {
     return bytes ? QString::fromStdString(ByteSize::format(*bytes)) : QString();
+}
+
+QString TidyTileContent::kind() const
+{
+    return card ? QString::fromStdString(std::string(CleanupCard::rawValue(*card)))
+                : QStringLiteral("duplicates");
+}
+
+QVariantList TidyTileContent::filesForView() const
+{
+    QVariantList shown;
+    for (const FileRecord& file : files)
+        shown << QVariant::fromValue(TidyFile::of(file));
+    return shown;
 }
 
 std::vector<TidyTileContent> cleanupTiles(const TidyState& tidy)

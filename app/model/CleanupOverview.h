@@ -5,10 +5,13 @@
 
 #include "app/model/TidyState.h"
 
+#include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ambrel {
@@ -29,8 +32,22 @@ CleanupOverviewContent cleanupOverviewContent(bool indexReady, const TidyState& 
 QString savingsText(std::optional<std::int64_t> reclaimableBytes);
 
 // One tile of the overview. A tile without bytes shows a spinner in their place, one without a
-// count hides its count line.
+// count hides its count line. QML reads `modelData.kind`, `modelData.countText`, ...
 struct TidyTileContent {
+    Q_GADGET
+    // A card's raw kind ("screenshots") or "duplicates".
+    Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
+    Q_PROPERTY(QString tint MEMBER tint CONSTANT)
+    Q_PROPERTY(QString detail MEMBER detail CONSTANT)
+    Q_PROPERTY(bool hasBytes READ hasBytes CONSTANT)
+    Q_PROPERTY(QString bytesText READ bytesText CONSTANT)
+    Q_PROPERTY(QString countText READ countText CONSTANT)
+    // The files as TidyFile values, made when read.
+    Q_PROPERTY(QVariantList files READ filesForView CONSTANT)
+
+public:
     // The card whose review list a click opens; none for the duplicates tile, which opens the
     // duplicates screen.
     std::optional<CleanupCard::Kind> card;
@@ -46,6 +63,12 @@ struct TidyTileContent {
     QString countText() const;
     // The file-style size, or empty without bytes.
     QString bytesText() const;
+    QString kind() const;
+    bool hasBytes() const { return bytes.has_value(); }
+    QVariantList filesForView() const;
+
+    std::string key() const { return kind().toStdString(); }
+    bool operator==(const TidyTileContent&) const = default;
 };
 
 // The tiles: one per card in report order, then the duplicates tile when the duplicate report

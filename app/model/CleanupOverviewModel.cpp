@@ -43,25 +43,7 @@ void CleanupOverviewModel::update()
     if (sameTiles(tiles, tiles_))
         return;
     tiles_ = std::move(tiles);
-    tilesForView_.clear();
-    for (const TidyTileContent& tile : tiles_) {
-        QVariantList files;
-        for (const FileRecord& file : tile.files)
-            files << fileForView(file);
-        tilesForView_ << QVariantMap {
-            {QStringLiteral("kind"),
-                tile.card ? QString::fromStdString(std::string(CleanupCard::rawValue(*tile.card)))
-                          : QStringLiteral("duplicates")},
-            {QStringLiteral("title"), tile.title},
-            {QStringLiteral("symbol"), tile.symbol},
-            {QStringLiteral("tint"), tile.tint},
-            {QStringLiteral("detail"), tile.detail},
-            {QStringLiteral("hasBytes"), tile.bytes.has_value()},
-            {QStringLiteral("bytesText"), tile.bytesText()},
-            {QStringLiteral("countText"), tile.countText()},
-            {QStringLiteral("files"), files},
-        };
-    }
+    tileList_.update(tiles_);
     emit tilesChanged();
 }
 

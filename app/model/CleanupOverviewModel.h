@@ -6,8 +6,7 @@
 
 #include "app/model/CleanupOverview.h"
 #include "app/model/TidyScreenModel.h"
-
-#include <QVariantList>
+#include "app/model/ValueListModel.h"
 
 namespace ambrel {
 
@@ -16,16 +15,15 @@ class CleanupOverviewModel : public TidyScreenModel {
     Q_PROPERTY(QString savings READ savings NOTIFY contentChanged)
     // "indexing", "looking", "allTidy" or "tiles".
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
-    // [{kind: a card's raw kind or "duplicates", title, symbol, tint, detail, hasBytes, bytesText,
-    // countText, files: [file]}]
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY tilesChanged)
+    // The tiles (TidyTileContent), changed by row as the analyses go on.
+    Q_PROPERTY(ambrel::IdentityListModel* tiles READ tilesForView CONSTANT)
 
 public:
     using TidyScreenModel::TidyScreenModel;
 
     QString savings() const { return savings_; }
     QString content() const;
-    QVariantList tiles() const { return tilesForView_; }
+    IdentityListModel* tilesForView() { return &tileList_; }
     const std::vector<TidyTileContent>& tileContents() const { return tiles_; }
 
     // Both analyses, unforced.
@@ -45,7 +43,7 @@ private:
     QString savings_;
     CleanupOverviewContent content_ = CleanupOverviewContent::indexing;
     std::vector<TidyTileContent> tiles_;
-    QVariantList tilesForView_;
+    ValueListModel<TidyTileContent> tileList_;
 };
 
 } // namespace ambrel

@@ -49,14 +49,6 @@ QString CleanupReviewModel::summary() const
     return reviewSummaryText(items_.size(), bytes);
 }
 
-QVariantList CleanupReviewModel::ticks() const
-{
-    QVariantList ticks;
-    for (const CleanupItem& item : items_)
-        ticks << selection_.selected.contains(item.file.path);
-    return ticks;
-}
-
 QString CleanupReviewModel::selectionTitle() const
 {
     return selectionButtonTitle(selection_.selected.size(), items_.size());
@@ -110,19 +102,26 @@ void CleanupReviewModel::update()
     items_ = std::move(items);
     const double now = model() ? model()->environment().clock() : 0;
     const Calendar calendar = Calendar::current();
-    itemsForView_.clear();
+    shown_.clear();
     for (const CleanupItem& item : items_) {
-        QVariantMap row = fileForView(item.file);
-        row.insert(QStringLiteral("detail"),
-            reviewRowDetail(reasonLabel(item.reason, now, calendar),
-                row.value(QStringLiteral("folder")).toString()));
-        itemsForView_ << row;
+        CleanupReviewRow row {TidyFile::of(item.file), {}, false};
+        row.detail = reviewRowDetail(reasonLabel(item.reason, now, calendar), row.folder);
+        shown_.push_back(std::move(row));
     }
     const std::vector<std::string> after = itemPaths();
     if (after != before || !selection_.initialised)
         selection_.follow(after);
+    showRows();
     emit itemsChanged();
     emit selectionChanged();
+}
+
+void CleanupReviewModel::showRows()
+{
+    std::vector<CleanupReviewRow> rows = shown_;
+    for (CleanupReviewRow& row : rows)
+        row.ticked = selection_.selected.contains(row.path.toStdString());
+    rows_.update(rows);
 }
 
 void CleanupReviewModel::appeared()
@@ -138,16 +137,20 @@ void CleanupReviewModel::setTicked(int index, bool ticked)
         return;
     const ReviewSelection before = selection_;
     selection_.setTicked(items_[static_cast<std::size_t>(index)].file.path, ticked);
-    if (!(selection_ == before))
+    if (!(selection_ == before)) {
+        showRows();
         emit selectionChanged();
+    }
 }
 
 void CleanupReviewModel::toggleAll()
 {
     const ReviewSelection before = selection_;
     selection_.toggleAll(itemPaths());
-    if (!(selection_ == before))
+    if (!(selection_ == before)) {
+        showRows();
         emit selectionChanged();
+    }
 }
 
 void CleanupReviewModel::moveSelected()

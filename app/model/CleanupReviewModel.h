@@ -6,14 +6,29 @@
 //   CleanupReviewModel { model: AppModel; kind: "screenshots" }
 
 #include "app/model/ReviewSelection.h"
+#include "app/model/TidyFile.h"
 #include "app/model/TidyScreenModel.h"
+#include "app/model/ValueListModel.h"
 
 #include <QStringList>
-#include <QVariantList>
 
 #include <optional>
 
 namespace ambrel {
+
+// One item of the review list as QML reads it: the file, the line under its name ("Taken 3
+// days ago · ~/Pictures") and whether it is ticked.
+struct CleanupReviewRow : TidyFile {
+    Q_GADGET
+    Q_PROPERTY(QString detail MEMBER detail CONSTANT)
+    Q_PROPERTY(bool ticked MEMBER ticked CONSTANT)
+
+public:
+    QString detail;
+    bool ticked = false;
+
+    bool operator==(const CleanupReviewRow&) const = default;
+};
 
 class CleanupReviewModel : public TidyScreenModel {
     Q_OBJECT
@@ -25,11 +40,8 @@ class CleanupReviewModel : public TidyScreenModel {
     Q_PROPERTY(QString emptyTitle READ emptyTitle CONSTANT)
     // "3 files · 1.2 MB"
     Q_PROPERTY(QString summary READ summary NOTIFY itemsChanged)
-    // [{path, url, name, contentType, category, isScreenshot, modifiedAt, folder, sizeText,
-    //   detail}], in card order.
-    Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
-    // One Boolean per item: ticked.
-    Q_PROPERTY(QVariantList ticks READ ticks NOTIFY selectionChanged)
+    // The items in card order (CleanupReviewRow); a tick changes its own row.
+    Q_PROPERTY(ambrel::IdentityListModel* items READ itemsForView CONSTANT)
     Q_PROPERTY(QString selectionButtonTitle READ selectionTitle NOTIFY selectionChanged)
     Q_PROPERTY(QString moveTitle READ moveTitle NOTIFY selectionChanged)
     // Something is ticked and no move is on its way.
@@ -45,8 +57,8 @@ public:
     QString backTitle() const;
     QString emptyTitle() const;
     QString summary() const;
-    QVariantList items() const { return itemsForView_; }
-    QVariantList ticks() const;
+    IdentityListModel* itemsForView() { return &rows_; }
+    const std::vector<CleanupReviewRow>& rows() const { return rows_.rows(); }
     QString selectionTitle() const;
     QString moveTitle() const;
     bool canMove() const;
@@ -76,10 +88,13 @@ protected:
 
 private:
     std::vector<std::string> itemPaths() const;
+    // Hands the rows with the current ticks to the list.
+    void showRows();
 
     std::optional<CleanupCard::Kind> kind_;
     std::vector<CleanupItem> items_;
-    QVariantList itemsForView_;
+    std::vector<CleanupReviewRow> shown_; // unticked
+    ValueListModel<CleanupReviewRow> rows_;
     ReviewSelection selection_;
     bool wasMoving_ = false;
 };

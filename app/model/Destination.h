@@ -19,6 +19,7 @@
 #include "search/ShelfCollection.h"
 #include "search/SourceFilter.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
@@ -118,9 +119,17 @@ private:
 };
 
 // One step of a breadcrumb trail: plain text without a destination, a link with one.
+// QML reads `modelData.title` and `modelData.link` (a click leads somewhere).
 struct Breadcrumb {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(bool link READ link CONSTANT)
+
+public:
     QString title;
     std::optional<Destination> destination;
+
+    bool link() const { return destination.has_value(); }
 
     bool operator==(const Breadcrumb&) const = default;
 };

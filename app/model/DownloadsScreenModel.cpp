@@ -22,11 +22,9 @@ QString DownloadsScreenModel::title()
     return localized("Downloaded From");
 }
 
-QVariantMap DownloadsScreenModel::emptyState()
+InspectorPlaceholder DownloadsScreenModel::emptyState()
 {
-    const InspectorPlaceholder empty = noDownloadsPlaceholder();
-    return {{QStringLiteral("title"), empty.title}, {QStringLiteral("symbol"), empty.symbol},
-        {QStringLiteral("description"), empty.description}};
+    return noDownloadsPlaceholder();
 }
 
 QString DownloadsScreenModel::shelfTitle()
@@ -55,6 +53,7 @@ bool DownloadsScreenModel::refresh()
         return false;
     headerText_ = std::move(header);
     tiles_ = std::move(tiles);
+    tileList_.update(tiles_);
     return true;
 }
 
@@ -67,14 +66,6 @@ void DownloadsScreenModel::openTile(int index)
 void DownloadsScreenModel::showAll()
 {
     go(downloadsShelfDestination());
-}
-
-QVariantList DownloadsScreenModel::tilesForView() const
-{
-    QVariantList tiles;
-    for (const auto& tile : tiles_)
-        tiles << tileForView(tile);
-    return tiles;
 }
 
 } // namespace ambrel

@@ -9,10 +9,9 @@
 
 #include "app/model/DownloadsContent.h"
 #include "app/model/LibraryScreenModel.h"
+#include "app/model/ValueListModel.h"
 
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <vector>
 
@@ -22,11 +21,10 @@ class DownloadsScreenModel : public LibraryScreenModel {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString headerText READ headerText NOTIFY changed)
-    // [{title, symbol, tint, detail, caption}]
-    Q_PROPERTY(QVariantList tiles READ tilesForView NOTIFY changed)
+    // The source tiles (ScreenTile), changed by row as downloads come in.
+    Q_PROPERTY(ambrel::IdentityListModel* tiles READ tilesForView CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
-    // {title, symbol, description} of the empty state.
-    Q_PROPERTY(QVariantMap emptyState READ emptyState CONSTANT)
+    Q_PROPERTY(ambrel::InspectorPlaceholder emptyState READ emptyState CONSTANT)
     Q_PROPERTY(QString shelfTitle READ shelfTitle CONSTANT)
 
 public:
@@ -36,8 +34,9 @@ public:
     static QString title();
     QString headerText() const { return headerText_; }
     const std::vector<ScreenTile>& tiles() const { return tiles_; }
+    IdentityListModel* tilesForView() { return &tileList_; }
     bool empty() const { return tiles_.empty(); }
-    static QVariantMap emptyState();
+    static InspectorPlaceholder emptyState();
     static QString shelfTitle();
 
     // A source tile's files.
@@ -50,10 +49,9 @@ protected:
     bool refresh() override;
 
 private:
-    QVariantList tilesForView() const;
-
     QString headerText_;
     std::vector<ScreenTile> tiles_;
+    ValueListModel<ScreenTile> tileList_;
 };
 
 } // namespace ambrel

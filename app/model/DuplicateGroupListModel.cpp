@@ -40,11 +40,8 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
         copies.reserve(static_cast<qsizetype>(row.group.files.size()));
         for (std::size_t i = 0; i < row.group.files.size(); ++i) {
             const FileRecord& file = row.group.files[i];
-            QVariantMap copy = TidyScreenModel::fileForView(file);
-            copy.insert(QStringLiteral("details"), copyDetailsText(file));
-            copy.insert(QStringLiteral("accessibleLabel"), copyAccessibleLabel(file));
-            copy.insert(QStringLiteral("nameShown"), names[i]);
-            copies << copy;
+            copies << QVariant::fromValue(DuplicateCopy {
+                TidyFile::of(file), copyDetailsText(file), copyAccessibleLabel(file), names[i]});
         }
         return copies;
     }

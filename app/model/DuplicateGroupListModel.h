@@ -6,6 +6,7 @@
 // group, so the rows and cards on screen stay and only what follows the choice is read again.
 
 #include "app/model/IdentityListModel.h"
+#include "app/model/TidyFile.h"
 #include "index/tidy/DuplicateGroup.h"
 
 #include <QString>
@@ -14,6 +15,21 @@
 #include <vector>
 
 namespace ambrel {
+
+// One copy of a group as its card reads it.
+struct DuplicateCopy : TidyFile {
+    Q_GADGET
+    // "~/Pictures · 2 MB · modified 3 May 2024" and what a screen reader says of the card.
+    Q_PROPERTY(QString details MEMBER details CONSTANT)
+    Q_PROPERTY(QString accessibleLabel MEMBER accessibleLabel CONSTANT)
+    // The name on the card, with its folder when the group's copies share a name.
+    Q_PROPERTY(QString nameShown MEMBER nameShown CONSTANT)
+
+public:
+    QString details;
+    QString accessibleLabel;
+    QString nameShown;
+};
 
 struct DuplicateGroupRow {
     DuplicateGroup group; // its kind names its section
@@ -38,7 +54,7 @@ public:
         GroupIdRole = Qt::UserRole + 1,
         SectionKindRole, // "identical" or "lookAlike"
         NameRole, // the name of the group's first (suggested) copy
-        CopiesRole, // [file + {details, accessibleLabel, nameShown}], made when read
+        CopiesRole, // [DuplicateCopy], made when read
         KeptPathRole,
         DetailRole,
     };

@@ -2,6 +2,7 @@
 
 #include "app/model/DisplayText.h"
 #include "app/model/FileBrowserContent.h"
+#include "app/model/MenuChoice.h"
 
 namespace ambrel {
 
@@ -35,8 +36,7 @@ QVariantList FileBrowserModel::breadcrumbs() const
     if (!model_ || showsChips_ || !model_->destination())
         return entries;
     for (const Breadcrumb& crumb : model_->destination()->breadcrumbs())
-        entries.append(QVariantMap {{QStringLiteral("title"), crumb.title},
-            {QStringLiteral("link"), crumb.destination.has_value()}});
+        entries.append(QVariant::fromValue(crumb));
     return entries;
 }
 
@@ -90,10 +90,10 @@ QVariantMap FileBrowserModel::emptyState() const
 
 namespace {
 
-QVariantMap choice(std::string_view value, const QString& title)
+QVariant choice(std::string_view value, const QString& title)
 {
-    return {{QStringLiteral("value"), QString::fromUtf8(value.data(), qsizetype(value.size()))},
-        {QStringLiteral("title"), title}};
+    return QVariant::fromValue(
+        MenuChoice {QString::fromUtf8(value.data(), qsizetype(value.size())), title, {}});
 }
 
 } // namespace
@@ -139,9 +139,9 @@ QVariantList FileBrowserModel::fromChoices() const
     for (const SourceCount& source : model_->fromChoices()) {
         const QString title
             = source.host ? QString::fromStdString(*source.host) : sourceDisplayName(source.source);
-        choices.append(QVariantMap {
-            {QStringLiteral("title"), title + QStringLiteral("  ") + countNumberText(source.count)},
-            {QStringLiteral("symbol"), sourceSymbol(source.key())}});
+        choices.append(QVariant::fromValue(
+            MenuChoice {{}, title + QStringLiteral("  ") + countNumberText(source.count),
+                sourceSymbol(source.key())}));
     }
     return choices;
 }

@@ -20,7 +20,7 @@ class FileBrowserModel : public ScreenFace {
     Q_OBJECT
     // Search results: the browser was given chips (an empty list counts).
     Q_PROPERTY(bool showsChips READ showsChips WRITE setShowsChips NOTIFY showsChipsChanged)
-    // [{title, link}]: `link` true for an entry that goes to its destination.
+    // [Breadcrumb]: `link` true for an entry that goes to its destination.
     Q_PROPERTY(QVariantList breadcrumbs READ breadcrumbs NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString headingTitle READ headingTitle NOTIFY changed)
@@ -29,11 +29,11 @@ class FileBrowserModel : public ScreenFace {
     // {kind: "filters" | "search" | "nothing" | "indexing", title, description, symbol,
     // actionTitle}
     Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY changed)
-    // Menu items [{value, title}]; value "" for "Any Date" / "Any Size".
+    // Menu items [MenuChoice {value, title}]; value "" for "Any Date" / "Any Size".
     Q_PROPERTY(QVariantList dateChoices READ dateChoices NOTIFY changed)
     Q_PROPERTY(QVariantList sizeChoices READ sizeChoices NOTIFY changed)
     Q_PROPERTY(QVariantList sortChoices READ sortChoices NOTIFY changed)
-    // [{title, symbol}], in the order of the model's choices.
+    // [MenuChoice {title, symbol}] without values, in the order of the model's choices.
     Q_PROPERTY(QVariantList fromChoices READ fromChoices NOTIFY changed)
     Q_PROPERTY(QString dateLabel READ dateLabel NOTIFY changed)
     Q_PROPERTY(QString sizeLabel READ sizeLabel NOTIFY changed)

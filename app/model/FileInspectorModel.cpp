@@ -102,20 +102,12 @@ void FileInspectorModel::update()
     switch (state_) {
     case InspectorState::file:
         break;
-    case InspectorState::several: {
-        const InspectorPlaceholder shown = severalFilesPlaceholder(model_->selectedFiles());
-        placeholder_
-            = {{QStringLiteral("title"), shown.title}, {QStringLiteral("symbol"), shown.symbol},
-                {QStringLiteral("description"), shown.description}};
+    case InspectorState::several:
+        placeholder_ = severalFilesPlaceholder(model_->selectedFiles());
         break;
-    }
-    case InspectorState::nothing: {
-        const InspectorPlaceholder shown = noSelectionPlaceholder();
-        placeholder_
-            = {{QStringLiteral("title"), shown.title}, {QStringLiteral("symbol"), shown.symbol},
-                {QStringLiteral("description"), shown.description}};
+    case InspectorState::nothing:
+        placeholder_ = noSelectionPlaceholder();
         break;
-    }
     }
 
     if (!selected) {

@@ -31,8 +31,8 @@ class FileInspectorModel : public ScreenFace {
     Q_OBJECT
     // "file", "several" or "nothing".
     Q_PROPERTY(QString state READ stateName NOTIFY changed)
-    // The placeholder of "several" and "nothing": {title, symbol, description}.
-    Q_PROPERTY(QVariantMap placeholder READ placeholder NOTIFY changed)
+    // The placeholder of "several" and "nothing".
+    Q_PROPERTY(ambrel::InspectorPlaceholder placeholder READ placeholder NOTIFY changed)
     // The shown file: {path, url, name, titleLine, contentType, category, isScreenshot,
     // modifiedAt, fillsThumbnail (false for videos, else undefined), folder, hasDownload,
     // source, address: {text, url, help} or undefined}.
@@ -62,7 +62,7 @@ public:
     const std::optional<QString>& text() const { return text_; }
 
     QString stateName() const;
-    QVariantMap placeholder() const { return placeholder_; }
+    InspectorPlaceholder placeholder() const { return placeholder_; }
     QVariantMap file() const { return fileMap_; }
     QVariantList informationRowsForView() const { return informationRows_; }
     QVariantList detailRowsForView() const { return detailRows_; }
@@ -93,7 +93,7 @@ private:
     // The loads of an earlier selection are dropped when they land.
     std::uint64_t generation_ = 0;
 
-    QVariantMap placeholder_;
+    InspectorPlaceholder placeholder_;
     QVariantMap fileMap_;
     QVariantList informationRows_;
     QVariantList detailRows_;

@@ -4,13 +4,6 @@
 
 namespace ambrel {
 
-QVariantMap tileForView(const ScreenTile& tile)
-{
-    return {{QStringLiteral("title"), tile.title}, {QStringLiteral("symbol"), tile.symbol},
-        {QStringLiteral("tint"), tile.tint}, {QStringLiteral("detail"), tile.detail},
-        {QStringLiteral("caption"), tile.caption}};
-}
-
 HomeScreenModel::HomeScreenModel(QObject* parent)
     : LibraryScreenModel(parent)
 {
@@ -44,6 +37,7 @@ bool HomeScreenModel::refresh()
         return false;
     totalsText_ = std::move(totals);
     tiles_ = std::move(tiles);
+    tileList_.update(tiles_);
     banner_ = std::move(banner);
     return true;
 }
@@ -71,14 +65,6 @@ void HomeScreenModel::showAll(int shelf)
     const std::vector<HomeShelf> shelves = homeShelves();
     if (shelf >= 0 && shelf < static_cast<int>(shelves.size()))
         go(shelves[static_cast<std::size_t>(shelf)].destination);
-}
-
-QVariantList HomeScreenModel::tilesForView() const
-{
-    QVariantList tiles;
-    for (const auto& tile : tiles_)
-        tiles << tileForView(tile);
-    return tiles;
 }
 
 QVariantMap HomeScreenModel::bannerForView() const

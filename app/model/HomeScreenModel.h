@@ -8,6 +8,7 @@
 
 #include "app/model/HomeContent.h"
 #include "app/model/LibraryScreenModel.h"
+#include "app/model/ValueListModel.h"
 
 #include <QString>
 #include <QVariantList>
@@ -22,8 +23,8 @@ class HomeScreenModel : public LibraryScreenModel {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString totalsText READ totalsText NOTIFY changed)
-    // [{title, symbol, tint, detail}]
-    Q_PROPERTY(QVariantList tiles READ tilesForView NOTIFY changed)
+    // The category tiles (ScreenTile), changed by row as the counts change.
+    Q_PROPERTY(ambrel::IdentityListModel* tiles READ tilesForView CONSTANT)
     Q_PROPERTY(bool showsBanner READ showsBanner NOTIFY changed)
     // {title, savingsText, reviewTitle, chips: [{kind, title, symbol, tint, bytesText}]}, empty
     // while no banner shows.
@@ -38,6 +39,7 @@ public:
     static QString title();
     QString totalsText() const { return totalsText_; }
     const std::vector<ScreenTile>& tiles() const { return tiles_; }
+    IdentityListModel* tilesForView() { return &tileList_; }
     bool showsBanner() const { return banner_.has_value(); }
     const std::optional<CleanupBannerContent>& banner() const { return banner_; }
 
@@ -55,16 +57,13 @@ protected:
     bool refresh() override;
 
 private:
-    QVariantList tilesForView() const;
     QVariantMap bannerForView() const;
     QVariantList shelvesForView() const;
 
     QString totalsText_;
     std::vector<ScreenTile> tiles_;
+    ValueListModel<ScreenTile> tileList_;
     std::optional<CleanupBannerContent> banner_;
 };
-
-// A tile as the views take it: {title, symbol, tint, detail, caption}.
-QVariantMap tileForView(const ScreenTile& tile);
 
 } // namespace ambrel

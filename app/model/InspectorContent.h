@@ -17,6 +17,7 @@
 #include "index/extraction/MediaMetadata.h"
 #include "search/Calendar.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -35,7 +36,14 @@ InspectorState inspectorState(bool hasSelectedFile, std::size_t selectedPathCoun
 
 // The large label, its symbol and the line under it that stand for a selection without one
 // file: "3 files" with the total size of the records found, or "No Selection".
+// QML reads `placeholder.title`, `placeholder.symbol` and `placeholder.description`.
 struct InspectorPlaceholder {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
+    Q_PROPERTY(QString description MEMBER description CONSTANT)
+
+public:
     QString title;
     QString symbol;
     QString description;

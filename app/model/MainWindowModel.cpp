@@ -92,6 +92,7 @@ void MainWindowModel::updateSidebar()
     if (sections == sidebar_)
         return;
     sidebar_ = std::move(sections);
+    sidebarList_.update(sidebar_);
     emit sidebarChanged();
 }
 
@@ -211,31 +212,6 @@ void MainWindowModel::updatePreview()
         }
     }
     emit previewChanged();
-}
-
-QVariantList MainWindowModel::sidebarSectionsForView() const
-{
-    QVariantList sections;
-    for (const SidebarSection& section : sidebar_) {
-        QVariantList rows;
-        for (const SidebarRow& row : section.rows) {
-            rows.append(QVariantMap {
-                {QStringLiteral("id"), row.id},
-                {QStringLiteral("title"), row.title},
-                {QStringLiteral("symbol"), row.symbol},
-                {QStringLiteral("tint"), row.tint},
-                {QStringLiteral("badge"), row.badge},
-                {QStringLiteral("selected"), row.selected},
-                {QStringLiteral("savedSearchId"),
-                    row.destination.savedSearch()
-                        ? QString::fromStdString(row.destination.savedSearch()->id)
-                        : QString()},
-            });
-        }
-        sections.append(
-            QVariantMap {{QStringLiteral("title"), section.title}, {QStringLiteral("rows"), rows}});
-    }
-    return sections;
 }
 
 QVariantMap MainWindowModel::routeForView() const

@@ -10,10 +10,10 @@
 #include "app/model/DetailRoute.h"
 #include "app/model/ScreenFace.h"
 #include "app/model/SidebarContent.h"
+#include "app/model/SidebarListModel.h"
 
 #include <QObject>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -24,8 +24,9 @@ namespace ambrel {
 
 class MainWindowModel : public ScreenFace {
     Q_OBJECT
-    // [{title, rows: [{id, title, symbol, tint, badge, selected}]}]
-    Q_PROPERTY(QVariantList sidebarSections READ sidebarSectionsForView NOTIFY sidebarChanged)
+    // The sections, each {title, rows}, rows {id, title, symbol, tint, badge, selected,
+    // savedSearchId} (SidebarListModel).
+    Q_PROPERTY(ambrel::IdentityListModel* sidebarSections READ sidebarSectionsForView CONSTANT)
     // {indicator: "progress" | "paused" | "done", symbol, text, help}
     Q_PROPERTY(QVariantMap statusLine READ statusLineForView NOTIFY statusLineChanged)
     // {screen: "HomeView" | "FileBrowserView" | ..., title, showsChips, cleanupKind}
@@ -51,6 +52,7 @@ public:
     explicit MainWindowModel(AppModel& model, QObject* parent = nullptr);
 
     const std::vector<SidebarSection>& sidebar() const { return sidebar_; }
+    SidebarListModel& sidebarList() { return sidebarList_; }
     const DetailRoute& detailRoute() const { return route_; }
     int screenGeneration() const { return screenGeneration_; }
     QStringList chips() const { return chips_; }
@@ -90,7 +92,7 @@ private:
     void updateWindowTitle();
     void updatePreview();
 
-    QVariantList sidebarSectionsForView() const;
+    IdentityListModel* sidebarSectionsForView() { return &sidebarList_; }
     QVariantMap statusLineForView() const { return statusLine_; }
     QVariantMap routeForView() const;
     QString searchPromptText() const { return searchPrompt(); }
@@ -98,6 +100,7 @@ private:
     QString inspectorHelp() const { return inspectorButtonHelp(); }
 
     std::vector<SidebarSection> sidebar_;
+    SidebarListModel sidebarList_;
     QVariantMap statusLine_;
     DetailRoute route_;
     int screenGeneration_ = 0;

@@ -34,6 +34,12 @@ SidebarSection section(const char* title, const char* prefix,
 
 } // namespace
 
+QString SidebarRow::savedSearchId() const
+{
+    const auto search = destination.savedSearch();
+    return search ? QString::fromStdString(search->id) : QString();
+}
+
 QString sidebarBadge(const Destination& destination, const SidebarInput& input)
 {
     switch (destination.which()) {

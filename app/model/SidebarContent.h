@@ -16,15 +16,29 @@
 #include "app/model/TidyState.h"
 #include "core/LibraryStats.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ambrel {
 
+// One row as QML reads it: `modelData.title`, `modelData.selected`, ...
 struct SidebarRow {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
+    Q_PROPERTY(QString tint MEMBER tint CONSTANT)
+    Q_PROPERTY(QString badge MEMBER badge CONSTANT)
+    Q_PROPERTY(bool selected MEMBER selected CONSTANT)
+    // The id of a saved search's row's search; empty for every other row.
+    Q_PROPERTY(QString savedSearchId READ savedSearchId CONSTANT)
+
+public:
     // Stable within the sidebar: "library.2", "tidy.0", "saved.<id>".
     QString id;
     Destination destination;
@@ -34,6 +48,8 @@ struct SidebarRow {
     QString badge; // empty: none drawn
     bool selected = false;
 
+    QString savedSearchId() const;
+    std::string key() const { return id.toStdString(); }
     bool operator==(const SidebarRow&) const = default;
 };
 

@@ -111,28 +111,4 @@ void TidyScreenModel::quickLook(const QString& url)
         model_->setPreviewURL(url.toStdString());
 }
 
-QVariantMap TidyScreenModel::fileForView(const FileRecord& file)
-{
-    const auto optional = [](const auto& value) -> QVariant {
-        if (!value)
-            return {};
-        return QVariant::fromValue(*value);
-    };
-    return {
-        {QStringLiteral("path"), QString::fromStdString(file.path)},
-        {QStringLiteral("url"), QString::fromStdString(file.url())},
-        {QStringLiteral("name"), QString::fromStdString(file.name)},
-        {QStringLiteral("contentType"),
-            file.contentType ? QVariant(QString::fromStdString(*file.contentType)) : QVariant()},
-        {QStringLiteral("category"), QString::fromStdString(std::string(file.category.rawValue()))},
-        {QStringLiteral("isScreenshot"), file.isScreenshot},
-        {QStringLiteral("modifiedAt"), file.modifiedAt},
-        {QStringLiteral("size"), QVariant::fromValue<qint64>(file.size)},
-        {QStringLiteral("pixelWidth"), optional(file.pixelWidth)},
-        {QStringLiteral("pixelHeight"), optional(file.pixelHeight)},
-        {QStringLiteral("folder"), abbreviatedFolderPath(file)},
-        {QStringLiteral("sizeText"), sizeText(file)},
-    };
-}
-
 } // namespace ambrel

@@ -14,7 +14,6 @@
 #include "app/model/TrashConfirmation.h"
 
 #include <QObject>
-#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -63,9 +62,6 @@ public:
     Q_INVOKABLE void cancel();
     // Shows a file in the preview window.
     Q_INVOKABLE void quickLook(const QString& url);
-
-    // A record as the screens' QML reads it: the roles of FileListModel by the same names.
-    static QVariantMap fileForView(const FileRecord& file);
 
 signals:
     void contentChanged();

@@ -74,8 +74,7 @@ private slots:
     {
         Inspector inspector(*library);
         QCOMPARE(inspector.inspector->stateName(), QString("nothing"));
-        QCOMPARE(
-            inspector.inspector->placeholder().value("title").toString(), QString("No Selection"));
+        QCOMPARE(inspector.inspector->placeholder().title, QString("No Selection"));
 
         inspector.model->setSelection({library->path("Documents/budget.pdf")});
         QCOMPARE(inspector.inspector->stateName(), QString("file"));
@@ -187,10 +186,9 @@ private slots:
             paths.insert(library->path(item.toStdString()));
         inspector.model->setSelection(paths);
         QCOMPARE(inspector.inspector->stateName(), QString("several"));
-        QCOMPARE(inspector.inspector->placeholder().value("title").toString(), title);
-        QCOMPARE(inspector.inspector->placeholder().value("symbol").toString(),
-            QString("square.stack.3d.up"));
-        QCOMPARE(inspector.inspector->placeholder().value("description").toString(), description);
+        QCOMPARE(inspector.inspector->placeholder().title, title);
+        QCOMPARE(inspector.inspector->placeholder().symbol, QString("square.stack.3d.up"));
+        QCOMPARE(inspector.inspector->placeholder().description, description);
         inspector.settle();
         QCOMPARE(inspector.reads->load(), 0);
     }

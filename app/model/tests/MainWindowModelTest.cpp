@@ -5,7 +5,9 @@
 
 #include "app/model/MainWindowModel.h"
 #include "app/model/tests/ModelFixture.h"
+#include "app/model/tests/ViewValue.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -27,6 +29,27 @@ QStringList highlighted(const std::vector<SidebarSection>& sections)
     }
     return titles;
 }
+
+// Counts what a list model tells its views, over the sections and every section's rows.
+struct ListSignals {
+    int resets = 0;
+    int inserts = 0;
+    int removals = 0;
+    int changes = 0;
+
+    void follow(const QAbstractItemModel& list)
+    {
+        QObject::connect(&list, &QAbstractItemModel::modelReset, [this] { ++resets; });
+        QObject::connect(&list, &QAbstractItemModel::rowsInserted,
+            [this](const QModelIndex&, int first, int last) { inserts += last - first + 1; });
+        QObject::connect(&list, &QAbstractItemModel::rowsRemoved,
+            [this](const QModelIndex&, int first, int last) { removals += last - first + 1; });
+        QObject::connect(&list, &QAbstractItemModel::dataChanged,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                changes += last.row() - first.row() + 1;
+            });
+    }
+};
 
 struct Window {
     ModelEnvironment environment;
@@ -154,6 +177,88 @@ private slots:
         window.settle();
         QCOMPARE(window.window->sidebar().size(), std::size_t(3));
         QCOMPARE(window.window->detailRoute().screen, DetailScreen::home);
+    }
+
+    // The sidebar reaches QML as lists that change by row: a new highlight changes the two
+    // rows it touches, a saved search adds and removes its section, and nothing resets, so the
+    // rows on screen keep their delegates. The lists are what the plain sections say.
+    void sidebarListChangesByRow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("inserts");
+        QTest::addColumn<int>("removals");
+        // Home to Documents: Home's highlight goes, Documents' comes.
+        QTest::newRow("another row") << "navigate" << 2 << 0 << 0;
+        // The search's row comes highlighted in a new section; Home's highlight goes.
+        QTest::newRow("a search saved") << "save" << 1 << 1 << 0;
+        QTest::newRow("the selection taken away") << "clear" << 1 << 0 << 0;
+    }
+    void sidebarListChangesByRow()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, changes);
+        QFETCH(int, inserts);
+        QFETCH(int, removals);
+        Window window(*library);
+        window.window->navigate(window.window->sidebar()[0].rows[0].id); // Home
+        window.settle();
+        SidebarListModel& list = window.window->sidebarList();
+        QAbstractItemModelTester sectionsTester(
+            &list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ListSignals seen;
+        seen.follow(list);
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> rowTesters;
+        for (const SidebarSection& section : window.window->sidebar()) {
+            auto* rows = list.rowsOf(section.title);
+            QVERIFY(rows);
+            rowTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                rows, QAbstractItemModelTester::FailureReportingMode::QtTest));
+            seen.follow(*rows);
+        }
+        QObject* rowsBefore = list.rows().front().rows;
+
+        if (action == "navigate") {
+            window.window->navigate(window.window->sidebar()[0].rows[5].id);
+        } else if (action == "save") {
+            window.search("budget");
+            window.model->saveCurrentSearch();
+        } else {
+            window.window->clearDestination();
+        }
+        window.settle();
+
+        QCOMPARE(seen.resets, 0);
+        QCOMPARE(seen.changes, changes);
+        QCOMPARE(seen.inserts, inserts);
+        QCOMPARE(seen.removals, removals);
+        QCOMPARE(list.rows().front().rows, rowsBefore);
+        QCOMPARE(list.rowCount(), int(window.window->sidebar().size()));
+        for (int at = 0; at < list.rowCount(); ++at) {
+            const SidebarSection& section = window.window->sidebar()[std::size_t(at)];
+            const QVariant entry = list.data(list.index(at), SidebarListModel::RowRole);
+            QCOMPARE(viewValue(entry, "title").toString(), section.title);
+            auto* rows = qobject_cast<QAbstractItemModel*>(
+                viewValue(entry, "rows").value<IdentityListModel*>());
+            QVERIFY(rows);
+            QCOMPARE(rows->rowCount(), int(section.rows.size()));
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                const SidebarRow& expected = section.rows[std::size_t(r)];
+                const QVariant row = rows->data(rows->index(r, 0), SidebarRowListModel::RowRole);
+                QCOMPARE(viewValue(row, "id").toString(), expected.id);
+                QCOMPARE(viewValue(row, "title").toString(), expected.title);
+                QCOMPARE(viewValue(row, "symbol").toString(), expected.symbol);
+                QCOMPARE(viewValue(row, "tint").toString(), expected.tint);
+                QCOMPARE(viewValue(row, "badge").toString(), expected.badge);
+                QCOMPARE(viewValue(row, "selected").toBool(), expected.selected);
+                QCOMPARE(viewValue(row, "savedSearchId").toString(),
+                    expected.destination.savedSearch()
+                        ? QString::fromStdString(expected.destination.savedSearch()->id)
+                        : QString());
+            }
+        }
+        if (action == "save")
+            QVERIFY(!window.window->sidebar()[3].rows[0].savedSearchId().isEmpty());
     }
 
     // Taking the selection away leaves no destination: home shows and no row is highlighted.

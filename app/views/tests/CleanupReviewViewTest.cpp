@@ -5,6 +5,7 @@
 
 #include "search/ByteSize.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include <map>
@@ -84,6 +85,40 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init() { resetLook(); }
     void cleanup() { resetLook(); }
+
+    // A tick changes its own row and Select All the rows whose tick flips: the list never
+    // resets, so the rows on screen stay the same items.
+    void ticksChangeTheirRows()
+    {
+        Review r;
+        QVERIFY(r.load());
+        QTRY_COMPARE_WITH_TIMEOUT(r.ticks().size(), 3, 20000);
+        QAbstractItemModel* items = r.review()->itemsForView();
+        QAbstractItemModelTester tester(
+            items, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(items, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(items, &QAbstractItemModel::modelReset);
+        QList<QPointer<QQuickItem>> rows;
+        for (QQuickItem* row : r.screen->shown("reviewRow"))
+            rows << row;
+        QCOMPARE(rows.size(), 3);
+
+        r.screen->click(r.ticks().at(1));
+        QCOMPARE(r.tickedCount(), 2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
+        r.screen->click(r.screen->find("selectionButton")); // Select All
+        QCOMPARE(r.tickedCount(), 3);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 1);
+
+        QCOMPARE(reset.size(), 0);
+        QList<QPointer<QQuickItem>> shown;
+        for (QQuickItem* row : r.screen->shown("reviewRow"))
+            shown << row;
+        QCOMPARE(shown, rows);
+    }
 
     void ticksAndTheMoveButton()
     {

@@ -1,10 +1,12 @@
 #include "app/model/CleanupOverviewModel.h"
+#include "app/model/tests/ViewValue.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/TidyScreenFixture.h"
 
 #include "search/ByteSize.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace ambrel;
@@ -82,7 +84,7 @@ private slots:
         QCOMPARE(duplicates->property("countText").toString(), QString("1 file"));
         QCOMPARE(duplicates->property("bytesText").toString(),
             QString::fromStdString(ByteSize::format(copy.size)));
-        QCOMPARE(duplicates->property("files").toList().value(0).toMap().value("name").toString(),
+        QCOMPARE(viewValue(duplicates->property("files").toList().value(0), "name").toString(),
             QString("notes.txt"));
         QVERIFY(!screen.screenshot("light").isEmpty());
         Theme::instance()->setAppearance(QStringLiteral("dark"));
@@ -101,6 +103,51 @@ private slots:
             std::optional(Destination::cleanupCard(CleanupCard::Kind::screenshots)));
         screen.click(duplicates);
         QCOMPARE(model.destination(), std::optional(Destination::tidy().back()));
+    }
+
+    // The tiles change by row as the analyses go on: the duplicates tile turns from the
+    // comparing tile into its result in place, and the card's tile stays the same item.
+    void tilesChangeByRow()
+    {
+        TidyScreenFixture fixture;
+        fixture.addOldScreenshot("Pictures/Screenshot one.png", Qt::darkCyan, 160);
+        const QByteArray text(20'000, 'x');
+        fixture.add("Documents/notes.txt", text);
+        fixture.add("Downloads/notes copy.txt", text);
+        fixture.makeModel();
+        fixture.finishScan();
+        ScreenHarness screen({900, 640});
+        // Coming on screen asks for the clean-up analysis, then the duplicate search; the
+        // first lands alone.
+        fixture.environment.jobs->hold(true);
+        QVERIFY(screen.load("CleanupView"));
+        QCOMPARE(fixture.environment.jobs->heldCount(), 2);
+        fixture.environment.jobs->runHeld(0);
+        QCoreApplication::sendPostedEvents();
+        screen.settle();
+        QPointer<QQuickItem> card = screen.find("tidyTile.screenshots");
+        QVERIFY(card && screen.find("duplicatesTile"));
+        QCOMPARE(screen.find("duplicatesTile")->property("detail").toString(),
+            QString("Comparing files…"));
+        auto* overview = screen.find<CleanupOverviewModel>("cleanupOverviewModel");
+        QVERIFY(overview);
+        QAbstractItemModel* tiles = overview->tilesForView();
+        QAbstractItemModelTester tester(
+            tiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(tiles, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(tiles, &QAbstractItemModel::modelReset);
+
+        fixture.environment.jobs->hold(false);
+        fixture.environment.jobs->runHeld(1);
+        QVERIFY(fixture.settle());
+        screen.settle();
+        QVERIFY(screen.find("duplicatesTile")->property("hasBytes").toBool());
+        QCOMPARE(reset.size(), 0);
+        QVERIFY(!changed.isEmpty());
+        for (const QList<QVariant>& change : changed)
+            QCOMPARE(change.at(0).toModelIndex().row(), 1);
+        QVERIFY(card);
+        QCOMPARE(screen.find("tidyTile.screenshots"), card.data());
     }
 
     // With nothing to clean up the screen says so; a search that runs shows the comparing tile.

@@ -2,9 +2,11 @@
 // source with the websites last, where a tile and the shelf's "Show All" lead, the empty state
 // before anything downloaded is loaded, and the minimal look. Screenshots in light and dark.
 
+#include "app/model/DownloadsScreenModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace ambrel;
@@ -130,6 +132,22 @@ private slots:
             QString("No downloads yet"));
         QVERIFY(!downloads.screen.find("downloadedShelf")->isVisible());
         downloads.screen.screenshot("empty");
+
+        // Loading the downloads brings the sources in as new rows, not as a new list.
+        auto* screenModel
+            = downloads.screen.root()->property("downloadsModel").value<DownloadsScreenModel*>();
+        QVERIFY(screenModel);
+        QAbstractItemModel* tileList = screenModel->tilesForView();
+        QAbstractItemModelTester tester(
+            tileList, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(tileList, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(tileList, &QAbstractItemModel::modelReset);
+        downloads.model().setDestination(downloadsDestination());
+        downloads.settle();
+        QVERIFY(!downloads.tiles().isEmpty());
+        QVERIFY(!inserted.isEmpty());
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(tileList->rowCount(), downloads.tiles().size());
     }
 
     void minimalLook()

@@ -1,4 +1,5 @@
 #include "app/model/DuplicatesScreenModel.h"
+#include "app/model/tests/ViewValue.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/TidyScreenFixture.h"
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(d.badges("lookAlike"), (QStringList {"Keep", "Trash"}));
         auto* kept = d.cards("identical").at(0);
         auto* other = d.cards("identical").at(1);
-        QCOMPARE(kept->property("file").toMap().value("name").toString(), QString("notes.txt"));
+        QCOMPARE(viewValue(kept->property("file"), "name").toString(), QString("notes.txt"));
         QCOMPARE(kept->findChild<QQuickItem*>("copyPicture")->opacity(), 1.0);
         QCOMPARE(other->findChild<QQuickItem*>("copyPicture")->opacity(), 0.75);
         QCOMPARE(d.button("identical"), "Move Extra Copies to Trash (" + bytes(d.copy.size) + ")");
@@ -233,9 +234,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(d.cards("identical").size(), 2, 20000);
         auto* copyCard = d.cards("identical").at(1);
         const QUrl url = QUrl::fromLocalFile(QString::fromStdString(d.copy.path));
-        const QVariantMap file = copyCard->property("file").toMap();
-        QCOMPARE(file.value("accessibleLabel").toString(),
-            "notes copy.txt, " + file.value("folder").toString() + ", " + bytes(d.copy.size));
+        const QVariant file = copyCard->property("file");
+        QCOMPARE(viewValue(file, "accessibleLabel").toString(),
+            "notes copy.txt, " + viewValue(file, "folder").toString() + ", " + bytes(d.copy.size));
         QCOMPARE(copyCard->property("badge").toString(), QString("Trash"));
 
         d.screen->doubleClick(copyCard);

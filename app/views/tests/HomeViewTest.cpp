@@ -3,9 +3,11 @@
 // selects its file alone, opens it on a double click, its context menu acts on it alone, and
 // "Show All" leads on. Screenshots in light and dark.
 
+#include "app/model/HomeScreenModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/LibraryScreenFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace ambrel;
@@ -131,11 +133,25 @@ private slots:
         for (const char* shelf : {"recentShelf", "downloadedShelf", "screenshotShelf"})
             QVERIFY(home.screen.shown(shelf).isEmpty());
         home.screen.screenshot("empty");
+        auto* homeModel = home.screen.root()->property("homeModel").value<HomeScreenModel*>();
+        QVERIFY(homeModel);
+        QAbstractItemModel* tileList = homeModel->tilesForView();
+        QAbstractItemModelTester tester(
+            tileList, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(tileList, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(tileList, &QAbstractItemModel::modelReset);
+        const QList<QPointer<QQuickItem>> tilesMade(tiles.begin(), tiles.end());
 
-        // The first load fills the screen in place: counts, then the three shelves.
+        // The first load fills the screen in place: counts, then the three shelves. The tiles
+        // whose count changed change as rows; every tile stays the same item.
         home.model().reload();
         home.settle();
         QVERIFY(!ScreenHarness::textOf(home.screen.find("homeTotals")).startsWith("0 files"));
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(reset.size(), 0);
+        const auto tilesShown = home.screen.shown("categoryTile");
+        QCOMPARE(QList<QPointer<QQuickItem>>(tilesShown.begin(), tilesShown.end()), tilesMade);
+        QVERIFY(tilesShown.front()->property("detail").toString() != "0 · Zero KB");
         for (const char* shelf : {"recentShelf", "downloadedShelf", "screenshotShelf"})
             QCOMPARE(home.screen.shown(shelf).size(), 1);
     }

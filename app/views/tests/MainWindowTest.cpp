@@ -131,6 +131,11 @@ private slots:
             {"Apps", "FileBrowserView"}, {"Screenshots", "FileBrowserView"},
             {"Large Files", "FileBrowserView"}, {"Downloaded From", "DownloadsView"},
             {"Clean Up", "CleanupView"}, {"Duplicates", "DuplicatesView"}};
+        // The rows are made once: a move changes their highlight, not the items.
+        QList<QPointer<QQuickItem>> rowsMade;
+        for (QQuickItem* each : shownItems(window.screen.root(), "sidebarRow"))
+            rowsMade << each;
+        QCOMPARE(rowsMade.size(), destinations.size());
         for (const auto& [title, screenName] : destinations) {
             QQuickItem* row = window.row(title);
             QVERIFY2(row, qPrintable(title));
@@ -147,6 +152,10 @@ private slots:
                 QCOMPARE(
                     textOf(window.shownScreen()->findChild<QQuickItem*>("screenTitle")), title);
         }
+        QList<QPointer<QQuickItem>> rowsShown;
+        for (QQuickItem* each : shownItems(window.screen.root(), "sidebarRow"))
+            rowsShown << each;
+        QCOMPARE(rowsShown, rowsMade);
         // The documents list lists the documents.
         window.screen.click(window.row("Documents"));
         window.settle();

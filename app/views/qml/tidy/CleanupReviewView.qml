@@ -190,7 +190,7 @@ FocusScope {
                             objectName: "reviewTick"
                             // The model holds the ticks; a click asks it to flip this one.
                             checkable: false
-                            checked: review.ticks[row.index] === true
+                            checked: row.modelData.ticked
                             Accessible.name: row.modelData.name
                             onClicked: review.setTicked(row.index, !checked)
                         }

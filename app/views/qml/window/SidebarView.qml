@@ -70,7 +70,11 @@ Rectangle {
                     id: row
                     width: section.width
                     keyboardFocus: list.activeFocus
-                    onSelectedChanged: if (selected) list.positionViewAtIndex(section.index, ListView.Contain)
+                    // A row that comes in highlighted is made while the list lays itself out,
+                    // and positioning the list from inside that breaks it: the list is
+                    // positioned once it has placed its rows.
+                    onSelectedChanged: if (selected)
+                        Qt.callLater(list.positionViewAtIndex, section.index, ListView.Contain)
                     onChosen: function(modifiers) {
                         if ((modifiers & Qt.ControlModifier) && row.selected)
                             sidebar.window.clearDestination()
