@@ -2,9 +2,9 @@
 
 #include "app/model/AppSettings.h"
 #include "app/model/CollectionListModel.h"
-#include "app/model/DisplayText.h"
-#include "app/model/FileListModel.h"
 #include "app/model/SourceCountListModel.h"
+#include "app/model/lists/FileListModel.h"
+#include "app/model/text/DisplayText.h"
 
 #include <QPointer>
 #include <QtGlobal>

@@ -3,7 +3,7 @@
 // keyed by the collection, with its totals and the paths of its newest files.
 
 #include "app/model/CollectionSummary.h"
-#include "app/model/IdentityListModel.h"
+#include "app/model/lists/IdentityListModel.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "app/model/Destination.h"
 
-#include "app/model/DisplayText.h"
+#include "app/model/text/DisplayText.h"
 #include "core/Hasher.h"
 
 #include <array>

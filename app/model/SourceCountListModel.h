@@ -2,7 +2,7 @@
 // The QML face of a list of download-source groups (the From menu, the downloads screen's
 // tiles): one row per group, keyed by its source and host.
 
-#include "app/model/IdentityListModel.h"
+#include "app/model/lists/IdentityListModel.h"
 #include "index/store/SourceCount.h"
 
 #include <vector>

@@ -12,11 +12,11 @@
 //   DownloadsScreenModel { model: AppModel }
 //   CollectionsSectionModel { model: AppModel }
 
-#include "app/model/CollectionsSectionModel.h"
-#include "app/model/DownloadsScreenModel.h"
-#include "app/model/FileBrowserModel.h"
-#include "app/model/FileSelectionController.h"
-#include "app/model/HomeScreenModel.h"
+#include "app/model/library/CollectionsSectionModel.h"
+#include "app/model/library/DownloadsScreenModel.h"
+#include "app/model/library/FileBrowserModel.h"
+#include "app/model/library/FileSelectionController.h"
+#include "app/model/library/HomeScreenModel.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/views/ShellServices.h"
 
-#include "app/model/ShellModel.h"
+#include "app/model/shell/ShellModel.h"
 
 #include <QQmlEngine>
 

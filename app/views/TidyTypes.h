@@ -6,9 +6,9 @@
 //   CleanupReviewModel { model: AppModel; kind: "screenshots" }
 //   DuplicatesScreenModel { model: AppModel }
 
-#include "app/model/CleanupOverviewModel.h"
-#include "app/model/CleanupReviewModel.h"
-#include "app/model/DuplicatesScreenModel.h"
+#include "app/model/tidy/CleanupOverviewModel.h"
+#include "app/model/tidy/CleanupReviewModel.h"
+#include "app/model/tidy/DuplicatesScreenModel.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

@@ -2,8 +2,8 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/CollectionListModel.h"
-#include "app/model/FileListModel.h"
 #include "app/model/SourceCountListModel.h"
+#include "app/model/lists/FileListModel.h"
 #include "app/platform/FileActions.h"
 #include "app/views/IconImageProvider.h"
 #include "app/views/IconTheme.h"

@@ -7,8 +7,8 @@
 //   FileInspectorModel { model: AppModel }
 //   ShortcutsCard.sections(Shell.hotKey ? Shell.hotKey.text : "")
 
-#include "app/model/FileInspectorModel.h"
-#include "app/model/MainWindowModel.h"
+#include "app/model/window/FileInspectorModel.h"
+#include "app/model/window/MainWindowModel.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "app/model/CleanupOverviewModel.h"
+#include "app/model/tidy/CleanupOverviewModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/TidyScreenFixture.h"

@@ -1,4 +1,4 @@
-#include "app/model/Updates.h"
+#include "app/model/shell/Updates.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/ShellFixture.h"
