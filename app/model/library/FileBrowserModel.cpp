@@ -2,6 +2,7 @@
 
 #include "app/model/library/FileBrowserContent.h"
 #include "app/model/text/DisplayText.h"
+#include "app/model/text/SourceLook.h"
 
 namespace ambrel {
 

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "app/model/Destination.h"
+#include "app/model/text/SourceLook.h"
 #include "app/model/text/tests/MarkingTranslator.h"
 #include "core/KnownSource.h"
 #include "search/QueryChip.h"

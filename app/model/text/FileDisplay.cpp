@@ -1,7 +1,7 @@
 #include "app/model/text/FileDisplay.h"
 
-#include "app/model/Destination.h"
 #include "app/model/text/DisplayText.h"
+#include "app/model/text/SourceLook.h"
 #include "core/FileKind.h"
 #include "core/KnownSource.h"
 #include "search/ByteSize.h"
