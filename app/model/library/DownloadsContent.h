@@ -4,7 +4,7 @@
 // "Show All" destination.
 
 #include "app/model/library/ScreenTile.h"
-#include "app/model/window/InspectorContent.h"
+#include "app/model/text/InspectorPlaceholder.h"
 #include "core/LibraryStats.h"
 #include "index/store/SourceCount.h"
 #include "search/Calendar.h"

@@ -13,6 +13,7 @@
 // A row whose value is unknown is left out; the others keep their order. Files are never
 // cloud-only on this system, so there is no row about cloud downloads.
 
+#include "app/model/text/InspectorPlaceholder.h"
 #include "core/FileRecord.h"
 #include "index/extraction/MediaMetadata.h"
 #include "search/Calendar.h"
@@ -33,16 +34,8 @@ enum class InspectorState {
 
 InspectorState inspectorState(bool hasSelectedFile, std::size_t selectedPathCount);
 
-// The large label, its symbol and the line under it that stand for a selection without one
-// file: "3 files" with the total size of the records found, or "No Selection".
-struct InspectorPlaceholder {
-    QString title;
-    QString symbol;
-    QString description;
-
-    bool operator==(const InspectorPlaceholder&) const = default;
-};
-
+// The placeholder of a selection without one file: "3 files" with the total size of the records
+// found, or "No Selection".
 InspectorPlaceholder severalFilesPlaceholder(const std::vector<FileRecord>& found);
 InspectorPlaceholder noSelectionPlaceholder();
 
