@@ -1,5 +1,6 @@
 #include "app/model/shell/MenuCommands.h"
 
+#include "app/model/text/CommandKeys.h"
 #include "app/model/text/DisplayText.h"
 
 namespace ambrel {
@@ -185,53 +186,7 @@ QString menuTitle(const MenuEntry& entry, const MenuState& state)
 
 QString menuShortcut(const MenuEntry& entry)
 {
-    if (!entry.command)
-        return {};
-    switch (*entry.command) {
-    case MenuCommand::settings:
-        return QStringLiteral("Ctrl+,");
-    case MenuCommand::closeWindow:
-        return QStringLiteral("Ctrl+W");
-    case MenuCommand::quit:
-        return QStringLiteral("Ctrl+Q");
-    case MenuCommand::copyTextFromSelection:
-        return QStringLiteral("Ctrl+Shift+C");
-    case MenuCommand::toggleInspector:
-        return QStringLiteral("Ctrl+I");
-    case MenuCommand::asGrid:
-        return QStringLiteral("Ctrl+1");
-    case MenuCommand::asList:
-        return QStringLiteral("Ctrl+2");
-    case MenuCommand::biggerCards:
-        return QStringLiteral("Ctrl+=");
-    case MenuCommand::smallerCards:
-        return QStringLiteral("Ctrl+-");
-    case MenuCommand::minimalLook:
-        return QStringLiteral("Ctrl+Shift+M");
-    case MenuCommand::keyboardShortcuts:
-        return QStringLiteral("Ctrl+/");
-    case MenuCommand::go:
-        if (entry.destination) {
-            switch (entry.destination->which()) {
-            case Destination::Case::downloads:
-                return QStringLiteral("Ctrl+Shift+J");
-            case Destination::Case::cleanup:
-                return QStringLiteral("Ctrl+Shift+K");
-            case Destination::Case::duplicates:
-                return QStringLiteral("Ctrl+Shift+D");
-            default:
-                break;
-            }
-        }
-        return {};
-    case MenuCommand::quickSearch:
-    case MenuCommand::rebuildIndex:
-    case MenuCommand::putBackLastTrashed:
-    case MenuCommand::reportProblem:
-    case MenuCommand::checkForUpdates:
-        return {};
-    }
-    return {};
+    return entry.isSeparator() ? QString() : commandKeys(entry.id());
 }
 
 bool menuEnabled(const MenuEntry& entry, const MenuState& state)

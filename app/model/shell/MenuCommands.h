@@ -12,10 +12,7 @@
 //         Duplicates Ctrl+Shift+D
 //   Help  Keyboard Shortcuts (Ctrl+/), Report a Problem…, Check for Updates…
 //
-// Minimal Look is on Ctrl+Shift+M: Ctrl+Alt+T opens a terminal on most Linux desktops, which
-// take it before any application sees it.
-//
-// Shortcuts are Qt's portable key texts, which are also what Linux shows ("Ctrl+Shift+J").
+// The shortcuts are CommandKeys' table, by each entry's id.
 
 #include "app/model/Destination.h"
 
@@ -87,7 +84,7 @@ std::optional<MenuEntry> menuEntry(const QString& id);
 // "Show Inspector" or "Hide Inspector" by the state; a Go entry's destination title; the fixed
 // title of every other command. Empty for a separator.
 QString menuTitle(const MenuEntry& entry, const MenuState& state);
-// The portable key text; empty for a command without a shortcut.
+// The portable key text (CommandKeys); empty for a command without a shortcut.
 QString menuShortcut(const MenuEntry& entry);
 // Copy Text wants a selection, Rebuild Index a rebuild that may start, the update check a feed
 // and the problem report a way to send it; every other command is always enabled.

@@ -1,19 +1,9 @@
 #include "app/model/window/DetailRoute.h"
 
-#include "app/model/shell/MenuCommands.h"
+#include "app/model/text/CommandKeys.h"
 #include "app/model/text/DisplayText.h"
 
 namespace ambrel {
-
-namespace {
-
-QString shortcutOf(const char* id)
-{
-    const auto entry = menuEntry(QString::fromLatin1(id));
-    return entry ? menuShortcut(*entry) : QString();
-}
-
-} // namespace
 
 DetailRoute detailRoute(bool searching, const std::optional<Destination>& destination)
 {
@@ -101,14 +91,14 @@ QString searchPrompt()
 
 QString layoutPickerHelp()
 {
-    return localizedWithTexts(
-        "Show as grid (%@) or list (%@)", {shortcutOf("asGrid"), shortcutOf("asList")});
+    return localizedWithTexts("Show as grid (%@) or list (%@)",
+        {commandKeys(QStringLiteral("asGrid")), commandKeys(QStringLiteral("asList"))});
 }
 
 QString inspectorButtonHelp()
 {
     return localizedWithText(
-        "Show details of the selected file (%@)", shortcutOf("toggleInspector"));
+        "Show details of the selected file (%@)", commandKeys(QStringLiteral("toggleInspector")));
 }
 
 } // namespace ambrel

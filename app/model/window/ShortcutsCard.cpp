@@ -1,6 +1,6 @@
 #include "app/model/window/ShortcutsCard.h"
 
-#include "app/model/shell/MenuCommands.h"
+#include "app/model/text/CommandKeys.h"
 #include "app/model/text/DisplayText.h"
 
 namespace ambrel {
@@ -10,8 +10,7 @@ namespace {
 // The keys of a menu command, as the menu shows them.
 QString menuKeys(const char* id)
 {
-    const auto entry = menuEntry(QString::fromLatin1(id));
-    return entry ? menuShortcut(*entry) : QString();
+    return commandKeys(QString::fromLatin1(id));
 }
 
 } // namespace

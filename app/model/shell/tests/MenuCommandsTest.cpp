@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/model/shell/MenuCommands.h"
+#include "app/model/text/CommandKeys.h"
 
 #include <set>
 
@@ -179,6 +180,19 @@ private slots:
             }
         }
         QCOMPARE(menuShortcut(entry("minimalLook")), QStringLiteral("Ctrl+Shift+M"));
+    }
+
+    // The key table names only commands the menu bar holds: a key under a misspelt id would be
+    // bound by no menu while the shortcuts card still showed it.
+    void everyKeyIsBoundByAMenuEntry()
+    {
+        QVERIFY(!commandKeyTable().empty());
+        for (const auto& [id, keys] : commandKeyTable()) {
+            const auto shown = menuEntry(id);
+            QVERIFY2(shown, qPrintable(id + " is in no menu"));
+            QCOMPARE(menuShortcut(*shown), keys);
+        }
+        QCOMPARE(commandKeys(QStringLiteral("go.nowhere")), QString());
     }
 };
 

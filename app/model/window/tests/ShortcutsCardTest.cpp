@@ -1,7 +1,7 @@
 // The keyboard-shortcuts card: its rows, the keys the menus bind, and the hot key the user has.
 
 #include "app/model/window/ShortcutsCard.h"
-#include "app/model/shell/MenuCommands.h"
+#include "app/model/text/CommandKeys.h"
 
 #include <QtTest>
 
@@ -46,7 +46,8 @@ private slots:
         QVERIFY(!shortcutsFootnote().isEmpty());
     }
 
-    // Every key the card names for a menu command is the key the menu binds.
+    // Every key the card names for a menu command is the key the menu binds: the menus take
+    // their keys from the same table (MenuCommandsTest checks that side).
     void keysAgreeWithTheMenus_data()
     {
         QTest::addColumn<QString>("title");
@@ -79,10 +80,8 @@ private slots:
     {
         QFETCH(QString, title);
         QFETCH(QString, command);
-        const auto entry = menuEntry(command);
-        QVERIFY(entry);
-        QVERIFY(!menuShortcut(*entry).isEmpty());
-        QCOMPARE(keysOf(shortcutSections(std::nullopt), title), menuShortcut(*entry));
+        QVERIFY(!commandKeys(command).isEmpty());
+        QCOMPARE(keysOf(shortcutSections(std::nullopt), title), commandKeys(command));
     }
 
     // The card shows the shortcut the user recorded, and says so when there is none instead
