@@ -1,6 +1,5 @@
 #include "app/model/shell/CrashReportMail.h"
 
-#include "app/model/shell/CrashReports.h"
 #include "app/model/text/DisplayText.h"
 
 #include <QFile>
@@ -58,12 +57,12 @@ QUrl crashMailtoUrl(const CrashMailInfo& info, bool withReport)
 }
 
 void composeCrashReportMail(const CrashMailInfo& info, const std::optional<std::string>& report,
-    const CrashReportMailer& mailer)
+    bool attach, const CrashReportMailer& mailer)
 {
     // xdg-email is given the path as text: a path that is not UTF-8 would reach it as another
     // file's name, so such a report is left out like one that is gone.
     std::optional<std::string> attachment;
-    if (report && crashReportAt(*report)
+    if (report && attach
         && QFile::encodeName(QString::fromStdString(*report)).toStdString() == *report)
         attachment = report;
     const bool withReport = report.has_value();

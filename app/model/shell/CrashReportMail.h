@@ -42,8 +42,10 @@ QStringList xdgEmailArguments(const CrashMailInfo& info, const std::optional<std
 // mailto:<address>?subject=…&body=…; invalid when the address is empty.
 QUrl crashMailtoUrl(const CrashMailInfo& info, bool withReport);
 
-// Composes the mail; a `report` that is no longer a report file (CrashReports.h) is left out.
+// Composes the mail about `report` (none: a problem report). The file goes with it only when
+// `attach`, which the caller sets when the path still holds a report file, and when its path is
+// UTF-8; otherwise the mail is composed without it.
 void composeCrashReportMail(const CrashMailInfo& info, const std::optional<std::string>& report,
-    const CrashReportMailer& mailer);
+    bool attach, const CrashReportMailer& mailer);
 
 } // namespace ambrel

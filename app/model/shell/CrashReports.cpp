@@ -156,7 +156,9 @@ void CrashReportOffer::send()
     const std::string path = offered_->path;
     offered_.reset();
     emit offeringChanged();
-    composeCrashReportMail(deps_.info, path, deps_.mailer);
+    // The file is checked again as it goes: it may have been removed or replaced since the
+    // launch, and what is no longer a report is left out.
+    composeCrashReportMail(deps_.info, path, crashReportAt(path).has_value(), deps_.mailer);
 }
 
 void CrashReportOffer::notNow()
@@ -169,7 +171,7 @@ void CrashReportOffer::notNow()
 
 void CrashReportOffer::reportProblem()
 {
-    composeCrashReportMail(deps_.info, std::nullopt, deps_.mailer);
+    composeCrashReportMail(deps_.info, std::nullopt, false, deps_.mailer);
 }
 
 } // namespace ambrel

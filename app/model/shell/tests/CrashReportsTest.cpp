@@ -277,12 +277,12 @@ private slots:
             = [](const QStringList&, std::function<void(bool)> done) { done(false); };
         mailer.openUrl = [&](const QUrl& url) { opened << url; };
         mailer.reveal = [&](const std::string& path) { revealed.push_back(path); };
-        composeCrashReportMail(info("1.0", "7"), report, mailer);
+        composeCrashReportMail(info("1.0", "7"), report, true, mailer);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].scheme(), "mailto");
         QCOMPARE(revealed, std::vector<std::string> {report});
 
-        composeCrashReportMail(info("1.0", "7"), std::nullopt, mailer);
+        composeCrashReportMail(info("1.0", "7"), std::nullopt, false, mailer);
         QCOMPARE(opened.size(), 2);
         QCOMPARE(revealed.size(), 1u); // nothing to show without a report
     }
