@@ -3,7 +3,7 @@
 #include "app/AppBuild.h"
 #include "app/AppDelegate.h"
 #include "app/model/AppModel.h"
-#include "app/model/CrashReports.h"
+#include "app/model/shell/CrashReports.h"
 #include "app/platform/ActionsService.h"
 #include "app/platform/CrashHandler.h"
 #include "app/platform/DisplayAvailability.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QSysInfo>
 
-#include "app/model/CrashReportMail.h"
+#include "app/model/shell/CrashReportMail.h"
 
 namespace ambrel::AppBuild {
 

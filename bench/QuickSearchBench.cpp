@@ -15,7 +15,7 @@
 
 #include "app/model/AppEnvironment.h"
 #include "app/model/AppSettings.h"
-#include "app/model/QuickSearchModel.h"
+#include "app/model/quicksearch/QuickSearchModel.h"
 #include "app/platform/QuickSearchPanel.h"
 #include "app/views/Views.h"
 #include "index/store/IndexStore.h"

@@ -1,6 +1,6 @@
 #include "app/cli/CommandLine.h"
 
-#include "app/model/AmbrelActions.h"
+#include "app/model/shell/AmbrelActions.h"
 #include "core/UserFolders.h"
 #include "index/sql/DatabaseError.h"
 #include "index/store/IndexStore.h"

@@ -21,7 +21,7 @@
 // 4,096 characters. Errors go to standard error: status 1 when the action failed, 2 for a usage
 // error (a bad option, limit or text).
 
-#include "app/model/AmbrelActions.h"
+#include "app/model/shell/AmbrelActions.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppSettings.h"
-#include "app/model/DisplayText.h"
-#include "app/model/FileListModel.h"
+#include "app/model/lists/FileListModel.h"
+#include "app/model/text/DisplayText.h"
 
 #include <QPointer>
 #include <QtGlobal>

@@ -4,7 +4,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/AppSettings.h"
-#include "app/model/DisplayText.h"
+#include "app/model/text/DisplayText.h"
 #include "index/extraction/ExtractClient.h"
 #include "search/QueryChip.h"
 #include "search/QueryFacet.h"

@@ -9,7 +9,7 @@
 
 #include "app/model/AppModel.h"
 
-#include "app/model/DisplayText.h"
+#include "app/model/text/DisplayText.h"
 #include "index/tidy/CleanupAnalyzer.h"
 #include "index/tidy/DuplicateFinder.h"
 #include "search/ByteSize.h"

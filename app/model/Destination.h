@@ -134,11 +134,6 @@ public:
     bool operator==(const Breadcrumb&) const = default;
 };
 
-// The symbol and tint of a download source on its own (the downloads screen's tiles, the From
-// menu): the known sources' own, a globe in teal for a website, green for any download.
-QString sourceSymbol(const SourceFilter& source);
-QString sourceTint(const SourceFilter& source);
-
 // The tint of a smart collection on its own (the collection folders).
 QString collectionTint(ShelfCollection collection);
 

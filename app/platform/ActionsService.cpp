@@ -1,7 +1,7 @@
 #include "app/platform/ActionsService.h"
 
-#include "app/model/AmbrelActions.h"
 #include "app/model/AppModel.h"
+#include "app/model/shell/AmbrelActions.h"
 #include "app/platform/BusThread.h"
 #include "index/store/IndexStore.h"
 

@@ -1,7 +1,7 @@
 #include "app/platform/FileActions.h"
 
-#include "app/model/FileDisplay.h"
-#include "app/model/FileOpening.h"
+#include "app/model/library/FileOpening.h"
+#include "app/model/text/FileDisplay.h"
 #include "core/FileRecord.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "app/platform/GlobalHotKey.h"
 
 #include "app/model/AppSettings.h"
-#include "app/model/DisplayText.h"
+#include "app/model/text/DisplayText.h"
 #include "app/platform/GlobalShortcutsPortal.h"
 #include "app/platform/X11KeyGrab.h"
 

@@ -25,7 +25,7 @@
 // QML (the settings and shortcuts windows) reads `text` and `status` and records with
 // `recordFromView`. Main thread only.
 
-#include "app/model/HotKeyRules.h"
+#include "app/model/shell/HotKeyRules.h"
 
 #include <QKeyCombination>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/platform/GlobalShortcutsPortal.h"
 
-#include "app/model/DisplayText.h"
+#include "app/model/text/DisplayText.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

@@ -2,7 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/AppSettings.h"
-#include "app/model/QuickSearchPlacement.h"
+#include "app/model/quicksearch/QuickSearchPlacement.h"
 #include "app/platform/FileActions.h"
 #include "app/platform/QuickSearchPanel.h"
 

@@ -31,8 +31,8 @@
 //
 // It sets AppModel::onIndexChanged (replacing any earlier one). Main thread only.
 
-#include "app/model/QuickSearchKeys.h"
-#include "app/model/QuickSearchModel.h"
+#include "app/model/quicksearch/QuickSearchKeys.h"
+#include "app/model/quicksearch/QuickSearchModel.h"
 
 #include <QObject>
 #include <QPoint>

@@ -1,7 +1,7 @@
 #include "app/platform/RecentDownloadsMenu.h"
 
 #include "app/model/AppModel.h"
-#include "app/model/RecentDownloadsContent.h"
+#include "app/model/shell/RecentDownloadsContent.h"
 #include "app/platform/FileActions.h"
 #include "search/QueryParser.h"
 

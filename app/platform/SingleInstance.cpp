@@ -1,7 +1,7 @@
 #include "app/platform/SingleInstance.h"
 
-#include "app/model/AmbrelActions.h"
 #include "app/model/AppSettings.h"
+#include "app/model/shell/AmbrelActions.h"
 #include "app/platform/BusThread.h"
 #include "app/platform/QuickSearchController.h"
 

@@ -1,6 +1,6 @@
 #include "app/platform/TrayIcon.h"
 
-#include "app/model/RecentDownloadsContent.h"
+#include "app/model/shell/RecentDownloadsContent.h"
 #include "app/platform/RecentDownloadsMenu.h"
 #include "app/views/Views.h"
 

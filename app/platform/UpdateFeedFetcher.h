@@ -6,7 +6,7 @@
 // no answer within the timeout (said as such, in plain words). Redirects are followed only when
 // they are no less safe (never from https to http). Nothing is retried here.
 
-#include "app/model/Updates.h"
+#include "app/model/shell/Updates.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/platform/X11KeyGrab.h"
 
-#include "app/model/DisplayText.h"
+#include "app/model/text/DisplayText.h"
 
 #include <QChar>
 #include <QCoreApplication>

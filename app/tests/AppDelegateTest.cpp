@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/model/AppModel.h"
-#include "app/model/ShellModel.h"
+#include "app/model/shell/ShellModel.h"
 #include "app/platform/QuickSearchController.h"
 #include "app/views/Theme.h"
 #include "app/views/ThumbnailLoader.h"

@@ -1,6 +1,6 @@
 #include "app/views/FlowLayoutItem.h"
 
-#include "app/model/FlowLayout.h"
+#include "app/model/library/FlowLayout.h"
 
 namespace ambrel {
 

@@ -1,8 +1,8 @@
 #include "app/views/LibraryTypes.h"
 
-#include "app/model/FileBrowserContent.h"
-#include "app/model/FileContextMenuContent.h"
-#include "app/model/FileGrid.h"
+#include "app/model/library/FileBrowserContent.h"
+#include "app/model/library/FileContextMenuContent.h"
+#include "app/model/library/FileGrid.h"
 #include "core/FileRecord.h"
 
 #include <QUrl>

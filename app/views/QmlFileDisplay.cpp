@@ -1,9 +1,9 @@
 #include "app/views/QmlFileDisplay.h"
 
-#include "app/model/DisplayText.h"
-#include "app/model/FileDisplay.h"
-#include "app/model/OneLineName.h"
-#include "app/model/ThumbnailKey.h"
+#include "app/model/text/DisplayText.h"
+#include "app/model/text/FileDisplay.h"
+#include "app/model/text/OneLineName.h"
+#include "app/model/text/ThumbnailKey.h"
 #include "search/ByteSize.h"
 
 #include <QFile>

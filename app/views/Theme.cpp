@@ -1,6 +1,6 @@
 #include "app/views/Theme.h"
 
-#include "app/model/AppearanceStyle.h"
+#include "app/model/shell/AppearanceStyle.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/views/ThumbnailImage.h"
 
-#include "app/model/ThumbnailKey.h"
+#include "app/model/text/ThumbnailKey.h"
 
 #include <QPainter>
 #include <QPainterPath>

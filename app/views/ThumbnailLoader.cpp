@@ -1,6 +1,6 @@
 #include "app/views/ThumbnailLoader.h"
 
-#include "app/model/ThumbnailKey.h"
+#include "app/model/text/ThumbnailKey.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "app/views/WindowTypes.h"
 
-#include "app/model/ShortcutsCard.h"
+#include "app/model/window/ShortcutsCard.h"
 
 namespace ambrel {
 

@@ -3,7 +3,8 @@
 #include <unordered_set>
 
 #include "app/model/Destination.h"
-#include "app/model/tests/MarkingTranslator.h"
+#include "app/model/text/SourceLook.h"
+#include "app/model/text/tests/MarkingTranslator.h"
 #include "core/KnownSource.h"
 #include "search/QueryChip.h"
 #include "search/tests/CalendarFixture.h"

@@ -1,5 +1,5 @@
 #include "app/platform/ActionsService.h"
-#include "app/model/AmbrelActions.h"
+#include "app/model/shell/AmbrelActions.h"
 #include "app/model/tests/ModelFixture.h"
 #include "app/platform/tests/PrivateBus.h"
 

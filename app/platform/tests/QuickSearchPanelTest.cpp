@@ -6,7 +6,7 @@
 // index changes, and that "Open" shows a program in the file manager instead of running it.
 
 #include "app/platform/QuickSearchPanel.h"
-#include "app/model/QuickSearchPlacement.h"
+#include "app/model/quicksearch/QuickSearchPlacement.h"
 #include "app/platform/QuickSearchController.h"
 #include "app/platform/tests/DesktopScreenFixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/model/Updates.h"
+#include "app/model/shell/Updates.h"
 #include "app/platform/tests/ShellFixture.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"

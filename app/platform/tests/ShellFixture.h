@@ -4,7 +4,7 @@
 // singletons AppModel and Shell (the shell's screens use no file actions). Make it before the
 // harness.
 
-#include "app/model/ShellModel.h"
+#include "app/model/shell/ShellModel.h"
 #include "app/model/tests/ModelFixture.h"
 #include "app/platform/GlobalHotKey.h"
 #include "app/views/ShellServices.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/model/AmbrelActions.h"
+#include "app/model/shell/AmbrelActions.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/tests/PrivateBus.h"
 

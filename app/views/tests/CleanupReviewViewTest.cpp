@@ -1,4 +1,4 @@
-#include "app/model/CleanupReviewModel.h"
+#include "app/model/tidy/CleanupReviewModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/TidyScreenFixture.h"

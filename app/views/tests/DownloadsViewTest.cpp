@@ -2,7 +2,7 @@
 // source with the websites last, where a tile and the shelf's "Show All" lead, the empty state
 // before anything downloaded is loaded, and the minimal look. Screenshots in light and dark.
 
-#include "app/model/DownloadsScreenModel.h"
+#include "app/model/library/DownloadsScreenModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 

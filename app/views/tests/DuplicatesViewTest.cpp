@@ -1,5 +1,5 @@
-#include "app/model/DuplicatesScreenModel.h"
 #include "app/model/tests/ViewValue.h"
+#include "app/model/tidy/DuplicatesScreenModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/TidyScreenFixture.h"

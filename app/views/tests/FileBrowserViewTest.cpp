@@ -4,7 +4,7 @@
 // "Clear Filters" in the empty state and in the filter bar, and the Size menu's choices.
 // Screenshots in light and dark.
 
-#include "app/model/ChipLabel.h"
+#include "app/model/text/ChipLabel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/LibraryScreenFixture.h"
 

@@ -3,7 +3,7 @@
 // selects its file alone, opens it on a double click, its context menu acts on it alone, and
 // "Show All" leads on. Screenshots in light and dark.
 
-#include "app/model/HomeScreenModel.h"
+#include "app/model/library/HomeScreenModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/LibraryScreenFixture.h"
 

@@ -5,8 +5,8 @@
 // the keyboard-shortcuts card. No store call runs on the interface thread, even with an index
 // that answers slowly. Screenshots in light and dark.
 
-#include "app/model/FileInspectorModel.h"
 #include "app/model/tests/StatementWatch.h"
+#include "app/model/window/FileInspectorModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/LibraryScreenFixture.h"
 

@@ -3,7 +3,7 @@
 // hints for the selected row, the highlighted row, the details line, and what clicks and typing
 // do. Each case saves a screenshot.
 
-#include "app/model/QuickSearchModel.h"
+#include "app/model/quicksearch/QuickSearchModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 

@@ -1,6 +1,6 @@
-#include "app/model/ShellModel.h"
-#include "app/views/ShellServices.h"
 #include "app/views/tests/ScreenHarness.h"
+#include "app/model/shell/ShellModel.h"
+#include "app/views/ShellServices.h"
 
 #include <QScopeGuard>
 #include <QtTest>

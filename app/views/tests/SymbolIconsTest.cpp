@@ -1,6 +1,7 @@
 #include "app/views/SymbolIcons.h"
 #include "app/model/Destination.h"
-#include "app/model/FileDisplay.h"
+#include "app/model/text/FileDisplay.h"
+#include "app/model/text/SourceLook.h"
 #include "app/views/IconTheme.h"
 #include "app/views/Views.h"
 #include "core/KnownSource.h"

@@ -5,7 +5,7 @@
 // Input: the arguments after the program name, each ended by a NUL byte.
 #include "app/cli/CommandLine.h"
 #include "app/model/AppSettings.h"
-#include "app/model/ShellLaunch.h"
+#include "app/model/shell/ShellLaunch.h"
 #include "app/model/tests/fuzz/FuzzApplication.h"
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 // limit, and the arguments of Activate only ever show the window or toggle the panel.
 //
 // Input: four bytes of limit, then NUL-separated texts: the search text, then the arguments.
-#include "app/model/AmbrelActions.h"
-#include "app/model/ShellLaunch.h"
+#include "app/model/shell/AmbrelActions.h"
+#include "app/model/shell/ShellLaunch.h"
 #include "app/model/tests/fuzz/FuzzApplication.h"
 #include "index/store/IndexStore.h"
 #include "index/store/tests/StoreFixture.h"

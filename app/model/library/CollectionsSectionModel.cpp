@@ -1,0 +1,79 @@
+#include "app/model/library/CollectionsSectionModel.h"
+
+#include "app/model/library/FolderShape.h"
+#include "app/model/text/DisplayText.h"
+
+namespace ambrel {
+
+CollectionsSectionModel::CollectionsSectionModel(QObject* parent)
+    : LibraryScreenModel(parent)
+{
+}
+
+CollectionsSectionModel::CollectionsSectionModel(AppModel& model, QObject* parent)
+    : CollectionsSectionModel(parent)
+{
+    setModel(&model);
+}
+
+QString CollectionsSectionModel::title()
+{
+    return localized("Collections");
+}
+
+std::vector<LibraryScreenModel::ModelSignal> CollectionsSectionModel::sources() const
+{
+    return {&AppModel::collectionsChanged};
+}
+
+bool CollectionsSectionModel::refresh()
+{
+    std::vector<CollectionFolder> folders
+        = model_ ? collectionFolders(model_->collections()) : std::vector<CollectionFolder>();
+    if (folders == folders_)
+        return false;
+    folders_ = std::move(folders);
+    return true;
+}
+
+void CollectionsSectionModel::open(int index)
+{
+    if (index >= 0 && index < count())
+        go(folders_[static_cast<std::size_t>(index)].destination);
+}
+
+QString CollectionsSectionModel::folderPath(double width, double height) const
+{
+    return FolderShape::svgPath(QRectF(0, 0, width, height));
+}
+
+bool CollectionsSectionModel::folderContains(double width, double height, double x, double y) const
+{
+    return FolderShape::contains(QRectF(0, 0, width, height), QPointF(x, y));
+}
+
+double CollectionsSectionModel::folderFillOpacity(bool dark, bool hovered) const
+{
+    return FolderShape::fillOpacity(dark, hovered);
+}
+
+QVariantList CollectionsSectionModel::foldersForView() const
+{
+    QVariantList folders;
+    for (const auto& folder : folders_) {
+        QVariantList samples;
+        for (const auto& sample : folder.samples)
+            samples << fileForView(sample);
+        folders << QVariantMap {
+            {QStringLiteral("collection"), QString::fromUtf8(folder.collection.rawValue())},
+            {QStringLiteral("title"), folder.title},
+            {QStringLiteral("countText"), folder.countText},
+            {QStringLiteral("sizeText"), folder.sizeText}, {QStringLiteral("tint"), folder.tint},
+            {QStringLiteral("help"), folder.help},
+            {QStringLiteral("accessibleName"), folder.accessibleName},
+            {QStringLiteral("moreText"), folder.moreText}, {QStringLiteral("samples"), samples}};
+    }
+    return folders;
+}
+
+} // namespace ambrel

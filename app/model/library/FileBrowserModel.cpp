@@ -1,0 +1,221 @@
+#include "app/model/library/FileBrowserModel.h"
+
+#include "app/model/library/FileBrowserContent.h"
+#include "app/model/library/MenuChoice.h"
+#include "app/model/text/DisplayText.h"
+
+namespace ambrel {
+
+FileBrowserModel::FileBrowserModel(QObject* parent)
+    : ScreenFace(parent)
+{
+}
+
+void FileBrowserModel::followModel()
+{
+    follow(
+        {&AppModel::destinationChanged, &AppModel::fromFilterChanged, &AppModel::listFilterChanged,
+            &AppModel::searchTextChanged, &AppModel::queryChanged, &AppModel::filesChanged,
+            &AppModel::listSummaryChanged, &AppModel::collectionsChanged,
+            &AppModel::fromChoicesChanged, &AppModel::indexStateChanged, &AppModel::sortChanged},
+        &FileBrowserModel::changed);
+}
+
+void FileBrowserModel::setShowsChips(bool shows)
+{
+    if (showsChips_ == shows)
+        return;
+    showsChips_ = shows;
+    emit showsChipsChanged();
+    emit changed();
+}
+
+QVariantList FileBrowserModel::breadcrumbs() const
+{
+    QVariantList entries;
+    if (!model_ || showsChips_ || !model_->destination())
+        return entries;
+    for (const Breadcrumb& crumb : model_->destination()->breadcrumbs())
+        entries.append(QVariant::fromValue(crumb));
+    return entries;
+}
+
+void FileBrowserModel::openBreadcrumb(int index)
+{
+    if (!model_ || showsChips_ || !model_->destination() || index < 0)
+        return;
+    const auto crumbs = model_->destination()->breadcrumbs();
+    if (index >= static_cast<int>(crumbs.size()))
+        return;
+    if (auto destination = crumbs[static_cast<std::size_t>(index)].destination)
+        model_->setDestination(std::move(destination));
+}
+
+QString FileBrowserModel::countText() const
+{
+    if (!model_)
+        return {};
+    return browserCountText(model_->listSummary(), model_->files(),
+        browserCategory(model_->destination(), showsChips_));
+}
+
+QString FileBrowserModel::headingTitle() const
+{
+    return browserHeadingTitle(model_ ? model_->destination() : std::nullopt, showsChips_);
+}
+
+bool FileBrowserModel::showsSaveSearch() const
+{
+    return model_ && ambrel::showsSaveSearch(showsChips_, model_->query());
+}
+
+bool FileBrowserModel::showsCollections() const
+{
+    return model_ && !showsChips_ && !model_->collections().empty();
+}
+
+QVariantMap FileBrowserModel::emptyState() const
+{
+    if (!model_)
+        return {};
+    const BrowserEmptyState state = browserEmptyState(model_->listFilter(),
+        model_->fromFilter().has_value(), showsChips_, model_->searchText(),
+        model_->indexState().phase == AppModel::IndexState::Phase::scanning);
+    static const char* const kinds[] = {"filters", "search", "nothing", "indexing"};
+    return {{QStringLiteral("kind"), QString::fromLatin1(kinds[static_cast<int>(state.kind)])},
+        {QStringLiteral("title"), state.title}, {QStringLiteral("description"), state.description},
+        {QStringLiteral("symbol"), state.symbol},
+        {QStringLiteral("actionTitle"), state.actionTitle}};
+}
+
+namespace {
+
+QVariant choice(std::string_view value, const QString& title)
+{
+    return QVariant::fromValue(
+        MenuChoice {QString::fromUtf8(value.data(), qsizetype(value.size())), title, {}});
+}
+
+} // namespace
+
+QVariantList FileBrowserModel::dateChoices() const
+{
+    QVariantList choices {choice({}, localized("Any Date"))};
+    for (ListFilter::DateRange range : ListFilter::allDateRanges())
+        choices.append(choice(ListFilter::rawValue(range), localizedTitle(range)));
+    return choices;
+}
+
+QVariantList FileBrowserModel::sizeChoices() const
+{
+    QVariantList choices {choice({}, localized("Any Size"))};
+    if (!model_)
+        return choices;
+    std::optional<SearchQuery> base;
+    if (model_->isSearching())
+        base = model_->query();
+    else if (model_->destination())
+        base = model_->destination()->query(model_->parser());
+    for (ListFilter::SizeRange range : ambrel::sizeChoices(base, model_->listFilter().size))
+        choices.append(choice(ListFilter::rawValue(range), localizedTitle(range)));
+    return choices;
+}
+
+QVariantList FileBrowserModel::sortChoices() const
+{
+    QVariantList choices;
+    if (!model_)
+        return choices;
+    for (FileSort sort : ambrel::sortChoices(model_->searchText()))
+        choices.append(choice(sort.rawValue(), localizedTitle(sort)));
+    return choices;
+}
+
+QVariantList FileBrowserModel::fromChoices() const
+{
+    QVariantList choices;
+    if (!model_)
+        return choices;
+    for (const SourceCount& source : model_->fromChoices()) {
+        const QString title
+            = source.host ? QString::fromStdString(*source.host) : sourceDisplayName(source.source);
+        choices.append(QVariant::fromValue(
+            MenuChoice {{}, title + QStringLiteral("  ") + countNumberText(source.count),
+                sourceSymbol(source.key())}));
+    }
+    return choices;
+}
+
+void FileBrowserModel::chooseFrom(int index)
+{
+    if (!model_)
+        return;
+    if (index < 0) {
+        model_->setFromFilter(std::nullopt);
+        return;
+    }
+    const auto& sources = model_->fromChoices();
+    if (index < static_cast<int>(sources.size()))
+        model_->setFromFilter(sources[static_cast<std::size_t>(index)].key());
+}
+
+QString FileBrowserModel::dateLabel() const
+{
+    return dateMenuLabel(model_ ? model_->listFilter().date : std::nullopt);
+}
+
+QString FileBrowserModel::sizeLabel() const
+{
+    return sizeMenuLabel(model_ ? model_->listFilter().size : std::nullopt);
+}
+
+QString FileBrowserModel::sortLabel() const
+{
+    return model_ ? localizedTitle(model_->sort()) : QString();
+}
+
+QString FileBrowserModel::fromLabel() const
+{
+    return fromMenuLabel(model_ ? model_->fromFilter() : std::nullopt);
+}
+
+bool FileBrowserModel::dateActive() const
+{
+    return model_ && model_->listFilter().date.has_value();
+}
+
+bool FileBrowserModel::sizeActive() const
+{
+    return model_ && model_->listFilter().size.has_value();
+}
+
+bool FileBrowserModel::fromActive() const
+{
+    return model_ && model_->fromFilter().has_value();
+}
+
+bool FileBrowserModel::showsFromMenu() const
+{
+    return model_
+        && ambrel::showsFromMenu(model_->fromChoices().size(), model_->fromFilter().has_value());
+}
+
+bool FileBrowserModel::showsClearFilters() const
+{
+    return model_
+        && ambrel::showsClearFilters(model_->listFilter(), model_->fromFilter().has_value());
+}
+
+void FileBrowserModel::clearListFilters()
+{
+    if (model_)
+        ambrel::clearListFilters(*model_);
+}
+
+void clearListFilters(AppModel& model)
+{
+    model.setListFilter({});
+    model.setFromFilter(std::nullopt);
+}
+
+} // namespace ambrel

@@ -1,0 +1,94 @@
+#include "app/model/library/HomeScreenModel.h"
+
+#include "app/model/text/DisplayText.h"
+
+namespace ambrel {
+
+HomeScreenModel::HomeScreenModel(QObject* parent)
+    : LibraryScreenModel(parent)
+{
+    refresh();
+}
+
+HomeScreenModel::HomeScreenModel(AppModel& model, QObject* parent)
+    : HomeScreenModel(parent)
+{
+    setModel(&model);
+}
+
+QString HomeScreenModel::title()
+{
+    return localized("Your library");
+}
+
+std::vector<LibraryScreenModel::ModelSignal> HomeScreenModel::sources() const
+{
+    return {&AppModel::statsChanged, &AppModel::tidyChanged};
+}
+
+bool HomeScreenModel::refresh()
+{
+    const LibraryStats stats = model_ ? model_->stats() : LibraryStats::empty();
+    QString totals = libraryTotalsText(stats);
+    std::vector<ScreenTile> tiles = categoryTiles(stats);
+    std::optional<CleanupBannerContent> banner
+        = cleanupBanner(model_ ? model_->tidy().cleanup : std::nullopt);
+    if (totals == totalsText_ && tiles == tiles_ && banner == banner_)
+        return false;
+    totalsText_ = std::move(totals);
+    tiles_ = std::move(tiles);
+    tileList_.update(tiles_);
+    banner_ = std::move(banner);
+    return true;
+}
+
+void HomeScreenModel::openTile(int index)
+{
+    if (index >= 0 && index < static_cast<int>(tiles_.size()))
+        go(tiles_[static_cast<std::size_t>(index)].destination);
+}
+
+void HomeScreenModel::openChip(int index)
+{
+    if (banner_ && index >= 0 && index < static_cast<int>(banner_->chips.size()))
+        go(banner_->chips[static_cast<std::size_t>(index)].destination);
+}
+
+void HomeScreenModel::review()
+{
+    if (banner_)
+        go(banner_->reviewDestination);
+}
+
+void HomeScreenModel::showAll(int shelf)
+{
+    const std::vector<HomeShelf> shelves = homeShelves();
+    if (shelf >= 0 && shelf < static_cast<int>(shelves.size()))
+        go(shelves[static_cast<std::size_t>(shelf)].destination);
+}
+
+QVariantMap HomeScreenModel::bannerForView() const
+{
+    if (!banner_)
+        return {};
+    QVariantList chips;
+    for (const auto& chip : banner_->chips) {
+        chips << QVariantMap {
+            {QStringLiteral("kind"), QString::fromUtf8(CleanupCard::rawValue(chip.kind))},
+            {QStringLiteral("title"), chip.title}, {QStringLiteral("symbol"), chip.symbol},
+            {QStringLiteral("tint"), chip.tint}, {QStringLiteral("bytesText"), chip.bytesText}};
+    }
+    return {{QStringLiteral("title"), banner_->title},
+        {QStringLiteral("savingsText"), banner_->savingsText},
+        {QStringLiteral("reviewTitle"), banner_->reviewTitle}, {QStringLiteral("chips"), chips}};
+}
+
+QVariantList HomeScreenModel::shelvesForView() const
+{
+    QVariantList shelves;
+    for (const auto& shelf : homeShelves())
+        shelves << QVariantMap {{QStringLiteral("title"), shelf.title}};
+    return shelves;
+}
+
+} // namespace ambrel

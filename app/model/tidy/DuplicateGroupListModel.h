@@ -1,0 +1,78 @@
+#pragma once
+// DuplicateGroupListModel: the groups of the duplicates screen as a list QML views read, one row
+// per group, the identical groups first and then the look-alike photos, keyed by section and
+// group id. A view makes only the rows it shows; a row's copy cards are made from its `copies`
+// role when the row is. A keep choice changes only the `keptPath` and `detail` roles of its
+// group, so the rows and cards on screen stay and only what follows the choice is read again.
+
+#include "app/model/lists/IdentityListModel.h"
+#include "app/model/tidy/TidyFile.h"
+#include "index/tidy/DuplicateGroup.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace ambrel {
+
+// One copy of a group as its card reads it.
+struct DuplicateCopy : TidyFile {
+    Q_GADGET
+    // "~/Pictures · 2 MB · modified 3 May 2024" and what a screen reader says of the card.
+    Q_PROPERTY(QString details MEMBER details CONSTANT)
+    Q_PROPERTY(QString accessibleLabel MEMBER accessibleLabel CONSTANT)
+    // The name on the card, with its folder when the group's copies share a name.
+    Q_PROPERTY(QString nameShown MEMBER nameShown CONSTANT)
+
+public:
+    QString details;
+    QString accessibleLabel;
+    QString nameShown;
+};
+
+struct DuplicateGroupRow {
+    DuplicateGroup group; // its kind names its section
+    // What follows the keep choice: the kept path and "2 copies · 1 MB to free".
+    std::string keptPath;
+    QString detail;
+
+    std::string key() const;
+    // Rows are equal when they show the same group the same way; the values that follow the keep
+    // choice are compared on their own, so that a choice reports only those roles.
+    friend bool operator==(const DuplicateGroupRow& a, const DuplicateGroupRow& b)
+    {
+        return a.group == b.group;
+    }
+};
+
+class DuplicateGroupListModel : public IdentityListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        GroupIdRole = Qt::UserRole + 1,
+        SectionKindRole, // "identical" or "lookAlike"
+        NameRole, // the name of the group's first (suggested) copy
+        CopiesRole, // [DuplicateCopy], made when read
+        KeptPathRole,
+        DetailRole,
+    };
+
+    using IdentityListModel::IdentityListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const std::vector<DuplicateGroupRow>& rows() const { return rows_; }
+    // Moves the rows to `next` by key; then reports the rows whose keep-following values changed.
+    void update(const std::vector<DuplicateGroupRow>& next);
+
+    static QString sectionKindName(DuplicateGroup::Kind kind);
+
+private:
+    std::vector<DuplicateGroupRow> rows_;
+};
+
+} // namespace ambrel

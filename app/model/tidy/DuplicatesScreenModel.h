@@ -1,0 +1,81 @@
+#pragma once
+// DuplicatesScreenModel: the duplicates screen as QML reads it — the summary line, which content
+// shows, the progress of the first search, the texts of the two sections, the group rows with
+// their copy cards (DuplicatesSummary.h holds the rules), the keep choices and the trash
+// confirmation of a section's copies.
+//
+// The groups are a list model, so a view makes rows and cards only as they come on screen: a
+// library with thousands of groups shows its first ones at once. The sums, the section buttons
+// and what a section moves always cover every group, shown or not.
+//
+//   DuplicatesScreenModel { model: AppModel }
+
+#include "app/model/tidy/DuplicateGroupListModel.h"
+#include "app/model/tidy/DuplicatesSummary.h"
+#include "app/model/tidy/TidyScreenModel.h"
+
+#include <QVariantMap>
+
+namespace ambrel {
+
+class DuplicatesScreenModel : public TidyScreenModel {
+    Q_OBJECT
+    Q_PROPERTY(QString summary READ summary NOTIFY contentChanged)
+    // "indexing", "progress", "nothing" or "report".
+    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY progressChanged)
+    Q_PROPERTY(double progressTotal READ progressTotal NOTIFY progressChanged)
+    // The report holds no group at all.
+    Q_PROPERTY(bool reportEmpty READ reportEmpty NOTIFY contentChanged)
+    // One row per group, the identical ones first (see DuplicateGroupListModel).
+    Q_PROPERTY(ambrel::DuplicateGroupListModel* groups READ groups CONSTANT)
+    // The sections that have groups, by kind ("identical", "lookAlike"): {title, explanation,
+    // buttonTitle}, the button's size following the keep choices.
+    Q_PROPERTY(QVariantMap sections READ sections NOTIFY sectionsChanged)
+    Q_PROPERTY(QString keepBadge READ keepBadge CONSTANT)
+    Q_PROPERTY(QString trashBadge READ trashBadge CONSTANT)
+
+public:
+    explicit DuplicatesScreenModel(QObject* parent = nullptr);
+
+    QString summary() const { return summary_; }
+    QString content() const;
+    double progressValue() const;
+    double progressTotal() const;
+    bool reportEmpty() const;
+    DuplicateGroupListModel* groups() const { return groups_; }
+    QVariantMap sections() const { return sectionsForView_; }
+    QString keepBadge() const { return keepBadgeText(true); }
+    QString trashBadge() const { return keepBadgeText(false); }
+
+    // The duplicate search, unforced.
+    void appeared() override;
+    // Records the copy to keep of the group with this id (a click on its card).
+    Q_INVOKABLE void keep(const QString& groupId, int copyIndex);
+    // Asks to move the copies to remove of a section ("identical" or "lookAlike").
+    Q_INVOKABLE void moveSection(const QString& kind);
+
+signals:
+    void progressChanged();
+    void sectionsChanged();
+
+protected:
+    std::vector<FileRecord> offeredFiles() const override;
+    // Extra copies go only while their group's kept copy is still in place.
+    void handOver(std::vector<FileRecord> files) override
+    {
+        model()->moveExtraCopiesToTrash(std::move(files), moveOrigin());
+    }
+    std::string moveOrigin() const override { return "duplicates"; }
+    void update() override;
+    void progressed() override { emit progressChanged(); }
+
+private:
+    DuplicateGroupListModel* groups_;
+    QString summary_;
+    // The sections' rules, their groups handed to groups_.
+    std::vector<DuplicateSection> sections_;
+    QVariantMap sectionsForView_;
+};
+
+} // namespace ambrel

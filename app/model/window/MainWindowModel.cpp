@@ -1,0 +1,275 @@
+#include "app/model/window/MainWindowModel.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/text/ChipLabel.h"
+#include "app/model/text/DisplayText.h"
+#include "app/model/text/FileDisplay.h"
+#include "app/model/window/IndexStatusLine.h"
+#include "app/model/window/PreviewContent.h"
+
+namespace ambrel {
+
+namespace {
+
+QString indicatorName(IndexStatusLine::Indicator indicator)
+{
+    switch (indicator) {
+    case IndexStatusLine::Indicator::progress:
+        return QStringLiteral("progress");
+    case IndexStatusLine::Indicator::paused:
+        return QStringLiteral("paused");
+    case IndexStatusLine::Indicator::done:
+        return QStringLiteral("done");
+    }
+    return {};
+}
+
+QString previewKindName(PreviewKind kind)
+{
+    switch (kind) {
+    case PreviewKind::picture:
+        return QStringLiteral("picture");
+    case PreviewKind::text:
+        return QStringLiteral("text");
+    case PreviewKind::icon:
+        return QStringLiteral("icon");
+    }
+    return {};
+}
+
+QString rawText(std::string_view raw)
+{
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+} // namespace
+
+MainWindowModel::MainWindowModel(QObject* parent)
+    : ScreenFace(parent)
+{
+}
+
+MainWindowModel::MainWindowModel(AppModel& model, QObject* parent)
+    : ScreenFace(parent)
+{
+    setModel(&model);
+}
+
+void MainWindowModel::followModel()
+{
+    follow({&AppModel::destinationChanged, &AppModel::savedSearchesChanged, &AppModel::statsChanged,
+               &AppModel::tidyChanged},
+        &MainWindowModel::updateSidebar);
+    follow({&AppModel::indexStateChanged, &AppModel::textProgressChanged, &AppModel::statsChanged},
+        &MainWindowModel::updateStatusLine);
+    follow({&AppModel::destinationChanged, &AppModel::searchTextChanged},
+        &MainWindowModel::updateRoute);
+    follow({&AppModel::queryChanged}, &MainWindowModel::updateChips);
+    follow({&AppModel::destinationChanged, &AppModel::searchTextChanged, &AppModel::queryChanged,
+               &AppModel::filesChanged},
+        &MainWindowModel::updateWindowTitle);
+    follow({&AppModel::previewURLChanged, &AppModel::filesChanged, &AppModel::homeChanged},
+        &MainWindowModel::updatePreview);
+}
+
+void MainWindowModel::modelReplaced()
+{
+    updateSidebar();
+    updateStatusLine();
+    updateRoute();
+    updateChips();
+    updateWindowTitle();
+    updatePreview();
+}
+
+void MainWindowModel::updateSidebar()
+{
+    if (!model_)
+        return;
+    SidebarInput input {model_->destination(), model_->savedSearches(), model_->stats(),
+        model_->tidy().duplicates, model_->reclaimableBytes()};
+    auto sections = sidebarSections(input);
+    if (sections == sidebar_)
+        return;
+    sidebar_ = std::move(sections);
+    sidebarList_.update(sidebar_);
+    emit sidebarChanged();
+}
+
+void MainWindowModel::updateStatusLine()
+{
+    if (!model_)
+        return;
+    const IndexStatusLine line
+        = indexStatusLine(model_->indexState(), model_->textProgress(), model_->stats());
+    const QVariantMap shown {{QStringLiteral("indicator"), indicatorName(line.indicator)},
+        {QStringLiteral("symbol"), line.symbol()}, {QStringLiteral("text"), line.text},
+        {QStringLiteral("help"), line.help}};
+    if (shown == statusLine_)
+        return;
+    statusLine_ = shown;
+    emit statusLineChanged();
+}
+
+void MainWindowModel::updateRoute()
+{
+    if (!model_)
+        return;
+    const DetailRoute route = ambrel::detailRoute(model_->isSearching(), model_->destination());
+    if (route == route_ && screenGeneration_ > 0)
+        return;
+    if (!keepsScreen(route_, route) || screenGeneration_ == 0)
+        ++screenGeneration_;
+    route_ = route;
+    emit routeChanged();
+}
+
+void MainWindowModel::updateChips()
+{
+    if (!model_)
+        return;
+    QStringList labels;
+    for (const ChipLabel& chip : chipLabels(model_->query()))
+        labels << chip.label;
+    if (labels == chips_)
+        return;
+    chips_ = labels;
+    emit chipsChanged();
+}
+
+void MainWindowModel::updateWindowTitle()
+{
+    if (!model_)
+        return;
+    const auto chips = chipLabels(model_->query());
+    const QString screen = mainWindowTitle(
+        model_->isSearching(), model_->destination(), model_->files().size(), chips);
+    const QString window = applicationWindowTitle(
+        model_->isSearching(), model_->destination(), model_->files().size(), chips);
+    if (screen == screenTitle_ && window == windowTitle_)
+        return;
+    screenTitle_ = screen;
+    windowTitle_ = window;
+    emit windowTitleChanged();
+}
+
+void MainWindowModel::updatePreview()
+{
+    if (!model_)
+        return;
+    const auto& url = model_->previewURL();
+    if (!url) {
+        const bool changed = previewURL_.has_value();
+        previewURL_.reset();
+        previewFile_.clear();
+        previewText_.clear();
+        ++previewGeneration_;
+        if (changed)
+            emit previewChanged();
+        return;
+    }
+    const auto& home = model_->home();
+    const FileRecord file = previewRecord(*url,
+        {&model_->files(), &home.recents, &home.downloads, &home.screenshots,
+            &model_->recentDownloads()});
+    const PreviewKind kind = previewKind(file);
+    const QVariantMap shown {
+        {QStringLiteral("url"), QString::fromStdString(*url)},
+        {QStringLiteral("path"), QString::fromStdString(file.path)},
+        {QStringLiteral("name"), QString::fromStdString(file.name)},
+        {QStringLiteral("kind"), previewKindName(kind)},
+        {QStringLiteral("detail"),
+            localizedWithTexts("%@ \u00B7 %@", {kindText(file), sizeText(file)})},
+        {QStringLiteral("contentType"),
+            file.contentType ? QVariant(QString::fromStdString(*file.contentType)) : QVariant()},
+        {QStringLiteral("category"), rawText(file.category.rawValue())},
+        {QStringLiteral("isScreenshot"), file.isScreenshot},
+        {QStringLiteral("modifiedAt"), file.modifiedAt},
+    };
+    const bool newFile = previewURL_ != url;
+    if (!newFile && shown == previewFile_)
+        return;
+    previewFile_ = shown;
+    if (newFile) {
+        previewURL_ = url;
+        previewText_.clear();
+        const std::uint64_t generation = ++previewGeneration_;
+        if (kind == PreviewKind::text) {
+            const std::string path = file.path;
+            QPointer<MainWindowModel> self(this);
+            model_->environment().runInBackground([self, path, generation] {
+                auto text = readPreviewText(path);
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, generation, text = std::move(text)] {
+                        if (!self || generation != self->previewGeneration_)
+                            return;
+                        self->previewText_ = text.value_or(QString());
+                        emit self->previewChanged();
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+    }
+    emit previewChanged();
+}
+
+QVariantMap MainWindowModel::routeForView() const
+{
+    return {
+        {QStringLiteral("screen"), screenName(route_.screen)},
+        {QStringLiteral("title"), route_.title},
+        {QStringLiteral("showsChips"), route_.showsChips},
+        {QStringLiteral("cleanupKind"),
+            route_.cleanupKind ? rawText(CleanupCard::rawValue(*route_.cleanupKind)) : QString()},
+    };
+}
+
+void MainWindowModel::navigate(const QString& rowId)
+{
+    if (!model_)
+        return;
+    if (auto destination = sidebarDestination(sidebar_, rowId))
+        model_->setDestination(std::move(destination));
+}
+
+void MainWindowModel::navigateBy(int step)
+{
+    // At an end the highlighted row stays: choosing it again would reload and drop the filters.
+    const QString rowId = sidebarRowAfter(sidebar_, step);
+    for (const SidebarSection& section : sidebar_) {
+        for (const SidebarRow& row : section.rows) {
+            if (row.id == rowId && row.selected)
+                return;
+        }
+    }
+    navigate(rowId);
+}
+
+void MainWindowModel::clearDestination()
+{
+    if (model_)
+        model_->setDestination(std::nullopt);
+}
+
+void MainWindowModel::toggleInspector()
+{
+    if (model_)
+        model_->setShowsInspector(!model_->showsInspector());
+}
+
+void MainWindowModel::stepPreview(int delta)
+{
+    if (!model_ || !model_->previewURL())
+        return;
+    if (auto next = previewStep(model_->fileURLs(), *model_->previewURL(), delta))
+        model_->setPreviewURL(std::move(next));
+}
+
+void MainWindowModel::closePreview()
+{
+    if (model_)
+        model_->setPreviewURL(std::nullopt);
+}
+
+} // namespace ambrel
