@@ -3,6 +3,7 @@
 #include "app/model/library/FileBrowserContent.h"
 #include "app/model/library/MenuChoice.h"
 #include "app/model/text/DisplayText.h"
+#include "app/model/text/SourceLook.h"
 
 namespace ambrel {
 

@@ -44,7 +44,6 @@ void CleanupOverviewModel::update()
         return;
     tiles_ = std::move(tiles);
     tileList_.update(tiles_);
-    emit tilesChanged();
 }
 
 void CleanupOverviewModel::appeared()

@@ -24,15 +24,11 @@ public:
     QString savings() const { return savings_; }
     QString content() const;
     IdentityListModel* tilesForView() { return &tileList_; }
-    const std::vector<TidyTileContent>& tileContents() const { return tiles_; }
 
     // Both analyses, unforced.
     void appeared() override;
     // Shows the tile's screen: a card's review list or the duplicates.
     Q_INVOKABLE void openTile(int index);
-
-signals:
-    void tilesChanged();
 
 protected:
     std::vector<FileRecord> offeredFiles() const override { return {}; }

@@ -63,7 +63,6 @@ public:
     QString moveTitle() const;
     bool canMove() const;
 
-    const std::vector<CleanupItem>& itemList() const { return items_; }
     const ReviewSelection& selection() const { return selection_; }
     std::vector<FileRecord> selectedFileList() const;
 

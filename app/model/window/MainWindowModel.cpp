@@ -93,7 +93,6 @@ void MainWindowModel::updateSidebar()
         return;
     sidebar_ = std::move(sections);
     sidebarList_.update(sidebar_);
-    emit sidebarChanged();
 }
 
 void MainWindowModel::updateStatusLine()

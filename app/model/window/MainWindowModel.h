@@ -75,7 +75,6 @@ public:
     Q_INVOKABLE void closePreview();
 
 signals:
-    void sidebarChanged();
     void statusLineChanged();
     void routeChanged();
     void chipsChanged();
