@@ -2,7 +2,6 @@
 
 #include "app/model/Destination.h"
 #include "app/model/text/DisplayText.h"
-#include "app/model/tidy/TidyFile.h"
 #include "search/ByteSize.h"
 
 namespace ambrel {
@@ -55,11 +54,12 @@ QString TidyTileContent::kind() const
                 : QStringLiteral("duplicates");
 }
 
-QVariantList TidyTileContent::filesForView() const
+QList<TidyFile> TidyTileContent::filesForView() const
 {
-    QVariantList shown;
+    QList<TidyFile> shown;
+    shown.reserve(static_cast<qsizetype>(files.size()));
     for (const FileRecord& file : files)
-        shown << QVariant::fromValue(TidyFile::of(file));
+        shown << TidyFile::of(file);
     return shown;
 }
 

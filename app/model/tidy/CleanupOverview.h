@@ -4,10 +4,11 @@
 // themselves, one per clean-up card and one for the identical files.
 
 #include "app/model/TidyState.h"
+#include "app/model/tidy/TidyFile.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <cstdint>
 #include <optional>
@@ -45,7 +46,7 @@ struct TidyTileContent {
     Q_PROPERTY(QString bytesText READ bytesText CONSTANT)
     Q_PROPERTY(QString countText READ countText CONSTANT)
     // The files as TidyFile values, made when read.
-    Q_PROPERTY(QVariantList files READ filesForView CONSTANT)
+    Q_PROPERTY(QList<ambrel::TidyFile> files READ filesForView CONSTANT)
 
 public:
     // The card whose review list a click opens; none for the duplicates tile, which opens the
@@ -65,7 +66,7 @@ public:
     QString bytesText() const;
     QString kind() const;
     bool hasBytes() const { return bytes.has_value(); }
-    QVariantList filesForView() const;
+    QList<TidyFile> filesForView() const;
 
     std::string key() const { return kind().toStdString(); }
     bool operator==(const TidyTileContent&) const = default;

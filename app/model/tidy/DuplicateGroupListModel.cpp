@@ -36,14 +36,14 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
                                        : QString::fromStdString(row.group.files.front().name);
     case CopiesRole: {
         const std::vector<QString> names = copyNamesShown(row.group);
-        QVariantList copies;
+        QList<DuplicateCopy> copies;
         copies.reserve(static_cast<qsizetype>(row.group.files.size()));
         for (std::size_t i = 0; i < row.group.files.size(); ++i) {
             const FileRecord& file = row.group.files[i];
-            copies << QVariant::fromValue(DuplicateCopy {
-                TidyFile::of(file), copyDetailsText(file), copyAccessibleLabel(file), names[i]});
+            copies << DuplicateCopy {
+                TidyFile::of(file), copyDetailsText(file), copyAccessibleLabel(file), names[i]};
         }
-        return copies;
+        return QVariant::fromValue(copies);
     }
     case KeptPathRole:
         return QString::fromStdString(row.keptPath);

@@ -9,6 +9,7 @@
 #include "app/model/tidy/TidyFile.h"
 #include "index/tidy/DuplicateGroup.h"
 
+#include <QList>
 #include <QString>
 
 #include <string>
@@ -54,7 +55,7 @@ public:
         GroupIdRole = Qt::UserRole + 1,
         SectionKindRole, // "identical" or "lookAlike"
         NameRole, // the name of the group's first (suggested) copy
-        CopiesRole, // [DuplicateCopy], made when read
+        CopiesRole, // QList<DuplicateCopy>, made when read
         KeptPathRole,
         DetailRole,
     };

@@ -55,7 +55,7 @@ void DuplicatesScreenModel::update()
     summary_ = duplicatesSummary(indexReady(), tidy);
     sections_ = duplicateSections(tidy);
     std::vector<DuplicateGroupRow> rows;
-    QVariantMap sections;
+    DuplicateSectionsTexts sections;
     for (DuplicateSection& section : sections_) {
         for (DuplicateGroup& group : section.groups) {
             std::string kept = tidy.keptPath(group);
@@ -63,12 +63,8 @@ void DuplicatesScreenModel::update()
             rows.push_back({std::move(group), std::move(kept), std::move(detail)});
         }
         section.groups.clear();
-        sections.insert(DuplicateGroupListModel::sectionKindName(section.kind),
-            QVariantMap {
-                {QStringLiteral("title"), section.title},
-                {QStringLiteral("explanation"), section.explanation},
-                {QStringLiteral("buttonTitle"), section.buttonTitle},
-            });
+        (section.kind == DuplicateGroup::Kind::identical ? sections.identical : sections.lookAlike)
+            = {true, section.title, section.explanation, section.buttonTitle};
     }
     groups_->update(rows);
     if (sections != sectionsForView_) {

@@ -14,9 +14,42 @@
 #include "app/model/tidy/DuplicatesSummary.h"
 #include "app/model/tidy/TidyScreenModel.h"
 
-#include <QVariantMap>
+#include <QObject>
+#include <QString>
 
 namespace ambrel {
+
+// The texts over one section's groups; `shown` is false while the section has no group, and its
+// texts are empty then.
+struct DuplicateSectionTexts {
+    Q_GADGET
+    Q_PROPERTY(bool shown MEMBER shown CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString explanation MEMBER explanation CONSTANT)
+    // Its size follows the keep choices.
+    Q_PROPERTY(QString buttonTitle MEMBER buttonTitle CONSTANT)
+
+public:
+    bool shown = false;
+    QString title;
+    QString explanation;
+    QString buttonTitle;
+
+    bool operator==(const DuplicateSectionTexts&) const = default;
+};
+
+// Both sections' texts by kind, as a section header names its section: `sections[section]`.
+struct DuplicateSectionsTexts {
+    Q_GADGET
+    Q_PROPERTY(ambrel::DuplicateSectionTexts identical MEMBER identical CONSTANT)
+    Q_PROPERTY(ambrel::DuplicateSectionTexts lookAlike MEMBER lookAlike CONSTANT)
+
+public:
+    DuplicateSectionTexts identical;
+    DuplicateSectionTexts lookAlike;
+
+    bool operator==(const DuplicateSectionsTexts&) const = default;
+};
 
 class DuplicatesScreenModel : public TidyScreenModel {
     Q_OBJECT
@@ -29,9 +62,8 @@ class DuplicatesScreenModel : public TidyScreenModel {
     Q_PROPERTY(bool reportEmpty READ reportEmpty NOTIFY contentChanged)
     // One row per group, the identical ones first (see DuplicateGroupListModel).
     Q_PROPERTY(ambrel::DuplicateGroupListModel* groups READ groups CONSTANT)
-    // The sections that have groups, by kind ("identical", "lookAlike"): {title, explanation,
-    // buttonTitle}, the button's size following the keep choices.
-    Q_PROPERTY(QVariantMap sections READ sections NOTIFY sectionsChanged)
+    // The texts of both sections, by kind ("identical", "lookAlike").
+    Q_PROPERTY(ambrel::DuplicateSectionsTexts sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(QString keepBadge READ keepBadge CONSTANT)
     Q_PROPERTY(QString trashBadge READ trashBadge CONSTANT)
 
@@ -44,7 +76,7 @@ public:
     double progressTotal() const;
     bool reportEmpty() const;
     DuplicateGroupListModel* groups() const { return groups_; }
-    QVariantMap sections() const { return sectionsForView_; }
+    DuplicateSectionsTexts sections() const { return sectionsForView_; }
     QString keepBadge() const { return keepBadgeText(true); }
     QString trashBadge() const { return keepBadgeText(false); }
 
@@ -75,7 +107,7 @@ private:
     QString summary_;
     // The sections' rules, their groups handed to groups_.
     std::vector<DuplicateSection> sections_;
-    QVariantMap sectionsForView_;
+    DuplicateSectionsTexts sectionsForView_;
 };
 
 } // namespace ambrel

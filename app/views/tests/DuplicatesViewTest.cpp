@@ -191,6 +191,9 @@ private slots:
         QCOMPARE(d.badges("lookAlike"), (QStringList {"Keep", "Trash"}));
         QVERIFY(d.fixture.model->tidy().keep.empty());
 
+        // Below the identical files, the look-alikes' section keeps its distance from them.
+        QCOMPARE(d.screen->find("section.lookAlike")->property("above").toReal(), 12.0);
+
         // Keeping the copy in Downloads: the original is what the section moves.
         d.screen->click(d.cards("identical").at(1));
         QCOMPARE(d.badges("identical"), (QStringList {"Trash", "Keep"}));
@@ -212,8 +215,9 @@ private slots:
         QVERIFY(
             TidyScreenFixture::exists(d.photo.path) && TidyScreenFixture::exists(d.resaved.path));
         QVERIFY(!d.fixture.store->record(d.original.path));
-        // The group is gone; the look-alikes stay.
+        // The group is gone; the look-alikes stay, their section at the top.
         QVERIFY(d.screen->shown("section.identical").isEmpty());
+        QTRY_COMPARE(d.screen->find("section.lookAlike")->property("above").toReal(), 0.0);
         QVERIFY(rowsOf(*d.screen, "identical").isEmpty());
         QCOMPARE(d.cards("lookAlike").size(), 2);
         QCOMPARE(d.summary(), "1 group \u00B7 0 extra copies \u00B7 Zero KB to free");

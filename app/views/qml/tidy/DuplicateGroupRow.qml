@@ -13,7 +13,7 @@ Item {
     required property string groupId
     required property string sectionKind
     required property string name
-    // [file + {details, accessibleLabel, nameShown}]
+    // DuplicateCopy values: a file with its details, accessibleLabel and nameShown.
     required property var copies
     required property string keptPath
     // "2 copies · 1 MB to free"

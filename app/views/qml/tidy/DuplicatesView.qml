@@ -119,11 +119,11 @@ FocusScope {
         section.delegate: Item {
             id: sectionHeader
             required property string section
-            readonly property var texts: duplicates.sections[section] || ({})
+            readonly property var texts: duplicates.sections[section]
             // Below the previous section's last row, a section starts as far down as the first
             // one starts below the screen's header.
             readonly property real above: section === "lookAlike"
-                && duplicates.sections["identical"] !== undefined ? 12 : 0
+                && duplicates.sections.identical.shown ? 12 : 0
 
             objectName: "section." + section
             width: page.width
@@ -140,14 +140,14 @@ FocusScope {
                     Layout.fillWidth: true
                     Text {
                         objectName: "sectionTitle"
-                        text: sectionHeader.texts.title || ""
+                        text: sectionHeader.texts.title
                         color: Theme.primary
                         font: Theme.font("title3", Font.DemiBold)
                     }
                     Item { Layout.fillWidth: true }
                     DestructiveButton {
                         objectName: "moveSection." + sectionHeader.section
-                        text: sectionHeader.texts.buttonTitle || ""
+                        text: sectionHeader.texts.buttonTitle
                         enabled: !screen.screenModel.moving
                         onClicked: screen.screenModel.moveSection(sectionHeader.section)
                     }
@@ -155,7 +155,7 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     visible: text.length > 0
-                    text: sectionHeader.texts.explanation || ""
+                    text: sectionHeader.texts.explanation
                     wrapMode: Text.WordWrap
                     color: Theme.secondary
                     font: Theme.font("callout")
