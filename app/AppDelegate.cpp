@@ -265,15 +265,13 @@ void AppDelegate::askAboutCrashReport()
 {
     if (!crashOffer_->offering())
         return;
-    const QVariantMap words = CrashReportOffer::words();
+    const CrashReportOfferWords words = CrashReportOffer::words();
     // Shown without a nested event loop: the answer arrives through the buttons' signals.
-    auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ambrel"),
-        words.value(QStringLiteral("message")).toString());
+    auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ambrel"), words.message);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setInformativeText(words.value(QStringLiteral("informative")).toString());
-    QPushButton* send = question->addButton(
-        words.value(QStringLiteral("send")).toString(), QMessageBox::AcceptRole);
-    question->addButton(words.value(QStringLiteral("notNow")).toString(), QMessageBox::RejectRole);
+    question->setInformativeText(words.informative);
+    QPushButton* send = question->addButton(words.send, QMessageBox::AcceptRole);
+    question->addButton(words.notNow, QMessageBox::RejectRole);
     question->setDefaultButton(send);
     connect(question, &QMessageBox::buttonClicked, this, [this, send](QAbstractButton* button) {
         if (button == send)

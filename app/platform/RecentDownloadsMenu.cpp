@@ -1,7 +1,6 @@
 #include "app/platform/RecentDownloadsMenu.h"
 
 #include "app/model/AppModel.h"
-#include "app/model/shell/RecentDownloadsContent.h"
 #include "app/platform/FileActions.h"
 #include "search/QueryParser.h"
 
@@ -27,7 +26,7 @@ QString RecentDownloadsMenu::downloadsFolder() const
     return folder ? QString::fromStdString(*folder) : QString();
 }
 
-QVariantMap RecentDownloadsMenu::words()
+RecentDownloadsWords RecentDownloadsMenu::words()
 {
     return RecentDownloadsContent::words();
 }

@@ -5,10 +5,11 @@
 // manager, and the footer's ways into the application. QML (RecentDownloadsMenu.qml) lays it
 // out and reaches it as its `menu`. Main thread only.
 
+#include "app/model/shell/RecentDownloadsContent.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -25,7 +26,7 @@ class RecentDownloadsMenu : public QObject {
     Q_PROPERTY(QObject* downloads READ downloads CONSTANT)
     // The Downloads folder of the index configuration; empty when there is none.
     Q_PROPERTY(QString downloadsFolder READ downloadsFolder CONSTANT)
-    Q_PROPERTY(QVariantMap words READ words CONSTANT)
+    Q_PROPERTY(ambrel::RecentDownloadsWords words READ words CONSTANT)
 
 public:
     struct Hooks {
@@ -42,7 +43,7 @@ public:
 
     QObject* downloads() const;
     QString downloadsFolder() const;
-    static QVariantMap words();
+    static RecentDownloadsWords words();
 
     // The row's caption, from the list's roles of that row.
     Q_INVOKABLE QString caption(int row) const;

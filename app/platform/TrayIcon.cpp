@@ -36,19 +36,14 @@ TrayIcon::TrayIcon(QQmlEngine& engine, RecentDownloadsMenu& menu, QObject* paren
 {
     icon_.setIcon(trayIcon());
     icon_.setToolTip(QStringLiteral("Ambrel"));
-    const QVariantMap words = RecentDownloadsContent::words();
+    const RecentDownloadsWords words = RecentDownloadsContent::words();
     contextMenu_ = std::make_unique<QMenu>();
-    contextMenu_->addAction(
-        words.value(QStringLiteral("header")).toString(), this, [this] { showPopup(); });
+    contextMenu_->addAction(words.header, this, [this] { showPopup(); });
     contextMenu_->addSeparator();
-    contextMenu_->addAction(words.value(QStringLiteral("openAmbrel")).toString(), &menu_,
-        &RecentDownloadsMenu::openAmbrel);
-    contextMenu_->addAction(words.value(QStringLiteral("quickSearch")).toString(), &menu_,
-        &RecentDownloadsMenu::quickSearch);
-    contextMenu_->addAction(words.value(QStringLiteral("settings")).toString(), &menu_,
-        &RecentDownloadsMenu::openSettings);
-    contextMenu_->addAction(
-        words.value(QStringLiteral("quit")).toString(), &menu_, &RecentDownloadsMenu::quit);
+    contextMenu_->addAction(words.openAmbrel, &menu_, &RecentDownloadsMenu::openAmbrel);
+    contextMenu_->addAction(words.quickSearch, &menu_, &RecentDownloadsMenu::quickSearch);
+    contextMenu_->addAction(words.settings, &menu_, &RecentDownloadsMenu::openSettings);
+    contextMenu_->addAction(words.quit, &menu_, &RecentDownloadsMenu::quit);
     icon_.setContextMenu(contextMenu_.get());
     connect(
         &icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {

@@ -99,16 +99,15 @@ CrashReportOffer::CrashReportOffer(Dependencies dependencies, QObject* parent)
 {
 }
 
-QVariantMap CrashReportOffer::words()
+CrashReportOfferWords CrashReportOffer::words()
 {
     return {
-        {QStringLiteral("message"), localized("Ambrel quit unexpectedly")},
-        {QStringLiteral("informative"),
-            localized("You can e-mail the crash report to help fix it. It describes what Ambrel "
-                      "was doing, not what's in your files, and nothing is sent until you send "
-                      "the e-mail.")},
-        {QStringLiteral("send"), localized("Send Report…")},
-        {QStringLiteral("notNow"), localized("Not Now")},
+        localized("Ambrel quit unexpectedly"),
+        localized("You can e-mail the crash report to help fix it. It describes what Ambrel was "
+                  "doing, not what's in your files, and nothing is sent until you send the "
+                  "e-mail."),
+        localized("Send Report…"),
+        localized("Not Now"),
     };
 }
 

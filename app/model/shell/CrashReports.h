@@ -20,7 +20,7 @@
 #include "app/model/shell/CrashReportMail.h"
 
 #include <QObject>
-#include <QVariantMap>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -61,12 +61,18 @@ std::vector<CrashReport> findCrashReports(const std::string& directory);
 // A date in whole milliseconds, the precision "lastSeenCrashReport" keeps.
 std::int64_t crashReportStamp(double seconds);
 
+// The question that offers a report: its message and informative text and its two buttons.
+struct CrashReportOfferWords {
+    QString message;
+    QString informative;
+    QString send;
+    QString notNow;
+};
+
 class CrashReportOffer : public QObject {
     Q_OBJECT
     // A report waits for the user's answer.
     Q_PROPERTY(bool offering READ offering NOTIFY offeringChanged)
-    // message, informative, send, notNow.
-    Q_PROPERTY(QVariantMap words READ words CONSTANT)
 
 public:
     struct Dependencies {
@@ -84,7 +90,7 @@ public:
 
     bool offering() const { return offered_.has_value(); }
     const std::optional<CrashReport>& offered() const { return offered_; }
-    static QVariantMap words();
+    static CrashReportOfferWords words();
 
     // "Send Report…": composes the mail with the offered report attached.
     Q_INVOKABLE void send();

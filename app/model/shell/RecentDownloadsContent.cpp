@@ -7,19 +7,19 @@
 
 namespace ambrel::RecentDownloadsContent {
 
-QVariantMap words()
+RecentDownloadsWords words()
 {
-    return {
-        {QStringLiteral("header"), localized("Recent Downloads")},
-        {QStringLiteral("openFolderHelp"), localized("Open the Downloads folder")},
-        {QStringLiteral("empty"), localized("Nothing in Downloads yet")},
-        {QStringLiteral("showInAmbrel"), localized("Show in Ambrel")},
-        {QStringLiteral("showInFileManager"), localized("Show in File Manager")},
-        {QStringLiteral("openAmbrel"), localized("Open Ambrel")},
-        {QStringLiteral("quickSearch"), localized("Quick Search…")},
-        {QStringLiteral("settings"), localized("Settings…")},
-        {QStringLiteral("quit"), localized("Quit Ambrel")},
-    };
+    RecentDownloadsWords words;
+    words.header = localized("Recent Downloads");
+    words.openFolderHelp = localized("Open the Downloads folder");
+    words.empty = localized("Nothing in Downloads yet");
+    words.showInAmbrel = localized("Show in Ambrel");
+    words.showInFileManager = localized("Show in File Manager");
+    words.openAmbrel = localized("Open Ambrel");
+    words.quickSearch = localized("Quick Search…");
+    words.settings = localized("Settings…");
+    words.quit = localized("Quit Ambrel");
+    return words;
 }
 
 QString caption(const FileRecord& record, double now, const Calendar& calendar)

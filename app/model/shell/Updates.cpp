@@ -92,19 +92,18 @@ QString Updates::lastCheckText() const
     return relativeDateText(std::min(*lastCheck_, now - 1), now, Calendar::current());
 }
 
-QVariantMap Updates::words()
+UpdatesWords Updates::words()
 {
-    return {
-        {QStringLiteral("header"), localized("Updates")},
-        {QStringLiteral("notSetUp"), localized("Updates aren't set up in this build.")},
-        {QStringLiteral("automatic"), localized("Check for Updates Automatically")},
-        {QStringLiteral("betas"), localized("Include Beta Versions")},
-        {QStringLiteral("betasCaption"),
-            localized("Try new features early. Betas can have rough edges.")},
-        {QStringLiteral("lastChecked"), localized("Last Checked")},
-        {QStringLiteral("checkNow"), localized("Check Now")},
-        {QStringLiteral("viewRelease"), localized("View Release")},
-    };
+    UpdatesWords words;
+    words.header = localized("Updates");
+    words.notSetUp = localized("Updates aren't set up in this build.");
+    words.automatic = localized("Check for Updates Automatically");
+    words.betas = localized("Include Beta Versions");
+    words.betasCaption = localized("Try new features early. Betas can have rough edges.");
+    words.lastChecked = localized("Last Checked");
+    words.checkNow = localized("Check Now");
+    words.viewRelease = localized("View Release");
+    return words;
 }
 
 void Updates::checkNow()

@@ -19,7 +19,6 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -29,6 +28,29 @@
 namespace ambrel {
 
 class AppSettings;
+
+// The update section's fixed texts, as QML reads them: `updates.words.header`, ...
+struct UpdatesWords {
+    Q_GADGET
+    Q_PROPERTY(QString header MEMBER header CONSTANT)
+    Q_PROPERTY(QString notSetUp MEMBER notSetUp CONSTANT)
+    Q_PROPERTY(QString automatic MEMBER automatic CONSTANT)
+    Q_PROPERTY(QString betas MEMBER betas CONSTANT)
+    Q_PROPERTY(QString betasCaption MEMBER betasCaption CONSTANT)
+    Q_PROPERTY(QString lastChecked MEMBER lastChecked CONSTANT)
+    Q_PROPERTY(QString checkNow MEMBER checkNow CONSTANT)
+    Q_PROPERTY(QString viewRelease MEMBER viewRelease CONSTANT)
+
+public:
+    QString header;
+    QString notSetUp;
+    QString automatic;
+    QString betas;
+    QString betasCaption;
+    QString lastChecked;
+    QString checkNow;
+    QString viewRelease;
+};
 
 class Updates : public QObject {
     Q_OBJECT
@@ -45,9 +67,8 @@ class Updates : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     // The announced release's page; empty unless a newer version was found.
     Q_PROPERTY(QUrl releaseLink READ releaseLink NOTIFY stateChanged)
-    // The section's fixed texts: header, notSetUp, automatic, betas, betasCaption, lastChecked,
-    // checkNow, viewRelease.
-    Q_PROPERTY(QVariantMap words READ words CONSTANT)
+    // The section's fixed texts.
+    Q_PROPERTY(ambrel::UpdatesWords words READ words CONSTANT)
 
 public:
     struct Fetch {
@@ -91,7 +112,7 @@ public:
     bool checking() const { return checking_; }
     QString statusText() const { return status_; }
     QUrl releaseLink() const { return link_; }
-    static QVariantMap words();
+    static UpdatesWords words();
 
     // "Check Now" and "Check for Updates…": a check when the checker exists, else nothing.
     Q_INVOKABLE void checkNow();

@@ -1,12 +1,16 @@
 // The tray icon on a real X server with a tray host (trayer): the icon docks while the setting
 // asks for it, a click on it opens the list of recent downloads beside it, and the setting
 // turned off takes the icon away. The screen is saved as <build>/screenshots/TrayIconX11Test.png.
+// The icon's own menu names its entries as the list does and each does what the list's does.
 
 #include "app/model/AppModel.h"
 #include "app/platform/RecentDownloadsMenu.h"
 #include "app/platform/TrayIcon.h"
 #include "app/platform/tests/DesktopScreenFixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
@@ -19,6 +23,64 @@ class TrayIconX11Test : public QObject {
     Q_OBJECT
 
 private slots:
+    // The menu's entry by its text, and what choosing it does: the list opens, or one hook runs.
+    void theIconsOwnMenu_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("does");
+        QTest::newRow("the list") << "Recent Downloads"
+                                  << "list";
+        QTest::newRow("the window") << "Open Ambrel"
+                                    << "window";
+        QTest::newRow("quick search") << "Quick Search…"
+                                      << "quick search";
+        QTest::newRow("settings") << "Settings…"
+                                  << "settings";
+        QTest::newRow("quit") << "Quit Ambrel"
+                              << "quit";
+    }
+
+    void theIconsOwnMenu()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, does);
+        DesktopScreenFixture screen;
+        ScreenHarness harness {{10, 10}};
+        QStringList done;
+        const auto record = [&done](const char* what) {
+            return [&done, what] { done << QString::fromLatin1(what); };
+        };
+        RecentDownloadsMenu menu(*screen.model, screen.fileActions,
+            {record("window"), record("quick search"), record("settings"), record("quit"), {}});
+        TrayIcon tray(*harness.engine(), menu);
+
+        QMenu* own = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QMenu*>(widget))
+                own = found;
+        }
+        QVERIFY(own);
+        QStringList entries;
+        QAction* chosen = nullptr;
+        for (QAction* action : own->actions()) {
+            entries << action->text();
+            if (action->text() == entry)
+                chosen = action;
+        }
+        QCOMPARE(entries,
+            (QStringList {"Recent Downloads", "", "Open Ambrel", "Quick Search…", "Settings…",
+                "Quit Ambrel"}));
+        QVERIFY(chosen);
+        chosen->trigger();
+        if (does == "list") {
+            QTRY_VERIFY_WITH_TIMEOUT(tray.popup() && tray.popup()->isVisible(), 30000);
+            QVERIFY(done.isEmpty());
+        } else {
+            QCOMPARE(done, QStringList {does});
+            QVERIFY(!tray.popup() || !tray.popup()->isVisible());
+        }
+    }
+
     void aClickOnTheIconOpensTheList()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))

@@ -65,8 +65,7 @@ private slots:
         f.updates->checkNow();
         QVERIFY(f.requests.isEmpty());
         QCOMPARE(f.updates->lastCheckText(), "Never");
-        QCOMPARE(
-            Updates::words().value("notSetUp").toString(), "Updates aren't set up in this build.");
+        QCOMPARE(Updates::words().notSetUp, "Updates aren't set up in this build.");
     }
 
     void aFeedSetLaterShowsTheSettingsButChecksOnlyAfterTheNextLaunch()
