@@ -5,7 +5,7 @@
 // settings window and of the welcome sheet, and the global hot key:
 //
 //   ShellServices::setShell(&shell);   // before an engine loads a shell screen
-//   Shell.preferences.minimalLook, Shell.commands.states["rebuildIndex"].enabled, ...
+//   Shell.preferences.minimalLook, Shell.commands.states.of("rebuildIndex").enabled, ...
 //
 // The model itself is never registered from its own headers (QmlTypes.h does): it stays free of
 // QtQml.

@@ -39,27 +39,18 @@ MenuState AmbrelCommands::state() const
     return state;
 }
 
-QVariantList AmbrelCommands::menus() const
+QList<Menu> AmbrelCommands::menus()
 {
-    QVariantList menus;
-    for (const Menu& menu : menuBar()) {
-        QVariantList entries;
-        for (const MenuEntry& entry : menu.entries) {
-            entries << QVariantMap {{"id", entry.id()}, {"separator", entry.isSeparator()},
-                {"shortcut", menuShortcut(entry)}, {"checkable", menuCheckable(entry)}};
-        }
-        menus << QVariantMap {{"title", menu.title}, {"entries", entries}};
-    }
-    return menus;
+    return {menuBar().begin(), menuBar().end()};
 }
 
-QVariantList AmbrelCommands::shortcuts() const
+QList<MenuEntry> AmbrelCommands::shortcuts()
 {
-    QVariantList shortcuts;
+    QList<MenuEntry> shortcuts;
     for (const Menu& menu : menuBar()) {
         for (const MenuEntry& entry : menu.entries) {
-            if (const QString keys = menuShortcut(entry); !keys.isEmpty())
-                shortcuts << QVariantMap {{"id", entry.id()}, {"shortcut", keys}};
+            if (!entry.shortcut().isEmpty())
+                shortcuts << entry;
         }
     }
     return shortcuts;
@@ -68,15 +59,14 @@ QVariantList AmbrelCommands::shortcuts() const
 void AmbrelCommands::update()
 {
     const MenuState current = state();
-    QVariantMap states;
+    MenuStates states;
     for (const Menu& menu : menuBar()) {
         for (const MenuEntry& entry : menu.entries) {
             if (entry.isSeparator())
                 continue;
-            states.insert(entry.id(),
-                QVariantMap {{"title", menuTitle(entry, current)},
-                    {"enabled", menuEnabled(entry, current)},
-                    {"checked", menuChecked(entry, current)}});
+            states.byId.insert(entry.id(),
+                MenuEntryState {menuTitle(entry, current), menuEnabled(entry, current),
+                    menuChecked(entry, current)});
         }
     }
     if (states == states_)

@@ -13,13 +13,42 @@
 
 #include "app/model/shell/MenuCommands.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <functional>
 
 namespace ambrel {
+
+// What a menu item shows of its command at the moment: `state.title`, `state.enabled`,
+// `state.checked`.
+struct MenuEntryState {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(bool enabled MEMBER enabled CONSTANT)
+    Q_PROPERTY(bool checked MEMBER checked CONSTANT)
+
+public:
+    QString title;
+    bool enabled = false;
+    bool checked = false;
+
+    bool operator==(const MenuEntryState&) const = default;
+};
+
+// The states of every command in the menu bar, by entry id. QML looks one up with
+// `states.of(id)`, so that a binding on the whole is evaluated again when the states change.
+struct MenuStates {
+    Q_GADGET
+
+public:
+    QHash<QString, MenuEntryState> byId;
+
+    // The state of the entry with this id; off and untitled for an unknown id.
+    Q_INVOKABLE ambrel::MenuEntryState of(const QString& id) const { return byId.value(id); }
+    bool operator==(const MenuStates&) const = default;
+};
 
 class AppModel;
 class IndexRebuild;
@@ -27,12 +56,12 @@ class ShellPreferences;
 
 class AmbrelCommands : public QObject {
     Q_OBJECT
-    // [{title, entries: [{id, separator, shortcut, checkable}]}], in menu-bar order.
-    Q_PROPERTY(QVariantList menus READ menus CONSTANT)
-    // [{id, shortcut}] of every command with keys.
-    Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
-    // id → {title, enabled, checked}; replaced when any of them changes.
-    Q_PROPERTY(QVariantMap states READ states NOTIFY statesChanged)
+    // In menu-bar order.
+    Q_PROPERTY(QList<ambrel::Menu> menus READ menus CONSTANT)
+    // The entry of every command with keys, in menu-bar order.
+    Q_PROPERTY(QList<ambrel::MenuEntry> shortcuts READ shortcuts CONSTANT)
+    // Replaced when any title, enabled state or check mark changes.
+    Q_PROPERTY(ambrel::MenuStates states READ states NOTIFY statesChanged)
 
 public:
     // What the application does for the commands that leave the model. An absent report or
@@ -53,9 +82,9 @@ public:
     void setHooks(Hooks hooks);
     MenuState state() const;
 
-    QVariantList menus() const;
-    QVariantList shortcuts() const;
-    QVariantMap states() const { return states_; }
+    static QList<Menu> menus();
+    static QList<MenuEntry> shortcuts();
+    const MenuStates& states() const { return states_; }
 
     // Carries out the command with this id (see MenuEntry::id) when it is on.
     Q_INVOKABLE void trigger(const QString& id);
@@ -74,7 +103,7 @@ private:
     ShellPreferences& preferences_;
     IndexRebuild& rebuild_;
     Hooks hooks_;
-    QVariantMap states_;
+    MenuStates states_;
 };
 
 } // namespace ambrel

@@ -28,6 +28,12 @@ std::string_view AppearanceStyle::rawValue() const
     return styleTexts[value_].rawValue;
 }
 
+QString AppearanceStyle::rawText() const
+{
+    const std::string_view raw = rawValue();
+    return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+}
+
 std::optional<AppearanceStyle> AppearanceStyle::fromRawValue(std::string_view raw)
 {
     for (AppearanceStyle style : styles) {

@@ -4,7 +4,10 @@
 // and cards with their colours; the minimal look draws them in black, white and grey. Both
 // follow the system's light and dark mode. The choice is stored under the setting
 // "appearanceStyle" as its raw value and read back leniently: anything else is colourful.
+// The settings picker reads each style as a value: `modelData.value` (the raw value) and
+// `modelData.title`.
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -17,6 +20,10 @@
 namespace ambrel {
 
 class AppearanceStyle {
+    Q_GADGET
+    Q_PROPERTY(QString value READ rawText CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+
 public:
     // Declaration order is the order of allCases() and of the settings picker.
     enum Value : std::uint8_t { colorful, minimal };
@@ -34,6 +41,7 @@ public:
 
     // The stored form, the case name ("minimal"); also the style's identity.
     std::string_view rawValue() const;
+    QString rawText() const;
     // Exact, case-sensitive match; anything else gives nothing.
     static std::optional<AppearanceStyle> fromRawValue(std::string_view raw);
     // The stored setting as a style: an absent value, a value of another type or a text that

@@ -86,7 +86,7 @@ QString destinationName(const Destination& destination)
 
 std::vector<Menu> makeMenuBar()
 {
-    std::vector<MenuEntry> go;
+    QList<MenuEntry> go;
     for (const Destination& destination : Destination::all())
         go.push_back(MenuEntry {MenuCommand::go, destination});
     const MenuEntry separator = MenuEntry::separator();
@@ -119,6 +119,16 @@ QString MenuEntry::id() const
     if (*command == MenuCommand::go)
         return QStringLiteral("go.") + (destination ? destinationName(*destination) : QString());
     return QString::fromLatin1(commandName(*command));
+}
+
+QString MenuEntry::shortcut() const
+{
+    return menuShortcut(*this);
+}
+
+bool MenuEntry::checkable() const
+{
+    return menuCheckable(*this);
 }
 
 const std::vector<Menu>& menuBar()

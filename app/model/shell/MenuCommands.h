@@ -12,10 +12,14 @@
 //         Duplicates Ctrl+Shift+D
 //   Help  Keyboard Shortcuts (Ctrl+/), Report a Problem…, Check for Updates…
 //
-// The shortcuts are CommandKeys' table, by each entry's id.
+// The shortcuts are CommandKeys' table, by each entry's id. The views read menus and entries as
+// values: `menu.title`, `menu.entries`, `entry.id`, `entry.separator`, `entry.shortcut`,
+// `entry.checkable`.
 
 #include "app/model/Destination.h"
 
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -60,6 +64,13 @@ struct MenuState {
 
 // One line of a menu: a command, or a separator when `command` is empty.
 struct MenuEntry {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(bool separator READ isSeparator CONSTANT)
+    Q_PROPERTY(QString shortcut READ shortcut CONSTANT)
+    Q_PROPERTY(bool checkable READ checkable CONSTANT)
+
+public:
     std::optional<MenuCommand> command;
     std::optional<Destination> destination; // for go
 
@@ -67,13 +78,21 @@ struct MenuEntry {
     bool isSeparator() const { return !command.has_value(); }
     // A stable name for the views and tests: "quickSearch", "go.downloads", "go.images".
     QString id() const;
+    // menuShortcut and menuCheckable of this entry.
+    QString shortcut() const;
+    bool checkable() const;
     bool operator==(const MenuEntry&) const = default;
 };
 
 struct Menu {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QList<ambrel::MenuEntry> entries MEMBER entries CONSTANT)
+
+public:
     // With its mnemonic marked: "&File" (Alt+F opens it).
     QString title;
-    std::vector<MenuEntry> entries;
+    QList<MenuEntry> entries;
 };
 
 // File, Edit, View, Go and Help, in that order.

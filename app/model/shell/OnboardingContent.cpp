@@ -4,7 +4,6 @@
 #include "app/model/text/FileDisplay.h"
 
 #include <QStringList>
-#include <QVariantList>
 
 namespace ambrel {
 
@@ -50,17 +49,6 @@ OnboardingContent OnboardingContent::make(
     };
     content.startTitle = localized("Start Indexing");
     return content;
-}
-
-QVariantMap OnboardingContent::toMap() const
-{
-    QVariantList factList;
-    for (const OnboardingFact& fact : facts) {
-        factList << QVariantMap {
-            {"symbol", fact.symbol}, {"title", fact.title}, {"detail", fact.detail}};
-    }
-    return {{"symbol", symbol}, {"title", title}, {"intro", intro}, {"startTitle", startTitle},
-        {"facts", factList}};
 }
 
 } // namespace ambrel

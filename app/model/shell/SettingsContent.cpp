@@ -37,28 +37,4 @@ SettingsContent SettingsContent::make(const std::vector<std::string>& roots)
     return content;
 }
 
-QVariantMap SettingsContent::toMap() const
-{
-    return {
-        {"foldersHeader", foldersHeader},
-        {"folders", folders},
-        {"lookHeader", lookHeader},
-        {"styleLabel", styleLabel},
-        {"lookCaption", lookCaption},
-        {"menuBarHeader", menuBarHeader},
-        {"menuBarToggle", menuBarToggle},
-        {"menuBarCaption", menuBarCaption},
-        {"quickSearchHeader", quickSearchHeader},
-        {"shortcutLabel", shortcutLabel},
-        {"quickSearchCaption", quickSearchCaption},
-        {"recorderPrompt", recorderPrompt},
-        {"recorderNone", recorderNone},
-        {"recorderClear", recorderClear},
-        {"shortcutUnavailable", shortcutUnavailable},
-        {"indexLabel", indexLabel},
-        {"rebuildTitle", rebuildTitle},
-        {"rebuildCaption", rebuildCaption},
-    };
-}
-
 } // namespace ambrel

@@ -2,6 +2,7 @@
 
 // SettingsContent: the words of the settings window, section by section, and the indexed
 // folders it lists (each root's full path, as stored, in configuration order; read-only).
+// QML reads it as a value, each field by its name (`words.lookHeader`, `words.folders`).
 //
 //   Indexed folders   one row per root
 //   Look              Style: Colorful | Minimal, and what the two looks do
@@ -9,9 +10,9 @@
 //   Quick Search      the recorded shortcut, and the keys of the panel
 //   (no header)       Index: Rebuild Index, and what rebuilding does
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,27 @@
 namespace ambrel {
 
 struct SettingsContent {
+    Q_GADGET
+    Q_PROPERTY(QString foldersHeader MEMBER foldersHeader CONSTANT)
+    Q_PROPERTY(QStringList folders MEMBER folders CONSTANT)
+    Q_PROPERTY(QString lookHeader MEMBER lookHeader CONSTANT)
+    Q_PROPERTY(QString styleLabel MEMBER styleLabel CONSTANT)
+    Q_PROPERTY(QString lookCaption MEMBER lookCaption CONSTANT)
+    Q_PROPERTY(QString menuBarHeader MEMBER menuBarHeader CONSTANT)
+    Q_PROPERTY(QString menuBarToggle MEMBER menuBarToggle CONSTANT)
+    Q_PROPERTY(QString menuBarCaption MEMBER menuBarCaption CONSTANT)
+    Q_PROPERTY(QString quickSearchHeader MEMBER quickSearchHeader CONSTANT)
+    Q_PROPERTY(QString shortcutLabel MEMBER shortcutLabel CONSTANT)
+    Q_PROPERTY(QString quickSearchCaption MEMBER quickSearchCaption CONSTANT)
+    Q_PROPERTY(QString recorderPrompt MEMBER recorderPrompt CONSTANT)
+    Q_PROPERTY(QString recorderNone MEMBER recorderNone CONSTANT)
+    Q_PROPERTY(QString recorderClear MEMBER recorderClear CONSTANT)
+    Q_PROPERTY(QString shortcutUnavailable MEMBER shortcutUnavailable CONSTANT)
+    Q_PROPERTY(QString indexLabel MEMBER indexLabel CONSTANT)
+    Q_PROPERTY(QString rebuildTitle MEMBER rebuildTitle CONSTANT)
+    Q_PROPERTY(QString rebuildCaption MEMBER rebuildCaption CONSTANT)
+
+public:
     QString foldersHeader;
     QStringList folders;
     QString lookHeader;
@@ -41,8 +63,6 @@ struct SettingsContent {
     QString rebuildCaption;
 
     static SettingsContent make(const std::vector<std::string>& roots);
-    // Every field by its name; `folders` as a list of texts.
-    QVariantMap toMap() const;
 };
 
 } // namespace ambrel

@@ -13,10 +13,10 @@ ShellModel::ShellModel(
     , preferences_(model.environment().settings)
     , rebuild_(model)
     , commands_(model, preferences_, rebuild_)
+    , settingsText_(SettingsContent::make(model.indexer().configuration().roots))
+    , onboarding_(
+          OnboardingContent::make(model.indexer().configuration().roots, databasePath, home))
 {
-    const auto& roots = model.indexer().configuration().roots;
-    settingsText_ = SettingsContent::make(roots).toMap();
-    onboarding_ = OnboardingContent::make(roots, databasePath, home).toMap();
 }
 
 void ShellModel::setHotKey(QObject* hotKey)

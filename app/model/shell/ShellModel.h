@@ -15,7 +15,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantMap>
 
 namespace ambrel {
 
@@ -26,9 +25,8 @@ class ShellModel : public QObject {
     Q_PROPERTY(ambrel::ShellPreferences* preferences READ preferences CONSTANT)
     Q_PROPERTY(ambrel::IndexRebuild* rebuild READ rebuild CONSTANT)
     Q_PROPERTY(ambrel::AmbrelCommands* commands READ commands CONSTANT)
-    // SettingsContent::toMap and OnboardingContent::toMap.
-    Q_PROPERTY(QVariantMap settingsText READ settingsText CONSTANT)
-    Q_PROPERTY(QVariantMap onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(ambrel::SettingsContent settingsText READ settingsText CONSTANT)
+    Q_PROPERTY(ambrel::OnboardingContent onboarding READ onboarding CONSTANT)
     // The global hot key (GlobalHotKey: text, status, available, recordFromView, clearFromView);
     // null until the application sets one, and in tests without one.
     Q_PROPERTY(QObject* hotKey READ hotKey NOTIFY hotKeyChanged)
@@ -45,8 +43,8 @@ public:
     ShellPreferences* preferences() { return &preferences_; }
     IndexRebuild* rebuild() { return &rebuild_; }
     AmbrelCommands* commands() { return &commands_; }
-    QVariantMap settingsText() const { return settingsText_; }
-    QVariantMap onboarding() const { return onboarding_; }
+    const SettingsContent& settingsText() const { return settingsText_; }
+    const OnboardingContent& onboarding() const { return onboarding_; }
     QObject* hotKey() const { return hotKey_; }
     void setHotKey(QObject* hotKey);
     QObject* updates() const { return updates_; }
@@ -65,8 +63,8 @@ private:
     ShellPreferences preferences_;
     IndexRebuild rebuild_;
     AmbrelCommands commands_;
-    QVariantMap settingsText_;
-    QVariantMap onboarding_;
+    SettingsContent settingsText_;
+    OnboardingContent onboarding_;
     QPointer<QObject> hotKey_;
     QPointer<QObject> updates_;
 };

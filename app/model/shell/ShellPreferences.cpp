@@ -2,20 +2,12 @@
 
 #include "app/model/AppSettings.h"
 
-#include <QVariantMap>
-
 namespace ambrel {
 
 namespace {
 
 const QString styleKey = QString::fromLatin1(
     AppearanceStyle::settingsKey.data(), qsizetype(AppearanceStyle::settingsKey.size()));
-
-QString rawText(AppearanceStyle style)
-{
-    const auto raw = style.rawValue();
-    return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
-}
 
 } // namespace
 
@@ -33,7 +25,7 @@ void ShellPreferences::setAppearanceStyle(AppearanceStyle style)
     if (style == style_)
         return;
     style_ = style;
-    settings_->setValue(styleKey, rawText(style));
+    settings_->setValue(styleKey, style.rawText());
     emit appearanceStyleChanged();
 }
 
@@ -53,7 +45,7 @@ void ShellPreferences::setShowsMenuBarExtra(bool shows)
 
 QString ShellPreferences::appearanceStyleRaw() const
 {
-    return rawText(style_);
+    return style_.rawText();
 }
 
 void ShellPreferences::setAppearanceStyleRaw(const QString& raw)
@@ -61,12 +53,10 @@ void ShellPreferences::setAppearanceStyleRaw(const QString& raw)
     setAppearanceStyle(AppearanceStyle::fromSetting(raw));
 }
 
-QVariantList ShellPreferences::appearanceStyles()
+QList<AppearanceStyle> ShellPreferences::appearanceStyles()
 {
-    QVariantList styles;
-    for (AppearanceStyle style : AppearanceStyle::allCases())
-        styles << QVariantMap {{"value", rawText(style)}, {"title", style.title()}};
-    return styles;
+    const auto styles = AppearanceStyle::allCases();
+    return {styles.begin(), styles.end()};
 }
 
 } // namespace ambrel

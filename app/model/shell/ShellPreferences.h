@@ -8,6 +8,7 @@
 
 #include "app/model/shell/AppearanceStyle.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -25,8 +26,8 @@ class ShellPreferences : public QObject {
     Q_PROPERTY(bool minimalLook READ minimalLook NOTIFY appearanceStyleChanged)
     Q_PROPERTY(bool showsMenuBarExtra READ showsMenuBarExtra WRITE setShowsMenuBarExtra NOTIFY
             showsMenuBarExtraChanged)
-    // The styles in picker order, each {value, title}.
-    Q_PROPERTY(QVariantList appearanceStyles READ appearanceStyles CONSTANT)
+    // The styles in picker order.
+    Q_PROPERTY(QList<ambrel::AppearanceStyle> appearanceStyles READ appearanceStyles CONSTANT)
 
 public:
     static constexpr const char* menuBarExtraKey = "showsMenuBarExtra";
@@ -46,7 +47,7 @@ public:
 
     QString appearanceStyleRaw() const;
     void setAppearanceStyleRaw(const QString& raw);
-    static QVariantList appearanceStyles();
+    static QList<AppearanceStyle> appearanceStyles();
 
 signals:
     void appearanceStyleChanged();

@@ -38,8 +38,8 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(screen.find("onboardingTitle")->property("text").toString(), "Welcome to Ambrel");
         QStringList details;
-        for (const QVariant& fact : f.shell->onboarding().value("facts").toList())
-            details << fact.toMap().value("detail").toString();
+        for (const OnboardingFact& fact : f.shell->onboarding().facts)
+            details << fact.detail;
         QCOMPARE(details.at(0), "Downloads, Documents, Pictures, Videos, Music");
         QVERIFY(details.at(1).contains("The index lives in"));
         QVERIFY(details.at(2).contains("Trash"));

@@ -4,6 +4,7 @@
 #include "app/model/shell/IndexRebuild.h"
 #include "app/model/shell/ShellPreferences.h"
 #include "app/model/tests/ModelFixture.h"
+#include "app/model/tests/ViewValue.h"
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -27,9 +28,9 @@ struct Fixture {
             record("close"), record("quit"), {}, {}});
     }
 
-    QVariantMap state(const char* id) const
+    MenuEntryState state(const char* id) const
     {
-        return commands.states().value(QString::fromLatin1(id)).toMap();
+        return commands.states().of(QString::fromLatin1(id));
     }
 };
 
@@ -46,10 +47,10 @@ private slots:
         Fixture f;
         f.commands.trigger("toggleInspector");
         QVERIFY(f.model->showsInspector());
-        QCOMPARE(f.state("toggleInspector").value("title").toString(), "Hide Inspector");
+        QCOMPARE(f.state("toggleInspector").title, "Hide Inspector");
         f.commands.trigger("toggleInspector");
         QVERIFY(!f.model->showsInspector());
-        QCOMPARE(f.state("toggleInspector").value("title").toString(), "Show Inspector");
+        QCOMPARE(f.state("toggleInspector").title, "Show Inspector");
 
         QSignalSpy layout(f.model.get(), &AppModel::layoutChanged);
         f.commands.trigger("asGrid"); // already the grid: nobody is told
@@ -70,13 +71,13 @@ private slots:
     {
         Fixture f;
         const auto& settings = *f.model->environment().settings;
-        QVERIFY(!f.state("minimalLook").value("checked").toBool());
+        QVERIFY(!f.state("minimalLook").checked);
         f.commands.trigger("minimalLook");
         QCOMPARE(settings.value("appearanceStyle").toString(), "minimal");
-        QVERIFY(f.state("minimalLook").value("checked").toBool());
+        QVERIFY(f.state("minimalLook").checked);
         // The settings window's picker writes the same setting, and the check mark follows.
         f.preferences.setAppearanceStyleRaw("colorful");
-        QVERIFY(!f.state("minimalLook").value("checked").toBool());
+        QVERIFY(!f.state("minimalLook").checked);
         f.commands.trigger("minimalLook");
         f.commands.trigger("minimalLook");
         QCOMPARE(settings.value("appearanceStyle").toString(), "colorful");
@@ -99,7 +100,7 @@ private slots:
     {
         Fixture f;
         QSignalSpy states(&f.commands, &AmbrelCommands::statesChanged);
-        QVERIFY(!f.state("copyTextFromSelection").value("enabled").toBool());
+        QVERIFY(!f.state("copyTextFromSelection").enabled);
         f.commands.trigger("copyTextFromSelection");
         QVERIFY(f.environment.jobs->settle());
         QCOMPARE(f.environment.jobs->count(), 0);
@@ -107,7 +108,7 @@ private slots:
 
         f.model->setSelection({f.library.path("Documents/notes.txt")});
         QCOMPARE(states.count(), 1);
-        QVERIFY(f.state("copyTextFromSelection").value("enabled").toBool());
+        QVERIFY(f.state("copyTextFromSelection").enabled);
         // A second selected file changes no state: the menus are not told.
         f.model->setSelection(
             {f.library.path("Documents/notes.txt"), f.library.path("Documents/plan.docx")});
@@ -133,12 +134,12 @@ private slots:
             f.commands.trigger(id);
         // Without a way to report or a feed to check, those two are off and do nothing.
         QCOMPARE(f.called, (QStringList {"quickSearch", "settings", "shortcuts", "close", "quit"}));
-        QVERIFY(!f.state("reportProblem").value("enabled").toBool());
-        QVERIFY(!f.state("checkForUpdates").value("enabled").toBool());
+        QVERIFY(!f.state("reportProblem").enabled);
+        QVERIFY(!f.state("checkForUpdates").enabled);
 
         f.commands.setHooks(
             {{}, {}, {}, {}, {}, [&] { f.called << "report"; }, [&] { f.called << "updates"; }});
-        QVERIFY(f.state("checkForUpdates").value("enabled").toBool());
+        QVERIFY(f.state("checkForUpdates").enabled);
         f.commands.trigger("reportProblem");
         f.commands.trigger("checkForUpdates");
         f.commands.trigger("quit"); // no hook left: nothing
@@ -152,35 +153,58 @@ private slots:
         // Before indexing started (the welcome sheet is up) it is off.
         f.commands.trigger("rebuildIndex");
         QCOMPARE(asked.count(), 0);
-        QVERIFY(!f.state("rebuildIndex").value("enabled").toBool());
+        QVERIFY(!f.state("rebuildIndex").enabled);
 
         f.model->start();
         QVERIFY(f.model->indexingStarted());
-        QVERIFY(f.state("rebuildIndex").value("enabled").toBool());
+        QVERIFY(f.state("rebuildIndex").enabled);
         f.commands.trigger("rebuildIndex");
         QCOMPARE(asked.count(), 1);
         // Only the answer starts it.
         QCOMPARE(f.environment.engine->rebuildCount, 0);
     }
 
+    // Read as the views read them: by property name, and a state through `states.of(id)`.
     void menusAndShortcutsFollowTheTables()
     {
         Fixture f;
-        const QVariantList menus = f.commands.menus();
+        const QList<Menu> menus = f.commands.menus();
         QCOMPARE(menus.size(), 5);
-        const QVariantMap go = menus.at(3).toMap();
-        QCOMPARE(go.value("title").toString(), "&Go");
-        QCOMPARE(go.value("entries").toList().size(), 13);
-        const QVariantMap help = menus.at(4).toMap();
-        QVERIFY(help.value("entries").toList().at(1).toMap().value("separator").toBool());
+        const QVariant go = QVariant::fromValue(menus.at(3));
+        QCOMPARE(viewValue(go, "title").toString(), "&Go");
+        QCOMPARE(viewValue(go, "entries").value<QList<MenuEntry>>().size(), 13);
+        const auto help
+            = viewValue(QVariant::fromValue(menus.at(4)), "entries").value<QList<MenuEntry>>();
+        QVERIFY(viewValue(QVariant::fromValue(help.at(1)), "separator").toBool());
+        QCOMPARE(viewValue(QVariant::fromValue(help.at(2)), "id").toString(), "reportProblem");
+        const QVariant minimal = QVariant::fromValue(menus.at(2).entries.last());
+        QVERIFY(viewValue(minimal, "checkable").toBool());
 
         QStringList keys;
-        for (const QVariant& shortcut : f.commands.shortcuts())
-            keys << shortcut.toMap().value("id").toString() + " "
-                    + shortcut.toMap().value("shortcut").toString();
+        for (const MenuEntry& entry : f.commands.shortcuts()) {
+            const QVariant shown = QVariant::fromValue(entry);
+            keys << viewValue(shown, "id").toString() + " "
+                    + viewValue(shown, "shortcut").toString();
+        }
         QVERIFY(keys.contains("go.cleanup Ctrl+Shift+K"));
         QVERIFY(keys.contains("minimalLook Ctrl+Shift+M"));
         QCOMPARE(keys.size(), 14);
+
+        MenuStates states = f.commands.states();
+        const QMetaObject& meta = MenuStates::staticMetaObject;
+        const QMetaMethod of = meta.method(meta.indexOfMethod("of(QString)"));
+        for (const char* id : {"toggleInspector", "go.nowhere"}) {
+            MenuEntryState state;
+            QVERIFY(of.invokeOnGadget(&states, Q_RETURN_ARG(ambrel::MenuEntryState, state),
+                Q_ARG(QString, QString::fromLatin1(id))));
+            const QVariant shown = QVariant::fromValue(state);
+            QCOMPARE(viewValue(shown, "title").toString(), f.state(id).title);
+            QCOMPARE(viewValue(shown, "enabled").toBool(), f.state(id).enabled);
+            QCOMPARE(viewValue(shown, "checked").toBool(), false);
+        }
+        QCOMPARE(f.state("toggleInspector").title, "Show Inspector");
+        QVERIFY(f.state("toggleInspector").enabled);
+        QVERIFY(!f.state("go.nowhere").enabled);
     }
 };
 

@@ -1,8 +1,10 @@
 #include <QtTest>
 
 #include "app/model/shell/OnboardingContent.h"
+#include "app/model/tests/ViewValue.h"
 
 using namespace ambrel;
+using namespace ambrel::test;
 
 using Roots = std::vector<std::string>;
 Q_DECLARE_METATYPE(Roots)
@@ -72,9 +74,15 @@ private slots:
                     + where + " on this computer.",
                 "trash | Nothing is deleted outright | Files you remove go to the Trash, so you "
                 "can always put them back."}));
-        const QVariantMap map = content.toMap();
-        QCOMPARE(map.value("facts").toList().size(), 3);
-        QCOMPARE(map.value("symbol").toString(), "sparkle.magnifyingglass");
+        // As the sheet reads them: each fact by its property names.
+        const QVariant shown = QVariant::fromValue(content);
+        QCOMPARE(viewValue(shown, "symbol").toString(), "sparkle.magnifyingglass");
+        QCOMPARE(viewValue(shown, "startTitle").toString(), "Start Indexing");
+        const auto facts = viewValue(shown, "facts").value<QList<OnboardingFact>>();
+        QCOMPARE(facts.size(), 3);
+        QCOMPARE(viewValue(QVariant::fromValue(facts.at(1)), "symbol").toString(), "lock");
+        QCOMPARE(viewValue(QVariant::fromValue(facts.at(2)), "detail").toString(),
+            content.facts.at(2).detail);
     }
 };
 

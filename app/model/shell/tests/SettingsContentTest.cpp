@@ -1,8 +1,10 @@
 #include <QtTest>
 
 #include "app/model/shell/SettingsContent.h"
+#include "app/model/tests/ViewValue.h"
 
 using namespace ambrel;
+using namespace ambrel::test;
 
 // The settings window's words: every section's header and caption in Linux words, and the
 // indexed folders as full paths in configuration order.
@@ -52,8 +54,9 @@ private slots:
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
-        const QVariantMap content = SettingsContent::make({}).toMap();
-        QCOMPARE(content.value(field).toString(), text);
+        // By the name the settings window reads it by.
+        const QVariant content = QVariant::fromValue(SettingsContent::make({}));
+        QCOMPARE(viewValue(content, field.toLatin1().constData()).toString(), text);
         for (const char* word : {"⌘", "⌥", "↩", "Finder", "Mac"})
             QVERIFY2(!text.contains(QString::fromUtf8(word)), word);
     }
@@ -64,6 +67,8 @@ private slots:
             = SettingsContent::make({"/home/ann/Documents", "/home/ann/Pobrane", "/srv/100% done"});
         QCOMPARE(content.folders,
             (QStringList {"/home/ann/Documents", "/home/ann/Pobrane", "/srv/100% done"}));
+        QCOMPARE(
+            viewValue(QVariant::fromValue(content), "folders").toStringList(), content.folders);
         QVERIFY(SettingsContent::make({}).folders.isEmpty());
         QVERIFY(content.shortcutUnavailable.contains("ambrel --toggle-quick-search"));
     }

@@ -2,8 +2,10 @@
 
 #include "app/model/AppSettings.h"
 #include "app/model/shell/ShellPreferences.h"
+#include "app/model/tests/ViewValue.h"
 
 using namespace ambrel;
+using namespace ambrel::test;
 
 // The look and the tray list as read from the stored settings (leniently) and written back.
 class ShellPreferencesTest : public QObject {
@@ -73,9 +75,12 @@ private slots:
     void picksStylesInOrder()
     {
         QStringList styles;
-        for (const QVariant& style : ShellPreferences::appearanceStyles())
-            styles << style.toMap().value("value").toString() + " "
-                    + style.toMap().value("title").toString();
+        // As the picker reads them.
+        for (const AppearanceStyle style : ShellPreferences::appearanceStyles()) {
+            const QVariant shown = QVariant::fromValue(style);
+            styles << viewValue(shown, "value").toString() + " "
+                    + viewValue(shown, "title").toString();
+        }
         QCOMPARE(styles, (QStringList {"colorful Colorful", "minimal Minimal"}));
     }
 };

@@ -11,7 +11,7 @@ MenuItem {
     property QtObject commands
     property string commandId
     property string shortcutText
-    readonly property var state: commands ? commands.states[commandId] : undefined
+    readonly property var state: commands ? commands.states.of(commandId) : undefined
 
     objectName: "menu." + commandId
     text: state ? state.title : ""

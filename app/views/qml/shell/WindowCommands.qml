@@ -14,7 +14,7 @@ Item {
         delegate: Item {
             Shortcut {
                 sequence: modelData.shortcut
-                enabled: commands.source.states[modelData.id].enabled
+                enabled: commands.source.states.of(modelData.id).enabled
                 onActivated: commands.source.trigger(modelData.id)
             }
         }
