@@ -33,6 +33,7 @@ bool CollectionsSectionModel::refresh()
     if (folders == folders_)
         return false;
     folders_ = std::move(folders);
+    folderList_.update(folders_);
     return true;
 }
 
@@ -55,25 +56,6 @@ bool CollectionsSectionModel::folderContains(double width, double height, double
 double CollectionsSectionModel::folderFillOpacity(bool dark, bool hovered) const
 {
     return FolderShape::fillOpacity(dark, hovered);
-}
-
-QVariantList CollectionsSectionModel::foldersForView() const
-{
-    QVariantList folders;
-    for (const auto& folder : folders_) {
-        QVariantList samples;
-        for (const auto& sample : folder.samples)
-            samples << fileForView(sample);
-        folders << QVariantMap {
-            {QStringLiteral("collection"), QString::fromUtf8(folder.collection.rawValue())},
-            {QStringLiteral("title"), folder.title},
-            {QStringLiteral("countText"), folder.countText},
-            {QStringLiteral("sizeText"), folder.sizeText}, {QStringLiteral("tint"), folder.tint},
-            {QStringLiteral("help"), folder.help},
-            {QStringLiteral("accessibleName"), folder.accessibleName},
-            {QStringLiteral("moreText"), folder.moreText}, {QStringLiteral("samples"), samples}};
-    }
-    return folders;
 }
 
 } // namespace ambrel

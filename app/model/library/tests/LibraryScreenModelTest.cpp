@@ -5,6 +5,7 @@
 #include "app/model/library/DownloadsScreenModel.h"
 #include "app/model/library/HomeScreenModel.h"
 #include "app/model/tests/ModelFixture.h"
+#include "app/model/tests/ViewValue.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -126,7 +127,8 @@ private slots:
         tidy.cleanup = CleanupReport {};
         f.model->setTidy(tidy);
         QVERIFY(!home.showsBanner());
-        QVERIFY(home.property("banner").toMap().isEmpty());
+        QVERIFY(viewValue(home.property("banner"), "title").toString().isEmpty());
+        QCOMPARE(home.chipsForView()->rowCount(), 0);
     }
 
     // The fixture's downloads: Gmail, Slack and two websites. One tile per source id with the
@@ -170,7 +172,7 @@ private slots:
         // Another category without collections empties the section.
         f.go(Destination::category(FileCategory::apps));
         QCOMPARE(section.count(), 0);
-        QVERIFY(section.property("folders").toList().isEmpty());
+        QCOMPARE(section.foldersForView()->rowCount(), 0);
     }
 };
 
