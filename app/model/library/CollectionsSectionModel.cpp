@@ -8,6 +8,10 @@ namespace ambrel {
 CollectionsSectionModel::CollectionsSectionModel(QObject* parent)
     : LibraryScreenModel(parent)
 {
+    // The folders move after `changed`, so that the section already shows when a new folder is
+    // made: one made in a hidden section waits at its corner until the section is laid out, and
+    // a pointer resting there would have it drawn as hovered.
+    connect(this, &LibraryScreenModel::changed, this, [this] { folderList_.update(folders_); });
 }
 
 CollectionsSectionModel::CollectionsSectionModel(AppModel& model, QObject* parent)
@@ -33,7 +37,6 @@ bool CollectionsSectionModel::refresh()
     if (folders == folders_)
         return false;
     folders_ = std::move(folders);
-    folderList_.update(folders_);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/model/library/CollectionsSectionModel.h"
 #include "app/model/library/DownloadsScreenModel.h"
 #include "app/model/library/HomeScreenModel.h"
+#include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/ModelFixture.h"
 #include "app/model/tests/ViewValue.h"
 
@@ -173,6 +174,98 @@ private slots:
         f.go(Destination::category(FileCategory::apps));
         QCOMPARE(section.count(), 0);
         QCOMPARE(section.foldersForView()->rowCount(), 0);
+    }
+
+    // The banner's chips and the collection folders stay on screen across a change: a chip or
+    // folder whose content changed is changed in place, one that left is removed, never a
+    // reset; the rows then read as the new content.
+    void listsChangeByRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("removals");
+        QTest::newRow("a card frees more") << "chip grows" << 1 << 0;
+        QTest::newRow("a card leaves") << "chip leaves" << 0 << 1;
+        QTest::newRow("a collection holds more") << "folder grows" << 1 << 0;
+        QTest::newRow("a collection leaves") << "folder leaves" << 0 << 1;
+    }
+    void listsChangeByRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, changes);
+        QFETCH(int, removals);
+        Loaded f;
+        HomeScreenModel home(*f.model);
+        CollectionsSectionModel section(*f.model);
+        FileRecord big;
+        big.path = f.library.path("Downloads/setup.zip");
+        big.size = 150'000'000;
+        FileRecord small;
+        small.path = f.library.path("Pictures/Screenshot from 2023-11-01.png");
+        small.size = 600'000;
+        TidyState tidy = f.model->tidy();
+        tidy.cleanup = CleanupReport {
+            {card(CleanupCard::Kind::screenshots, small), card(CleanupCard::Kind::downloads, big)}};
+        f.model->setTidy(tidy);
+        f.go(Destination::category(FileCategory::documents));
+        std::vector<CollectionSummary> collections = f.model->collections();
+        QVERIFY(collections.size() >= 2);
+
+        const bool chips = change.startsWith("chip");
+        QAbstractItemModel& list = chips
+            ? *home.chipsForView()
+            : static_cast<QAbstractItemModel&>(*section.foldersForView());
+        QObject owner;
+        checkRows(list, owner);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+        if (change == "chip grows") {
+            small.size = 900'000;
+            tidy.cleanup = CleanupReport {{card(CleanupCard::Kind::screenshots, small),
+                card(CleanupCard::Kind::downloads, big)}};
+            f.model->setTidy(tidy);
+        } else if (change == "chip leaves") {
+            tidy.cleanup = CleanupReport {{card(CleanupCard::Kind::downloads, big)}};
+            f.model->setTidy(tidy);
+        } else if (change == "folder grows") {
+            collections.back().summary.count += 1;
+            f.model->setCollections(collections);
+        } else {
+            collections.erase(collections.begin());
+            f.model->setCollections(collections);
+        }
+
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(changed.size(), changes);
+        QCOMPARE(removed.size(), removals);
+        QStringList shown;
+        for (int row = 0; row < list.rowCount(); ++row)
+            shown << viewValue(
+                list.data(list.index(row, 0), ValueListModel<ScreenTile>::RowRole), "title")
+                         .toString();
+        QStringList expected;
+        if (chips) {
+            for (const CleanupChip& chip : home.banner()->chips)
+                expected << chip.title;
+        } else {
+            for (const CollectionFolder& folder : section.folders())
+                expected << folder.title;
+        }
+        QCOMPARE(shown, expected);
+        if (change == "chip grows")
+            QCOMPARE(viewValue(list.data(list.index(1, 0), ValueListModel<CleanupChip>::RowRole),
+                         "bytesText")
+                         .toString(),
+                home.banner()->chips[1].bytesText);
+        if (change == "folder grows")
+            QCOMPARE(viewValue(list.data(list.index(list.rowCount() - 1, 0),
+                                   ValueListModel<CollectionFolder>::RowRole),
+                         "countText")
+                         .toString(),
+                section.folders().back().countText);
     }
 };
 
