@@ -35,6 +35,24 @@ CleanupCard card(CleanupCard::Kind kind, const FileRecord& file)
     return {kind, {{file, CleanupItem::Reason::neverOpenedApp()}}};
 }
 
+// Sets a clean-up report: a 150 MB installer in the downloads card and, unless its size is 0, a
+// screenshot of `screenshotBytes` in the screenshots card.
+void setCleanup(Loaded& f, std::int64_t screenshotBytes)
+{
+    FileRecord big;
+    big.path = f.library.path("Downloads/setup.zip");
+    big.size = 150'000'000;
+    FileRecord small;
+    small.path = f.library.path("Pictures/Screenshot from 2023-11-01.png");
+    small.size = screenshotBytes;
+    TidyState tidy = f.model->tidy();
+    tidy.cleanup = CleanupReport {{card(CleanupCard::Kind::downloads, big)}};
+    if (screenshotBytes > 0)
+        tidy.cleanup->cards.insert(
+            tidy.cleanup->cards.begin(), card(CleanupCard::Kind::screenshots, small));
+    f.model->setTidy(tidy);
+}
+
 } // namespace
 
 class LibraryScreenModelTest : public QObject {
@@ -103,16 +121,7 @@ private slots:
         home.review();
         QCOMPARE(*f.model->destination(), Destination::home());
 
-        FileRecord big;
-        big.path = f.library.path("Downloads/setup.zip");
-        big.size = 150'000'000;
-        FileRecord small;
-        small.path = f.library.path("Pictures/Screenshot from 2023-11-01.png");
-        small.size = 600'000;
-        TidyState tidy = f.model->tidy();
-        tidy.cleanup = CleanupReport {
-            {card(CleanupCard::Kind::screenshots, small), card(CleanupCard::Kind::downloads, big)}};
-        f.model->setTidy(tidy);
+        setCleanup(f, 600'000);
         QVERIFY(home.showsBanner());
         QCOMPARE(home.banner()->savingsText, QString("You could free up 150.6 MB"));
         QCOMPARE(home.banner()->chips.size(), std::size_t(2));
@@ -124,7 +133,7 @@ private slots:
         home.review();
         QCOMPARE(*f.model->destination(), Destination::cleanup());
 
-        tidy = f.model->tidy();
+        TidyState tidy = f.model->tidy();
         tidy.cleanup = CleanupReport {};
         f.model->setTidy(tidy);
         QVERIFY(!home.showsBanner());
@@ -197,16 +206,7 @@ private slots:
         Loaded f;
         HomeScreenModel home(*f.model);
         CollectionsSectionModel section(*f.model);
-        FileRecord big;
-        big.path = f.library.path("Downloads/setup.zip");
-        big.size = 150'000'000;
-        FileRecord small;
-        small.path = f.library.path("Pictures/Screenshot from 2023-11-01.png");
-        small.size = 600'000;
-        TidyState tidy = f.model->tidy();
-        tidy.cleanup = CleanupReport {
-            {card(CleanupCard::Kind::screenshots, small), card(CleanupCard::Kind::downloads, big)}};
-        f.model->setTidy(tidy);
+        setCleanup(f, 600'000);
         f.go(Destination::category(FileCategory::documents));
         std::vector<CollectionSummary> collections = f.model->collections();
         QVERIFY(collections.size() >= 2);
@@ -222,13 +222,9 @@ private slots:
         QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
         if (change == "chip grows") {
-            small.size = 900'000;
-            tidy.cleanup = CleanupReport {{card(CleanupCard::Kind::screenshots, small),
-                card(CleanupCard::Kind::downloads, big)}};
-            f.model->setTidy(tidy);
+            setCleanup(f, 900'000);
         } else if (change == "chip leaves") {
-            tidy.cleanup = CleanupReport {{card(CleanupCard::Kind::downloads, big)}};
-            f.model->setTidy(tidy);
+            setCleanup(f, 0);
         } else if (change == "folder grows") {
             collections.back().summary.count += 1;
             f.model->setCollections(collections);
