@@ -4,9 +4,19 @@
 // wider than `maximum`; the grid is centred in the width. The home screen's category tiles, the
 // downloads screen's source tiles and the collection folders are laid out this way.
 
+#include <QObject>
+
 namespace ambrel {
 
+// QML reads `columns.columnWidth`, `columns.inset`, ...
 struct AdaptiveGrid {
+    Q_GADGET
+    Q_PROPERTY(int columns MEMBER columns CONSTANT)
+    Q_PROPERTY(double columnWidth MEMBER columnWidth CONSTANT)
+    Q_PROPERTY(double width MEMBER width CONSTANT)
+    Q_PROPERTY(double inset MEMBER inset CONSTANT)
+
+public:
     int columns = 1;
     double columnWidth = 0; // each tile's width
     double width = 0; // the columns and the gaps between them

@@ -20,6 +20,14 @@ CollectionFolder collectionFolder(const CollectionSummary& summary)
         moreFilesBadge(more), Destination::collection(summary.collection)};
 }
 
+QList<FileSample> CollectionFolder::samplesForView() const
+{
+    QList<FileSample> files;
+    for (const FileRecord& sample : samples)
+        files.append(FileSample::of(sample));
+    return files;
+}
+
 std::vector<CollectionFolder> collectionFolders(const std::vector<CollectionSummary>& summaries)
 {
     std::vector<CollectionFolder> folders;

@@ -5,16 +5,33 @@
 
 #include "app/model/CollectionSummary.h"
 #include "app/model/Destination.h"
+#include "app/model/library/FileSample.h"
 #include "core/FileRecord.h"
 
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ambrel {
 
+// QML reads `modelData.title`, `modelData.samples`, ...
 struct CollectionFolder {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString countText MEMBER countText CONSTANT)
+    Q_PROPERTY(QString sizeText MEMBER sizeText CONSTANT)
+    Q_PROPERTY(QString tint MEMBER tint CONSTANT)
+    Q_PROPERTY(QString help MEMBER help CONSTANT)
+    Q_PROPERTY(QString accessibleName MEMBER accessibleName CONSTANT)
+    Q_PROPERTY(QString moreText MEMBER moreText CONSTANT)
+    // The samples as FileSample values, made when read.
+    Q_PROPERTY(QList<ambrel::FileSample> samples READ samplesForView CONSTANT)
+
+public:
     ShelfCollection collection;
     QString title;
     QString countText; // "12 files"
@@ -26,6 +43,8 @@ struct CollectionFolder {
     QString moreText; // "+9" for the files beyond the samples, at most "+99"; empty for none
     Destination destination;
 
+    QList<FileSample> samplesForView() const;
+    std::string key() const { return std::string(collection.rawValue()); }
     bool operator==(const CollectionFolder&) const = default;
 };
 

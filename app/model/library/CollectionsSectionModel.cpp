@@ -8,6 +8,10 @@ namespace ambrel {
 CollectionsSectionModel::CollectionsSectionModel(QObject* parent)
     : LibraryScreenModel(parent)
 {
+    // The folders move after `changed`, so that the section already shows when a new folder is
+    // made: one made in a hidden section waits at its corner until the section is laid out, and
+    // a pointer resting there would have it drawn as hovered.
+    connect(this, &LibraryScreenModel::changed, this, [this] { folderList_.update(folders_); });
 }
 
 CollectionsSectionModel::CollectionsSectionModel(AppModel& model, QObject* parent)
@@ -55,25 +59,6 @@ bool CollectionsSectionModel::folderContains(double width, double height, double
 double CollectionsSectionModel::folderFillOpacity(bool dark, bool hovered) const
 {
     return FolderShape::fillOpacity(dark, hovered);
-}
-
-QVariantList CollectionsSectionModel::foldersForView() const
-{
-    QVariantList folders;
-    for (const auto& folder : folders_) {
-        QVariantList samples;
-        for (const auto& sample : folder.samples)
-            samples << fileForView(sample);
-        folders << QVariantMap {
-            {QStringLiteral("collection"), QString::fromUtf8(folder.collection.rawValue())},
-            {QStringLiteral("title"), folder.title},
-            {QStringLiteral("countText"), folder.countText},
-            {QStringLiteral("sizeText"), folder.sizeText}, {QStringLiteral("tint"), folder.tint},
-            {QStringLiteral("help"), folder.help},
-            {QStringLiteral("accessibleName"), folder.accessibleName},
-            {QStringLiteral("moreText"), folder.moreText}, {QStringLiteral("samples"), samples}};
-    }
-    return folders;
 }
 
 } // namespace ambrel

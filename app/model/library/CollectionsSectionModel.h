@@ -8,9 +8,9 @@
 
 #include "app/model/library/CollectionFolders.h"
 #include "app/model/library/LibraryScreenModel.h"
+#include "app/model/lists/ValueListModel.h"
 
 #include <QString>
-#include <QVariantList>
 
 #include <vector>
 
@@ -20,9 +20,8 @@ class CollectionsSectionModel : public LibraryScreenModel {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
-    // [{collection, title, countText, sizeText, tint, help, accessibleName, moreText,
-    //   samples: [{path, url, name, contentType, category, isScreenshot, modifiedAt}]}]
-    Q_PROPERTY(QVariantList folders READ foldersForView NOTIFY changed)
+    // The folders (CollectionFolder), changed by row as the collections change.
+    Q_PROPERTY(ambrel::IdentityListModel* folders READ foldersForView CONSTANT)
 
 public:
     explicit CollectionsSectionModel(QObject* parent = nullptr);
@@ -31,6 +30,7 @@ public:
     static QString title();
     int count() const { return static_cast<int>(folders_.size()); }
     const std::vector<CollectionFolder>& folders() const { return folders_; }
+    IdentityListModel* foldersForView() { return &folderList_; }
 
     // Shows the folder's collection.
     Q_INVOKABLE void open(int index);
@@ -45,9 +45,8 @@ protected:
     bool refresh() override;
 
 private:
-    QVariantList foldersForView() const;
-
     std::vector<CollectionFolder> folders_;
+    ValueListModel<CollectionFolder> folderList_;
 };
 
 } // namespace ambrel

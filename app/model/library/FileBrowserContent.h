@@ -14,6 +14,7 @@
 #include "search/SearchQuery.h"
 #include "search/SourceFilter.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
@@ -25,7 +26,15 @@ namespace ambrel {
 
 class QueryParser;
 
+// QML reads `emptyState.title`, `emptyState.symbol`, ...
 struct BrowserEmptyState {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString description MEMBER description CONSTANT)
+    Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
+    Q_PROPERTY(QString actionTitle MEMBER actionTitle CONSTANT)
+
+public:
     enum class Kind { filters, search, nothing, indexing };
 
     Kind kind = Kind::nothing;
@@ -79,7 +88,13 @@ bool showsClearFilters(const ListFilter& listFilter, bool hasFromFilter);
 // "Save Search" shows for search results whose parsed query asks for anything.
 bool showsSaveSearch(bool showsChips, const SearchQuery& query);
 
+// QML reads `modelData.id` and `modelData.title` of each column.
 struct FileListColumn {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+
+public:
     QString id; // "name", "kind", "size", "date", "from"
     QString title;
     double minimumWidth = 0;

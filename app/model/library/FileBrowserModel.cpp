@@ -1,7 +1,5 @@
 #include "app/model/library/FileBrowserModel.h"
 
-#include "app/model/library/FileBrowserContent.h"
-#include "app/model/library/MenuChoice.h"
 #include "app/model/text/DisplayText.h"
 #include "app/model/text/SourceLook.h"
 
@@ -31,14 +29,12 @@ void FileBrowserModel::setShowsChips(bool shows)
     emit changed();
 }
 
-QVariantList FileBrowserModel::breadcrumbs() const
+QList<Breadcrumb> FileBrowserModel::breadcrumbs() const
 {
-    QVariantList entries;
     if (!model_ || showsChips_ || !model_->destination())
-        return entries;
-    for (const Breadcrumb& crumb : model_->destination()->breadcrumbs())
-        entries.append(QVariant::fromValue(crumb));
-    return entries;
+        return {};
+    const auto crumbs = model_->destination()->breadcrumbs();
+    return {crumbs.begin(), crumbs.end()};
 }
 
 void FileBrowserModel::openBreadcrumb(int index)
@@ -75,41 +71,34 @@ bool FileBrowserModel::showsCollections() const
     return model_ && !showsChips_ && !model_->collections().empty();
 }
 
-QVariantMap FileBrowserModel::emptyState() const
+BrowserEmptyState FileBrowserModel::emptyState() const
 {
     if (!model_)
         return {};
-    const BrowserEmptyState state = browserEmptyState(model_->listFilter(),
-        model_->fromFilter().has_value(), showsChips_, model_->searchText(),
-        model_->indexState().phase == AppModel::IndexState::Phase::scanning);
-    static const char* const kinds[] = {"filters", "search", "nothing", "indexing"};
-    return {{QStringLiteral("kind"), QString::fromLatin1(kinds[static_cast<int>(state.kind)])},
-        {QStringLiteral("title"), state.title}, {QStringLiteral("description"), state.description},
-        {QStringLiteral("symbol"), state.symbol},
-        {QStringLiteral("actionTitle"), state.actionTitle}};
+    return browserEmptyState(model_->listFilter(), model_->fromFilter().has_value(), showsChips_,
+        model_->searchText(), model_->indexState().phase == AppModel::IndexState::Phase::scanning);
 }
 
 namespace {
 
-QVariant choice(std::string_view value, const QString& title)
+MenuChoice choice(std::string_view value, const QString& title)
 {
-    return QVariant::fromValue(
-        MenuChoice {QString::fromUtf8(value.data(), qsizetype(value.size())), title, {}});
+    return {QString::fromUtf8(value.data(), qsizetype(value.size())), title, {}};
 }
 
 } // namespace
 
-QVariantList FileBrowserModel::dateChoices() const
+QList<MenuChoice> FileBrowserModel::dateChoices() const
 {
-    QVariantList choices {choice({}, localized("Any Date"))};
+    QList<MenuChoice> choices {choice({}, localized("Any Date"))};
     for (ListFilter::DateRange range : ListFilter::allDateRanges())
         choices.append(choice(ListFilter::rawValue(range), localizedTitle(range)));
     return choices;
 }
 
-QVariantList FileBrowserModel::sizeChoices() const
+QList<MenuChoice> FileBrowserModel::sizeChoices() const
 {
-    QVariantList choices {choice({}, localized("Any Size"))};
+    QList<MenuChoice> choices {choice({}, localized("Any Size"))};
     if (!model_)
         return choices;
     std::optional<SearchQuery> base;
@@ -122,9 +111,9 @@ QVariantList FileBrowserModel::sizeChoices() const
     return choices;
 }
 
-QVariantList FileBrowserModel::sortChoices() const
+QList<MenuChoice> FileBrowserModel::sortChoices() const
 {
-    QVariantList choices;
+    QList<MenuChoice> choices;
     if (!model_)
         return choices;
     for (FileSort sort : ambrel::sortChoices(model_->searchText()))
@@ -132,17 +121,16 @@ QVariantList FileBrowserModel::sortChoices() const
     return choices;
 }
 
-QVariantList FileBrowserModel::fromChoices() const
+QList<MenuChoice> FileBrowserModel::fromChoices() const
 {
-    QVariantList choices;
+    QList<MenuChoice> choices;
     if (!model_)
         return choices;
     for (const SourceCount& source : model_->fromChoices()) {
         const QString title
             = source.host ? QString::fromStdString(*source.host) : sourceDisplayName(source.source);
-        choices.append(QVariant::fromValue(
-            MenuChoice {{}, title + QStringLiteral("  ") + countNumberText(source.count),
-                sourceSymbol(source.key())}));
+        choices.append(MenuChoice {{}, title + QStringLiteral("  ") + countNumberText(source.count),
+            sourceSymbol(source.key())});
     }
     return choices;
 }

@@ -7,12 +7,14 @@
 // The browser makes one: FileBrowserModel { model: AppModel; showsChips: browser.chips !== null }.
 // Main thread only.
 
+#include "app/model/Destination.h"
 #include "app/model/ScreenFace.h"
+#include "app/model/library/FileBrowserContent.h"
+#include "app/model/library/MenuChoice.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 
 namespace ambrel {
 
@@ -20,21 +22,20 @@ class FileBrowserModel : public ScreenFace {
     Q_OBJECT
     // Search results: the browser was given chips (an empty list counts).
     Q_PROPERTY(bool showsChips READ showsChips WRITE setShowsChips NOTIFY showsChipsChanged)
-    // [Breadcrumb]: `link` true for an entry that goes to its destination.
-    Q_PROPERTY(QVariantList breadcrumbs READ breadcrumbs NOTIFY changed)
+    // `link` true for an entry that goes to its destination.
+    Q_PROPERTY(QList<ambrel::Breadcrumb> breadcrumbs READ breadcrumbs NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString headingTitle READ headingTitle NOTIFY changed)
     Q_PROPERTY(bool showsSaveSearch READ showsSaveSearch NOTIFY changed)
     Q_PROPERTY(bool showsCollections READ showsCollections NOTIFY changed)
-    // {kind: "filters" | "search" | "nothing" | "indexing", title, description, symbol,
-    // actionTitle}
-    Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY changed)
-    // Menu items [MenuChoice {value, title}]; value "" for "Any Date" / "Any Size".
-    Q_PROPERTY(QVariantList dateChoices READ dateChoices NOTIFY changed)
-    Q_PROPERTY(QVariantList sizeChoices READ sizeChoices NOTIFY changed)
-    Q_PROPERTY(QVariantList sortChoices READ sortChoices NOTIFY changed)
-    // [MenuChoice {title, symbol}] without values, in the order of the model's choices.
-    Q_PROPERTY(QVariantList fromChoices READ fromChoices NOTIFY changed)
+    // Empty texts without a model.
+    Q_PROPERTY(ambrel::BrowserEmptyState emptyState READ emptyState NOTIFY changed)
+    // Menu items with values; value "" for "Any Date" / "Any Size".
+    Q_PROPERTY(QList<ambrel::MenuChoice> dateChoices READ dateChoices NOTIFY changed)
+    Q_PROPERTY(QList<ambrel::MenuChoice> sizeChoices READ sizeChoices NOTIFY changed)
+    Q_PROPERTY(QList<ambrel::MenuChoice> sortChoices READ sortChoices NOTIFY changed)
+    // Items with a title and a symbol but no value, in the order of the model's choices.
+    Q_PROPERTY(QList<ambrel::MenuChoice> fromChoices READ fromChoices NOTIFY changed)
     Q_PROPERTY(QString dateLabel READ dateLabel NOTIFY changed)
     Q_PROPERTY(QString sizeLabel READ sizeLabel NOTIFY changed)
     Q_PROPERTY(QString sortLabel READ sortLabel NOTIFY changed)
@@ -51,16 +52,16 @@ public:
     bool showsChips() const { return showsChips_; }
     void setShowsChips(bool shows);
 
-    QVariantList breadcrumbs() const;
+    QList<Breadcrumb> breadcrumbs() const;
     QString countText() const;
     QString headingTitle() const;
     bool showsSaveSearch() const;
     bool showsCollections() const;
-    QVariantMap emptyState() const;
-    QVariantList dateChoices() const;
-    QVariantList sizeChoices() const;
-    QVariantList sortChoices() const;
-    QVariantList fromChoices() const;
+    BrowserEmptyState emptyState() const;
+    QList<MenuChoice> dateChoices() const;
+    QList<MenuChoice> sizeChoices() const;
+    QList<MenuChoice> sortChoices() const;
+    QList<MenuChoice> fromChoices() const;
     QString dateLabel() const;
     QString sizeLabel() const;
     QString sortLabel() const;

@@ -3,6 +3,7 @@
 // list rows, home shelves), top to bottom, with their titles and states, and the file its
 // "Quick Look" entry shows.
 
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
@@ -13,7 +14,16 @@
 
 namespace ambrel {
 
+// QML reads `entry.id`, `entry.title`, `entry.enabled`, ...
 struct FileMenuEntry {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(bool enabled MEMBER enabled CONSTANT)
+    Q_PROPERTY(bool destructive MEMBER destructive CONSTANT)
+    Q_PROPERTY(bool separatorBefore MEMBER separatorBefore CONSTANT)
+
+public:
     enum class Action {
         open,
         quickLook,

@@ -7,6 +7,7 @@
 
 #include "core/FileRecord.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
@@ -17,7 +18,13 @@
 
 namespace ambrel {
 
+// QML reads `geometry.columns` and `geometry.side`.
 struct GridGeometry {
+    Q_GADGET
+    Q_PROPERTY(int columns MEMBER columns CONSTANT)
+    Q_PROPERTY(double side MEMBER side CONSTANT)
+
+public:
     int columns = 1;
     double side = 0; // the outer width of a card, in points; at least 1
 

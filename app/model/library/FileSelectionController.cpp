@@ -59,11 +59,10 @@ void FileSelectionController::updateCardRatio()
     emit cardRatioChanged();
 }
 
-QVariantMap FileSelectionController::geometry(
+GridGeometry FileSelectionController::geometry(
     double width, double padding, double spacing, double cardSize) const
 {
-    const GridGeometry grid = gridGeometry(width, padding, spacing, cardSize);
-    return {{QStringLiteral("columns"), grid.columns}, {QStringLiteral("side"), grid.side}};
+    return gridGeometry(width, padding, spacing, cardSize);
 }
 
 double FileSelectionController::innerSide(double side) const

@@ -6,12 +6,12 @@
 // Main thread only.
 
 #include "app/model/ScreenFace.h"
+#include "app/model/library/FileGrid.h"
 #include "app/model/lists/FileListModel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 #include <string>
@@ -38,8 +38,8 @@ public:
     double cardRatio() const { return cardRatio_; }
     bool hasSnippets() const { return hasSnippets_; }
 
-    // {columns, side} of a grid of that width (see gridGeometry); `innerSide` of a card.
-    Q_INVOKABLE QVariantMap geometry(
+    // The columns and card side of a grid of that width; `innerSide` of a card.
+    Q_INVOKABLE ambrel::GridGeometry geometry(
         double width, double padding, double spacing, double cardSize) const;
     Q_INVOKABLE double innerSide(double side) const;
 

@@ -9,9 +9,11 @@
 #include "index/tidy/CleanupCard.h"
 #include "index/tidy/CleanupReport.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ambrel {
@@ -24,7 +26,15 @@ QString libraryTotalsText(const LibraryStats& stats);
 // size, a zero bucket for a category without files; a click shows the category.
 std::vector<ScreenTile> categoryTiles(const LibraryStats& stats);
 
+// QML reads `modelData.title`, `modelData.bytesText`, ...
 struct CleanupChip {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
+    Q_PROPERTY(QString tint MEMBER tint CONSTANT)
+    Q_PROPERTY(QString bytesText MEMBER bytesText CONSTANT)
+
+public:
     CleanupCard::Kind kind = CleanupCard::Kind::installers;
     QString title;
     QString symbol;
@@ -32,10 +42,19 @@ struct CleanupChip {
     QString bytesText;
     Destination destination; // the card's review list
 
+    std::string key() const { return std::string(CleanupCard::rawValue(kind)); }
     bool operator==(const CleanupChip&) const = default;
 };
 
+// QML reads `content.title`, `content.savingsText` and `content.reviewTitle`; the chips reach it
+// as a list of their own.
 struct CleanupBannerContent {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString savingsText MEMBER savingsText CONSTANT)
+    Q_PROPERTY(QString reviewTitle MEMBER reviewTitle CONSTANT)
+
+public:
     QString title; // "Clean Up"
     QString savingsText; // "You could free up 1.2 GB": every card counts
     QString reviewTitle; // "Review"
@@ -52,7 +71,12 @@ constexpr std::size_t cleanupChipLimit = 4;
 // largest first; cards of equal size keep the report's order.
 std::optional<CleanupBannerContent> cleanupBanner(const std::optional<CleanupReport>& report);
 
+// QML reads `modelData.title`.
 struct HomeShelf {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+
+public:
     QString title;
     Destination destination; // where "Show All" leads
 

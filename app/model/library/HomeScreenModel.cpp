@@ -39,6 +39,7 @@ bool HomeScreenModel::refresh()
     tiles_ = std::move(tiles);
     tileList_.update(tiles_);
     banner_ = std::move(banner);
+    chipList_.update(banner_ ? banner_->chips : std::vector<CleanupChip>());
     return true;
 }
 
@@ -67,28 +68,10 @@ void HomeScreenModel::showAll(int shelf)
         go(shelves[static_cast<std::size_t>(shelf)].destination);
 }
 
-QVariantMap HomeScreenModel::bannerForView() const
+QList<HomeShelf> HomeScreenModel::shelvesForView()
 {
-    if (!banner_)
-        return {};
-    QVariantList chips;
-    for (const auto& chip : banner_->chips) {
-        chips << QVariantMap {
-            {QStringLiteral("kind"), QString::fromUtf8(CleanupCard::rawValue(chip.kind))},
-            {QStringLiteral("title"), chip.title}, {QStringLiteral("symbol"), chip.symbol},
-            {QStringLiteral("tint"), chip.tint}, {QStringLiteral("bytesText"), chip.bytesText}};
-    }
-    return {{QStringLiteral("title"), banner_->title},
-        {QStringLiteral("savingsText"), banner_->savingsText},
-        {QStringLiteral("reviewTitle"), banner_->reviewTitle}, {QStringLiteral("chips"), chips}};
-}
-
-QVariantList HomeScreenModel::shelvesForView() const
-{
-    QVariantList shelves;
-    for (const auto& shelf : homeShelves())
-        shelves << QVariantMap {{QStringLiteral("title"), shelf.title}};
-    return shelves;
+    const std::vector<HomeShelf> shelves = homeShelves();
+    return {shelves.begin(), shelves.end()};
 }
 
 } // namespace ambrel

@@ -10,9 +10,8 @@
 #include "app/model/library/LibraryScreenModel.h"
 #include "app/model/lists/ValueListModel.h"
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -26,11 +25,13 @@ class HomeScreenModel : public LibraryScreenModel {
     // The category tiles (ScreenTile), changed by row as the counts change.
     Q_PROPERTY(ambrel::IdentityListModel* tiles READ tilesForView CONSTANT)
     Q_PROPERTY(bool showsBanner READ showsBanner NOTIFY changed)
-    // {title, savingsText, reviewTitle, chips: [{kind, title, symbol, tint, bytesText}]}, empty
-    // while no banner shows.
-    Q_PROPERTY(QVariantMap banner READ bannerForView NOTIFY changed)
-    // [{title}]: Recent, Recently Downloaded, Screenshots.
-    Q_PROPERTY(QVariantList shelves READ shelvesForView CONSTANT)
+    // The banner's texts; empty while no banner shows.
+    Q_PROPERTY(ambrel::CleanupBannerContent banner READ bannerForView NOTIFY changed)
+    // The banner's chips (CleanupChip), changed by row as the report changes; none while no
+    // banner shows.
+    Q_PROPERTY(ambrel::IdentityListModel* chips READ chipsForView CONSTANT)
+    // Recent, Recently Downloaded, Screenshots.
+    Q_PROPERTY(QList<ambrel::HomeShelf> shelves READ shelvesForView CONSTANT)
 
 public:
     explicit HomeScreenModel(QObject* parent = nullptr);
@@ -42,6 +43,7 @@ public:
     IdentityListModel* tilesForView() { return &tileList_; }
     bool showsBanner() const { return banner_.has_value(); }
     const std::optional<CleanupBannerContent>& banner() const { return banner_; }
+    IdentityListModel* chipsForView() { return &chipList_; }
 
     // A category tile's category.
     Q_INVOKABLE void openTile(int index);
@@ -57,13 +59,14 @@ protected:
     bool refresh() override;
 
 private:
-    QVariantMap bannerForView() const;
-    QVariantList shelvesForView() const;
+    CleanupBannerContent bannerForView() const { return banner_.value_or(CleanupBannerContent {}); }
+    static QList<HomeShelf> shelvesForView();
 
     QString totalsText_;
     std::vector<ScreenTile> tiles_;
     ValueListModel<ScreenTile> tileList_;
     std::optional<CleanupBannerContent> banner_;
+    ValueListModel<CleanupChip> chipList_;
 };
 
 } // namespace ambrel

@@ -6,9 +6,9 @@
 
 #include "app/model/Destination.h"
 #include "app/model/ScreenFace.h"
+#include "app/model/library/AdaptiveGrid.h"
 
 #include <QObject>
-#include <QVariantMap>
 
 #include <vector>
 
@@ -21,9 +21,8 @@ class LibraryScreenModel : public ScreenFace {
 
 public:
     static QString showAllTitle();
-    // The columns of a tile grid in that width (AdaptiveGrid): {columns, columnWidth, width,
-    // inset}.
-    Q_INVOKABLE QVariantMap grid(
+    // The columns of a tile grid in that width.
+    Q_INVOKABLE ambrel::AdaptiveGrid grid(
         double available, double minimum, double maximum, double spacing) const;
 
 signals:
@@ -39,10 +38,6 @@ protected:
     virtual bool refresh() = 0;
     // Makes the destination current, which loads its screen.
     void go(const Destination& destination);
-
-    // A file's roles as the thumbnail and icon views take them: {path, url, name, contentType,
-    // category, isScreenshot, modifiedAt}.
-    static QVariantMap fileForView(const FileRecord& record);
 
 private:
     void followModel() override { follow(sources(), &LibraryScreenModel::update); }

@@ -4,7 +4,9 @@
 #include "app/model/library/CollectionsSectionModel.h"
 #include "app/model/library/DownloadsScreenModel.h"
 #include "app/model/library/HomeScreenModel.h"
+#include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/ModelFixture.h"
+#include "app/model/tests/ViewValue.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -31,6 +33,24 @@ struct Loaded {
 CleanupCard card(CleanupCard::Kind kind, const FileRecord& file)
 {
     return {kind, {{file, CleanupItem::Reason::neverOpenedApp()}}};
+}
+
+// Sets a clean-up report: a 150 MB installer in the downloads card and, unless its size is 0, a
+// screenshot of `screenshotBytes` in the screenshots card.
+void setCleanup(Loaded& f, std::int64_t screenshotBytes)
+{
+    FileRecord big;
+    big.path = f.library.path("Downloads/setup.zip");
+    big.size = 150'000'000;
+    FileRecord small;
+    small.path = f.library.path("Pictures/Screenshot from 2023-11-01.png");
+    small.size = screenshotBytes;
+    TidyState tidy = f.model->tidy();
+    tidy.cleanup = CleanupReport {{card(CleanupCard::Kind::downloads, big)}};
+    if (screenshotBytes > 0)
+        tidy.cleanup->cards.insert(
+            tidy.cleanup->cards.begin(), card(CleanupCard::Kind::screenshots, small));
+    f.model->setTidy(tidy);
 }
 
 } // namespace
@@ -101,16 +121,7 @@ private slots:
         home.review();
         QCOMPARE(*f.model->destination(), Destination::home());
 
-        FileRecord big;
-        big.path = f.library.path("Downloads/setup.zip");
-        big.size = 150'000'000;
-        FileRecord small;
-        small.path = f.library.path("Pictures/Screenshot from 2023-11-01.png");
-        small.size = 600'000;
-        TidyState tidy = f.model->tidy();
-        tidy.cleanup = CleanupReport {
-            {card(CleanupCard::Kind::screenshots, small), card(CleanupCard::Kind::downloads, big)}};
-        f.model->setTidy(tidy);
+        setCleanup(f, 600'000);
         QVERIFY(home.showsBanner());
         QCOMPARE(home.banner()->savingsText, QString("You could free up 150.6 MB"));
         QCOMPARE(home.banner()->chips.size(), std::size_t(2));
@@ -122,11 +133,12 @@ private slots:
         home.review();
         QCOMPARE(*f.model->destination(), Destination::cleanup());
 
-        tidy = f.model->tidy();
+        TidyState tidy = f.model->tidy();
         tidy.cleanup = CleanupReport {};
         f.model->setTidy(tidy);
         QVERIFY(!home.showsBanner());
-        QVERIFY(home.property("banner").toMap().isEmpty());
+        QVERIFY(viewValue(home.property("banner"), "title").toString().isEmpty());
+        QCOMPARE(home.chipsForView()->rowCount(), 0);
     }
 
     // The fixture's downloads: Gmail, Slack and two websites. One tile per source id with the
@@ -170,7 +182,86 @@ private slots:
         // Another category without collections empties the section.
         f.go(Destination::category(FileCategory::apps));
         QCOMPARE(section.count(), 0);
-        QVERIFY(section.property("folders").toList().isEmpty());
+        QCOMPARE(section.foldersForView()->rowCount(), 0);
+    }
+
+    // The banner's chips and the collection folders stay on screen across a change: a chip or
+    // folder whose content changed is changed in place, one that left is removed, never a
+    // reset; the rows then read as the new content.
+    void listsChangeByRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("removals");
+        QTest::newRow("a card frees more") << "chip grows" << 1 << 0;
+        QTest::newRow("a card leaves") << "chip leaves" << 0 << 1;
+        QTest::newRow("a collection holds more") << "folder grows" << 1 << 0;
+        QTest::newRow("a collection leaves") << "folder leaves" << 0 << 1;
+    }
+    void listsChangeByRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, changes);
+        QFETCH(int, removals);
+        Loaded f;
+        HomeScreenModel home(*f.model);
+        CollectionsSectionModel section(*f.model);
+        setCleanup(f, 600'000);
+        f.go(Destination::category(FileCategory::documents));
+        std::vector<CollectionSummary> collections = f.model->collections();
+        QVERIFY(collections.size() >= 2);
+
+        const bool chips = change.startsWith("chip");
+        QAbstractItemModel& list = chips
+            ? *home.chipsForView()
+            : static_cast<QAbstractItemModel&>(*section.foldersForView());
+        QObject owner;
+        checkRows(list, owner);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+        if (change == "chip grows") {
+            setCleanup(f, 900'000);
+        } else if (change == "chip leaves") {
+            setCleanup(f, 0);
+        } else if (change == "folder grows") {
+            collections.back().summary.count += 1;
+            f.model->setCollections(collections);
+        } else {
+            collections.erase(collections.begin());
+            f.model->setCollections(collections);
+        }
+
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(changed.size(), changes);
+        QCOMPARE(removed.size(), removals);
+        QStringList shown;
+        for (int row = 0; row < list.rowCount(); ++row)
+            shown << viewValue(
+                list.data(list.index(row, 0), ValueListModel<ScreenTile>::RowRole), "title")
+                         .toString();
+        QStringList expected;
+        if (chips) {
+            for (const CleanupChip& chip : home.banner()->chips)
+                expected << chip.title;
+        } else {
+            for (const CollectionFolder& folder : section.folders())
+                expected << folder.title;
+        }
+        QCOMPARE(shown, expected);
+        if (change == "chip grows")
+            QCOMPARE(viewValue(list.data(list.index(1, 0), ValueListModel<CleanupChip>::RowRole),
+                         "bytesText")
+                         .toString(),
+                home.banner()->chips[1].bytesText);
+        if (change == "folder grows")
+            QCOMPARE(viewValue(list.data(list.index(list.rowCount() - 1, 0),
+                                   ValueListModel<CollectionFolder>::RowRole),
+                         "countText")
+                         .toString(),
+                section.folders().back().countText);
     }
 };
 

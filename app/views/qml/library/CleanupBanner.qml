@@ -8,9 +8,10 @@ Column {
     id: banner
     objectName: "cleanupBanner"
 
-    // HomeScreenModel.banner: {title, savingsText, reviewTitle, chips: [...]}
+    // HomeScreenModel.banner: its title, savings line and link.
     property var content: ({})
-    readonly property var chips: content.chips || []
+    // HomeScreenModel.chips: a list model of the chips.
+    property var chips: null
 
     signal review()
     signal openChip(int index)
@@ -56,6 +57,7 @@ Column {
         spacing: 10
 
         Repeater {
+            id: chipRepeater
             model: banner.chips
             delegate: Rectangle {
                 id: chip
@@ -68,8 +70,8 @@ Column {
                     return Theme.tint(modelData.tint)
                 }
 
-                width: (chipRow.width - chipRow.spacing * (banner.chips.length - 1))
-                       / Math.max(1, banner.chips.length)
+                width: (chipRow.width - chipRow.spacing * (chipRepeater.count - 1))
+                       / Math.max(1, chipRepeater.count)
                 height: chipTexts.implicitHeight + 24
                 radius: 12
                 color: Theme.withOpacity(tintColor, 0.08)

@@ -9,7 +9,7 @@ Item {
     id: folder
     objectName: "collectionFolder"
 
-    // CollectionsSectionModel.folders[i]
+    // A row of CollectionsSectionModel.folders (a CollectionFolder)
     required property var item
     required property QtObject shapes
     // The pointer is over the folder's outline (not merely its box).

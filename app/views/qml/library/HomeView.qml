@@ -74,6 +74,7 @@ FocusScope {
                 width: column.width
                 visible: home.showsBanner
                 content: home.banner
+                chips: home.chips
                 onReview: home.review()
                 onOpenChip: (index) => home.openChip(index)
             }

@@ -1,6 +1,6 @@
 // A filter-bar menu drawn as a pill: its label with a symbol and a menu indicator, tinted while
-// its filter is set. The items are [{value, title}] (or [{title, symbol}] for the From menu);
-// choosing one emits chosen(index, value).
+// its filter is set. The items have a value and a title (the From menu's a title and a symbol
+// instead: FileBrowserModel's MenuChoice values); choosing one emits chosen(index, value).
 import QtQuick
 import QtQuick.Controls
 import Ambrel

@@ -1,15 +1,18 @@
 #pragma once
 // The library screens' QML singleton LibraryContent (registered in QmlTypes.h): the entries of
 // the file context menu, the path "Quick Look" shows, the badges of the cards and the list's
-// column widths.
+// columns with their widths.
 //
 //   LibraryContent.menuEntries(paths.length)
 
+#include "app/model/library/FileBrowserContent.h"
+#include "app/model/library/FileContextMenuContent.h"
+
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
-#include <QVariantList>
 
 namespace ambrel {
 
@@ -19,8 +22,8 @@ class QmlLibraryContent : public QObject {
 public:
     using QObject::QObject;
 
-    // [{id, title, enabled, destructive, separatorBefore}] for a menu acting on `count` files.
-    Q_INVOKABLE QVariantList menuEntries(int count) const;
+    // The entries of a menu acting on `count` files.
+    Q_INVOKABLE QList<ambrel::FileMenuEntry> menuEntries(int count) const;
     // The path "Quick Look" shows: the cursor's when among `paths`, else the clicked one's, else
     // the first; empty for no paths.
     Q_INVOKABLE QString previewPath(
@@ -31,8 +34,8 @@ public:
     Q_INVOKABLE QString durationText(const QVariant& seconds) const;
     // The widths of the list's five columns for the list's width.
     Q_INVOKABLE QList<qreal> columnWidths(qreal width) const;
-    // [{id, title}] of the list's columns.
-    Q_INVOKABLE QVariantList columns() const;
+    // The list's columns, left to right.
+    Q_INVOKABLE QList<ambrel::FileListColumn> columns() const;
 };
 
 } // namespace ambrel

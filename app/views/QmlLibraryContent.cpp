@@ -1,7 +1,5 @@
-#include "app/views/LibraryTypes.h"
+#include "app/views/QmlLibraryContent.h"
 
-#include "app/model/library/FileBrowserContent.h"
-#include "app/model/library/FileContextMenuContent.h"
 #include "app/model/library/FileGrid.h"
 #include "core/FileRecord.h"
 
@@ -9,15 +7,10 @@
 
 namespace ambrel {
 
-QVariantList QmlLibraryContent::menuEntries(int count) const
+QList<FileMenuEntry> QmlLibraryContent::menuEntries(int count) const
 {
-    QVariantList entries;
-    for (const FileMenuEntry& entry : fileContextMenuEntries(count > 0 ? std::size_t(count) : 0))
-        entries.append(QVariantMap {{QStringLiteral("id"), entry.id},
-            {QStringLiteral("title"), entry.title}, {QStringLiteral("enabled"), entry.enabled},
-            {QStringLiteral("destructive"), entry.destructive},
-            {QStringLiteral("separatorBefore"), entry.separatorBefore}});
-    return entries;
+    const auto entries = fileContextMenuEntries(count > 0 ? std::size_t(count) : 0);
+    return {entries.begin(), entries.end()};
 }
 
 QString QmlLibraryContent::previewPath(
@@ -59,13 +52,10 @@ QList<qreal> QmlLibraryContent::columnWidths(qreal width) const
     return widths;
 }
 
-QVariantList QmlLibraryContent::columns() const
+QList<FileListColumn> QmlLibraryContent::columns() const
 {
-    QVariantList columns;
-    for (const FileListColumn& column : fileListColumns())
-        columns.append(QVariantMap {
-            {QStringLiteral("id"), column.id}, {QStringLiteral("title"), column.title}});
-    return columns;
+    const auto& columns = fileListColumns();
+    return {columns.begin(), columns.end()};
 }
 
 } // namespace ambrel
