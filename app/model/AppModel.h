@@ -59,7 +59,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <bitset>
 #include <cstdint>

@@ -9,8 +9,6 @@
 #include "search/QueryChip.h"
 #include "search/QueryFacet.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>

@@ -3,7 +3,6 @@
 #include "app/model/AppModel.h"
 
 #include <QString>
-#include <QVariantMap>
 
 namespace ambrel {
 

@@ -37,12 +37,12 @@
 #include "app/views/QmlFileActions.h"
 #include "app/views/QmlFileDisplay.h"
 #include "app/views/QmlLibraryContent.h"
+#include "app/views/QmlShortcutsCard.h"
 #include "app/views/ShellServices.h"
 #include "app/views/Theme.h"
 #include "app/views/ThumbnailImage.h"
 #include "app/views/Views.h"
 #include "app/views/WindowPlacement.h"
-#include "app/views/WindowTypes.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>

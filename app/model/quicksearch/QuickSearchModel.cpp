@@ -7,7 +7,6 @@
 #include "search/Calendar.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -87,8 +86,10 @@ void QuickSearchModel::emitChanges(const Snapshot& before)
         emit selectedIndexChanged();
     if (now.selectedKind != before.selectedKind || now.selectedIndex != before.selectedIndex)
         emit selectedRowChanged();
-    if (now.examples != before.examples)
+    if (now.examples != before.examples) {
+        updateExampleList();
         emit examplesChanged();
+    }
     if (now.suggestions != before.suggestions)
         emit suggestionsChanged();
     if (now.focusToken != before.focusToken)
@@ -172,9 +173,11 @@ QuickSearchModel::QuickSearchModel(const AppEnvironment& environment, Reads read
     , history_(environment_.settings ? storedHistory(*environment_.settings)
                                      : std::vector<std::string>())
     , resultList_(new QuickSearchResultList(this))
+    , exampleList_(this)
 {
     const auto& all = allExamples();
     examples_.assign(all.begin(), all.begin() + shownExamples);
+    updateExampleList();
 }
 
 QuickSearchModel::~QuickSearchModel()
@@ -470,15 +473,15 @@ QString QuickSearchModel::selectedKind() const
     return row->kind == Row::Kind::search ? QStringLiteral("search") : QStringLiteral("file");
 }
 
-QVariantList QuickSearchModel::examplesForView() const
+void QuickSearchModel::updateExampleList()
 {
-    QVariantList list;
+    std::vector<QuickSearchExample> rows;
+    rows.reserve(examples_.size());
     for (const Example& example : examples_) {
-        list << QVariantMap {{QStringLiteral("id"), QString::fromUtf8(example.query)},
-            {QStringLiteral("text"), example.text()},
-            {QStringLiteral("symbol"), QString::fromUtf8(example.systemImage)}};
+        rows.push_back({QString::fromUtf8(example.query), example.text(),
+            QString::fromUtf8(example.systemImage)});
     }
-    return list;
+    exampleList_.update(rows);
 }
 
 QStringList QuickSearchModel::queryChipsForView() const
@@ -489,13 +492,10 @@ QStringList QuickSearchModel::queryChipsForView() const
     return labels;
 }
 
-QVariantList QuickSearchModel::footerHintsForView() const
+QList<QuickSearchHint> QuickSearchModel::footerHintsForView() const
 {
-    QVariantList list;
-    for (const Hint& hint : footerHints(selectedRow()))
-        list << QVariantMap {
-            {QStringLiteral("key"), hint.key}, {QStringLiteral("label"), hint.label}};
-    return list;
+    const std::vector<Hint> hints = footerHints(selectedRow());
+    return {hints.begin(), hints.end()};
 }
 
 } // namespace ambrel

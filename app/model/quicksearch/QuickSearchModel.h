@@ -26,16 +26,19 @@
 #include "app/model/AppEnvironment.h"
 #include "app/model/MainThreadHandoff.h"
 #include "app/model/lists/FileListModel.h"
+#include "app/model/lists/ValueListModel.h"
+#include "app/model/quicksearch/QuickSearchExample.h"
+#include "app/model/quicksearch/QuickSearchHint.h"
 #include "app/model/text/ChipLabel.h"
 #include "core/FileRecord.h"
 #include "search/QueryParser.h"
 #include "search/SearchHistory.h"
 #include "search/SearchQuery.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 #include <cstdint>
 #include <functional>
@@ -80,14 +83,16 @@ class QuickSearchModel : public QObject {
     Q_PROPERTY(QString selectedKind READ selectedKind NOTIFY selectedRowChanged)
     // "examples", "chips" or "": what shows under the field.
     Q_PROPERTY(QString suggestions READ suggestions NOTIFY suggestionsChanged)
-    // Each {id, text, symbol}.
-    Q_PROPERTY(QVariantList examples READ examplesForView NOTIFY examplesChanged)
+    // Each {id, text, symbol}, as a list that changes by row: the chips that stay keep their
+    // places when the examples that find nothing leave.
+    Q_PROPERTY(ambrel::IdentityListModel* examples READ exampleList CONSTANT)
     // The labels of the parsed query's chips, in order.
     Q_PROPERTY(QStringList queryChips READ queryChipsForView NOTIFY queryChanged)
     Q_PROPERTY(QString fileSectionTitle READ fileSectionTitle NOTIFY textChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY textChanged)
     // Each {key, label}: what Return does with the selected row, then the close hint.
-    Q_PROPERTY(QVariantList footerHints READ footerHintsForView NOTIFY selectedRowChanged)
+    Q_PROPERTY(QList<ambrel::QuickSearchHint> footerHints READ footerHintsForView NOTIFY
+            selectedRowChanged)
     Q_PROPERTY(int focusToken READ focusToken NOTIFY focusTokenChanged)
     Q_PROPERTY(int fillToken READ fillToken NOTIFY fillTokenChanged)
 
@@ -131,11 +136,7 @@ public:
     };
 
     // A key hint of the footer.
-    struct Hint {
-        QString key;
-        QString label;
-        bool operator==(const Hint&) const = default;
-    };
+    using Hint = QuickSearchHint;
 
     static constexpr double debounce = 0.06;
     static constexpr int resultLimit = 8;
@@ -251,9 +252,10 @@ private:
     QString textForView() const { return QString::fromStdString(text_); }
     void setTextFromView(const QString& text) { setText(text.toStdString()); }
     QStringList recentSearchesForView() const;
-    QVariantList examplesForView() const;
+    IdentityListModel* exampleList() { return &exampleList_; }
+    void updateExampleList();
     QStringList queryChipsForView() const;
-    QVariantList footerHintsForView() const;
+    QList<QuickSearchHint> footerHintsForView() const;
 
     AppEnvironment environment_;
     Reads reads_;
@@ -280,6 +282,7 @@ private:
     std::unique_ptr<Snapshot> scopeStart_;
 
     QuickSearchResultList* resultList_;
+    ValueListModel<QuickSearchExample> exampleList_;
 };
 
 } // namespace ambrel

@@ -58,6 +58,19 @@ QString screenName(DetailScreen screen)
     return {};
 }
 
+QString DetailRoute::screenName() const
+{
+    return ambrel::screenName(screen);
+}
+
+QString DetailRoute::cleanupKindName() const
+{
+    if (!cleanupKind)
+        return {};
+    const auto raw = CleanupCard::rawValue(*cleanupKind);
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
 QString mainWindowTitle(bool searching, const std::optional<Destination>& destination,
     std::size_t resultCount, const std::vector<ChipLabel>& chips)
 {

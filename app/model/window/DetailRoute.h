@@ -12,6 +12,7 @@
 #include "app/model/text/ChipLabel.h"
 #include "index/tidy/CleanupCard.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
@@ -29,7 +30,16 @@ enum class DetailScreen {
     duplicates,
 };
 
+// QML reads `screen` (the view type, screenName), `title`, `showsChips` and `cleanupKind` (the
+// card's raw value, empty for none).
 struct DetailRoute {
+    Q_GADGET
+    Q_PROPERTY(QString screen READ screenName CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(bool showsChips MEMBER showsChips CONSTANT)
+    Q_PROPERTY(QString cleanupKind READ cleanupKindName CONSTANT)
+
+public:
     DetailScreen screen = DetailScreen::home;
     // The browser's title ("Results", or the destination's); empty for the other screens.
     QString title;
@@ -41,6 +51,8 @@ struct DetailRoute {
     // card's review list; none for the results and the screens without arguments.
     std::optional<Destination> identity;
 
+    QString screenName() const;
+    QString cleanupKindName() const;
     bool operator==(const DetailRoute&) const = default;
 };
 

@@ -20,31 +20,21 @@ FileInspectorModel::MediaReader& defaultReader()
     return reader;
 }
 
-QVariantList rowsForView(const std::vector<InspectorRow>& rows)
-{
-    QVariantList list;
-    for (const InspectorRow& row : rows)
-        list.append(QVariantMap {
-            {QStringLiteral("label"), row.label}, {QStringLiteral("value"), row.value}});
-    return list;
-}
-
-QVariant optionalText(const std::optional<std::string>& value)
-{
-    return value ? QVariant(QString::fromStdString(*value)) : QVariant();
-}
-
 } // namespace
 
 FileInspectorModel::FileInspectorModel(QObject* parent)
     : ScreenFace(parent)
     , reader_(defaultReader())
+    , informationRows_(this)
+    , detailRows_(this)
 {
 }
 
 FileInspectorModel::FileInspectorModel(AppModel& model, MediaReader reader, QObject* parent)
     : ScreenFace(parent)
     , reader_(std::move(reader))
+    , informationRows_(this)
+    , detailRows_(this)
 {
     setModel(&model);
 }
@@ -178,35 +168,14 @@ void FileInspectorModel::startLoads(const FileRecord& file)
 void FileInspectorModel::refreshRows()
 {
     if (!file_) {
-        fileMap_.clear();
-        informationRows_.clear();
-        detailRows_.clear();
+        shownFile_ = {};
+        informationRows_.update({});
+        detailRows_.update({});
         return;
     }
-    const FileRecord& file = *file_;
-    const auto source = sourceText(file);
-    const auto address = addressLink(file.sourceURL);
-    fileMap_ = {
-        {QStringLiteral("path"), QString::fromStdString(file.path)},
-        {QStringLiteral("url"), QString::fromStdString(file.url())},
-        {QStringLiteral("name"), QString::fromStdString(file.name)},
-        {QStringLiteral("titleLine"), inspectorTitleLine(file)},
-        {QStringLiteral("contentType"), optionalText(file.contentType)},
-        {QStringLiteral("category"), QString::fromUtf8(file.category.rawValue())},
-        {QStringLiteral("isScreenshot"), file.isScreenshot},
-        {QStringLiteral("modifiedAt"), file.modifiedAt},
-        {QStringLiteral("fillsThumbnail"),
-            file.category == FileCategory::videos ? QVariant(false) : QVariant()},
-        {QStringLiteral("folder"), abbreviatedFolderPath(file)},
-        {QStringLiteral("hasDownload"), source.has_value()},
-        {QStringLiteral("source"), source.value_or(QString())},
-        {QStringLiteral("address"),
-            address ? QVariant(QVariantMap {{QStringLiteral("text"), address->text},
-                {QStringLiteral("url"), address->url}, {QStringLiteral("help"), address->help}})
-                    : QVariant()},
-    };
-    informationRows_ = rowsForView(informationRows(file, Calendar::current()));
-    detailRows_ = rowsForView(detailRows(file, media_));
+    shownFile_ = InspectorFile::of(*file_);
+    informationRows_.update(informationRows(*file_, Calendar::current()));
+    detailRows_.update(detailRows(*file_, media_));
 }
 
 void FileInspectorModel::copyText()

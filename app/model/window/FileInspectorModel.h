@@ -14,11 +14,11 @@
 // QML makes one per inspector: FileInspectorModel { model: AppModel }. Main thread only.
 
 #include "app/model/ScreenFace.h"
+#include "app/model/lists/ValueListModel.h"
 #include "app/model/window/InspectorContent.h"
+#include "app/model/window/InspectorFile.h"
 
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
@@ -35,11 +35,12 @@ class FileInspectorModel : public ScreenFace {
     Q_PROPERTY(ambrel::InspectorPlaceholder placeholder READ placeholder NOTIFY changed)
     // The shown file: {path, url, name, titleLine, contentType, category, isScreenshot,
     // modifiedAt, fillsThumbnail (false for videos, else undefined), folder, hasDownload,
-    // source, address: {text, url, help} or undefined}.
-    Q_PROPERTY(QVariantMap file READ file NOTIFY changed)
-    // [{label, value}] of the Information and Details sections.
-    Q_PROPERTY(QVariantList informationRows READ informationRowsForView NOTIFY changed)
-    Q_PROPERTY(QVariantList detailRows READ detailRowsForView NOTIFY changed)
+    // source, address: {text, url, help}, its url empty for none}; empty for no file.
+    Q_PROPERTY(ambrel::InspectorFile file READ file NOTIFY changed)
+    // The rows {label, value} of the Information and Details sections, as lists that change by
+    // row: the details read later come in beside the rows already shown.
+    Q_PROPERTY(ambrel::IdentityListModel* informationRows READ informationRowsForView CONSTANT)
+    Q_PROPERTY(ambrel::IdentityListModel* detailRows READ detailRowsForView CONSTANT)
     Q_PROPERTY(bool hasText READ hasText NOTIFY changed)
     Q_PROPERTY(QString text READ textForView NOTIFY changed)
     Q_PROPERTY(bool mediaLoaded READ mediaLoaded NOTIFY changed)
@@ -63,9 +64,7 @@ public:
 
     QString stateName() const;
     InspectorPlaceholder placeholder() const { return placeholder_; }
-    QVariantMap file() const { return fileMap_; }
-    QVariantList informationRowsForView() const { return informationRows_; }
-    QVariantList detailRowsForView() const { return detailRows_; }
+    const InspectorFile& file() const { return shownFile_; }
     bool hasText() const { return text_.has_value(); }
     QString textForView() const { return text_.value_or(QString()); }
     bool mediaLoaded() const { return media_.has_value(); }
@@ -83,6 +82,8 @@ private:
     void update();
     void startLoads(const FileRecord& file);
     void refreshRows();
+    IdentityListModel* informationRowsForView() { return &informationRows_; }
+    IdentityListModel* detailRowsForView() { return &detailRows_; }
 
     MediaReader reader_;
     InspectorState state_ = InspectorState::nothing;
@@ -94,9 +95,9 @@ private:
     std::uint64_t generation_ = 0;
 
     InspectorPlaceholder placeholder_;
-    QVariantMap fileMap_;
-    QVariantList informationRows_;
-    QVariantList detailRows_;
+    InspectorFile shownFile_;
+    ValueListModel<InspectorRow> informationRows_;
+    ValueListModel<InspectorRow> detailRows_;
 };
 
 } // namespace ambrel

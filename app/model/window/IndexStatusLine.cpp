@@ -5,6 +5,19 @@
 
 namespace ambrel {
 
+QString IndexStatusLine::indicatorName() const
+{
+    switch (indicator) {
+    case Indicator::progress:
+        return QStringLiteral("progress");
+    case Indicator::paused:
+        return QStringLiteral("paused");
+    case Indicator::done:
+        return QStringLiteral("done");
+    }
+    return {};
+}
+
 QString IndexStatusLine::symbol() const
 {
     switch (indicator) {

@@ -7,11 +7,20 @@
 #include "app/model/AppModel.h"
 #include "core/LibraryStats.h"
 
+#include <QObject>
 #include <QString>
 
 namespace ambrel {
 
+// QML reads `indicator` ("progress", "paused" or "done"), `symbol`, `text` and `help`.
 struct IndexStatusLine {
+    Q_GADGET
+    Q_PROPERTY(QString indicator READ indicatorName CONSTANT)
+    Q_PROPERTY(QString symbol READ symbol CONSTANT)
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString help MEMBER help CONSTANT)
+
+public:
     enum class Indicator {
         progress, // a small spinning indicator
         paused, // the symbol pause.circle
@@ -24,6 +33,7 @@ struct IndexStatusLine {
 
     // The symbol of the indicator; empty for the spinning one.
     QString symbol() const;
+    QString indicatorName() const;
 
     bool operator==(const IndexStatusLine&) const = default;
 };

@@ -40,10 +40,17 @@ InspectorState inspectorState(bool hasSelectedFile, std::size_t selectedPathCoun
 InspectorPlaceholder severalFilesPlaceholder(const std::vector<FileRecord>& found);
 InspectorPlaceholder noSelectionPlaceholder();
 
+// A row of a section as QML reads it: `modelData.label`, `modelData.value`.
 struct InspectorRow {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    Q_PROPERTY(QString value MEMBER value CONSTANT)
+
+public:
     QString label;
     QString value;
 
+    std::string key() const { return label.toStdString(); }
     bool operator==(const InspectorRow&) const = default;
 };
 
@@ -66,8 +73,14 @@ QString inspectorDateText(double date, const Calendar& calendar);
 
 // The Address row of a download: a link to a web address (http or https only; anything else,
 // or text that is no address, gives none), shown as its host, or the whole address without
-// one, with the whole address as its tool tip.
+// one, with the whole address as its tool tip. QML reads `text`, `url` and `help`.
 struct AddressLink {
+    Q_GADGET
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString url MEMBER url CONSTANT)
+    Q_PROPERTY(QString help MEMBER help CONSTANT)
+
+public:
     QString text;
     QString url;
     QString help;

@@ -2,47 +2,8 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/text/ChipLabel.h"
-#include "app/model/text/DisplayText.h"
-#include "app/model/text/FileDisplay.h"
-#include "app/model/window/IndexStatusLine.h"
-#include "app/model/window/PreviewContent.h"
 
 namespace ambrel {
-
-namespace {
-
-QString indicatorName(IndexStatusLine::Indicator indicator)
-{
-    switch (indicator) {
-    case IndexStatusLine::Indicator::progress:
-        return QStringLiteral("progress");
-    case IndexStatusLine::Indicator::paused:
-        return QStringLiteral("paused");
-    case IndexStatusLine::Indicator::done:
-        return QStringLiteral("done");
-    }
-    return {};
-}
-
-QString previewKindName(PreviewKind kind)
-{
-    switch (kind) {
-    case PreviewKind::picture:
-        return QStringLiteral("picture");
-    case PreviewKind::text:
-        return QStringLiteral("text");
-    case PreviewKind::icon:
-        return QStringLiteral("icon");
-    }
-    return {};
-}
-
-QString rawText(std::string_view raw)
-{
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-}
-
-} // namespace
 
 MainWindowModel::MainWindowModel(QObject* parent)
     : ScreenFace(parent)
@@ -99,14 +60,11 @@ void MainWindowModel::updateStatusLine()
 {
     if (!model_)
         return;
-    const IndexStatusLine line
+    IndexStatusLine line
         = indexStatusLine(model_->indexState(), model_->textProgress(), model_->stats());
-    const QVariantMap shown {{QStringLiteral("indicator"), indicatorName(line.indicator)},
-        {QStringLiteral("symbol"), line.symbol()}, {QStringLiteral("text"), line.text},
-        {QStringLiteral("help"), line.help}};
-    if (shown == statusLine_)
+    if (line == statusLine_)
         return;
-    statusLine_ = shown;
+    statusLine_ = std::move(line);
     emit statusLineChanged();
 }
 
@@ -160,7 +118,7 @@ void MainWindowModel::updatePreview()
     if (!url) {
         const bool changed = previewURL_.has_value();
         previewURL_.reset();
-        previewFile_.clear();
+        previewFile_ = {};
         previewText_.clear();
         ++previewGeneration_;
         if (changed)
@@ -171,24 +129,12 @@ void MainWindowModel::updatePreview()
     const FileRecord file = previewRecord(*url,
         {&model_->files(), &home.recents, &home.downloads, &home.screenshots,
             &model_->recentDownloads()});
-    const PreviewKind kind = previewKind(file);
-    const QVariantMap shown {
-        {QStringLiteral("url"), QString::fromStdString(*url)},
-        {QStringLiteral("path"), QString::fromStdString(file.path)},
-        {QStringLiteral("name"), QString::fromStdString(file.name)},
-        {QStringLiteral("kind"), previewKindName(kind)},
-        {QStringLiteral("detail"),
-            localizedWithTexts("%@ \u00B7 %@", {kindText(file), sizeText(file)})},
-        {QStringLiteral("contentType"),
-            file.contentType ? QVariant(QString::fromStdString(*file.contentType)) : QVariant()},
-        {QStringLiteral("category"), rawText(file.category.rawValue())},
-        {QStringLiteral("isScreenshot"), file.isScreenshot},
-        {QStringLiteral("modifiedAt"), file.modifiedAt},
-    };
+    PreviewFile shown = PreviewFile::of(*url, file);
+    const PreviewKind kind = shown.kind;
     const bool newFile = previewURL_ != url;
     if (!newFile && shown == previewFile_)
         return;
-    previewFile_ = shown;
+    previewFile_ = std::move(shown);
     if (newFile) {
         previewURL_ = url;
         previewText_.clear();
@@ -211,17 +157,6 @@ void MainWindowModel::updatePreview()
         }
     }
     emit previewChanged();
-}
-
-QVariantMap MainWindowModel::routeForView() const
-{
-    return {
-        {QStringLiteral("screen"), screenName(route_.screen)},
-        {QStringLiteral("title"), route_.title},
-        {QStringLiteral("showsChips"), route_.showsChips},
-        {QStringLiteral("cleanupKind"),
-            route_.cleanupKind ? rawText(CleanupCard::rawValue(*route_.cleanupKind)) : QString()},
-    };
 }
 
 void MainWindowModel::navigate(const QString& rowId)

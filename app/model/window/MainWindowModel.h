@@ -9,12 +9,13 @@
 
 #include "app/model/ScreenFace.h"
 #include "app/model/window/DetailRoute.h"
+#include "app/model/window/IndexStatusLine.h"
+#include "app/model/window/PreviewFile.h"
 #include "app/model/window/SidebarContent.h"
 #include "app/model/window/SidebarListModel.h"
 
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <cstdint>
 #include <optional>
@@ -28,9 +29,9 @@ class MainWindowModel : public ScreenFace {
     // savedSearchId} (SidebarListModel).
     Q_PROPERTY(ambrel::IdentityListModel* sidebarSections READ sidebarSectionsForView CONSTANT)
     // {indicator: "progress" | "paused" | "done", symbol, text, help}
-    Q_PROPERTY(QVariantMap statusLine READ statusLineForView NOTIFY statusLineChanged)
+    Q_PROPERTY(ambrel::IndexStatusLine statusLine READ statusLine NOTIFY statusLineChanged)
     // {screen: "HomeView" | "FileBrowserView" | ..., title, showsChips, cleanupKind}
-    Q_PROPERTY(QVariantMap route READ routeForView NOTIFY routeChanged)
+    Q_PROPERTY(ambrel::DetailRoute route READ detailRoute NOTIFY routeChanged)
     // Counts up whenever the detail area must build its screen anew.
     Q_PROPERTY(int screenGeneration READ screenGeneration NOTIFY routeChanged)
     Q_PROPERTY(QStringList chips READ chips NOTIFY chipsChanged)
@@ -42,8 +43,9 @@ class MainWindowModel : public ScreenFace {
     Q_PROPERTY(QString layoutHelp READ layoutHelp CONSTANT)
     Q_PROPERTY(QString inspectorHelp READ inspectorHelp CONSTANT)
     // The file of the preview window: {url, path, name, kind: "picture" | "text" | "icon",
-    // detail, contentType, category, isScreenshot, modifiedAt}; empty while no preview shows.
-    Q_PROPERTY(QVariantMap previewFile READ previewFile NOTIFY previewChanged)
+    // detail, contentType, category, isScreenshot, modifiedAt}; its url empty while no preview
+    // shows.
+    Q_PROPERTY(ambrel::PreviewFile previewFile READ previewFile NOTIFY previewChanged)
     // The text of a text preview once read; empty until then.
     Q_PROPERTY(QString previewText READ previewText NOTIFY previewChanged)
 
@@ -53,12 +55,13 @@ public:
 
     const std::vector<SidebarSection>& sidebar() const { return sidebar_; }
     SidebarListModel& sidebarList() { return sidebarList_; }
+    const IndexStatusLine& statusLine() const { return statusLine_; }
     const DetailRoute& detailRoute() const { return route_; }
     int screenGeneration() const { return screenGeneration_; }
     QStringList chips() const { return chips_; }
     QString screenTitle() const { return screenTitle_; }
     QString windowTitle() const { return windowTitle_; }
-    QVariantMap previewFile() const { return previewFile_; }
+    const PreviewFile& previewFile() const { return previewFile_; }
     QString previewText() const { return previewText_; }
 
     // Makes the destination of the sidebar row with this id current; an unknown id does
@@ -92,22 +95,20 @@ private:
     void updatePreview();
 
     IdentityListModel* sidebarSectionsForView() { return &sidebarList_; }
-    QVariantMap statusLineForView() const { return statusLine_; }
-    QVariantMap routeForView() const;
     QString searchPromptText() const { return searchPrompt(); }
     QString layoutHelp() const { return layoutPickerHelp(); }
     QString inspectorHelp() const { return inspectorButtonHelp(); }
 
     std::vector<SidebarSection> sidebar_;
     SidebarListModel sidebarList_;
-    QVariantMap statusLine_;
+    IndexStatusLine statusLine_;
     DetailRoute route_;
     int screenGeneration_ = 0;
     QStringList chips_;
     QString screenTitle_;
     QString windowTitle_;
     std::optional<std::string> previewURL_;
-    QVariantMap previewFile_;
+    PreviewFile previewFile_;
     QString previewText_;
     // The newest text read asked for; an older one is dropped when it lands.
     std::uint64_t previewGeneration_ = 0;

@@ -5,6 +5,8 @@
 // global hot key the user actually has: the recorded shortcut's text, or, when the user cleared
 // it, that none is set (never the default the user turned off).
 
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -12,17 +14,30 @@
 
 namespace ambrel {
 
+// One row as QML reads it: `modelData.title`, `modelData.keys`.
 struct ShortcutRow {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString keys MEMBER keys CONSTANT)
+
+public:
     QString title;
     QString keys; // as shown, never translated
 
     bool operator==(const ShortcutRow&) const = default;
 };
 
+// One section as QML reads it: `modelData.title`, `modelData.rows`.
 struct ShortcutSection {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QList<ambrel::ShortcutRow> rows READ rowsForView CONSTANT)
+
+public:
     QString title;
     std::vector<ShortcutRow> rows;
 
+    QList<ShortcutRow> rowsForView() const { return {rows.begin(), rows.end()}; }
     bool operator==(const ShortcutSection&) const = default;
 };
 

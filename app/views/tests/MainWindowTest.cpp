@@ -338,7 +338,8 @@ private slots:
     }
 
     // The inspector button and the layout picker act on the model; the inspector shows the
-    // selected file, then its stored text; Copy Text copies it; two files show their count.
+    // selected file, then its stored text; Copy Text copies it; two files show their count; a
+    // download shows where it came from.
     void inspectorAndLayouts()
     {
         MainWindow window;
@@ -373,6 +374,7 @@ private slots:
         window.settle();
         QVERIFY(window.screen.find("textSection")->isVisible());
         QCOMPARE(textOf(window.screen.find("inspectorText")), QString("Total 42 for the year"));
+        QVERIFY(!window.screen.find("downloadSection")->isVisible());
         QVERIFY(!window.screen.screenshot("inspector").isEmpty());
         window.screen.click(window.screen.find("inspectorCopyText"));
         window.settle();
@@ -385,6 +387,15 @@ private slots:
         window.screen.settle();
         QCOMPARE(textOf(window.screen.find("placeholderTitle")), QString("2 files"));
         QCOMPARE(textOf(window.screen.find("placeholderDescription")), QString("302 KB"));
+
+        // A download names its source and links its web address.
+        window.screen.click(window.row("Images"));
+        window.settle();
+        window.model().setSelection({window.fixture.library.path("Downloads/photo.jpg")});
+        window.screen.settle();
+        QVERIFY(window.screen.find("downloadSection")->isVisible());
+        QVERIFY(window.screen.find("inspectorAddress")->isVisible());
+        QCOMPARE(textOf(window.screen.find("inspectorAddress")), QString("example.com"));
 
         window.screen.click(window.screen.find("inspectorButton"));
         QVERIFY(!window.model().showsInspector());

@@ -6,6 +6,7 @@
 #include "app/model/quicksearch/QuickSearchModel.h"
 #include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/ModelFixture.h"
+#include "app/model/tests/ViewValue.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -654,6 +655,11 @@ private slots:
         for (const QString& text : historyNewestLast)
             fixture.model->remember(text.toStdString());
         QSignalSpy changed(fixture.model.get(), &QuickSearchModel::examplesChanged);
+        // The chips QML shows follow by row: those that stay keep their delegates.
+        QAbstractItemModel& chips
+            = *fixture.model->property("examples").value<IdentityListModel*>();
+        checkRows(chips, *fixture.model);
+        QSignalSpy chipResets(&chips, &QAbstractItemModel::modelReset);
         fixture.model->refreshExamples();
         fixture.settle();
 
@@ -661,6 +667,16 @@ private slots:
         for (const QString& text : shown)
             expected.push_back(text.toStdString());
         QCOMPARE(exampleTexts(*fixture.model), expected);
+        QStringList chipTexts;
+        for (int row = 0; row < chips.rowCount(); ++row) {
+            const QVariant chip
+                = chips.data(chips.index(row, 0), chips.roleNames().key("modelData"));
+            QCOMPARE(viewValue(chip, "id"), viewValue(chip, "text")); // English
+            QVERIFY(!viewValue(chip, "symbol").toString().isEmpty());
+            chipTexts << viewValue(chip, "text").toString();
+        }
+        QCOMPARE(chipTexts, shown);
+        QCOMPARE(chipResets.count(), 0);
         for (const auto& call : fixture.store.calls())
             QCOMPARE(call.limit, 1);
     }

@@ -2,6 +2,7 @@
 // is built anew, the window title and the toolbar's texts.
 
 #include "app/model/window/DetailRoute.h"
+#include "app/model/tests/ViewValue.h"
 #include "search/QueryParser.h"
 
 #include <QtTest>
@@ -79,6 +80,14 @@ private slots:
         if (identified)
             QCOMPARE(*route.identity, *destination);
         QCOMPARE(route.cleanupKind.has_value(), screen == DetailScreen::cleanupReview);
+
+        // As the detail area reads it: the view type to host and the review list's card.
+        const QVariant shown = QVariant::fromValue(route);
+        QCOMPARE(test::viewValue(shown, "screen").toString(), screenName(screen));
+        QCOMPARE(test::viewValue(shown, "title").toString(), title);
+        QCOMPARE(test::viewValue(shown, "showsChips").toBool(), searching);
+        QCOMPARE(test::viewValue(shown, "cleanupKind").toString(),
+            screen == DetailScreen::cleanupReview ? QString("installers") : QString());
     }
 
     // A fresh screen for another card or another list; the same screen for a reload of the

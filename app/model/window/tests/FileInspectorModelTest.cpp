@@ -4,8 +4,11 @@
 // shows its new values without reading again, and a failing text read shows no text.
 
 #include "app/model/window/FileInspectorModel.h"
+#include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/ModelFixture.h"
+#include "app/model/tests/ViewValue.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
@@ -15,13 +18,33 @@ using namespace ambrel::test;
 
 namespace {
 
-QString valueOf(const QVariantList& rows, const QString& label)
+// The list of a section's rows as QML reads it: "informationRows" or "detailRows".
+QAbstractItemModel& rowsOf(const FileInspectorModel& inspector, const char* section)
 {
-    for (const QVariant& row : rows) {
-        if (row.toMap().value("label").toString() == label)
-            return row.toMap().value("value").toString();
+    return *inspector.property(section).value<IdentityListModel*>();
+}
+
+// The value of the row with this label, read by the names QML reads.
+QString valueOf(const QAbstractItemModel& rows, const QString& label)
+{
+    const int role = rows.roleNames().key("modelData");
+    for (int at = 0; at < rows.rowCount(); ++at) {
+        const QVariant row = rows.data(rows.index(at, 0), role);
+        if (viewValue(row, "label").toString() == label)
+            return viewValue(row, "value").toString();
     }
     return QStringLiteral("<absent>");
+}
+
+QString valueOf(const FileInspectorModel& inspector, const char* section, const QString& label)
+{
+    return valueOf(rowsOf(inspector, section), label);
+}
+
+// A field of the shown file, as QML reads it.
+QVariant fileValue(const FileInspectorModel& inspector, const char* name)
+{
+    return viewValue(inspector.property("file"), name);
 }
 
 struct Inspector {
@@ -78,19 +101,19 @@ private slots:
 
         inspector.model->setSelection({library->path("Documents/budget.pdf")});
         QCOMPARE(inspector.inspector->stateName(), QString("file"));
-        const QVariantMap file = inspector.inspector->file();
-        QCOMPARE(file.value("name").toString(), QString("budget.pdf"));
-        QVERIFY(file.value("titleLine").toString().endsWith(" \u00B7 300 KB"));
-        QCOMPARE(file.value("folder").toString(), library->path("Documents").c_str());
-        QVERIFY(!file.value("hasDownload").toBool());
-        QCOMPARE(valueOf(inspector.inspector->informationRowsForView(), "Size"),
-            QString("300 KB (300,000 bytes)"));
+        const FileInspectorModel& shown = *inspector.inspector;
+        QCOMPARE(fileValue(shown, "name").toString(), QString("budget.pdf"));
+        QVERIFY(fileValue(shown, "titleLine").toString().endsWith(" \u00B7 300 KB"));
+        QCOMPARE(fileValue(shown, "folder").toString(), library->path("Documents").c_str());
+        QVERIFY(!fileValue(shown, "hasDownload").toBool());
+        QVERIFY(viewValue(fileValue(shown, "address"), "url").toString().isEmpty());
+        QCOMPARE(valueOf(shown, "informationRows", "Size"), QString("300 KB (300,000 bytes)"));
         // Record-based rows at once; the reads' results when they land.
         QVERIFY(!inspector.inspector->mediaLoaded());
         QVERIFY(!inspector.inspector->hasText());
         inspector.settle();
         QCOMPARE(inspector.reads->load(), 1);
-        QCOMPARE(valueOf(inspector.inspector->detailRowsForView(), "Pages"), QString("10"));
+        QCOMPARE(valueOf(shown, "detailRows", "Pages"), QString("10"));
         QCOMPARE(inspector.inspector->textForView(), QString("Total 42"));
 
         // Copy Text goes through the model, which copies the stored text.
@@ -104,12 +127,13 @@ private slots:
     {
         Inspector inspector(*library);
         inspector.model->setSelection({library->path("Downloads/photo.jpg")});
-        const QVariantMap file = inspector.inspector->file();
-        QVERIFY(file.value("hasDownload").toBool());
-        QCOMPARE(file.value("source").toString(), QString("example.com"));
-        QCOMPARE(file.value("address").toMap().value("text").toString(), QString("example.com"));
-        QCOMPARE(file.value("address").toMap().value("help").toString(),
-            QString("https://example.com/file"));
+        const FileInspectorModel& shown = *inspector.inspector;
+        QVERIFY(fileValue(shown, "hasDownload").toBool());
+        QCOMPARE(fileValue(shown, "source").toString(), QString("example.com"));
+        const QVariant address = fileValue(shown, "address");
+        QCOMPARE(viewValue(address, "text").toString(), QString("example.com"));
+        QCOMPARE(viewValue(address, "url").toString(), QString("https://example.com/file"));
+        QCOMPARE(viewValue(address, "help").toString(), QString("https://example.com/file"));
     }
 
     // Reads asked for by an earlier selection never show for a later one.
@@ -123,8 +147,8 @@ private slots:
         for (int job = 0; job < 4; ++job)
             inspector.environment.jobs->runHeld(job);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(inspector.inspector->file().value("name").toString(), QString("notes.txt"));
-        QCOMPARE(valueOf(inspector.inspector->detailRowsForView(), "Pages"), QString("9"));
+        QCOMPARE(inspector.inspector->file().name, QString("notes.txt"));
+        QCOMPARE(valueOf(*inspector.inspector, "detailRows", "Pages"), QString("9"));
         QVERIFY(!inspector.inspector->hasText());
         QVERIFY(inspector.inspector->textLoaded());
     }
@@ -145,7 +169,7 @@ private slots:
         library->store->upsert({record});
         inspector.model->reload();
         inspector.settle();
-        QCOMPARE(valueOf(inspector.inspector->informationRowsForView(), "Size"),
+        QCOMPARE(valueOf(*inspector.inspector, "informationRows", "Size"),
             QString("1.2 MB (1,234,567 bytes)"));
         QCOMPARE(inspector.reads->load(), 1);
         QVERIFY(inspector.inspector->mediaLoaded());
@@ -158,6 +182,38 @@ private slots:
 
         record.size = size;
         library->store->upsert({record});
+    }
+
+    // The sections' rows change by row, never by a reset: the details read later come in
+    // beside the rows shown, and another file's rows take the places of the same labels.
+    void rowsChangeByRow()
+    {
+        Inspector inspector(*library);
+        QAbstractItemModel& information = rowsOf(*inspector.inspector, "informationRows");
+        QAbstractItemModel& details = rowsOf(*inspector.inspector, "detailRows");
+        checkRows(information, *inspector.inspector);
+        checkRows(details, *inspector.inspector);
+        QSignalSpy informationResets(&information, &QAbstractItemModel::modelReset);
+        QSignalSpy detailResets(&details, &QAbstractItemModel::modelReset);
+        QSignalSpy detailInserts(&details, &QAbstractItemModel::rowsInserted);
+
+        inspector.model->setSelection({library->path("Documents/budget.pdf")});
+        QCOMPARE(valueOf(details, "Pages"), QString("<absent>"));
+        const int detailsBefore = details.rowCount();
+        const int insertsBefore = detailInserts.count();
+        inspector.settle();
+        QCOMPARE(valueOf(details, "Pages"), QString("10"));
+        QCOMPARE(details.rowCount(), detailsBefore + 1);
+        QCOMPARE(detailInserts.count(), insertsBefore + 1);
+
+        QSignalSpy informationChanges(&information, &QAbstractItemModel::dataChanged);
+        inspector.model->setSelection({library->path("Documents/notes.txt")});
+        inspector.settle();
+        QVERIFY(!informationChanges.isEmpty());
+        QCOMPARE(valueOf(information, "Size"), QString("2 KB (2,000 bytes)"));
+        QCOMPARE(valueOf(details, "Pages"), QString("9"));
+        QCOMPARE(informationResets.count(), 0);
+        QCOMPARE(detailResets.count(), 0);
     }
 
     // Two or more paths: the count and size of the records found.

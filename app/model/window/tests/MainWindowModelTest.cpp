@@ -279,14 +279,14 @@ private slots:
         Window window(*library);
         QSignalSpy changed(window.window.get(), &MainWindowModel::statusLineChanged);
         window.model->setIndexState(AppModel::IndexState::scanning(250));
-        QCOMPARE(window.window->property("statusLine").toMap().value("text").toString(),
+        QCOMPARE(viewValue(window.window->property("statusLine"), "text").toString(),
             QString("Indexing\u2026 250 files"));
         window.model->setIndexState(AppModel::IndexState::ready());
         window.model->setTextProgress({12, true});
-        const QVariantMap line = window.window->property("statusLine").toMap();
-        QCOMPARE(line.value("indicator").toString(), QString("paused"));
-        QCOMPARE(line.value("symbol").toString(), QString("pause.circle"));
-        QCOMPARE(line.value("text").toString(), QString("Reading text paused \u00B7 12 left"));
+        const QVariant line = window.window->property("statusLine");
+        QCOMPARE(viewValue(line, "indicator").toString(), QString("paused"));
+        QCOMPARE(viewValue(line, "symbol").toString(), QString("pause.circle"));
+        QCOMPARE(viewValue(line, "text").toString(), QString("Reading text paused \u00B7 12 left"));
         QCOMPARE(changed.count(), 3); // scanning, ready, reading paused
     }
 
@@ -309,9 +309,11 @@ private slots:
         const std::string notes = library->path("Documents/notes.txt");
         window.model->setSelection({notes});
         window.model->togglePreview();
-        QVariantMap file = window.window->previewFile();
-        QCOMPARE(file.value("name").toString(), QString("notes.txt"));
-        QCOMPARE(file.value("kind").toString(), QString("text"));
+        const QVariant file = window.window->property("previewFile");
+        QCOMPARE(viewValue(file, "name").toString(), QString("notes.txt"));
+        QCOMPARE(viewValue(file, "kind").toString(), QString("text"));
+        QCOMPARE(
+            viewValue(file, "url").toString(), QString::fromStdString(*window.model->previewURL()));
         window.settle();
         QCOMPARE(window.window->previewText(), QString("content of Documents/notes.txt"));
 
@@ -322,12 +324,12 @@ private slots:
         if (at + 1 != urls.end()) {
             QCOMPARE(*window.model->previewURL(), *(at + 1));
             QVERIFY(window.window->previewText().isEmpty()
-                || window.window->previewFile().value("kind") == "text");
+                || window.window->previewFile().kind == PreviewKind::text);
         }
         window.window->closePreview();
         window.settle();
         QVERIFY(!window.model->previewURL());
-        QVERIFY(window.window->previewFile().isEmpty());
+        QVERIFY(window.window->previewFile().url.isEmpty());
     }
 };
 

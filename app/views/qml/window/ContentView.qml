@@ -163,7 +163,7 @@ Item {
 
     // Made the first time a preview opens and kept afterwards: a window of its own with its
     // pictures is no part of the first frame.
-    readonly property bool previewing: windowModel.previewFile.url !== undefined
+    readonly property bool previewing: windowModel.previewFile.url !== ""
     onPreviewingChanged: {
         if (previewing)
             previewLoader.active = true

@@ -102,7 +102,7 @@ ScrollView {
 
         InspectorSection {
             objectName: "detailsSection"
-            visible: view.inspector.detailRows.length > 0
+            visible: view.inspector.detailRows.count > 0
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -179,7 +179,7 @@ ScrollView {
                 Layout.row: 1
                 Layout.column: 0
                 Layout.alignment: Qt.AlignRight
-                visible: !!view.file.address
+                visible: view.file.address.url !== ""
                 text: qsTr("Address")
                 color: Theme.secondary
                 font: Theme.font("callout")
@@ -189,8 +189,8 @@ ScrollView {
                 Layout.row: 1
                 Layout.column: 1
                 Layout.fillWidth: true
-                visible: !!view.file.address
-                text: view.file.address ? view.file.address.text : ""
+                visible: view.file.address.url !== ""
+                text: view.file.address.text
                 elide: Text.ElideMiddle
                 color: Theme.accent
                 font: Theme.font("callout")
@@ -205,7 +205,7 @@ ScrollView {
                 }
                 ToolTip.visible: linkHover.hovered
                 ToolTip.delay: 600
-                ToolTip.text: view.file.address ? view.file.address.help : ""
+                ToolTip.text: view.file.address.help
             }
         }
 

@@ -14,7 +14,7 @@ Window {
 
     required property var window
     readonly property var file: window.previewFile
-    readonly property bool previewing: file.url !== undefined
+    readonly property bool previewing: file.url !== ""
 
     title: file.name ? FileDisplay.oneLine(file.name) : qsTr("Quick Look")
     width: 720

@@ -4,8 +4,11 @@
 //
 //   ShortcutsCard.sections(Shell.hotKey ? Shell.hotKey.text : "")
 
+#include "app/model/window/ShortcutsCard.h"
+
+#include <QList>
 #include <QObject>
-#include <QVariantList>
+#include <QVariant>
 
 namespace ambrel {
 
@@ -16,9 +19,9 @@ class QmlShortcutsCard : public QObject {
 public:
     using QObject::QObject;
 
-    // [{title, rows: [{title, keys}]}], built now. `hotKey` is the hot-key facility's text of
-    // the recorded shortcut; empty or absent when none is recorded.
-    Q_INVOKABLE QVariantList sections(const QVariant& hotKey) const;
+    // The sections, built now, each `title` and `rows` ({title, keys}). `hotKey` is the hot-key
+    // facility's text of the recorded shortcut; empty or absent when none is recorded.
+    Q_INVOKABLE QList<ambrel::ShortcutSection> sections(const QVariant& hotKey) const;
     QString footnote() const;
 };
 
