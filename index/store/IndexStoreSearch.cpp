@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -400,11 +401,22 @@ std::optional<std::vector<std::int64_t>> firstInOrder(
     return ids;
 }
 
+// A read of a query that matches text passes over the same pages of the full-text index and
+// of the matched rows search after search: it runs on the reader whose cache keeps them.
+template<typename Work>
+auto readMatching(DatabasePool& pool, const SearchQuery& query, Work&& work)
+    -> std::invoke_result_t<Work&, DatabaseConnection&>
+{
+    if (query.ftsPattern())
+        return pool.readWithLargeCache(std::forward<Work>(work));
+    return pool.read(std::forward<Work>(work));
+}
+
 } // namespace
 
 std::vector<FileRecord> IndexStore::search(const SearchQuery& query, FileSort sort, int limit) const
 {
-    return pool_->read(
+    return readMatching(*pool_, query,
         [&](DatabaseConnection& db) { return searchRecords(db, query, sort, limit); });
 }
 
@@ -444,8 +456,8 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
 
 QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 {
-    QuerySummary summary
-        = pool_->read([&](DatabaseConnection& db) { return readSummary(db, query); });
+    QuerySummary summary = readMatching(
+        *pool_, query, [&](DatabaseConnection& db) { return readSummary(db, query); });
     // The samples come from a second read, as the totals' snapshot is already released.
     if (samples >= 1 && summary.count >= 1)
         summary.samples = search(query, FileSort::newest, samples);
@@ -454,7 +466,8 @@ QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 
 std::vector<SourceCount> IndexStore::sourceCounts(const SearchQuery& query, bool byHost) const
 {
-    return pool_->read([&](DatabaseConnection& db) { return readSourceCounts(db, query, byHost); });
+    return readMatching(
+        *pool_, query, [&](DatabaseConnection& db) { return readSourceCounts(db, query, byHost); });
 }
 
 SearchResults IndexStore::searchWithTotals(
@@ -469,7 +482,7 @@ SearchResults IndexStore::searchWithTotals(
     }
     // Every match's row is read once, for its rank, date, size, duration and source, and for
     // the list when it can be shown.
-    return pool_->read([&](DatabaseConnection& db) {
+    return pool_->readWithLargeCache([&](DatabaseConnection& db) {
         MatchList list = readMatches(db, filter, sort, limit);
         SearchResults results;
         addUpMatches(list.matches, sourcesByHost, results.summary, results.sources);
