@@ -262,6 +262,15 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
         reads.push_back(millisecondsSince(start));
     }
     result.timings.push_back({"search-read", median(reads)});
+
+    // The one read a search without filters makes: its list, totals and source groups.
+    std::vector<double> together;
+    for (int run = 0; run < options.repeat; ++run) {
+        const auto start = Clock::now();
+        (void)store->searchWithTotals(query, FileSort::relevance, LoadRequest::fileLimit, false);
+        together.push_back(millisecondsSince(start));
+    }
+    result.timings.push_back({"search-totals-read", median(together)});
     return result;
 }
 

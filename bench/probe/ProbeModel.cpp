@@ -1,8 +1,9 @@
 // ambrel-probe model DB [--repeat N] [--word W]: the application model's timings on an existing
 // index, one line per measurement, "<name> <median ms>", then "slowest <name> <ms>" and last
 // "peak-memory <MB>" (the process's peak resident memory): the search from its debounce firing
-// to its results applied, each destination's load from being set to being applied, and two
-// store reads on their own: the statistics and the search's list of files. The searched word
+// to its results applied, each destination's load from being set to being applied, and three
+// store reads on their own: the statistics, the search's list of files and the one read of its
+// list, totals and sources that the search screen makes (search-totals-read). The searched word
 // (by default the indexed word matching nearest to 1 % of the files) and its row count go to
 // standard error. Used on indexes of make-tree homes of 100,000 and 1,000,000 files:
 //
@@ -72,7 +73,7 @@ int run(std::span<char*> args)
         const bench::ModelTiming* slowest = nullptr;
         for (const auto& timing : measured.timings) {
             std::printf("%s %.1f\n", timing.name.c_str(), timing.milliseconds);
-            const bool storeRead = timing.name == "stats" || timing.name == "search-read";
+            const bool storeRead = timing.name == "stats" || timing.name.starts_with("search-");
             if (!storeRead && (!slowest || timing.milliseconds > slowest->milliseconds))
                 slowest = &timing;
         }

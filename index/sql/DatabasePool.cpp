@@ -69,6 +69,7 @@ DatabasePool::~DatabasePool()
 {
     // The writer last: the last connection to close checkpoints the log into the file.
     checkpointer_.reset();
+    largeReader_.reset();
     idleReaders_.clear();
     writer_.reset();
 }
@@ -78,6 +79,22 @@ std::unique_ptr<DatabaseConnection> DatabasePool::openConnection(DatabaseConnect
     auto connection = std::make_unique<DatabaseConnection>(path_, mode, configuration_.busyTimeout);
     if (configuration_.prepareConnection)
         configuration_.prepareConnection(*connection);
+    return connection;
+}
+
+std::unique_ptr<DatabaseConnection> DatabasePool::openReader()
+{
+    auto connection = openConnection(configuration_.readOnly ? DatabaseConnection::Mode::ReadOnly
+                                                             : DatabaseConnection::Mode::ReadWrite);
+    connection->executeScript("PRAGMA query_only = 1");
+    return connection;
+}
+
+std::unique_ptr<DatabaseConnection> DatabasePool::openLargeReader()
+{
+    auto connection = openReader();
+    connection->executeScript(
+        "PRAGMA cache_size = -" + std::to_string(configuration_.largeReaderCacheKibibytes));
     return connection;
 }
 
@@ -97,10 +114,7 @@ DatabasePool::ReaderLease::ReaderLease(DatabasePool& pool)
     ++pool.readerCount_;
     lock.unlock();
     try {
-        connection = pool.openConnection(pool.configuration_.readOnly
-                ? DatabaseConnection::Mode::ReadOnly
-                : DatabaseConnection::Mode::ReadWrite);
-        connection->executeScript("PRAGMA query_only = 1");
+        connection = pool.openReader();
     } catch (...) {
         lock.lock();
         --pool.readerCount_;

@@ -1,11 +1,11 @@
 #pragma once
-// A pool of SQLite connections on one database file in write-ahead-log mode: one writer and up
-// to a fixed number of readers. A read runs its work in one read transaction (a consistent
-// snapshot of the last commit, not blocked by the writer); a write runs its work in one
-// IMMEDIATE transaction on the single writer, committed when the work returns and rolled back
-// when it throws. The log is copied into the file on a thread of its own (WalCheckpointer). Either
-// returns the work's value or passes its error on. Safe to use from any thread; a read or write
-// must not be started from inside another one's work.
+// A pool of SQLite connections on one database file in write-ahead-log mode: one writer, up
+// to a fixed number of readers and, when configured, one reader with a large page cache. A read
+// runs its work in one read transaction (a consistent snapshot of the last commit, not blocked by
+// the writer); a write runs its work in one IMMEDIATE transaction on the single writer, committed
+// when the work returns and rolled back when it throws. The log is copied into the file on a thread
+// of its own (WalCheckpointer). Either returns the work's value or passes its error on. Safe to use
+// from any thread; a read or write must not be started from inside another one's work.
 
 #include "index/sql/DatabaseConnection.h"
 #include "index/sql/DatabaseError.h"
@@ -37,6 +37,9 @@ public:
         WalCheckpointer::Limits checkpoints;
         // The writer's page cache in KiB; 0 keeps SQLite's default (2 MB). Readers keep theirs.
         int writerCacheKibibytes = 0;
+        // The page cache in KiB of one more reader, kept apart for readWithLargeCache; 0: no such
+        // reader, and readWithLargeCache reads as read does.
+        int largeReaderCacheKibibytes = 0;
     };
 
     // Opens (creating when missing) the file, switches it to WAL and reads its schema, so a
@@ -72,6 +75,23 @@ public:
         return inTransaction(*writer_, "BEGIN DEFERRED", std::forward<Work>(work));
     }
 
+    // A read on the reader with the large page cache when it is free, else as read does. For
+    // reads that pass over the same large part of the file again and again (searches through
+    // the full-text index): the pages stay in that cache from one such read to the next as long
+    // as no other connection commits, where the ordinary readers, taken in turn by every read,
+    // would each hold a different part of them. Never waits for that reader: a read that finds
+    // it busy runs on an ordinary reader at once, so a long read never holds up the next one.
+    template<typename Work>
+    auto readWithLargeCache(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
+    {
+        std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
+        if (!lock.owns_lock() || configuration_.largeReaderCacheKibibytes <= 0)
+            return read(std::forward<Work>(work));
+        if (!largeReader_)
+            largeReader_ = openLargeReader();
+        return inTransaction(*largeReader_, "BEGIN DEFERRED", std::forward<Work>(work));
+    }
+
     template<typename Work>
     auto write(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
@@ -90,6 +110,8 @@ private:
     };
 
     std::unique_ptr<DatabaseConnection> openConnection(DatabaseConnection::Mode mode);
+    std::unique_ptr<DatabaseConnection> openReader();
+    std::unique_ptr<DatabaseConnection> openLargeReader();
 
     template<typename Work>
     static auto inTransaction(DatabaseConnection& connection, const char* begin, Work&& work)
@@ -123,6 +145,9 @@ private:
     std::condition_variable readerAvailable_;
     std::vector<std::unique_ptr<DatabaseConnection>> idleReaders_;
     int readerCount_ = 0;
+
+    std::mutex largeReaderMutex_;
+    std::unique_ptr<DatabaseConnection> largeReader_; // opened at its first read
 };
 
 } // namespace ambrel

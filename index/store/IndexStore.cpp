@@ -133,6 +133,11 @@ IndexStore::IndexStore(const std::string& path, Options options)
     // writer dropped pages within a transaction and read them back from the log (100,000
     // files: 23.5 s with the default, 14.0 s with this).
     configuration.writerCacheKibibytes = 16 * 1024;
+    // A search that matches text reads its words' pages of the full-text index and its
+    // matches' rows: about 48 MB for a word in 1 % of 1,000,000 files. Through the readers'
+    // 16 MB caches each search read them all from the file again; a cache that holds them
+    // keeps the next search on them in memory, at the cost of this much more memory once filled.
+    configuration.largeReaderCacheKibibytes = 64 * 1024;
     DatabaseMigrator migrator;
     migrator.registerMigration("v1", &IndexStore::migrateV1);
     migrator.registerMigration("v2-media", &IndexStore::migrateV2Media);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -327,51 +328,40 @@ void addUpMatches(const std::vector<Match>& matches, bool byHost, QuerySummary& 
 }
 
 // The matches of a full-text query, in the full-text table's row order (the order in which the
-// statements of the list, the summary and the From choices visit them), and the records of the
-// first `limit` of them in the sort's order when a match tells it (see firstInOrder): a match
-// that is among the first so far has its whole row taken while it is at hand, and gives it up
-// when `limit` matches come before it.
-struct MatchList {
-    std::vector<Match> matches;
-    std::optional<std::unordered_map<std::int64_t, FileRecord>> records;
-};
-
-MatchList readMatches(DatabaseConnection& db, const SearchFilter& filter, FileSort sort, int limit)
+// statements of the list, the summary and the From choices visit them). Only the columns the
+// totals, the groups and the order need are read: the whole rows of the few shown are read
+// afterwards by id (recordsByID). Taking a whole row while its match was among the first so
+// far read and built about twice `limit` records for a common word, most of them dropped.
+std::vector<Match> readMatches(DatabaseConnection& db, const SearchFilter& filter)
 {
-    static const std::string sql = "SELECT " + searchColumns + ", file.id AS id, " + rankExpression
-        + " AS rank, file.effectiveDate AS date, file.size AS size FROM ";
-    MatchList list;
-    const auto before = matchOrder(sort);
-    if (before)
-        list.records.emplace();
-    // Whether match a comes before match b; the first matches so far are a heap with the last
-    // of them on top.
-    const auto ahead = [&](std::size_t a, std::size_t b) {
-        const Match& first = list.matches[a];
-        const Match& second = list.matches[b];
-        return (*before)(first, second) || (!(*before)(second, first) && a < b);
-    };
-    std::vector<std::size_t> first;
+    static const std::string sql = "SELECT file.id AS id, " + rankExpression
+        + " AS rank, file.effectiveDate AS date, file.size AS size, file.duration AS duration, "
+          "file.source AS source, file.sourceHost AS sourceHost FROM ";
+    std::vector<Match> matches;
     db.forEachRowInPlace(
         sql + filter.from + filter.whereClause(), filter.arguments, [&](const SqlCursor& row) {
-            list.matches.push_back(Match {row.integer("id"), row.real("rank"), row.real("date"),
+            matches.push_back(Match {row.integer("id"), row.real("rank"), row.real("date"),
                 row.integer("size"), row.optionalReal("duration"), row.optionalText("source"),
                 row.optionalText("sourceHost")});
-            if (!before || limit <= 0)
-                return;
-            const std::size_t index = list.matches.size() - 1;
-            if (static_cast<int>(first.size()) == limit) {
-                if (!ahead(index, first.front()))
-                    return;
-                std::pop_heap(first.begin(), first.end(), ahead);
-                list.records->erase(list.matches[first.back()].id);
-                first.pop_back();
-            }
-            list.records->emplace(list.matches[index].id, fileRecordFromRow(row));
-            first.push_back(index);
-            std::push_heap(first.begin(), first.end(), ahead);
         });
-    return list;
+    return matches;
+}
+
+// The records of these ids, in the order given.
+std::vector<FileRecord> recordsByID(DatabaseConnection& db, const std::vector<std::int64_t>& ids)
+{
+    static const std::string sql = "SELECT " + searchColumns
+        + ", file.id AS id FROM file WHERE file.id IN (SELECT value FROM json_each(?))";
+    if (ids.empty())
+        return {};
+    std::unordered_map<std::int64_t, FileRecord> byID;
+    db.forEachRow(sql, {jsonIdList(ids)},
+        [&](const SqlRow& row) { byID.emplace(row.integer("id"), fileRecordFromRow(row)); });
+    std::vector<FileRecord> records;
+    records.reserve(ids.size());
+    for (std::int64_t id : ids)
+        records.push_back(std::move(byID.at(id)));
+    return records;
 }
 
 // The ids of the first `limit` matches in the sort's order, as the list's statement gives them:
@@ -400,11 +390,22 @@ std::optional<std::vector<std::int64_t>> firstInOrder(
     return ids;
 }
 
+// A read of a query that matches text passes over the same pages of the full-text index and
+// of the matched rows search after search: it runs on the reader whose cache keeps them.
+template<typename Work>
+auto readMatching(DatabasePool& pool, const SearchQuery& query, Work&& work)
+    -> std::invoke_result_t<Work&, DatabaseConnection&>
+{
+    if (query.ftsPattern())
+        return pool.readWithLargeCache(std::forward<Work>(work));
+    return pool.read(std::forward<Work>(work));
+}
+
 } // namespace
 
 std::vector<FileRecord> IndexStore::search(const SearchQuery& query, FileSort sort, int limit) const
 {
-    return pool_->read(
+    return readMatching(*pool_, query,
         [&](DatabaseConnection& db) { return searchRecords(db, query, sort, limit); });
 }
 
@@ -444,8 +445,8 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
 
 QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 {
-    QuerySummary summary
-        = pool_->read([&](DatabaseConnection& db) { return readSummary(db, query); });
+    QuerySummary summary = readMatching(
+        *pool_, query, [&](DatabaseConnection& db) { return readSummary(db, query); });
     // The samples come from a second read, as the totals' snapshot is already released.
     if (samples >= 1 && summary.count >= 1)
         summary.samples = search(query, FileSort::newest, samples);
@@ -454,7 +455,8 @@ QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 
 std::vector<SourceCount> IndexStore::sourceCounts(const SearchQuery& query, bool byHost) const
 {
-    return pool_->read([&](DatabaseConnection& db) { return readSourceCounts(db, query, byHost); });
+    return readMatching(
+        *pool_, query, [&](DatabaseConnection& db) { return readSourceCounts(db, query, byHost); });
 }
 
 SearchResults IndexStore::searchWithTotals(
@@ -467,20 +469,19 @@ SearchResults IndexStore::searchWithTotals(
                 readSourceCounts(db, query, sourcesByHost)};
         });
     }
-    // Every match's row is read once, for its rank, date, size, duration and source, and for
-    // the list when it can be shown.
-    return pool_->read([&](DatabaseConnection& db) {
-        MatchList list = readMatches(db, filter, sort, limit);
+    // Every match's row is read once, for its rank, date, size, duration and source; the rows
+    // shown are read whole afterwards, in the same snapshot.
+    return pool_->readWithLargeCache([&](DatabaseConnection& db) {
+        std::vector<Match> matches = readMatches(db, filter);
         SearchResults results;
-        addUpMatches(list.matches, sourcesByHost, results.summary, results.sources);
-        const auto shown = firstInOrder(list.matches, sort, limit);
-        list.matches = {};
-        if (!shown || !list.records) {
+        addUpMatches(matches, sourcesByHost, results.summary, results.sources);
+        const auto shown = firstInOrder(matches, sort, limit);
+        matches = {};
+        if (!shown) {
             results.files = fullTextRecords(db, filter, sort, limit, std::nullopt);
             return results;
         }
-        for (std::int64_t id : *shown)
-            results.files.push_back(std::move(list.records->at(id)));
+        results.files = recordsByID(db, *shown);
         addExcerpts(db, filter.arguments.front(), results.files, *shown);
         return results;
     });

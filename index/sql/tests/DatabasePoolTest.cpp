@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <future>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
 
@@ -218,6 +220,83 @@ private slots:
         };
         QCOMPARE(pool.write(cacheSize), std::optional<std::int64_t>(-16 * 1024));
         QCOMPARE(pool.read(cacheSize), std::optional<std::int64_t>(-2000));
+    }
+
+    // The reader with the large cache has its own cache size, is taken only when free (a read
+    // that finds it busy runs on an ordinary reader at once instead of waiting), and each read
+    // on it sees the last commit, also after a read on it failed.
+    void largeReaderCache_data()
+    {
+        QTest::addColumn<int>("kibibytes");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<std::int64_t>("cacheSize");
+        QTest::newRow("free") << 64 * 1024 << false << false << std::int64_t {-64 * 1024};
+        QTest::newRow("busy") << 64 * 1024 << false << true << std::int64_t {-2000};
+        QTest::newRow("read-only pool") << 8 * 1024 << true << false << std::int64_t {-8 * 1024};
+        QTest::newRow("none configured") << 0 << false << false << std::int64_t {-2000};
+    }
+    void largeReaderCache()
+    {
+        QFETCH(int, kibibytes);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, busy);
+        QFETCH(std::int64_t, cacheSize);
+        const std::string file = path((std::string("large-") + QTest::currentDataTag()).c_str());
+        DatabasePool writer(file, quickConfiguration());
+        writer.write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        });
+        auto configuration = quickConfiguration();
+        configuration.largeReaderCacheKibibytes = kibibytes;
+        configuration.readOnly = readOnly;
+        DatabasePool pool(file, configuration);
+        const auto count = [](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+        };
+        const auto cache = [](DatabaseConnection& db) {
+            return db.fetchValue("PRAGMA cache_size")->toInteger();
+        };
+
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::thread holder;
+        if (busy) {
+            holder = std::thread([&] {
+                pool.readWithLargeCache([&](DatabaseConnection&) {
+                    entered.set_value();
+                    release.get_future().wait();
+                });
+            });
+            entered.get_future().wait();
+        }
+        auto answer
+            = std::async(std::launch::async, [&] { return pool.readWithLargeCache(cache); });
+        const bool answered
+            = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (busy) {
+            release.set_value();
+            holder.join();
+        }
+        QVERIFY2(answered, "the read waited for the busy reader");
+        QCOMPARE(answer.get(), std::optional<std::int64_t>(cacheSize));
+        QCOMPARE(pool.read(cache), std::optional<std::int64_t>(-2000));
+
+        QCOMPARE(pool.readWithLargeCache(count), std::optional<std::int64_t>(1));
+        writer.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
+        QCOMPARE(pool.readWithLargeCache(count), std::optional<std::int64_t>(2));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, pool.readWithLargeCache([&](DatabaseConnection& db) {
+                count(db);
+                throw std::runtime_error("fails in its middle");
+            }));
+        writer.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (3)"); });
+        QCOMPARE(pool.readWithLargeCache(count), std::optional<std::int64_t>(3));
+        if (!readOnly) {
+            QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                pool.readWithLargeCache(
+                    [](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (4)"); }));
+        }
     }
 
     void readersRunAlongsideTheWriter()

@@ -8,6 +8,9 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 Q_DECLARE_METATYPE(ambrel::SearchQuery)
 
 using namespace ambrel;
@@ -355,6 +358,81 @@ private slots:
         for (const auto& record : found)
             actual << QString::fromStdString(record.path);
         QCOMPARE(actual, expected);
+    }
+
+    // Text searches run on a reader of their own while the writer commits, and on ordinary
+    // readers while that one is taken: each sees whole batches only, and once the writer is
+    // done, the last commit, also after a removal.
+    void textSearchesFollowTheWriter_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("one visit") << "one visit";
+        QTest::newRow("list") << "list";
+        QTest::newRow("totals") << "totals";
+        QTest::newRow("source groups") << "source groups";
+    }
+    void textSearchesFollowTheWriter()
+    {
+        QFETCH(QString, read);
+        constexpr int batchSize = 20;
+        constexpr int batches = 30;
+        TemporaryStore store;
+        const SearchQuery query = termQuery({"report"});
+        // The matches one read sees; -1 when the parts of one read disagree.
+        const auto matches = [&]() -> std::int64_t {
+            if (read == "one visit") {
+                const auto found = store->searchWithTotals(query, FileSort::relevance, 1000, false);
+                const bool agree
+                    = static_cast<std::int64_t>(found.files.size()) == found.summary.count
+                    && (found.summary.count == 0 ? found.sources.empty()
+                                                 : found.sources.size() == 1
+                                && found.sources.front().count == found.summary.count);
+                return agree ? found.summary.count : -1;
+            }
+            if (read == "list")
+                return static_cast<std::int64_t>(
+                    store->search(query, FileSort::newest, 1000).size());
+            if (read == "totals")
+                return store->summary(query, 0).count;
+            const auto groups = store->sourceCounts(query, false);
+            return groups.empty() ? 0 : groups.front().count;
+        };
+        std::atomic<bool> done = false;
+        std::thread writer([&] {
+            for (int batch = 0; batch < batches; ++batch) {
+                std::vector<FileRecord> records;
+                for (int i = 0; i < batchSize; ++i) {
+                    auto record = makeRecord(
+                        "/w/" + std::to_string(batch) + "/report " + std::to_string(i) + ".txt");
+                    record.source = "slack";
+                    records.push_back(record);
+                    records.push_back(makeRecord(
+                        "/w/" + std::to_string(batch) + "/other " + std::to_string(i) + ".txt"));
+                }
+                store->upsert(records);
+            }
+            done = true;
+        });
+        std::atomic<int> torn = 0;
+        std::atomic<int> reads = 0;
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 3; ++r) {
+            readers.emplace_back([&] {
+                while (!done) {
+                    if (matches() % batchSize != 0)
+                        ++torn;
+                    ++reads;
+                }
+            });
+        }
+        writer.join();
+        for (auto& reader : readers)
+            reader.join();
+        QCOMPARE(torn.load(), 0);
+        QVERIFY(reads.load() > 0);
+        QCOMPARE(matches(), std::int64_t {batches * batchSize});
+        store->remove({"/w/0"});
+        QCOMPARE(matches(), std::int64_t {(batches - 1) * batchSize});
     }
 
     void summaries()

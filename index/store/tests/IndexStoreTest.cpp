@@ -495,18 +495,20 @@ private slots:
     }
 
     // No connection maps the file: a mapping per connection made every page a load touched
-    // count once per reader in the process's memory. Reads keep pages in a cache of their own.
+    // count once per reader in the process's memory. Reads keep pages in a cache of their own;
+    // the searches' reader a larger one, which holds a text search's pages for the next.
     void connectionsReadThroughTheirCacheNotAMap_data()
     {
-        QTest::addColumn<bool>("writer");
+        QTest::addColumn<QString>("connection");
         QTest::addColumn<qint64>("cacheKibibytes");
-        QTest::newRow("reader") << false << qint64(16 * 1024);
-        QTest::newRow("writer") << true << qint64(16 * 1024);
+        QTest::newRow("reader") << "reader" << qint64(16 * 1024);
+        QTest::newRow("writer") << "writer" << qint64(16 * 1024);
+        QTest::newRow("searches' reader") << "large" << qint64(64 * 1024);
     }
 
     void connectionsReadThroughTheirCacheNotAMap()
     {
-        QFETCH(bool, writer);
+        QFETCH(QString, connection);
         QFETCH(qint64, cacheKibibytes);
         TemporaryStore store;
         store->upsert({makeRecord("/home/me/a.txt")});
@@ -514,8 +516,9 @@ private slots:
             return std::pair(db.fetchValue("PRAGMA mmap_size")->toInteger(),
                 db.fetchValue("PRAGMA cache_size")->toInteger());
         };
-        const auto [mapped, cache]
-            = writer ? store->pool().write(settings) : store->pool().read(settings);
+        const auto [mapped, cache] = connection == "writer" ? store->pool().write(settings)
+            : connection == "large" ? store->pool().readWithLargeCache(settings)
+                                    : store->pool().read(settings);
         QCOMPARE(mapped, std::optional<std::int64_t>(0));
         QCOMPARE(cache, std::optional<std::int64_t>(-cacheKibibytes));
     }
