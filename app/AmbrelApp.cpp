@@ -7,6 +7,7 @@
 #include "app/platform/ActionsService.h"
 #include "app/platform/CrashHandler.h"
 #include "app/platform/DisplayAvailability.h"
+#include "app/platform/RenderBackend.h"
 #include "app/platform/SingleInstance.h"
 #include "app/views/IconTheme.h"
 
@@ -92,6 +93,8 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
     if (const auto status = exitAfterClaim(instance, arguments))
         return *status;
 
+    // Before the first window: on an OpenGL drawn by the processor, Qt Quick's software renderer.
+    RenderBackend::choose();
     AppDelegate delegate(arguments);
     if (delegate.failed()) {
         std::fprintf(stderr, "%s\n", delegate.failure().c_str());

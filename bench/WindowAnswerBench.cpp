@@ -1,5 +1,6 @@
 // WindowAnswerBench --ambrel PATH --db FILE --roots DIR [--step NAME=KEYS]... [--watch S]
-//                   [--settle MS]: the real program's main window on an existing index, as a
+//                   [--settle MS] [--frames DIR]: the real program's main window on an existing
+//                   index, as a
 // user drives it with the keyboard, measured on the X display in use (run it under xvfb-run with
 // a window manager, such as openbox).
 //
@@ -23,6 +24,10 @@
 // The picture is the content area (right of the sidebar, below the tool bar), one row in eight,
 // read every 40 ms, so fill times are good to about that; a screen that animates (a progress
 // bar) fills when its animation ends. The program writes to the index it is given: pass a copy.
+//
+// With --frames, every change of the picture is also saved whole, as DIR/STEP-MS.png (MS from
+// the step's keys), to see what a screen's fill waited for; reading and saving them slows the
+// watch, so answers and fills from such a run are not figures.
 
 #include "bench/DesktopProgram.h"
 
@@ -30,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -101,6 +107,14 @@ public:
     }
 
     double now() const { return double(clock_.nsecsElapsed()) / 1e6; }
+
+    // Saves each change of the picture into `folder` as STEP-MS.png, MS from `since`.
+    void saveFrames(const QString& folder) { frames_ = folder; }
+    void startStep(const QString& step, double since)
+    {
+        step_ = step;
+        stepStart_ = since;
+    }
 
     // Reads answers, sends the next ping once the last is answered and 20 ms have passed, and
     // reads the picture every 40 ms; for `milliseconds`.
@@ -211,10 +225,31 @@ private:
             lastChange_ = lastPicture_;
             if (!firstChange_)
                 firstChange_ = lastPicture_;
+            if (!frames_.isEmpty())
+                saveFrame(width, std::uint16_t(geometry->height - contentTop));
         }
     }
 
+    void saveFrame(std::uint16_t width, std::uint16_t height)
+    {
+        auto image = take(xcb_get_image_reply(connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, contentLeft, contentTop,
+                width, height, ~0u),
+            nullptr));
+        if (!image || xcb_get_image_data_length(image.get()) < int(width) * height * 4)
+            return;
+        // A 24-bit screen's pixels are 32-bit words, the layout of RGB32.
+        const QImage frame(
+            xcb_get_image_data(image.get()), width, height, int(width) * 4, QImage::Format_RGB32);
+        frame.save(QStringLiteral("%1/%2-%3.png")
+                       .arg(frames_, step_)
+                       .arg(qint64(lastPicture_ - stepStart_), 6, 10, QLatin1Char('0')));
+    }
+
     xcb_window_t window_ = 0;
+    QString frames_;
+    QString step_ = QStringLiteral("launch");
+    double stepStart_ = 0;
     xcb_atom_t protocols_ = 0;
     xcb_atom_t ping_ = 0;
     QElapsedTimer clock_;
@@ -341,7 +376,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: WindowAnswerBench --ambrel PATH --db FILE --roots DIR [--step NAME=KEYS]... "
-        "[--watch S] [--settle MS]\n");
+        "[--watch S] [--settle MS] [--frames DIR]\n");
     return 2;
 }
 
@@ -356,6 +391,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<QString, QStringList>> steps;
     double watchSeconds = 0;
     double settle = 1500;
+    QString frames;
     const QStringList arguments = application.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         const QString& value = arguments[i + 1];
@@ -372,6 +408,8 @@ int main(int argc, char** argv)
             watchSeconds = value.toDouble();
         else if (arguments[i] == "--settle")
             settle = value.toDouble();
+        else if (arguments[i] == "--frames")
+            frames = value;
         else
             return usage();
     }
@@ -385,6 +423,9 @@ int main(int argc, char** argv)
     }
     ambrel::bench::DesktopProgram app;
     const double launched = watch.now();
+    if (!frames.isEmpty() && QDir().mkpath(frames))
+        watch.saveFrames(frames);
+    watch.startStep(QStringLiteral("launch"), launched);
     if (!app.start(ambrel,
             {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"}))
         return 1;
@@ -417,6 +458,7 @@ int main(int argc, char** argv)
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), QStringList {"key", "--delay", "30"} + keys);
         const double pressed = watch.now();
+        watch.startStep(name, pressed);
         while (!xdotool.waitForFinished(5))
             watch.run(10);
         const double changed = watch.runUntilSettled(settle, 30000, true);
@@ -425,6 +467,7 @@ int main(int argc, char** argv)
             changed > pressed ? std::optional(changed - pressed) : std::nullopt,
             watch.takeAnswers(), residentMemory(pid), tree);
     }
+    watch.saveFrames({}); // what the analyses animate afterwards is not a screen's fill
     if (watchSeconds > 0) {
         for (double left = watchSeconds; left > 0; left -= 10) {
             watch.run(std::min(left, 10.0) * 1000);

@@ -1,0 +1,100 @@
+#include <QtTest>
+
+#include "app/platform/RenderBackend.h"
+
+#include <QQuickWindow>
+
+using namespace ambrel;
+
+class RenderBackendTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void choice_data()
+    {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<QString>("quickBackend");
+        QTest::addColumn<QString>("rhiBackend");
+        QTest::addColumn<bool>("software");
+
+        const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+        QTest::newRow("llvmpipe") << llvmpipe << QString() << QString() << true;
+        QTest::newRow("softpipe") << QStringLiteral("softpipe") << QString() << QString() << true;
+        QTest::newRow("classic swrast")
+            << QStringLiteral("Software Rasterizer") << QString() << QString() << true;
+        QTest::newRow("zink over lavapipe")
+            << QStringLiteral("zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))")
+            << QString() << QString() << true;
+        QTest::newRow("no OpenGL at all") << QString() << QString() << QString() << true;
+        QTest::newRow("Intel") << QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)")
+                               << QString() << QString() << false;
+        QTest::newRow("AMD") << QStringLiteral(
+            "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)")
+                             << QString() << QString() << false;
+        QTest::newRow("NVIDIA") << QStringLiteral("NVIDIA GeForce GTX 1650/PCIe/SSE2") << QString()
+                                << QString() << false;
+        QTest::newRow("virtual GPU drawn by the host")
+            << QStringLiteral("virgl (AMD Radeon RX 6600)") << QString() << QString() << false;
+        QTest::newRow("user names the OpenGL backend over llvmpipe")
+            << llvmpipe << QStringLiteral("rhi") << QString() << false;
+        QTest::newRow("user names an API over llvmpipe")
+            << llvmpipe << QString() << QStringLiteral("opengl") << false;
+        QTest::newRow("user names software over hardware")
+            << QStringLiteral("NVIDIA GeForce GTX 1650/PCIe/SSE2") << QStringLiteral("software")
+            << QString() << false; // Qt reads it itself; the choice is left to it
+    }
+    // The software renderer only where OpenGL is drawn by the processor, and never against what
+    // the user named.
+    void choice()
+    {
+        QFETCH(QString, renderer);
+        QFETCH(QString, quickBackend);
+        QFETCH(QString, rhiBackend);
+        QFETCH(bool, software);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/someone"));
+        if (!quickBackend.isNull())
+            environment.insert(QStringLiteral("QT_QUICK_BACKEND"), quickBackend);
+        if (!rhiBackend.isNull())
+            environment.insert(QStringLiteral("QSG_RHI_BACKEND"), rhiBackend);
+        QCOMPARE(RenderBackend::useSoftware(renderer, environment), software);
+    }
+
+    void applied_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("left open") << QByteArray() << QByteArray();
+        QTest::newRow("QT_QUICK_BACKEND") << QByteArray("QT_QUICK_BACKEND") << QByteArray("rhi");
+        QTest::newRow("QSG_RHI_BACKEND") << QByteArray("QSG_RHI_BACKEND") << QByteArray("opengl");
+    }
+    // What start-up does with this machine's own OpenGL: the windows' API follows the choice, and
+    // an environment that names a backend is left to Qt.
+    void applied()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        const QByteArray quick = qgetenv("QT_QUICK_BACKEND");
+        const QByteArray rhi = qgetenv("QSG_RHI_BACKEND");
+        qunsetenv("QT_QUICK_BACKEND");
+        qunsetenv("QSG_RHI_BACKEND");
+        if (!variable.isEmpty())
+            qputenv(variable.constData(), value);
+        QQuickWindow::setSceneGraphBackend(QString());
+
+        const bool chose = RenderBackend::choose();
+        const bool expected = variable.isEmpty()
+            && RenderBackend::isSoftwareRenderer(RenderBackend::openGlRenderer());
+        QCOMPARE(chose, expected);
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), chose ? QStringLiteral("software") : QString());
+
+        qunsetenv(variable.constData());
+        if (!quick.isNull())
+            qputenv("QT_QUICK_BACKEND", quick);
+        if (!rhi.isNull())
+            qputenv("QSG_RHI_BACKEND", rhi);
+    }
+};
+
+QTEST_MAIN(RenderBackendTest)
+#include "RenderBackendTest.moc"
