@@ -112,7 +112,10 @@ public:
         if (const auto found = byEnding_.find(ending); found != byEnding_.end())
             return found->second;
         QMimeType type = lookUp(fileName, qtName);
-        byEnding_.emplace(std::move(ending), type);
+        // A home of a million files has a few thousand endings; names that are nearly all
+        // ending (dots early in generated names) stop adding once the table is this long.
+        if (byEnding_.size() < maxEndings)
+            byEnding_.emplace(std::move(ending), type);
         return type;
     }
 
@@ -142,6 +145,7 @@ private:
         return mime;
     }
 
+    static constexpr std::size_t maxEndings = 20000;
     const QMimeDatabase& database_;
     std::vector<std::string> otherGlobs_; // lower-cased
     std::mutex mutex_;
