@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -80,6 +81,76 @@ FileCategory categoryOf(const std::optional<ContentType>& type)
     cache.emplace(std::move(key), category);
     return category;
 }
+
+// The content type a name's globs give, worked out once per distinct ending. A scan asks for
+// the same few hundred endings again and again, and each answer walks the whole glob list. Every
+// glob that starts with "*." can only match at or after the name's first dot, so the answer for
+// a name is the answer for its ending from the first dot on, unless one of the few other globs
+// (whole names such as "Makefile", beginnings such as "README*", endings such as "*~") could
+// match it: such a name, and a name of other than ASCII characters (which the globs' case
+// folding could turn into ASCII letters), is looked up on its own.
+class NameTypes {
+public:
+    explicit NameTypes(const QMimeDatabase& database)
+        : database_(database)
+    {
+        for (const QMimeType& type : database.allMimeTypes()) {
+            for (const QString& pattern : type.globPatterns()) {
+                if (!pattern.startsWith(QLatin1String("*.")))
+                    otherGlobs_.push_back(pattern.toLower().toStdString());
+            }
+        }
+    }
+
+    QMimeType typeOf(const std::string& fileName, const QString& qtName)
+    {
+        const std::size_t dot = fileName.find('.');
+        if (dot == std::string::npos || !ownEnding(fileName))
+            return lookUp(fileName, qtName);
+        std::string ending = fileName.substr(dot);
+        std::lock_guard lock(mutex_);
+        if (const auto found = byEnding_.find(ending); found != byEnding_.end())
+            return found->second;
+        QMimeType type = lookUp(fileName, qtName);
+        // A home of a million files has a few thousand endings; names that are nearly all
+        // ending (dots early in generated names) stop adding once the table is this long.
+        if (byEnding_.size() < maxEndings)
+            byEnding_.emplace(std::move(ending), type);
+        return type;
+    }
+
+private:
+    // Whether only the globs that start with "*." can match the name.
+    bool ownEnding(const std::string& fileName) const
+    {
+        if (std::any_of(fileName.begin(), fileName.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return false;
+        return std::none_of(otherGlobs_.begin(), otherGlobs_.end(), [&](const std::string& glob) {
+            return ::fnmatch(glob.c_str(), fileName.c_str(), FNM_CASEFOLD) == 0;
+        });
+    }
+
+    QMimeType lookUp(const std::string& fileName, const QString& qtName) const
+    {
+        QMimeType mime = database_.mimeTypeForFile(qtName, QMimeDatabase::MatchExtension);
+        if (MetadataReader::transportStreamExtensions().contains(extensionOf(fileName))) {
+            // ".ts" names both MPEG transport streams and translation sources; take the video
+            // reading, whose first bytes read() checks.
+            for (const QMimeType& candidate : database_.mimeTypesForFileName(qtName)) {
+                if (candidate.name().startsWith(QLatin1String("video/")))
+                    mime = candidate;
+            }
+        }
+        return mime;
+    }
+
+    static constexpr std::size_t maxEndings = 20000;
+    const QMimeDatabase& database_;
+    std::vector<std::string> otherGlobs_; // lower-cased
+    std::mutex mutex_;
+    std::unordered_map<std::string, QMimeType> byEnding_;
+};
 
 bool startsWithBytes(const std::string& text, const std::string& prefix)
 {
@@ -172,16 +243,9 @@ void MetadataReader::addContentType(
     if (!values.isRegularFile.value_or(false))
         return;
     static const QMimeDatabase database;
+    static NameTypes nameTypes(database);
     const QString qtName = QFile::decodeName(fileName.c_str());
-    QMimeType mime = database.mimeTypeForFile(qtName, QMimeDatabase::MatchExtension);
-    if (transportStreamExtensions().contains(extensionOf(fileName))) {
-        // ".ts" names both MPEG transport streams and translation sources; take the video
-        // reading, whose first bytes read() checks.
-        for (const QMimeType& candidate : database.mimeTypesForFileName(qtName)) {
-            if (candidate.name().startsWith(QLatin1String("video/")))
-                mime = candidate;
-        }
-    }
+    QMimeType mime = nameTypes.typeOf(fileName, qtName);
     if (mime.isDefault()
         && extensionOf(fileName) == ContentType::selfExtractingInstallerExtension) {
         // Read by its contents it would be a shell script or a program.

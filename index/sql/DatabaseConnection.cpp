@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -316,6 +317,12 @@ void DatabaseConnection::forEachRowInPlace(const std::string& sql, const SqlArgu
 std::int64_t DatabaseConnection::changes() const
 {
     return sqlite3_changes64(db_);
+}
+
+std::size_t DatabaseConnection::argumentLimit() const
+{
+    return static_cast<std::size_t>(
+        std::max(1, sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
 }
 
 } // namespace ambrel

@@ -48,6 +48,8 @@ public:
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;
+    // The most arguments one statement may take.
+    std::size_t argumentLimit() const;
     sqlite3* handle() const { return db_; }
 
 private:

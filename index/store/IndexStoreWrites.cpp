@@ -6,18 +6,25 @@
 #include "index/store/IndexStore.h"
 #include "search/SearchKeywords.h"
 
+#include <array>
+#include <bit>
+
 namespace ambrel {
 
 namespace {
 
 // Every derived column survives only while the stored modification time is unchanged; the
 // keywords also need the same name, and the content digest the same size.
-const std::string upsertSQL
+const std::string upsertHead
     = "INSERT INTO file (path, name, ext, contentType, category, size, createdAt, modifiedAt, "
       "addedAt,\n"
       "                  effectiveDate, isScreenshot, isCloudOnly, sourceURL, source, sourceHost, "
       "keywords)\n"
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+      "VALUES ";
+const std::string upsertRow = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr std::size_t upsertColumns = 16;
+const std::string upsertTail
+    = "\n"
       "ON CONFLICT(path) DO UPDATE SET\n"
       "    name = excluded.name, ext = excluded.ext, contentType = excluded.contentType,\n"
       "    category = excluded.category, size = excluded.size, createdAt = excluded.createdAt,\n"
@@ -51,6 +58,40 @@ const std::string upsertSQL
       "    featurePrint = CASE WHEN file.modifiedAt = excluded.modifiedAt THEN file.featurePrint "
       "ELSE NULL END,\n"
       "    modifiedAt = excluded.modifiedAt";
+
+// The largest number of files one upsert statement takes: a batch is written in chunks of
+// powers of two up to this, largest first, so that a handful of statement texts serve every
+// batch size. The full-text table writes out what it holds in memory at every statement's
+// start and end (a statement that fires triggers opens a savepoint), so a statement per file
+// left a tiny segment per file to be merged again and again: a cost per file that grew with
+// the index and was most of a first scan's write.
+constexpr std::size_t upsertChunkLimit = 512;
+
+// The upsert of `rows` files in one statement; `rows` is a power of two up to the limit.
+const std::string& upsertSQLFor(std::size_t rows)
+{
+    static const auto texts = [] {
+        std::array<std::string, std::countr_zero(upsertChunkLimit) + 1> result;
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            std::string sql = upsertHead;
+            for (std::size_t row = 0; row < (std::size_t(1) << i); ++row)
+                sql += (row == 0 ? "" : ", ") + upsertRow;
+            result[i] = sql + upsertTail;
+        }
+        return result;
+    }();
+    return texts.at(static_cast<std::size_t>(std::countr_zero(rows)));
+}
+
+// The largest chunk whose arguments fit the connection's limit.
+std::size_t largestUpsertChunk(const DatabaseConnection& db)
+{
+    const std::size_t limit = db.argumentLimit();
+    std::size_t rows = upsertChunkLimit;
+    while (rows > 1 && rows * upsertColumns > limit)
+        rows /= 2;
+    return rows;
+}
 
 const std::string deleteSQL = "DELETE FROM file WHERE path = ? OR (path >= ? AND path < ?)";
 
@@ -123,7 +164,7 @@ std::optional<std::string> joinedTags(const std::vector<std::string>& tags)
 
 const std::string& IndexStore::upsertStatement()
 {
-    return upsertSQL;
+    return upsertSQLFor(1);
 }
 
 std::pair<std::string, std::string> IndexStore::subtreeRange(const std::string& folder)
@@ -164,14 +205,26 @@ void IndexStore::upsert(const std::vector<FileRecord>& records)
     if (records.empty())
         return;
     pool_->write([&](DatabaseConnection& db) {
+        const std::size_t largest = largestUpsertChunk(db);
         SqlArguments arguments;
-        for (const auto& record : records) {
-            arguments = {record.path, record.name, record.fileExtension, record.contentType,
-                record.category.rawValue(), record.size, record.createdAt, record.modifiedAt,
-                record.addedAt, record.effectiveDate(), record.isScreenshot, record.isCloudOnly,
-                record.sourceURL, record.source, record.sourceHost,
-                keywordText(record.name, std::nullopt, {})};
-            db.execute(upsertSQL, arguments);
+        std::size_t next = 0;
+        while (next < records.size()) {
+            std::size_t rows = largest;
+            while (rows > records.size() - next)
+                rows /= 2;
+            arguments.clear();
+            arguments.reserve(rows * upsertColumns);
+            for (std::size_t i = next; i < next + rows; ++i) {
+                const FileRecord& record = records[i];
+                arguments.insert(arguments.end(),
+                    {record.path, record.name, record.fileExtension, record.contentType,
+                        record.category.rawValue(), record.size, record.createdAt,
+                        record.modifiedAt, record.addedAt, record.effectiveDate(),
+                        record.isScreenshot, record.isCloudOnly, record.sourceURL, record.source,
+                        record.sourceHost, keywordText(record.name, std::nullopt, {})});
+            }
+            db.execute(upsertSQLFor(rows), arguments);
+            next += rows;
         }
     });
 }

@@ -3,6 +3,7 @@
 
 #include "index/platform/tests/TreeFixture.h"
 
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -135,6 +136,55 @@ private slots:
         QCOMPARE(QString::fromUtf8(record->category.rawValue()), category);
         QCOMPARE(QString::fromStdString(record->fileExtension), extension);
         QCOMPARE(record->size, static_cast<std::int64_t>(bytes.size()));
+    }
+
+    // Names that end alike but whose types differ by the rest of the name: the second of each
+    // pair gets its own type, not the one the first left for that ending.
+    void typesOfNamesThatEndAlike_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("whole name") << "notes.txt"
+                                    << "CMakeLists.txt";
+        QTest::newRow("longer ending") << "y.gz"
+                                       << "x.tar.gz";
+        QTest::newRow("shorter ending") << "b.tar.gz"
+                                        << "a.gz";
+        QTest::newRow("beginning") << "doc.md"
+                                   << "README.md";
+        QTest::newRow("beginning and any ending") << "rules.am"
+                                                  << "Makefile.am";
+        QTest::newRow("other case") << "paper.pdf"
+                                    << "PAPER.PDF";
+        QTest::newRow("backup") << "report.txt"
+                                << "report.txt~";
+        QTest::newRow("library version") << "libfoo.so"
+                                         << "libfoo.so.6";
+        QTest::newRow("manual page") << "page.1"
+                                     << "intro.1";
+        QTest::newRow("letters beyond ASCII") << "photo.jpg" << QString::fromUtf8("zdjęcie.jpg");
+        QTest::newRow("hidden file") << ".profile"
+                                     << ".bashrc";
+        QTest::newRow("no dot") << "core"
+                                << "notes";
+    }
+
+    void typesOfNamesThatEndAlike()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const QMimeDatabase database;
+        const QByteArray bytes("plain words\n");
+        for (const QString& name : {first, second}) {
+            const std::string path = base + "/endings/" + name.toStdString();
+            QVERIFY(writeFile(path, bytes.toStdString()));
+            QMimeType expected = database.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+            if (expected.isDefault())
+                expected = database.mimeTypeForData(bytes);
+            const auto record = MetadataReader::readFetchingValues(path);
+            QVERIFY(record);
+            QCOMPARE(QString::fromStdString(record->contentType.value_or("")), expected.name());
+        }
     }
 
     void datesAndSize()

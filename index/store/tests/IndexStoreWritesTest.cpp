@@ -28,6 +28,72 @@ std::int64_t integerColumn(IndexStore& store, const std::string& path, const std
     return column(store, path, name).toInteger().value_or(-1);
 }
 
+// Files of many shapes, so that a value written to the wrong row or column shows: each file's
+// name has a word of its own, and the optional columns are set on some files and not others.
+std::vector<FileRecord> variedRecords(std::size_t count, const std::string& folder)
+{
+    const FileCategory categories[] = {
+        FileCategory::documents, FileCategory::images, FileCategory::videos, FileCategory::other};
+    std::vector<FileRecord> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        auto record = makeRecord(folder + "/file" + number + (i % 3 == 0 ? "-draft" : "") + ".txt",
+            categories[i % 4], 1'700'000'000 + double(i), std::int64_t(i * 7 + 1));
+        if (i % 2 == 0)
+            record.createdAt = record.modifiedAt - 5;
+        if (i % 5 == 0) {
+            record.sourceURL = "https://example.org/" + number;
+            record.source = "browser";
+            record.sourceHost = "example.org";
+        }
+        if (i % 7 == 0)
+            record.addedAt = record.modifiedAt + 100;
+        record.isScreenshot = i % 11 == 0;
+        record.contentType = i % 4 == 1 ? std::optional<std::string>("image/png") : std::nullopt;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// Every column of every row in path order, the tallies and the full-text index's answers.
+std::string storedState(IndexStore& store)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
+        std::string state;
+        auto append = [&](const std::string& sql) {
+            db.forEachRow(sql, {}, [&](const SqlRow& row) {
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    const SqlValue& value = row.value(i);
+                    if (const auto integer = std::get_if<std::int64_t>(&value.storage()))
+                        state += std::to_string(*integer);
+                    else if (const auto real = std::get_if<double>(&value.storage()))
+                        state += QByteArray::number(*real, 'g', 17).toStdString();
+                    else if (const auto text = value.toText())
+                        state += *text;
+                    else if (const auto blob = value.toBlob())
+                        state += "blob:" + std::string(blob->begin(), blob->end());
+                    else
+                        state += "NULL";
+                    state += '|';
+                }
+                state += '\n';
+            });
+        };
+        append("SELECT * FROM file ORDER BY path");
+        append("SELECT * FROM fileTally ORDER BY 1");
+        for (const char* word : {"file1", "draft", "file12", "txt", "fi"}) {
+            append(
+                "SELECT group_concat(rowid, ',') FROM (SELECT rowid FROM file_fts WHERE file_fts "
+                "MATCH '\""
+                + std::string(word) + "\"*' ORDER BY rowid)");
+        }
+        append("SELECT name, rank FROM (SELECT file.name, bm25(file_fts) AS rank FROM file_fts "
+               "JOIN file ON file.id = file_fts.rowid WHERE file_fts MATCH 'draft' ORDER BY "
+               "rank, file.id LIMIT 20)");
+        return state;
+    });
+}
+
 } // namespace
 
 class IndexStoreWritesTest : public QObject {
@@ -100,6 +166,66 @@ private slots:
             keepsKeywords ? std::optional<std::string>("kw")
                           : IndexStore::keywordText(record.name, {}, {}));
         QCOMPARE(fullTextMatches(*store, "body"), keepsDerived ? filePath : std::string());
+    }
+
+    // A batch is written in statements of many files: whatever its size and however it meets
+    // the rows already stored, the index ends as it does when each file is written alone.
+    void aBatchEndsAsItsFilesOneByOne_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("storedBefore"); // the first files of the batch already stored
+        QTest::addColumn<bool>("repeats"); // some files come twice, far apart
+        QTest::newRow("one file") << 1 << 0 << false;
+        QTest::newRow("three files") << 3 << 0 << false;
+        QTest::newRow("one under a power of two") << 511 << 0 << false;
+        QTest::newRow("a power of two") << 512 << 0 << false;
+        QTest::newRow("one over") << 513 << 0 << false;
+        QTest::newRow("a long batch") << 1500 << 0 << false;
+        QTest::newRow("over stored rows") << 700 << 300 << false;
+        QTest::newRow("files twice") << 600 << 0 << true;
+        QTest::newRow("files twice over stored rows") << 600 << 200 << true;
+    }
+
+    void aBatchEndsAsItsFilesOneByOne()
+    {
+        QFETCH(int, files);
+        QFETCH(int, storedBefore);
+        QFETCH(bool, repeats);
+        std::vector<FileRecord> batch = variedRecords(std::size_t(files), "/home/me/Batch");
+        if (repeats) {
+            // A later copy of an earlier file, changed, far enough to land in another statement.
+            for (std::size_t i = 0; i < batch.size(); i += 97) {
+                auto again = batch[i];
+                again.modifiedAt += 1;
+                again.size += 3;
+                again.source = std::nullopt;
+                batch.insert(batch.begin() + std::ptrdiff_t(std::min(batch.size(), i + 400)),
+                    std::move(again));
+            }
+        }
+        // The stored rows: some derived data to keep, and some with an older time to clear.
+        std::vector<FileRecord> before(batch.begin(), batch.begin() + storedBefore);
+        for (std::size_t i = 0; i < before.size(); i += 2)
+            before[i].modifiedAt -= 1;
+        auto prepare = [&](IndexStore& store) {
+            store.upsert(before);
+            store.pool().write([](DatabaseConnection& db) {
+                db.execute("UPDATE file SET contentText = 'body ' || id, textStatus = 1, "
+                           "mediaStatus = 1, contentHash = 'h' || id");
+            });
+        };
+
+        TemporaryStore together;
+        prepare(*together);
+        together->upsert(batch);
+        TemporaryStore alone;
+        prepare(*alone);
+        for (const auto& record : batch)
+            alone->upsert({record});
+
+        const std::string state = storedState(*together);
+        QCOMPARE(state, storedState(*alone));
+        QCOMPARE(together->count(), std::int64_t(files));
     }
 
     void samePathTwiceInOneBatchUpdatesTheFirstRow()
