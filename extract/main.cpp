@@ -8,6 +8,12 @@
 // them holds some 60 MB more from its start, which plain text never needs. It answers every
 // other request with nothing found; the indexer sends it plain-text files only
 // (ExtractionTarget::isPlainText).
+//
+// Built with AMBREL_EXTRACT_MEDIA this is ambrel-extract-media, the same helper in the same
+// sandbox that reads media facts and draws thumbnails only: it links neither text recognition
+// nor image analysis (with their libraries some 30 MB resident from its start), which those never
+// need. It answers requests for text and feature prints with nothing found; the client sends it
+// media facts and thumbnails only.
 
 #include "extract/PrivateTempFolder.h"
 #include "extract/Sandbox.h"
@@ -15,6 +21,11 @@
 
 #if defined(AMBREL_EXTRACT_PLAIN_TEXT)
 #include "extract/readers/PlainText.h"
+#elif defined(AMBREL_EXTRACT_MEDIA)
+#include "extract/readers/MediaMetadataReader.h"
+#include "extract/readers/ThumbnailMaker.h"
+
+#include <QCoreApplication>
 #else
 #include "extract/readers/ContentExtractor.h"
 #include "extract/readers/FeaturePrintMaker.h"
@@ -88,6 +99,27 @@ int serve(int, char**, int socket, const std::string&)
         [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::MediaMetadata>(); },
         [](const ambrel::ExtractionTarget&) {
             return std::optional<ambrel::FeaturePrint::Data>();
+        });
+}
+
+#elif defined(AMBREL_EXTRACT_MEDIA)
+
+// Reads the media facts and draws the thumbnails asked for until the socket is closed; the exit
+// status.
+int serve(int argc, char** argv, int socket, const std::string&)
+{
+    QCoreApplication application(argc, argv);
+    if (const auto status = trial())
+        return *status;
+    return ambrel::ExtractServer::serve(
+        socket,
+        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::ExtractedContent>(); },
+        [](const ambrel::ExtractionTarget& file) {
+            return ambrel::MediaMetadataReader::read(file);
+        },
+        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::FeaturePrint::Data>(); },
+        [](const ambrel::ExtractionTarget& file, int side) {
+            return ambrel::ThumbnailMaker::make(file, side);
         });
 }
 

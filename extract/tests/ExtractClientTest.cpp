@@ -189,20 +189,111 @@ private slots:
         QCOMPARE(client.runningCount(), plain ? 2 : 1);
     }
 
-    // Without its own helper plain text is read by the one with the decoders, as it was before
-    // there were two.
-    void plainTextWithoutItsHelper()
+    // Media facts and thumbnails go to the helper without text recognition and image analysis,
+    // text and feature prints never: each request starts the one helper it needs. Which helper
+    // answered shows in the answer: the stand-in with every decoder answers text with the
+    // file's path, has no media facts and draws one pixel; the media helper has no text or
+    // prints.
+    void eachRequestStartsOnlyTheHelperItNeeds_data()
     {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("helper");
+        QTest::newRow("text of plain text") << "content"
+                                            << "utf8.txt"
+                                            << "plain text";
+        QTest::newRow("text of a PDF") << "content"
+                                       << "text.pdf"
+                                       << "every decoder";
+        QTest::newRow("text of a photo") << "content"
+                                         << "rotated.jpg"
+                                         << "every decoder";
+        QTest::newRow("media facts of a video") << "media"
+                                                << "rotated.mp4"
+                                                << "media";
+        QTest::newRow("media facts of a photo") << "media"
+                                                << "rotated.jpg"
+                                                << "media";
+        QTest::newRow("thumbnail of a PDF") << "thumbnail"
+                                            << "text.pdf"
+                                            << "media";
+        QTest::newRow("thumbnail of a video") << "thumbnail"
+                                              << "plain.mp4"
+                                              << "media";
+        QTest::newRow("feature print of a photo") << "featurePrint"
+                                                  << "rotated.jpg"
+                                                  << "every decoder";
+    }
+    void eachRequestStartsOnlyTheHelperItNeeds()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, file);
+        QFETCH(QString, helper);
+        const std::string path = AMBREL_SOURCE_DIR "/extract/tests/data/" + file.toStdString();
+        const std::string extension = file.section('.', -1).toStdString();
+        const std::string category = extension == "mp4" ? "videos"
+            : extension == "jpg"                        ? "images"
+                                                        : "documents";
+        const ExtractionTarget target {path, category, extension, false, 0};
+        auto options = withPlainTextHelper();
+        options.mediaProgram = AMBREL_EXTRACT_MEDIA_HELPER;
+        ExtractClient client(options);
+
+        bool found = false;
+        if (request == "content") {
+            const auto answer = client.content(target);
+            QVERIFY(answer.answered && answer.value && answer.value->text);
+            const bool ownPath = *answer.value->text == path;
+            QCOMPARE(ownPath, helper == "every decoder");
+            found = true;
+        } else if (request == "media") {
+            found = bool(client.media(target).value);
+        } else if (request == "thumbnail") {
+            const auto answer = client.thumbnail(target, 64);
+            found = answer.value && answer.value->isValid() && answer.value->width > 1;
+        } else {
+            found = bool(client.featurePrint(target).value);
+        }
+        QVERIFY(found);
+        QCOMPARE(client.startCount(), 1);
+        QCOMPARE(client.runningCount(), 1);
+    }
+
+    // Without its own helper plain text, media facts and thumbnails are read by the one with
+    // the decoders, as they were before there were three.
+    void partialHelperMissing_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("plain text") << "content";
+        QTest::newRow("media facts") << "media";
+        QTest::newRow("thumbnail") << "thumbnail";
+    }
+    void partialHelperMissing()
+    {
+        QFETCH(QString, request);
         QTemporaryDir folder;
         const ExtractionTarget text {
             written(folder, "a.txt", "some words"), "documents", "txt", false, 0};
         auto options = fakeOptions();
         options.plainTextProgram = "/nonexistent/ambrel-extract-text";
+        options.mediaProgram = "/nonexistent/ambrel-extract-media";
         ExtractClient client(options);
-        const auto answer = client.content(text);
-        QVERIFY(answer.value);
-        QCOMPARE(*answer.value->text, text.path);
+        if (request == "content") {
+            const auto answer = client.content(text);
+            QVERIFY(answer.value);
+            QCOMPARE(*answer.value->text, text.path);
+        } else if (request == "media") {
+            QVERIFY(client.media(text).answered); // the stand-in has no media facts
+        } else {
+            const auto answer = client.thumbnail(text, 64);
+            QVERIFY(answer.value);
+            QCOMPARE(answer.value->width, 1); // the stand-in's
+        }
         QCOMPARE(client.runningCount(), 1);
+        QCOMPARE(client.startCount(), 1);
+        // Not tried again.
+        QVERIFY(client.content(text).answered);
+        QCOMPARE(client.startCount(), 1);
     }
 
     // A helper that read nothing for the idle limit is ended at the next call that needs the

@@ -2,7 +2,8 @@
 // ".../crash" aborts, ".../hang" never answers, ".../garbage" sends a malformed reply,
 // ".../env" answers with its OMP_THREAD_LIMIT, ".../twice" answers twice, ".../other" first
 // answers the next request; any other file's text is its own path. Feature prints are real,
-// except that ".../crash.*" aborts and ".../hang.*" never answers.
+// except that ".../crash.*" aborts and ".../hang.*" never answers; so do thumbnails, which are
+// otherwise one white pixel.
 
 #include "extract/readers/ExtractServer.h"
 #include "extract/readers/FeaturePrintMaker.h"
@@ -13,6 +14,20 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+// Feature prints and thumbnails of ".../crash.*" abort, of ".../hang.*" never come.
+void misbehaveByExtension(const ambrel::ExtractionTarget& file)
+{
+    const std::string name = file.path.substr(file.path.rfind('/') + 1);
+    if (name.starts_with("crash."))
+        std::abort();
+    if (name.starts_with("hang."))
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,11 +76,13 @@ int main(int argc, char** argv)
         },
         [&](const ambrel::ExtractionTarget& file) {
             ++requests;
-            const std::string name = file.path.substr(file.path.rfind('/') + 1);
-            if (name.starts_with("crash."))
-                std::abort();
-            if (name.starts_with("hang."))
-                std::this_thread::sleep_for(std::chrono::hours(1));
+            misbehaveByExtension(file);
             return ambrel::FeaturePrintMaker::ofFile(file.path);
+        },
+        [&](const ambrel::ExtractionTarget& file, int) {
+            ++requests;
+            misbehaveByExtension(file);
+            return std::optional<ambrel::Thumbnail>(
+                ambrel::Thumbnail {1, 1, std::string(4, '\xff')});
         });
 }

@@ -38,7 +38,8 @@ struct Run {
     QByteArray errors;
 };
 
-// The helpers built with the trials: the one with every decoder, and the one for plain text.
+// The helpers built with the trials: the one with every decoder, the one for plain text and the
+// one for media facts and thumbnails.
 void addHelperColumn()
 {
     QTest::addColumn<QString>("helper");
@@ -46,7 +47,8 @@ void addHelperColumn()
 const std::vector<std::pair<const char*, QString>>& trialHelpers()
 {
     static const std::vector<std::pair<const char*, QString>> helpers {
-        {"", AMBREL_EXTRACT_TRIAL_HELPER}, {"plain text, ", AMBREL_EXTRACT_TEXT_TRIAL_HELPER}};
+        {"", AMBREL_EXTRACT_TRIAL_HELPER}, {"plain text, ", AMBREL_EXTRACT_TEXT_TRIAL_HELPER},
+        {"media, ", AMBREL_EXTRACT_MEDIA_TRIAL_HELPER}};
     return helpers;
 }
 

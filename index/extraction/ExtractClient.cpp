@@ -23,6 +23,18 @@ bool isExecutable(const std::string& path)
     return !path.empty() && ::access(path.c_str(), X_OK) == 0;
 }
 
+// The program `name` in the folder `helper` (a path of the full helper, links followed) is in;
+// empty when it is not there.
+std::string programBeside(const std::string& helper, const char* name)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(helper, error);
+    if (error)
+        return {};
+    const std::string beside = (resolved.parent_path() / name).string();
+    return isExecutable(beside) ? beside : std::string();
+}
+
 } // namespace
 
 ExtractClient::ExtractClient(Options options)
@@ -32,6 +44,8 @@ ExtractClient::ExtractClient(Options options)
         options_.program = defaultHelper();
         if (options_.plainTextProgram.empty())
             options_.plainTextProgram = plainTextHelperBeside(options_.program);
+        if (options_.mediaProgram.empty())
+            options_.mediaProgram = mediaHelperBeside(options_.program);
     }
 }
 
@@ -44,11 +58,12 @@ void ExtractClient::endHelpers()
 {
     shutdown(decoding_);
     shutdown(plainText_);
+    shutdown(media_);
 }
 
 int ExtractClient::runningCount() const
 {
-    return (decoding_.pid > 0 ? 1 : 0) + (plainText_.pid > 0 ? 1 : 0);
+    return (decoding_.pid > 0 ? 1 : 0) + (plainText_.pid > 0 ? 1 : 0) + (media_.pid > 0 ? 1 : 0);
 }
 
 void ExtractClient::endIdleBut(const Helper& needed)
@@ -56,7 +71,7 @@ void ExtractClient::endIdleBut(const Helper& needed)
     if (options_.idleLimit.count() <= 0)
         return;
     const auto now = std::chrono::steady_clock::now();
-    for (Helper* helper : {&decoding_, &plainText_}) {
+    for (Helper* helper : {&decoding_, &plainText_, &media_}) {
         if (helper != &needed && helper->pid > 0 && now - helper->lastUsed > options_.idleLimit)
             shutdown(*helper);
     }
@@ -64,9 +79,23 @@ void ExtractClient::endIdleBut(const Helper& needed)
 
 ExtractClient::Helper& ExtractClient::helperFor(const ExtractProtocol::Request& request)
 {
-    const bool plain = request.kind == ExtractProtocol::Kind::content
-        && request.target.isPlainText() && !options_.plainTextProgram.empty();
-    return plain ? plainText_ : decoding_;
+    using Kind = ExtractProtocol::Kind;
+    if (request.kind == Kind::content && request.target.isPlainText()
+        && !options_.plainTextProgram.empty())
+        return plainText_;
+    if ((request.kind == Kind::media || request.kind == Kind::thumbnail)
+        && !options_.mediaProgram.empty())
+        return media_;
+    return decoding_;
+}
+
+std::string& ExtractClient::programOf(const Helper& helper)
+{
+    if (&helper == &plainText_)
+        return options_.plainTextProgram;
+    if (&helper == &media_)
+        return options_.mediaProgram;
+    return options_.program;
 }
 
 std::string ExtractClient::defaultHelper()
@@ -87,12 +116,12 @@ std::string ExtractClient::defaultHelper()
 
 std::string ExtractClient::plainTextHelperBeside(const std::string& helper)
 {
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(helper, error);
-    if (error)
-        return {};
-    const std::string beside = (resolved.parent_path() / "ambrel-extract-text").string();
-    return isExecutable(beside) ? beside : std::string();
+    return programBeside(helper, "ambrel-extract-text");
+}
+
+std::string ExtractClient::mediaHelperBeside(const std::string& helper)
+{
+    return programBeside(helper, "ambrel-extract-media");
 }
 
 bool ExtractClient::start(Helper& helper)
@@ -112,7 +141,7 @@ bool ExtractClient::start(Helper& helper)
     }
 
     const bool decoding = &helper == &decoding_;
-    const std::string& program = decoding ? options_.program : options_.plainTextProgram;
+    const std::string& program = programOf(helper);
     std::vector<std::string> words {program};
     if (decoding)
         words.insert(words.end(), options_.arguments.begin(), options_.arguments.end());
@@ -267,9 +296,10 @@ ExtractClient::Answer<T> ExtractClient::ask(
     endIdleBut(*helper);
     std::string reply;
     auto result = exchange(*helper, request, reply, stop);
-    if (result == Exchange::unavailable && helper == &plainText_) {
-        // The other helper reads plain text too; one that could not start is not tried again.
-        options_.plainTextProgram.clear();
+    if (result == Exchange::unavailable && helper != &decoding_) {
+        // The helper with every decoder answers these too; one that could not start is not
+        // tried again.
+        programOf(*helper).clear();
         helper = &decoding_;
         result = exchange(*helper, request, reply, stop);
     }

@@ -3,8 +3,10 @@
 // exhausts a decoder costs that one file and never the indexer. The helper is started on first
 // use with OMP_THREAD_LIMIT=1 and a memory limit, gets a time limit per file, and is started
 // again after it died. The text of plain-text files is read by a second helper built without
-// the decoders (ambrel-extract-text), so a client that reads only plain text never starts the
-// one that loads them; a helper that read nothing for a while is ended. Nothing a helper says is
+// the decoders (ambrel-extract-text), and media facts and thumbnails by a third one built
+// without text recognition and image analysis (ambrel-extract-media), so a client starts the
+// helper that loads every decoder only for a file that needs it; a helper that read nothing for
+// a while is ended. Nothing a helper says is
 // believed beyond what the index keeps (see the protocol's decoders), and a helper that answers
 // out of turn is ended at the cost of the file in hand (see ExtractConversation). Not for
 // concurrent use: each background task owns its own client.
@@ -40,6 +42,10 @@ public:
         // decoder; empty: `program` reads them too. With `program` empty, the one beside the
         // default helper (see plainTextHelperBeside).
         std::string plainTextProgram;
+        // The helper that reads media facts and draws thumbnails and loads neither text
+        // recognition nor image analysis; empty: `program` does. With `program` empty, the one
+        // beside the default helper (see mediaHelperBeside).
+        std::string mediaProgram;
         // Long enough for a 50-page text layer plus three pages rendered and recognised.
         std::chrono::milliseconds timeLimit {std::chrono::seconds(120)};
         // How long a starting helper may take to announce itself: generous, since it links every
@@ -82,6 +88,8 @@ public:
     // ambrel-extract-text in the folder `helper` (a path of the full helper, links followed)
     // is in; empty when it is not there.
     static std::string plainTextHelperBeside(const std::string& helper);
+    // ambrel-extract-media in that folder; empty when it is not there.
+    static std::string mediaHelperBeside(const std::string& helper);
     // How many helper processes were started so far (restarts included).
     int startCount() const { return starts_; }
     // How many helper processes are running now.
@@ -99,6 +107,8 @@ private:
     };
     enum class Exchange { reply, failed, unavailable, cancelled };
     Helper& helperFor(const ExtractProtocol::Request& request);
+    // The program `helper` runs; empty when it has none of its own.
+    std::string& programOf(const Helper& helper);
     Exchange exchange(Helper& helper, const ExtractProtocol::Request& request, std::string& reply,
         std::stop_token stop);
     template<typename T, typename Decode>
@@ -121,6 +131,7 @@ private:
     Options options_;
     Helper decoding_; // `program`: every request but the text of plain-text files
     Helper plainText_; // `plainTextProgram`
+    Helper media_; // `mediaProgram`
     int starts_ = 0;
 };
 
