@@ -7,10 +7,7 @@
 #include <QMimeDatabase>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <span>
-#include <unordered_map>
 
 namespace ambrel {
 
@@ -58,21 +55,72 @@ QMimeType typeOf(const ThumbnailSource& file)
     QuietFile quiet(file.path);
     if (!quiet.isOpen())
         return byName;
-    return database.mimeTypeForData(QByteArray::fromStdString(quiet.readPrefix(4096).value_or(std::string())));
+    return database.mimeTypeForData(
+        QByteArray::fromStdString(quiet.readPrefix(4096).value_or(std::string())));
 }
 
 } // namespace
 
-StandardThumbnailGenerator::StandardThumbnailGenerator(ExtractClient::Options helper)
-    : helperOptions_(std::move(helper))
+StandardThumbnailGenerator::StandardThumbnailGenerator(
+    ExtractClient::Options helper, std::chrono::milliseconds idleLimit)
+    : idleLimit_(idleLimit)
+    , helper_(std::move(helper))
+    , helperThread_([this](std::stop_token stop) { talkToHelper(stop); })
 {
-    static std::atomic<int> generators {0};
-    identity_ = ++generators;
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(allocationLimitMegabytes); });
 }
 
 StandardThumbnailGenerator::~StandardThumbnailGenerator() = default;
+
+int StandardThumbnailGenerator::helperStarts() const
+{
+    const std::lock_guard lock(mutex_);
+    return starts_;
+}
+
+int StandardThumbnailGenerator::runningHelpers() const
+{
+    const std::lock_guard lock(mutex_);
+    return running_;
+}
+
+void StandardThumbnailGenerator::talkToHelper(std::stop_token stop)
+{
+    std::unique_lock lock(mutex_);
+    auto lastDrawn = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto asked = [this] { return !asked_.empty(); };
+        if (running_ > 0) {
+            if (!changed_.wait_until(lock, stop, lastDrawn + idleLimit_, asked)
+                && !stop.stop_requested()) {
+                helper_.endHelpers();
+                running_ = helper_.runningCount();
+                continue;
+            }
+        } else {
+            changed_.wait(lock, stop, asked);
+        }
+        if (stop.stop_requested())
+            break;
+        Drawing* drawing = asked_.front();
+        asked_.pop_front();
+        lock.unlock();
+        auto answer = helper_.thumbnail(drawing->file, drawing->side);
+        lock.lock();
+        lastDrawn = std::chrono::steady_clock::now();
+        starts_ = helper_.startCount();
+        running_ = helper_.runningCount();
+        drawing->picture = std::move(answer.value);
+        drawing->done = true;
+        changed_.notify_all();
+    }
+    // Whoever still waits gets nothing.
+    for (Drawing* drawing : asked_)
+        drawing->done = true;
+    asked_.clear();
+    changed_.notify_all();
+}
 
 ExtractClient::Options StandardThumbnailGenerator::defaultHelperOptions()
 {
@@ -127,19 +175,24 @@ QImage StandardThumbnailGenerator::decodeRaster(const std::string& path, int pix
 QImage StandardThumbnailGenerator::fromHelper(
     const ThumbnailSource& file, const std::string& mimeName, int pixels)
 {
-    // Each thread talks to a helper of its own: a helper ends with the thread that started it,
-    // so a helper is never handed to another thread while it is being taken down.
-    thread_local std::unordered_map<int, std::unique_ptr<ExtractClient>> helpers;
-    auto& client = helpers[identity_];
-    if (!client)
-        client = std::make_unique<ExtractClient>(helperOptions_);
     ExtractionTarget target;
     target.path = file.path;
     target.category = mimeName.starts_with("video/") ? "videos" : "documents";
-    const auto answer = client->thumbnail(target, std::min(pixels, Thumbnail::maxSide));
-    if (!answer.value)
+    Drawing drawing;
+    drawing.file = std::move(target);
+    drawing.side = std::min(pixels, Thumbnail::maxSide);
+    {
+        // The other threads decode photos meanwhile, or wait here for their turn.
+        std::unique_lock lock(mutex_);
+        if (helperThread_.get_stop_token().stop_requested())
+            return {};
+        asked_.push_back(&drawing);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return drawing.done; });
+    }
+    if (!drawing.picture)
         return {};
-    const Thumbnail& thumbnail = *answer.value;
+    const Thumbnail& thumbnail = *drawing.picture;
     return QImage(reinterpret_cast<const uchar*>(thumbnail.pixels.data()), thumbnail.width,
         thumbnail.height, QImage::Format_ARGB32_Premultiplied)
         .copy();

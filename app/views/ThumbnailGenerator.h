@@ -12,9 +12,15 @@
 
 #include <QImage>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 namespace ambrel {
 
@@ -40,9 +46,16 @@ public:
     // The most Qt's image reader may allocate for one image, in megabytes.
     static constexpr int allocationLimitMegabytes = 256;
 
-    // `helper` configures the extraction helpers: one per thread that needs one, ending with
-    // that thread (the helper is bound to the thread that starts it).
-    explicit StandardThumbnailGenerator(ExtractClient::Options helper = defaultHelperOptions());
+    // The generator's threads share one extraction helper: a helper holds some 40 to 80 MB,
+    // and the files it draws are few beside the photos decoded here. It is started with the
+    // first such file and ended once it drew nothing for `idleLimit`. The generator's own
+    // thread talks to it: a helper ends with the thread that started it (it is told of its
+    // parent's end by the kernel, per thread), and the loader's threads come and go.
+    static constexpr std::chrono::milliseconds idleHelperLimit {5000};
+
+    // `helper` configures the extraction helper.
+    explicit StandardThumbnailGenerator(ExtractClient::Options helper = defaultHelperOptions(),
+        std::chrono::milliseconds idleLimit = idleHelperLimit);
     ~StandardThumbnailGenerator() override;
 
     QImage generate(const ThumbnailSource& file, int pixels) override;
@@ -52,11 +65,32 @@ public:
     // A shorter time limit than the indexer's: one page or frame, not a document's text.
     static ExtractClient::Options defaultHelperOptions();
 
-private:
-    QImage fromHelper(const ThumbnailSource& file, const std::string& mimeName, int pixels);
+    // How many helper processes were started so far, and how many run now.
+    int helperStarts() const;
+    int runningHelpers() const;
 
-    ExtractClient::Options helperOptions_;
-    int identity_ = 0; // tells this generator's helpers from another's on one thread
+private:
+    // A file for the helper and, once drawn, its picture.
+    struct Drawing {
+        ExtractionTarget file;
+        int side = 0;
+        std::optional<Thumbnail> picture;
+        bool done = false;
+    };
+
+    QImage fromHelper(const ThumbnailSource& file, const std::string& mimeName, int pixels);
+    // The helper's thread: draws the files asked for one at a time and ends the helper once
+    // it drew nothing for the idle limit, until `stop`.
+    void talkToHelper(std::stop_token stop);
+
+    const std::chrono::milliseconds idleLimit_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::deque<Drawing*> asked_; // waiting for the helper, oldest first
+    ExtractClient helper_; // used on the helper's thread only
+    int starts_ = 0;
+    int running_ = 0;
+    std::jthread helperThread_; // last: stopped and joined before the helper is taken down
 };
 
 } // namespace ambrel

@@ -3,7 +3,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace ambrel;
 using namespace std::chrono_literals;
@@ -110,9 +112,8 @@ private slots:
         QVERIFY(generator.generate({cut, "application/pdf"}, 128).isNull());
     }
 
-    // A helper ends with the thread that started it (the loader's threads come and go): the
-    // next thread starts its own instead of being handed one that is being taken down.
-    void helpersFollowTheirThreads()
+    // The loader's threads come and go: the helper they share outlives them.
+    void helperOutlivesItsThreads()
     {
         StandardThumbnailGenerator generator(helper());
         for (int round = 0; round < 3; ++round) {
@@ -127,6 +128,63 @@ private slots:
             QVERIFY(!first.isNull());
             QVERIFY(!second.isNull());
         }
+        QCOMPARE(generator.helperStarts(), 1);
+    }
+
+    // The threads share one helper process: none for photos, started with the first file that
+    // needs it, ended after the idle limit and started again by the next such file; a file that
+    // crashes or hangs it costs that file only. Files are drawn by the stand-in helper (one
+    // pixel; "crash.*" aborts it, "hang.*" never answers), from three threads at once.
+    void oneHelperForEveryThread_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QList<bool>>("made");
+        QTest::addColumn<int>("starts");
+        const QString photo = QString::fromStdString(data + "/rotated.jpg");
+        QTest::newRow("photos start none")
+            << QStringList {photo, photo, photo} << QList<bool> {true, true, true} << 0;
+        QTest::newRow("documents and videos share one")
+            << QStringList {"a.pdf", "b.mp4", "c.pdf", "d.mp4", photo}
+            << QList<bool> {true, true, true, true, true} << 1;
+        QTest::newRow("a crash costs its file")
+            << QStringList {"a.pdf", "crash.pdf", "b.pdf"} << QList<bool> {true, false, true} << 2;
+        QTest::newRow("a hang costs its file")
+            << QStringList {"a.pdf", "hang.pdf", "b.pdf"} << QList<bool> {true, false, true} << 2;
+    }
+    void oneHelperForEveryThread()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QList<bool>, made);
+        QFETCH(int, starts);
+        auto options = helper(3s);
+        options.program = AMBREL_FAKE_HELPER;
+        options.startLimit = 60s;
+        StandardThumbnailGenerator generator(options, 2s);
+        std::vector<QImage> images(std::size_t(files.size()));
+        std::vector<std::jthread> threads;
+        std::atomic<int> next {0};
+        for (int thread = 0; thread < 3; ++thread) {
+            threads.emplace_back([&] {
+                for (int i = next++; i < files.size(); i = next++) {
+                    const bool fake = !files[i].startsWith('/');
+                    const std::string path
+                        = fake ? "/fake/" + files[i].toStdString() : files[i].toStdString();
+                    const std::string type = files[i].endsWith(".mp4") ? "video/mp4"
+                        : files[i].endsWith(".pdf")                    ? "application/pdf"
+                                                                       : "image/jpeg";
+                    images[std::size_t(i)] = generator.generate({path, type}, 64);
+                }
+            });
+        }
+        threads.clear();
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY2(images[std::size_t(i)].isNull() != made[i], qPrintable(files[i]));
+        QCOMPARE(generator.helperStarts(), starts);
+        QTRY_COMPARE_WITH_TIMEOUT(generator.runningHelpers(), 0, 10000);
+        if (starts == 0)
+            return;
+        QVERIFY(!generator.generate({"/fake/again.pdf", "application/pdf"}, 64).isNull());
+        QCOMPARE(generator.helperStarts(), starts + 1);
     }
 
     void otherFilesGiveNothing()
