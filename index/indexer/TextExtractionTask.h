@@ -29,8 +29,10 @@ struct TextExtractionTask {
     static constexpr int batchSize = 10;
     static constexpr std::size_t maxHelpers = 4;
     // How many helpers read files that need the decoders (photos, PDFs): such a helper holds
-    // some 120 MB, one that reads plain text 5 MB (see ExtractClient).
-    static constexpr std::size_t maxDecodingHelpers = 2;
+    // some 110 MB, one that reads plain text 5 MB (see ExtractClient). One, so that beside the
+    // application, its media facts and its thumbnails the indexing stays within 400 MB; the
+    // others read the plain text queued behind its files.
+    static constexpr std::size_t maxDecodingHelpers = 1;
     // Helpers beyond the first join in when a file waited this long for the started ones, or
     // spareHelperStart in all: a helper process is slow to start, and for plain text one keeps
     // up with the writer.
