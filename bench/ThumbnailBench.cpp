@@ -1,10 +1,11 @@
 // Whole-process benchmark of thumbnails.
-//   ThumbnailBench [WORK_FOLDER]
+//   ThumbnailBench [WORK_FOLDER] [--helper-only]
 // 500 camera-sized JPEGs (4032×3024) at the 256 bucket: the application's loader (its thread
 // pool, fresh cache) against the vipsthumbnail command making the same sizes in the same run,
 // and one decoding thread against vipsthumbnail with one thread; then PDF first pages and video
 // frames through the extraction helper, in files per second. The photos are kept in
-// WORK_FOLDER/photos between runs when a folder is given. Build in Release.
+// WORK_FOLDER/photos between runs when a folder is given; --helper-only measures the files
+// drawn through the helper and leaves the photos out. Build in Release.
 
 #include "app/views/ThumbnailGenerator.h"
 #include "app/views/ThumbnailLoader.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 using namespace ambrel;
@@ -212,30 +214,33 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     QTemporaryDir temporary;
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
+    const bool helperOnly = argc > 2 && std::string_view(argv[2]) == "--helper-only";
     dir.mkpath(QStringLiteral("."));
     const int appThreads = std::clamp(QThread::idealThreadCount() / 2, 1, 3);
-
-    const QStringList photos = cameraPhotos(dir);
-    warm(photos);
-    const QString output = dir.filePath(QStringLiteral("vips-out"));
     auto generator = std::make_shared<StandardThumbnailGenerator>();
 
-    std::vector<double> pool, vipsPool, single, vipsSingle;
-    int made = 0;
-    for (int round = 0; round < rounds; ++round) {
-        pool.push_back(throughLoader(photos, generator, appThreads, "image/jpeg", &made));
-        vipsPool.push_back(vipsthumbnail(photos, output, 0));
-        single.push_back(throughLoader(photos, generator, 1, "image/jpeg", nullptr));
-        vipsSingle.push_back(vipsthumbnail(photos, output, 1));
+    if (!helperOnly) {
+        const QStringList photos = cameraPhotos(dir);
+        warm(photos);
+        const QString output = dir.filePath(QStringLiteral("vips-out"));
+
+        std::vector<double> pool, vipsPool, single, vipsSingle;
+        int made = 0;
+        for (int round = 0; round < rounds; ++round) {
+            pool.push_back(throughLoader(photos, generator, appThreads, "image/jpeg", &made));
+            vipsPool.push_back(vipsthumbnail(photos, output, 0));
+            single.push_back(throughLoader(photos, generator, 1, "image/jpeg", nullptr));
+            vipsSingle.push_back(vipsthumbnail(photos, output, 1));
+        }
+        std::printf("%d photos 4032x3024 at %d px, median of %d rounds (%d of %d made)\n",
+            photoCount, int(side), rounds, made, photoCount);
+        std::printf("%-44s %9s %9s %7s\n", "", "ours s", "vips s", "ratio");
+        std::printf("%-44s %9.2f %9.2f %7.2f\n",
+            qPrintable(QStringLiteral("loader (%1 threads) vs vipsthumbnail").arg(appThreads)),
+            median(pool), median(vipsPool), median(pool) / median(vipsPool));
+        std::printf("%-44s %9.2f %9.2f %7.2f\n", "one thread vs vipsthumbnail, one thread",
+            median(single), median(vipsSingle), median(single) / median(vipsSingle));
     }
-    std::printf("%d photos 4032x3024 at %d px, median of %d rounds (%d of %d made)\n", photoCount,
-        int(side), rounds, made, photoCount);
-    std::printf("%-44s %9s %9s %7s\n", "", "ours s", "vips s", "ratio");
-    std::printf("%-44s %9.2f %9.2f %7.2f\n",
-        qPrintable(QStringLiteral("loader (%1 threads) vs vipsthumbnail").arg(appThreads)),
-        median(pool), median(vipsPool), median(pool) / median(vipsPool));
-    std::printf("%-44s %9.2f %9.2f %7.2f\n", "one thread vs vipsthumbnail, one thread",
-        median(single), median(vipsSingle), median(single) / median(vipsSingle));
 
     const QStringList documents = pdfs(dir, 50);
     const QStringList clips = videos(dir, 50);
