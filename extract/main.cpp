@@ -26,6 +26,7 @@
 #include "extract/readers/ThumbnailMaker.h"
 
 #include <QCoreApplication>
+#include <malloc.h>
 #else
 #include "extract/readers/ContentExtractor.h"
 #include "extract/readers/FeaturePrintMaker.h"
@@ -108,6 +109,12 @@ int serve(int, char**, int socket, const std::string&)
 // status.
 int serve(int argc, char** argv, int socket, const std::string&)
 {
+    // A decoded frame is handed back to the system when freed. Left to itself the allocator
+    // raises its threshold for mapping a buffer apart to the size of the last one freed and
+    // keeps the later ones in its heap, which the helper then holds while it waits.
+    constexpr int apart = 1024 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, apart);
+    ::mallopt(M_TRIM_THRESHOLD, 2 * apart);
     QCoreApplication application(argc, argv);
     if (const auto status = trial())
         return *status;
