@@ -155,6 +155,7 @@ void AppModel::emitChange(Field field)
         {Field::pendingSelection, &AppModel::pendingSelectionChanged},
         {Field::indexingStarted, &AppModel::indexingStartedChanged},
         {Field::searchPending, &AppModel::searchPendingChanged},
+        {Field::loadPending, &AppModel::loadPendingChanged},
     };
     static_assert(std::size(table) == static_cast<std::size_t>(Field::count));
     static_assert([] {
@@ -180,8 +181,13 @@ void AppModel::setDestination(std::optional<Destination> destination)
     setSelection({});
     setFromFilter(std::nullopt);
     setListFilter({});
+    // The last destination's list is not this one's: it goes now, not when the load lands.
+    setFiles({});
     setCollections({});
     setListSummary({});
+    setShownCount(0);
+    setFromChoices({});
+    assign(loadPending_, true, Field::loadPending);
     reload();
     refreshTidyForDestination(false);
 }

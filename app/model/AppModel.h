@@ -90,6 +90,7 @@ class AppModel : public QObject {
             searchTextChanged)
     Q_PROPERTY(bool searching READ isSearching NOTIFY searchTextChanged)
     Q_PROPERTY(bool searchPending READ searchPending NOTIFY searchPendingChanged)
+    Q_PROPERTY(bool loadPending READ loadPending NOTIFY loadPendingChanged)
     Q_PROPERTY(ambrel::FileListModel* files READ fileList CONSTANT)
     Q_PROPERTY(qint64 shownCount READ shownCount NOTIFY shownCountChanged)
     Q_PROPERTY(ambrel::FileListModel* homeRecents READ homeRecentList CONSTANT)
@@ -284,6 +285,11 @@ public:
     // Typed text whose results are not in the lists yet: from the change of the search text to
     // the first load applied after its debounce ran. The lists still hold what they held.
     bool searchPending() const { return searchPending_; }
+    // A destination opened whose first load has not landed yet: from the change of the
+    // destination to the first load applied after it. The file list, its totals, collections and
+    // From choices are emptied at the change, so another destination's never show under this
+    // one's title, and the screens say nothing about an empty list until the load has answered.
+    bool loadPending() const { return loadPending_; }
 
     // --- Plain state ---
 
@@ -429,6 +435,7 @@ signals:
     void pendingSelectionChanged();
     void indexingStartedChanged();
     void searchPendingChanged();
+    void loadPendingChanged();
 
 private:
     // The observed fields, in declaration order; the order their signals go out in.
@@ -465,6 +472,7 @@ private:
         pendingSelection,
         indexingStarted,
         searchPending,
+        loadPending,
         count,
     };
 
@@ -579,6 +587,7 @@ private:
     std::optional<std::string> pendingSelection_;
     bool indexingStarted_ = false;
     bool searchPending_ = false;
+    bool loadPending_ = false;
     bool indexingHeld_ = false;
 
     // Plain.

@@ -16,7 +16,8 @@ void FileBrowserModel::followModel()
         {&AppModel::destinationChanged, &AppModel::fromFilterChanged, &AppModel::listFilterChanged,
             &AppModel::searchTextChanged, &AppModel::queryChanged, &AppModel::filesChanged,
             &AppModel::listSummaryChanged, &AppModel::collectionsChanged,
-            &AppModel::fromChoicesChanged, &AppModel::indexStateChanged, &AppModel::sortChanged},
+            &AppModel::fromChoicesChanged, &AppModel::indexStateChanged, &AppModel::sortChanged,
+            &AppModel::searchPendingChanged, &AppModel::loadPendingChanged},
         &FileBrowserModel::changed);
 }
 
@@ -50,7 +51,7 @@ void FileBrowserModel::openBreadcrumb(int index)
 
 QString FileBrowserModel::countText() const
 {
-    if (!model_)
+    if (!showsCounts())
         return {};
     return browserCountText(model_->listSummary(), model_->files(),
         browserCategory(model_->destination(), showsChips_));
@@ -77,6 +78,16 @@ BrowserEmptyState FileBrowserModel::emptyState() const
         return {};
     return browserEmptyState(model_->listFilter(), model_->fromFilter().has_value(), showsChips_,
         model_->searchText(), model_->indexState().phase == AppModel::IndexState::Phase::scanning);
+}
+
+bool FileBrowserModel::showsEmptyState() const
+{
+    return model_ && !model_->searchPending() && !model_->loadPending();
+}
+
+bool FileBrowserModel::showsCounts() const
+{
+    return model_ && !model_->loadPending();
 }
 
 namespace {

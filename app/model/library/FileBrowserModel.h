@@ -30,6 +30,11 @@ class FileBrowserModel : public ScreenFace {
     Q_PROPERTY(bool showsCollections READ showsCollections NOTIFY changed)
     // Empty texts without a model.
     Q_PROPERTY(ambrel::BrowserEmptyState emptyState READ emptyState NOTIFY changed)
+    // Whether an empty list says why it is empty: not while the results of typed text or the
+    // list of a destination just opened are still to come.
+    Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY changed)
+    // The count line and the shown count stay out until the opened destination's load lands.
+    Q_PROPERTY(bool showsCounts READ showsCounts NOTIFY changed)
     // Menu items with values; value "" for "Any Date" / "Any Size".
     Q_PROPERTY(QList<ambrel::MenuChoice> dateChoices READ dateChoices NOTIFY changed)
     Q_PROPERTY(QList<ambrel::MenuChoice> sizeChoices READ sizeChoices NOTIFY changed)
@@ -58,6 +63,9 @@ public:
     bool showsSaveSearch() const;
     bool showsCollections() const;
     BrowserEmptyState emptyState() const;
+    // "No Results" or "Nothing here yet" would be wrong for most of what is still loading.
+    bool showsEmptyState() const;
+    bool showsCounts() const;
     QList<MenuChoice> dateChoices() const;
     QList<MenuChoice> sizeChoices() const;
     QList<MenuChoice> sortChoices() const;

@@ -181,8 +181,9 @@ private slots:
                              ModelStep prepare = {}, bool onboarding = false) {
             QTest::newRow(name) << onboarding << (prepare ? prepare : none) << change << sent;
         };
+        // The list of the last destination goes at once: the new one's load is pending.
         row("destination", [](AppModel& m) { m.setDestination(Destination::recents()); },
-            {"destinationChanged"});
+            {"destinationChanged", "loadPendingChanged"});
         row("fromFilter", [](AppModel& m) { m.setFromFilter(SourceFilter::known("gmail")); },
             {"fromFilterChanged"});
         row("listFilter",

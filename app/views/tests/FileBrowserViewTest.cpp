@@ -323,6 +323,37 @@ private slots:
         QVERIFY(shown(browser.find("fileGridView")));
     }
 
+    // A destination opened while its load runs shows neither the last destination's files and
+    // counts nor an empty state; its files and counts come with its load.
+    void openedDestinationShowsNothingUntilItsLoad()
+    {
+        Browser browser(Destination::category(FileCategory::images));
+        QVERIFY(browser.load(QStringLiteral("Large Files")));
+        QVERIFY(shown(browser.find("fileGridView")));
+        auto& jobs = *browser.library.fixture.environment.jobs;
+        jobs.hold(true);
+        browser.library.model().setDestination(
+            LibraryScreenFixture::named(Destination::Case::largeFiles));
+        QVERIFY(browser.screen.settle());
+        QVERIFY(!shown(browser.find("fileGridView")));
+        QVERIFY(!shown(browser.find("emptyState")));
+        QVERIFY(!shown(browser.find("shownCount")));
+        QCOMPARE(textOf(browser.find("countLine")), QString());
+        QVERIFY(shown(browser.find("screenTitle")));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("pending-destination")).isEmpty());
+
+        QCOMPARE(jobs.heldCount(), 1);
+        jobs.runHeld(0);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(browser.screen.settle());
+        QVERIFY(shown(browser.find("fileGridView")));
+        QVERIFY(shown(browser.find("shownCount")));
+        const std::int64_t count = browser.library.model().listSummary().count;
+        QVERIFY(count > 0);
+        QVERIFY(
+            textOf(browser.find("countLine")).startsWith(QString("%1 files \u00B7 ").arg(count)));
+    }
+
     // The large files offer only the sizes they can hold; choosing one sets the filter and
     // "Clear Filters" in the bar takes it off again.
     void sizeMenu()

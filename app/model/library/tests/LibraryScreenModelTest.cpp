@@ -3,10 +3,12 @@
 
 #include "app/model/library/CollectionsSectionModel.h"
 #include "app/model/library/DownloadsScreenModel.h"
+#include "app/model/library/FileBrowserModel.h"
 #include "app/model/library/HomeScreenModel.h"
 #include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/ModelFixture.h"
 #include "app/model/tests/ViewValue.h"
+#include "app/model/text/DisplayText.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -183,6 +185,77 @@ private slots:
         f.go(Destination::category(FileCategory::apps));
         QCOMPARE(section.count(), 0);
         QCOMPARE(section.foldersForView()->rowCount(), 0);
+    }
+
+    // While the load of a destination just opened runs, the browser shows none of the last
+    // destination's rows or counts under the new title and says nothing about an empty list
+    // (a destination opened on the way whose load lands first changes nothing); then the new
+    // destination's rows and counts, or its empty state when the load answered with none.
+    void browserWaitsForTheOpenedDestination_data()
+    {
+        QTest::addColumn<Destination>("from");
+        QTest::addColumn<bool>("openedOnTheWay");
+        QTest::addColumn<Destination>("to");
+        QTest::addColumn<int>("files");
+        const Destination images = Destination::category(FileCategory::images);
+        QTest::newRow("home to images") << Destination::home() << false << images << 4;
+        QTest::newRow("images to large files") << images << false << Destination::largeFiles() << 2;
+        QTest::newRow("large files to images past screenshots")
+            << Destination::largeFiles() << true << images << 4;
+        QTest::newRow("images to a search that finds nothing")
+            << images << false
+            << Destination::saved(
+                   SavedSearch {"3F2504E0-4F89-11D3-9A0C-0305E82C3302", "Empty", "the"})
+            << 0;
+    }
+    void browserWaitsForTheOpenedDestination()
+    {
+        QFETCH(Destination, from);
+        QFETCH(bool, openedOnTheWay);
+        QFETCH(Destination, to);
+        QFETCH(int, files);
+        Loaded f;
+        FileBrowserModel browser;
+        browser.setModel(f.model.get());
+        f.go(from);
+        QVERIFY(!f.model->loadPending());
+        QVERIFY(browser.showsEmptyState());
+
+        f.environment.jobs->hold(true);
+        if (openedOnTheWay)
+            f.model->setDestination(Destination::screenshots());
+        f.model->setDestination(to);
+        const auto showsNothingYet = [&] {
+            QVERIFY(f.model->loadPending());
+            QVERIFY(f.model->files().empty());
+            QCOMPARE(f.model->fileList()->count(), 0);
+            QCOMPARE(f.model->shownCount(), std::int64_t(0));
+            QVERIFY(f.model->collections().empty());
+            QVERIFY(f.model->fromChoices().empty());
+            QCOMPARE(browser.countText(), QString());
+            QVERIFY(!browser.showsCounts());
+            QVERIFY(!browser.showsEmptyState());
+        };
+        showsNothingYet();
+        QCOMPARE(f.environment.jobs->heldCount(), openedOnTheWay ? 2 : 1);
+        if (openedOnTheWay) {
+            f.environment.jobs->runHeld(0);
+            QCoreApplication::sendPostedEvents();
+            showsNothingYet();
+        }
+        if (QTest::currentTestFailed())
+            return;
+
+        f.environment.jobs->runHeld(f.environment.jobs->heldCount() - 1);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!f.model->loadPending());
+        QCOMPARE(f.model->fileList()->count(), files);
+        QCOMPARE(f.model->shownCount(), std::int64_t(files));
+        QVERIFY(browser.showsCounts());
+        QVERIFY(browser.countText().startsWith(fileCountText(files) + " · "));
+        QVERIFY(browser.showsEmptyState());
+        if (files == 0)
+            QCOMPARE(browser.emptyState().title, QString("Nothing here yet"));
     }
 
     // The banner's chips and the collection folders stay on screen across a change: a chip or

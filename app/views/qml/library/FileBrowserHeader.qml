@@ -221,6 +221,7 @@ Item {
                 CountPill {
                     objectName: "shownCount"
                     anchors.verticalCenter: parent.verticalCenter
+                    visible: header.browser.showsCounts
                     count: AppModel.shownCount
                 }
             }

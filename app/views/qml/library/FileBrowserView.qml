@@ -51,9 +51,9 @@ FocusScope {
             Layout.fillHeight: true
             ColumnLayout {
                 objectName: "emptyState"
-                // Typed text whose results are still to come has nothing to say yet: "No
-                // Results" would be wrong for most of what is typed.
-                visible: !AppModel.searchPending
+                // Typed text whose results are still to come, or a destination whose list is
+                // still loading, has nothing to say yet.
+                visible: browserModel.showsEmptyState
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 420)
                 spacing: 8
