@@ -20,11 +20,11 @@ CollectionFolder collectionFolder(const CollectionSummary& summary)
         moreFilesBadge(more), Destination::collection(summary.collection)};
 }
 
-QList<FileSample> CollectionFolder::samplesForView() const
+QList<ThumbnailFacts> CollectionFolder::samplesForView() const
 {
-    QList<FileSample> files;
+    QList<ThumbnailFacts> files;
     for (const FileRecord& sample : samples)
-        files.append(FileSample::of(sample));
+        files.append(ThumbnailFacts::of(sample));
     return files;
 }
 

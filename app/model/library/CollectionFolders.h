@@ -5,7 +5,7 @@
 
 #include "app/model/CollectionSummary.h"
 #include "app/model/Destination.h"
-#include "app/model/library/FileSample.h"
+#include "app/model/text/ThumbnailFacts.h"
 #include "core/FileRecord.h"
 
 #include <QList>
@@ -28,8 +28,8 @@ struct CollectionFolder {
     Q_PROPERTY(QString help MEMBER help CONSTANT)
     Q_PROPERTY(QString accessibleName MEMBER accessibleName CONSTANT)
     Q_PROPERTY(QString moreText MEMBER moreText CONSTANT)
-    // The samples as FileSample values, made when read.
-    Q_PROPERTY(QList<ambrel::FileSample> samples READ samplesForView CONSTANT)
+    // The samples as ThumbnailFacts values, made when read.
+    Q_PROPERTY(QList<ambrel::ThumbnailFacts> samples READ samplesForView CONSTANT)
 
 public:
     ShelfCollection collection;
@@ -43,7 +43,7 @@ public:
     QString moreText; // "+9" for the files beyond the samples, at most "+99"; empty for none
     Destination destination;
 
-    QList<FileSample> samplesForView() const;
+    QList<ThumbnailFacts> samplesForView() const;
     std::string key() const { return std::string(collection.rawValue()); }
     bool operator==(const CollectionFolder&) const = default;
 };

@@ -12,13 +12,9 @@ TidyFile TidyFile::of(const FileRecord& file)
         return QVariant::fromValue(*value);
     };
     return {
+        ThumbnailFacts::of(file),
         QString::fromStdString(file.path),
-        QString::fromStdString(file.url()),
         QString::fromStdString(file.name),
-        file.contentType ? QVariant(QString::fromStdString(*file.contentType)) : QVariant(),
-        QString::fromStdString(std::string(file.category.rawValue())),
-        file.isScreenshot,
-        file.modifiedAt,
         file.size,
         optional(file.pixelWidth),
         optional(file.pixelHeight),

@@ -1,8 +1,9 @@
 #pragma once
 // TidyFile: a file as the tidy screens' QML reads it, by the names of FileListModel's roles —
-// `modelData.name`, `modelData.sizeText`, ... The content type and the pixel sizes read as
-// undefined when the index does not know them.
+// `modelData.name`, `modelData.sizeText`, ... and what its thumbnail is made from. The content
+// type and the pixel sizes read as undefined when the index does not know them.
 
+#include "app/model/text/ThumbnailFacts.h"
 #include "core/FileRecord.h"
 
 #include <QObject>
@@ -13,15 +14,10 @@
 
 namespace ambrel {
 
-struct TidyFile {
+struct TidyFile : ThumbnailFacts {
     Q_GADGET
     Q_PROPERTY(QString path MEMBER path CONSTANT)
-    Q_PROPERTY(QString url MEMBER url CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
-    Q_PROPERTY(QVariant contentType MEMBER contentType CONSTANT)
-    Q_PROPERTY(QString category MEMBER category CONSTANT)
-    Q_PROPERTY(bool isScreenshot MEMBER isScreenshot CONSTANT)
-    Q_PROPERTY(double modifiedAt MEMBER modifiedAt CONSTANT)
     Q_PROPERTY(qint64 size MEMBER size CONSTANT)
     Q_PROPERTY(QVariant pixelWidth MEMBER pixelWidth CONSTANT)
     Q_PROPERTY(QVariant pixelHeight MEMBER pixelHeight CONSTANT)
@@ -31,12 +27,7 @@ struct TidyFile {
 
 public:
     QString path;
-    QString url;
     QString name;
-    QVariant contentType;
-    QString category;
-    bool isScreenshot = false;
-    double modifiedAt = 0;
     qint64 size = 0;
     QVariant pixelWidth;
     QVariant pixelHeight;

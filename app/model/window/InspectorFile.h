@@ -7,6 +7,7 @@
 // `address` (an AddressLink whose `url` is empty when there is none). The empty value stands
 // for no file.
 
+#include "app/model/text/ThumbnailFacts.h"
 #include "app/model/window/InspectorContent.h"
 #include "core/FileRecord.h"
 
@@ -16,16 +17,11 @@
 
 namespace ambrel {
 
-struct InspectorFile {
+struct InspectorFile : ThumbnailFacts {
     Q_GADGET
     Q_PROPERTY(QString path MEMBER path CONSTANT)
-    Q_PROPERTY(QString url MEMBER url CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QString titleLine MEMBER titleLine CONSTANT)
-    Q_PROPERTY(QVariant contentType MEMBER contentType CONSTANT)
-    Q_PROPERTY(QString category MEMBER category CONSTANT)
-    Q_PROPERTY(bool isScreenshot MEMBER isScreenshot CONSTANT)
-    Q_PROPERTY(double modifiedAt MEMBER modifiedAt CONSTANT)
     Q_PROPERTY(QVariant fillsThumbnail MEMBER fillsThumbnail CONSTANT)
     Q_PROPERTY(QString folder MEMBER folder CONSTANT)
     Q_PROPERTY(bool hasDownload MEMBER hasDownload CONSTANT)
@@ -34,13 +30,8 @@ struct InspectorFile {
 
 public:
     QString path;
-    QString url;
     QString name;
     QString titleLine;
-    QVariant contentType;
-    QString category;
-    bool isScreenshot = false;
-    double modifiedAt = 0;
     QVariant fillsThumbnail;
     QString folder;
     bool hasDownload = false;

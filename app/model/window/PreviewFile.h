@@ -4,39 +4,29 @@
 // from: `contentType` (undefined when the index does not know it), `category`, `isScreenshot`
 // and `modifiedAt`. The empty value, whose `url` is empty, stands for no preview.
 
+#include "app/model/text/ThumbnailFacts.h"
 #include "app/model/window/PreviewContent.h"
 #include "core/FileRecord.h"
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 #include <string>
 
 namespace ambrel {
 
-struct PreviewFile {
+struct PreviewFile : ThumbnailFacts {
     Q_GADGET
-    Q_PROPERTY(QString url MEMBER url CONSTANT)
     Q_PROPERTY(QString path MEMBER path CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QString kind READ kindName CONSTANT)
     Q_PROPERTY(QString detail MEMBER detail CONSTANT)
-    Q_PROPERTY(QVariant contentType MEMBER contentType CONSTANT)
-    Q_PROPERTY(QString category MEMBER category CONSTANT)
-    Q_PROPERTY(bool isScreenshot MEMBER isScreenshot CONSTANT)
-    Q_PROPERTY(double modifiedAt MEMBER modifiedAt CONSTANT)
 
 public:
-    QString url;
     QString path;
     QString name;
     PreviewKind kind = PreviewKind::icon;
     QString detail;
-    QVariant contentType;
-    QString category;
-    bool isScreenshot = false;
-    double modifiedAt = 0;
 
     // The preview of `file`, shown for `url`.
     static PreviewFile of(const std::string& url, const FileRecord& file);

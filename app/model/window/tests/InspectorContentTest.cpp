@@ -2,13 +2,16 @@
 // file inspector's sections.
 
 #include "app/model/window/InspectorContent.h"
+#include "app/model/tests/ViewValue.h"
 #include "app/model/text/FileDisplay.h"
+#include "app/model/window/InspectorFile.h"
 #include "search/tests/CalendarFixture.h"
 
 #include <QtTest>
 
 using namespace ambrel;
 using ambrel::test::calendarIn;
+using ambrel::test::viewValue;
 
 Q_DECLARE_METATYPE(ambrel::FileRecord)
 Q_DECLARE_METATYPE(std::optional<ambrel::MediaMetadata>)
@@ -243,6 +246,33 @@ private slots:
         QCOMPARE(inspectorText(std::nullopt), std::optional<QString>());
         QCOMPARE(inspectorText(std::string()), std::optional<QString>());
         QCOMPARE(inspectorText(std::string("Total 42")), std::optional<QString>("Total 42"));
+    }
+
+    // The inspected file as QML reads it, what its thumbnail is made from included: a video's
+    // thumbnail is never filled, other files' follow the file (undefined).
+    void fileReadByName_data()
+    {
+        QTest::addColumn<FileRecord>("file");
+        QTest::addColumn<QVariant>("contentType");
+        QTest::addColumn<QVariant>("fillsThumbnail");
+        FileRecord video = record("trip.mp4", 100, FileCategory::videos);
+        video.contentType = "video/mp4";
+        QTest::newRow("video") << video << QVariant(QStringLiteral("video/mp4")) << QVariant(false);
+        QTest::newRow("type unknown") << record("notes.xyz", 10) << QVariant() << QVariant();
+    }
+    void fileReadByName()
+    {
+        QFETCH(FileRecord, file);
+        QFETCH(QVariant, contentType);
+        QFETCH(QVariant, fillsThumbnail);
+        const QVariant shown = QVariant::fromValue(InspectorFile::of(file));
+        QCOMPARE(viewValue(shown, "url").toString(), QString::fromStdString(file.url()));
+        QCOMPARE(viewValue(shown, "path").toString(), QString::fromStdString(file.path));
+        QCOMPARE(viewValue(shown, "contentType"), contentType);
+        QCOMPARE(
+            viewValue(shown, "category").toString(), QString::fromUtf8(file.category.rawValue()));
+        QCOMPARE(viewValue(shown, "modifiedAt").toDouble(), file.modifiedAt);
+        QCOMPARE(viewValue(shown, "fillsThumbnail"), fillsThumbnail);
     }
 };
 

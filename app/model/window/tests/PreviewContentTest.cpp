@@ -2,6 +2,8 @@
 // text file's beginning, and the record of a URL.
 
 #include "app/model/window/PreviewContent.h"
+#include "app/model/tests/ViewValue.h"
+#include "app/model/window/PreviewFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,6 +11,7 @@
 #include <fstream>
 
 using namespace ambrel;
+using ambrel::test::viewValue;
 
 Q_DECLARE_METATYPE(ambrel::PreviewKind)
 Q_DECLARE_METATYPE(std::optional<std::string>)
@@ -111,6 +114,25 @@ private slots:
         QCOMPARE(made.name, std::string("other file.TXT"));
         QCOMPARE(made.fileExtension, std::string("txt"));
         QCOMPARE(previewKind(made), PreviewKind::text);
+    }
+
+    // The preview file as QML reads it, its thumbnail's values included: shown for the address
+    // it was opened with, whatever the file's own.
+    void fileReadByName()
+    {
+        FileRecord file = record("a plan.pdf", FileCategory::documents, "application/pdf");
+        file.modifiedAt = 1'700'000'000;
+        const QVariant shown = QVariant::fromValue(PreviewFile::of("file:///tmp/shown.pdf", file));
+        QCOMPARE(viewValue(shown, "url").toString(), QStringLiteral("file:///tmp/shown.pdf"));
+        QCOMPARE(viewValue(shown, "path").toString(), QStringLiteral("/tmp/a plan.pdf"));
+        QCOMPARE(viewValue(shown, "kind").toString(), QStringLiteral("picture"));
+        QCOMPARE(viewValue(shown, "contentType").toString(), QStringLiteral("application/pdf"));
+        QCOMPARE(viewValue(shown, "category").toString(), QStringLiteral("documents"));
+        QCOMPARE(viewValue(shown, "modifiedAt").toDouble(), 1'700'000'000.0);
+        QVERIFY(!viewValue(QVariant::fromValue(PreviewFile::of(
+                               "file:///tmp/a.md", record("a.md", FileCategory::documents))),
+            "contentType")
+                     .isValid());
     }
 };
 
