@@ -192,11 +192,12 @@ public:
 
     // While `file` has no row: drops its secondary indexes, keeping each one's definition in
     // `deferredIndex`, so that a first scan writes its rows without them; returns whether it
-    // did. The unique index on `path` (the upsert's conflict key) stays. Reads give the same
-    // answers meanwhile, found without those indexes, except the work queues' (pendingText,
-    // pendingTextTargets, pendingMedia): their indexes stay too unless `queueReadsPaused`, a
-    // promise that none of those reads runs until restoreDeferredIndexes; they fail meanwhile.
-    // One transaction: with rows present, nothing changes.
+    // did. The unique index on `path` (the upsert's conflict key) stays, and so do the few
+    // whose rows only enrichment or a rare column gives (durations, camera makes, sources). Reads
+    // give the same answers meanwhile, found without those indexes, except the work queues'
+    // (pendingText, pendingTextTargets, pendingMedia): their indexes stay too unless
+    // `queueReadsPaused`, a promise that none of those reads runs until restoreDeferredIndexes;
+    // they fail meanwhile. One transaction: with rows present, nothing changes.
     bool deferIndexesWhileEmpty(bool queueReadsPaused = false);
     // Builds the indexes that deferIndexesWhileEmpty dropped, from their kept definitions, in
     // one transaction; does nothing when none wait. Opening the index for writing does this too,

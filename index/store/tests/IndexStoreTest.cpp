@@ -196,10 +196,13 @@ private slots:
         QTest::addColumn<QStringList>("dropped");
         QTest::newRow("queue reads go on")
             << false
-            << QStringList {"sqlite_autoindex_file_1", "file_text_queue", "file_media_queue"}
+            << QStringList {"sqlite_autoindex_file_1", "file_text_queue", "file_media_queue",
+                   "file_durations", "file_devices", "file_downloads"}
             << QStringList {"file_arrival", "file_date", "file_category_totals"};
         QTest::newRow("queue reads paused")
-            << true << QStringList {"sqlite_autoindex_file_1"}
+            << true
+            << QStringList {"sqlite_autoindex_file_1", "file_durations", "file_devices",
+                   "file_downloads"}
             << QStringList {"file_text_queue", "file_media_queue", "file_arrival", "file_date"};
     }
     void indexesComeBack()
@@ -277,6 +280,72 @@ private slots:
         QVERIFY(!store->deferIndexesWhileEmpty(queueReadsPaused));
         QCOMPARE(schema(*store), complete);
         QCOMPARE(deferredCount(*store), std::int64_t(0));
+    }
+
+    // The rebuild sorts through temporary files; the writer keeps temporary storage in memory
+    // before and after it, also when a definition fails, which leaves every deferred index
+    // waiting for the next try.
+    void sortFilesOnlyWhileBuilding_data()
+    {
+        QTest::addColumn<bool>("definitionFails");
+        QTest::addColumn<bool>("temporaryTable");
+        QTest::newRow("built") << false << false;
+        QTest::newRow("a definition fails") << true << false;
+        // The storage cannot change then: the keys are sorted in memory, the table is kept.
+        QTest::newRow("the writer holds a temporary table") << false << true;
+    }
+    void sortFilesOnlyWhileBuilding()
+    {
+        QFETCH(bool, definitionFails);
+        QFETCH(bool, temporaryTable);
+        const std::string file
+            = path(std::string("sort-files-") + QTest::currentDataTag() + ".sqlite");
+        auto store = std::make_unique<IndexStore>(file);
+        const auto complete = schema(*store);
+        // Temporary storage in memory (2), for the writes' statement journals.
+        const auto writerTempStore = [&] {
+            return store->pool().write([](DatabaseConnection& db) {
+                return db.fetchValue("PRAGMA temp_store")->toInteger().value_or(-1);
+            });
+        };
+        const std::int64_t inMemory = 2;
+        QCOMPARE(writerTempStore(), inMemory);
+        QVERIFY(store->deferIndexesWhileEmpty(true));
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 300; ++i)
+            records.push_back(makeRecord("/home/u/f" + std::to_string(i) + ".txt",
+                FileCategory::documents, 1'700'000'000 + i * 7919 % 1000, i * 104'729 % 5000));
+        store->upsert(records);
+        const std::int64_t waiting = deferredCount(*store);
+        QVERIFY(waiting > 0);
+        if (definitionFails) {
+            store->pool().write([](DatabaseConnection& db) {
+                db.execute("INSERT INTO deferredIndex (name, sql) VALUES (?, ?)",
+                    {std::string("file_zz"),
+                        std::string("CREATE INDEX file_zz ON file (noSuchColumn)")});
+            });
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, store->restoreDeferredIndexes());
+            QCOMPARE(writerTempStore(), inMemory);
+            QCOMPARE(deferredCount(*store), waiting + 1);
+            QVERIFY(schema(*store) != complete);
+            store->pool().write([](DatabaseConnection& db) {
+                db.execute("DELETE FROM deferredIndex WHERE name = 'file_zz'");
+            });
+        }
+        if (temporaryTable)
+            store->pool().write([](DatabaseConnection& db) {
+                db.executeScript("CREATE TEMP TABLE kept (x); INSERT INTO kept VALUES (1);");
+            });
+        store->restoreDeferredIndexes();
+        QCOMPARE(writerTempStore(), inMemory);
+        QCOMPARE(deferredCount(*store), std::int64_t(0));
+        if (temporaryTable)
+            QCOMPARE(store->pool().write([](DatabaseConnection& db) {
+                return db.fetchValue("SELECT COUNT(*) FROM temp.kept")->toInteger().value_or(-1);
+            }),
+                std::int64_t(1));
+        QCOMPARE(schema(*store), complete);
+        QCOMPARE(store->count(), std::int64_t(records.size()));
     }
 
     void readOnlyReadsAndNeverWrites()
