@@ -107,6 +107,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -292,7 +293,10 @@ public:
     std::int64_t distinctSourceCount() const;
 
 private:
-    static void writeText(DatabaseConnection& db, const std::vector<TextUpdate>& entries);
+    // Writes the batches' results in statements of many files; the text queue's length after
+    // each batch.
+    static std::vector<std::int64_t> writeText(
+        DatabaseConnection& db, std::span<const std::vector<TextUpdate>> batches);
 
     std::unique_ptr<DatabasePool> pool_;
 };
