@@ -91,8 +91,8 @@ public:
         return texts_.at(static_cast<std::size_t>(std::countr_zero(rows)));
     }
 
-    // Calls `visit(first, rows, arguments)` for each chunk of a batch of `count` files in order,
-    // with the chunk's arguments bound by `bind(file, arguments)` for each of its files.
+    // Calls `visit(text, arguments)` for each chunk of a batch of `count` files in order, with
+    // the chunk's statement text and the arguments `bind(file, arguments)` gave for its files.
     template<typename Bind, typename Visit>
     void forEachChunk(
         const DatabaseConnection& db, std::size_t count, Bind&& bind, Visit&& visit) const
