@@ -433,14 +433,17 @@ std::vector<std::int64_t> IndexStore::writeText(
     updateTextStatements().execute(db, written.size(), [&](std::size_t i, SqlArguments& arguments) {
         const TextUpdate& entry = *entries[written[i]];
         const std::string& storedName = targets[written[i]]->name;
-        const auto& content = entry.content;
-        const std::optional<std::string> text = content ? content->text : std::nullopt;
-        const std::vector<std::string> tags = content ? content->tags : std::vector<std::string> {};
-        arguments.insert(arguments.end(),
-            {entry.path, entry.modifiedAt, text, joinedTags(tags),
-                entry.keywordsName == storedName ? entry.keywords
-                                                 : keywordText(storedName, text, tags),
-                content ? 1 : 2});
+        // The text is copied once, into its argument: a commit's texts are held together.
+        static const ExtractedContent nothing {};
+        const ExtractedContent& content = entry.content ? *entry.content : nothing;
+        arguments.emplace_back(entry.path);
+        arguments.emplace_back(entry.modifiedAt);
+        arguments.emplace_back(content.text);
+        arguments.emplace_back(joinedTags(content.tags));
+        arguments.emplace_back(entry.keywordsName == storedName
+                ? entry.keywords
+                : keywordText(storedName, content.text, content.tags));
+        arguments.emplace_back(entry.content ? 1 : 2);
     });
 
     // The queue's length after each batch: the running total after all, plus the files the
