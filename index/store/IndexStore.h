@@ -205,6 +205,10 @@ public:
     void restoreDeferredIndexes();
 
     // --- Writes ---
+    //
+    // A write of many files runs as few statements of up to 512 files each (the full-text
+    // index then writes out a segment per statement rather than per file); the index ends as
+    // it does when the files are written one by one, in order.
 
     // Inserts each record or updates the row with its path. An update keeps the derived data
     // (text, tags, media metadata, statuses, feature print) only while `modifiedAt` is
