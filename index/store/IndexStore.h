@@ -107,6 +107,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -205,6 +206,10 @@ public:
     void restoreDeferredIndexes();
 
     // --- Writes ---
+    //
+    // A write of many files runs as few statements of up to 512 files each (the full-text
+    // index then writes out a segment per statement rather than per file); the index ends as
+    // it does when the files are written one by one, in order.
 
     // Inserts each record or updates the row with its path. An update keeps the derived data
     // (text, tags, media metadata, statuses, feature print) only while `modifiedAt` is
@@ -293,7 +298,10 @@ public:
     std::int64_t distinctSourceCount() const;
 
 private:
-    static void writeText(DatabaseConnection& db, const std::vector<TextUpdate>& entries);
+    // Writes the batches' results in statements of many files; the text queue's length after
+    // each batch.
+    static std::vector<std::int64_t> writeText(
+        DatabaseConnection& db, std::span<const std::vector<TextUpdate>> batches);
 
     std::unique_ptr<DatabasePool> pool_;
 };

@@ -1,13 +1,17 @@
-// The write operations of IndexStore. Each runs as one write transaction with one prepared
-// statement reused for every element; an empty list opens no transaction.
+// The write operations of IndexStore. Each runs as one write transaction, a batch's files in a
+// few statements of many files each (BatchStatement); an empty list opens no transaction.
 
 #include "core/ImageTagLexicon.h"
 #include "index/store/FileTally.h"
 #include "index/store/IndexStore.h"
+#include "index/store/WorkQueueSQL.h"
 #include "search/SearchKeywords.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <set>
+#include <string_view>
 
 namespace ambrel {
 
@@ -59,52 +63,144 @@ const std::string upsertTail
       "ELSE NULL END,\n"
       "    modifiedAt = excluded.modifiedAt";
 
-// The largest number of files one upsert statement takes: a batch is written in chunks of
-// powers of two up to this, largest first, so that a handful of statement texts serve every
-// batch size. The full-text table writes out what it holds in memory at every statement's
-// start and end (a statement that fires triggers opens a savepoint), so a statement per file
-// left a tiny segment per file to be merged again and again: a cost per file that grew with
-// the index and was most of a first scan's write.
-constexpr std::size_t upsertChunkLimit = 512;
+// A statement written for a batch: `head`, then `row` once per file joined by ", ", then
+// `tail`. A batch runs in chunks of powers of two up to chunkLimit files, largest first, so that
+// a handful of statement texts serve every batch size. The full-text table writes out what it
+// holds in memory at every statement's start and end (a statement that fires triggers opens a
+// savepoint), so a statement per file left a tiny segment per file to be merged again and
+// again: a cost per file that grew with the index and was most of a first scan's write.
+class BatchStatement {
+public:
+    static constexpr std::size_t chunkLimit = 512;
 
-// The upsert of `rows` files in one statement; `rows` is a power of two up to the limit.
-const std::string& upsertSQLFor(std::size_t rows)
-{
-    static const auto texts = [] {
-        std::array<std::string, std::countr_zero(upsertChunkLimit) + 1> result;
-        for (std::size_t i = 0; i < result.size(); ++i) {
-            std::string sql = upsertHead;
-            for (std::size_t row = 0; row < (std::size_t(1) << i); ++row)
-                sql += (row == 0 ? "" : ", ") + upsertRow;
-            result[i] = sql + upsertTail;
+    BatchStatement(
+        std::string_view head, std::string_view row, std::string_view tail, std::size_t columns)
+        : columns_(columns)
+    {
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            std::string sql(head);
+            for (std::size_t file = 0; file < (std::size_t(1) << i); ++file)
+                (sql += file == 0 ? "" : ", ") += row;
+            texts_[i] = sql + std::string(tail);
         }
-        return result;
-    }();
-    return texts.at(static_cast<std::size_t>(std::countr_zero(rows)));
-}
+    }
 
-// The largest chunk whose arguments fit the connection's limit.
-std::size_t largestUpsertChunk(const DatabaseConnection& db)
+    // The text for `rows` files; `rows` is a power of two up to the limit.
+    const std::string& text(std::size_t rows) const
+    {
+        return texts_.at(static_cast<std::size_t>(std::countr_zero(rows)));
+    }
+
+    // Calls `visit(text, arguments)` for each chunk of a batch of `count` files in order, with
+    // the chunk's statement text and the arguments `bind(file, arguments)` gave for its files.
+    template<typename Bind, typename Visit>
+    void forEachChunk(
+        const DatabaseConnection& db, std::size_t count, Bind&& bind, Visit&& visit) const
+    {
+        std::size_t largest = chunkLimit;
+        while (largest > 1 && largest * columns_ > db.argumentLimit())
+            largest /= 2;
+        SqlArguments arguments;
+        for (std::size_t first = 0; first < count;) {
+            std::size_t rows = largest;
+            while (rows > count - first)
+                rows /= 2;
+            arguments.clear();
+            arguments.reserve(rows * columns_);
+            for (std::size_t file = first; file < first + rows; ++file)
+                bind(file, arguments);
+            visit(text(rows), arguments);
+            first += rows;
+        }
+    }
+
+    // Runs the statement over a batch of `count` files, bound as forEachChunk binds them.
+    template<typename Bind>
+    void execute(DatabaseConnection& db, std::size_t count, Bind&& bind) const
+    {
+        forEachChunk(db, count, bind, [&](const std::string& sql, const SqlArguments& arguments) {
+            db.execute(sql, arguments);
+        });
+    }
+
+private:
+    std::array<std::string, std::countr_zero(chunkLimit) + 1> texts_;
+    std::size_t columns_;
+};
+
+const BatchStatement& upsertStatements()
 {
-    const std::size_t limit = db.argumentLimit();
-    std::size_t rows = upsertChunkLimit;
-    while (rows > 1 && rows * upsertColumns > limit)
-        rows /= 2;
-    return rows;
+    static const BatchStatement statements(upsertHead, upsertRow, upsertTail, upsertColumns);
+    return statements;
 }
 
-const std::string deleteSQL = "DELETE FROM file WHERE path = ? OR (path >= ? AND path < ?)";
+// Each path with every row beneath it: the rows of a batch are found first, then deleted.
+const BatchStatement& removeStatements()
+{
+    static const BatchStatement statements("WITH gone(path, lower, upper) AS (VALUES ", "(?, ?, ?)",
+        ")\n"
+        "DELETE FROM file WHERE id IN (\n"
+        "    SELECT file.id FROM gone JOIN file ON file.path = gone.path\n"
+        "    UNION ALL SELECT file.id FROM gone JOIN file\n"
+        "        ON file.path >= gone.lower AND file.path < gone.upper)",
+        3);
+    return statements;
+}
+
+const BatchStatement& removeExactlyStatements()
+{
+    static const BatchStatement statements("DELETE FROM file WHERE path IN (", "?", ")", 1);
+    return statements;
+}
 
 // Results are stored only while the row still has the modification time read with the
-// pending batch; a file rewritten meanwhile keeps waiting for its new content.
-const std::string updateMediaSQL
-    = "UPDATE file SET pixelWidth = ?, pixelHeight = ?, duration = ?, deviceMake = ?, "
-      "deviceModel = ?,\n"
-      "                mediaStatus = ?\n"
-      "WHERE path = ? AND modifiedAt = ?";
+// pending batch; a file rewritten meanwhile keeps waiting for its new content. A row takes one
+// result of a statement: a batch's results for the same file and time are cut to the last.
+const BatchStatement& updateMediaStatements()
+{
+    static const BatchStatement statements(
+        "WITH result(path, modifiedAt, pixelWidth, pixelHeight, duration, deviceMake, "
+        "deviceModel,\n"
+        "            mediaStatus) AS (VALUES ",
+        "(?, ?, ?, ?, ?, ?, ?, ?)",
+        ")\n"
+        "UPDATE file SET pixelWidth = result.pixelWidth, pixelHeight = result.pixelHeight,\n"
+        "    duration = result.duration, deviceMake = result.deviceMake,\n"
+        "    deviceModel = result.deviceModel, mediaStatus = result.mediaStatus\n"
+        "FROM result WHERE file.path = result.path AND file.modifiedAt = result.modifiedAt",
+        8);
+    return statements;
+}
 
-const std::string updateTextSQL = "UPDATE file SET contentText = ?, tags = ?, keywords = ?, "
-                                  "textStatus = ? WHERE path = ? AND modifiedAt = ?";
+// The text results of a batch that will be stored, under the rule of media results: each
+// one's position in the batch, its file's stored name (for the keywords) and whether the file
+// waits in the text queue.
+const BatchStatement& textTargetStatements()
+{
+    static const BatchStatement statements("WITH result(position, path, modifiedAt) AS (VALUES ",
+        "(?, ?, ?)",
+        ")\n"
+        "SELECT result.position, file.name, "
+            + WorkQueueSQL::textCondition("file.")
+            + "\n"
+              "FROM result JOIN file ON file.path = result.path AND file.modifiedAt = "
+              "result.modifiedAt",
+        3);
+    return statements;
+}
+
+const BatchStatement& updateTextStatements()
+{
+    static const BatchStatement statements(
+        "WITH result(path, modifiedAt, contentText, tags, keywords, textStatus) AS (VALUES ",
+        "(?, ?, ?, ?, ?, ?)",
+        ")\n"
+        "UPDATE file SET contentText = result.contentText, tags = result.tags,\n"
+        "    keywords = result.keywords, textStatus = result.textStatus\n"
+        "FROM result WHERE file.path = result.path AND file.modifiedAt = result.modifiedAt",
+        6);
+    return statements;
+}
 
 bool isAsciiSpace(char c)
 {
@@ -164,7 +260,7 @@ std::optional<std::string> joinedTags(const std::vector<std::string>& tags)
 
 const std::string& IndexStore::upsertStatement()
 {
-    return upsertSQLFor(1);
+    return upsertStatements().text(1);
 }
 
 std::pair<std::string, std::string> IndexStore::subtreeRange(const std::string& folder)
@@ -205,27 +301,15 @@ void IndexStore::upsert(const std::vector<FileRecord>& records)
     if (records.empty())
         return;
     pool_->write([&](DatabaseConnection& db) {
-        const std::size_t largest = largestUpsertChunk(db);
-        SqlArguments arguments;
-        std::size_t next = 0;
-        while (next < records.size()) {
-            std::size_t rows = largest;
-            while (rows > records.size() - next)
-                rows /= 2;
-            arguments.clear();
-            arguments.reserve(rows * upsertColumns);
-            for (std::size_t i = next; i < next + rows; ++i) {
-                const FileRecord& record = records[i];
-                arguments.insert(arguments.end(),
-                    {record.path, record.name, record.fileExtension, record.contentType,
-                        record.category.rawValue(), record.size, record.createdAt,
-                        record.modifiedAt, record.addedAt, record.effectiveDate(),
-                        record.isScreenshot, record.isCloudOnly, record.sourceURL, record.source,
-                        record.sourceHost, keywordText(record.name, std::nullopt, {})});
-            }
-            db.execute(upsertSQLFor(rows), arguments);
-            next += rows;
-        }
+        upsertStatements().execute(db, records.size(), [&](std::size_t i, SqlArguments& arguments) {
+            const FileRecord& record = records[i];
+            arguments.insert(arguments.end(),
+                {record.path, record.name, record.fileExtension, record.contentType,
+                    record.category.rawValue(), record.size, record.createdAt, record.modifiedAt,
+                    record.addedAt, record.effectiveDate(), record.isScreenshot, record.isCloudOnly,
+                    record.sourceURL, record.source, record.sourceHost,
+                    keywordText(record.name, std::nullopt, {})});
+        });
     });
 }
 
@@ -234,10 +318,10 @@ void IndexStore::remove(const std::vector<std::string>& paths)
     if (paths.empty())
         return;
     pool_->write([&](DatabaseConnection& db) {
-        for (const auto& path : paths) {
-            const auto [lower, upper] = subtreeRange(path);
-            db.execute(deleteSQL, {path, lower, upper});
-        }
+        removeStatements().execute(db, paths.size(), [&](std::size_t i, SqlArguments& arguments) {
+            auto [lower, upper] = subtreeRange(paths[i]);
+            arguments.insert(arguments.end(), {paths[i], std::move(lower), std::move(upper)});
+        });
     });
 }
 
@@ -246,8 +330,8 @@ void IndexStore::removeExactly(const std::vector<std::string>& paths)
     if (paths.empty())
         return;
     pool_->write([&](DatabaseConnection& db) {
-        for (const auto& path : paths)
-            db.execute("DELETE FROM file WHERE path = ?", {path});
+        removeExactlyStatements().execute(db, paths.size(),
+            [&](std::size_t i, SqlArguments& arguments) { arguments.push_back(paths[i]); });
     });
 }
 
@@ -262,13 +346,24 @@ void IndexStore::updateMedia(const std::vector<MediaUpdate>& entries)
 {
     if (entries.empty())
         return;
+    // Of the results for the same file and time, the last is what one by one would leave.
+    std::vector<const MediaUpdate*> kept;
+    std::set<std::pair<std::string_view, double>> seen;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (seen.emplace(entry->path, entry->modifiedAt).second)
+            kept.push_back(&*entry);
+    }
+    std::reverse(kept.begin(), kept.end());
     pool_->write([&](DatabaseConnection& db) {
-        for (const auto& entry : entries) {
-            const MediaMetadata metadata = entry.metadata.value_or(MediaMetadata {});
-            db.execute(updateMediaSQL,
-                {metadata.pixelWidth, metadata.pixelHeight, metadata.duration, metadata.deviceMake,
-                    metadata.deviceModel, entry.metadata ? 1 : 2, entry.path, entry.modifiedAt});
-        }
+        updateMediaStatements().execute(
+            db, kept.size(), [&](std::size_t i, SqlArguments& arguments) {
+                const MediaUpdate& entry = *kept[i];
+                const MediaMetadata metadata = entry.metadata.value_or(MediaMetadata {});
+                arguments.insert(arguments.end(),
+                    {entry.path, entry.modifiedAt, metadata.pixelWidth, metadata.pixelHeight,
+                        metadata.duration, metadata.deviceMake, metadata.deviceModel,
+                        entry.metadata ? 1 : 2});
+            });
     });
 }
 
@@ -276,7 +371,7 @@ void IndexStore::updateText(const std::vector<TextUpdate>& entries)
 {
     if (entries.empty())
         return;
-    pool_->write([&](DatabaseConnection& db) { writeText(db, entries); });
+    pool_->write([&](DatabaseConnection& db) { writeText(db, {&entries, 1}); });
 }
 
 std::vector<std::int64_t> IndexStore::updateTextInBatches(
@@ -284,32 +379,82 @@ std::vector<std::int64_t> IndexStore::updateTextInBatches(
 {
     if (batches.empty())
         return {};
-    return pool_->write([&](DatabaseConnection& db) {
-        std::vector<std::int64_t> waiting;
-        for (const auto& batch : batches) {
-            writeText(db, batch);
-            waiting.push_back(FileTally::textQueueLength(db));
-        }
-        return waiting;
-    });
+    return pool_->write([&](DatabaseConnection& db) { return writeText(db, batches); });
 }
 
-void IndexStore::writeText(DatabaseConnection& db, const std::vector<TextUpdate>& entries)
+std::vector<std::int64_t> IndexStore::writeText(
+    DatabaseConnection& db, std::span<const std::vector<TextUpdate>> batches)
 {
-    for (const auto& entry : entries) {
-        auto name = db.fetchValue("SELECT name FROM file WHERE path = ?", {entry.path});
-        if (!name)
-            continue; // the file left the index while its text was read
-        const auto& content = entry.content;
-        const std::optional<std::string> text = content ? content->text : std::nullopt;
-        const std::vector<std::string> tags = content ? content->tags : std::vector<std::string> {};
-        const std::string storedName = name->toText().value_or("");
-        db.execute(updateTextSQL,
-            {text, joinedTags(tags),
-                entry.keywordsName == storedName ? entry.keywords
-                                                 : keywordText(storedName, text, tags),
-                content ? 1 : 2, entry.path, entry.modifiedAt});
+    std::vector<const TextUpdate*> entries;
+    std::vector<std::size_t> batchOf;
+    for (std::size_t batch = 0; batch < batches.size(); ++batch) {
+        for (const auto& entry : batches[batch]) {
+            entries.push_back(&entry);
+            batchOf.push_back(batch);
+        }
     }
+
+    // The stored name and queue state of each result's file while the result applies (the file
+    // is stored, with the time it was read at).
+    struct Target {
+        std::string name;
+        bool queued = false;
+    };
+    std::vector<std::optional<Target>> targets(entries.size());
+    textTargetStatements().forEachChunk(
+        db, entries.size(),
+        [&](std::size_t i, SqlArguments& arguments) {
+            arguments.insert(
+                arguments.end(), {std::int64_t(i), entries[i]->path, entries[i]->modifiedAt});
+        },
+        [&](const std::string& sql, const SqlArguments& arguments) {
+            db.forEachRow(sql, arguments, [&](const SqlRow& row) {
+                targets.at(std::size_t(row.value(0).toInteger().value_or(-1))) = Target {
+                    row.value(1).toText().value_or(""), row.value(2).toInteger().value_or(0) != 0};
+            });
+        });
+
+    // A file leaves the text queue with the first batch that has a result for it; of its results,
+    // the last is what one by one would leave, and the only one written.
+    std::vector<std::int64_t> leaving(batches.size(), 0);
+    std::set<std::string_view> left;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (targets[i] && targets[i]->queued && left.insert(entries[i]->path).second)
+            ++leaving[batchOf[i]];
+    }
+    std::vector<std::size_t> written;
+    std::set<std::string_view> seen;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (targets[i] && seen.insert(entries[i]->path).second)
+            written.push_back(i);
+    }
+    std::reverse(written.begin(), written.end());
+
+    updateTextStatements().execute(db, written.size(), [&](std::size_t i, SqlArguments& arguments) {
+        const TextUpdate& entry = *entries[written[i]];
+        const std::string& storedName = targets[written[i]]->name;
+        // The text is copied once, into its argument: a commit's texts are held together.
+        static const ExtractedContent nothing {};
+        const ExtractedContent& content = entry.content ? *entry.content : nothing;
+        arguments.emplace_back(entry.path);
+        arguments.emplace_back(entry.modifiedAt);
+        arguments.emplace_back(content.text);
+        arguments.emplace_back(joinedTags(content.tags));
+        arguments.emplace_back(entry.keywordsName == storedName
+                ? entry.keywords
+                : keywordText(storedName, content.text, content.tags));
+        arguments.emplace_back(entry.content ? 1 : 2);
+    });
+
+    // The queue's length after each batch: the running total after all, plus the files the
+    // later batches took out of it.
+    std::vector<std::int64_t> waiting(batches.size());
+    std::int64_t later = FileTally::textQueueLength(db);
+    for (std::size_t batch = batches.size(); batch-- > 0;) {
+        waiting[batch] = later;
+        later += leaving[batch];
+    }
+    return waiting;
 }
 
 void IndexStore::removeAll()

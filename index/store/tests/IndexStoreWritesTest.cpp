@@ -81,7 +81,7 @@ std::string storedState(IndexStore& store)
         };
         append("SELECT * FROM file ORDER BY path");
         append("SELECT * FROM fileTally ORDER BY 1");
-        for (const char* word : {"file1", "draft", "file12", "txt", "fi"}) {
+        for (const char* word : {"file1", "draft", "file12", "txt", "fi", "body", "email"}) {
             append(
                 "SELECT group_concat(rowid, ',') FROM (SELECT rowid FROM file_fts WHERE file_fts "
                 "MATCH '\""
@@ -226,6 +226,136 @@ private slots:
         const std::string state = storedState(*together);
         QCOMPARE(state, storedState(*alone));
         QCOMPARE(together->count(), std::int64_t(files));
+    }
+
+    // The removals and the results of the background work are written in statements of many
+    // files too: whatever the batch, the index ends as it does when each is written alone, and
+    // the text queue's length after each batch is what it is after writing that batch alone.
+    void aWriteOfManyFilesEndsAsOneByOne_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("repeats"); // some files come twice, far apart
+        QTest::addColumn<bool>("vanished"); // some files left the index before the write
+        for (const char* write : {"remove", "removeExactly", "media", "text"}) {
+            for (const int files : {1, 3, 511, 512, 513, 1500})
+                QTest::addRow("%s, %d files", write, files) << write << files << false << false;
+            QTest::addRow("%s, files twice", write) << write << 600 << true << false;
+            QTest::addRow("%s, files removed meanwhile", write) << write << 600 << false << true;
+        }
+    }
+
+    void aWriteOfManyFilesEndsAsOneByOne()
+    {
+        QFETCH(QString, write);
+        QFETCH(int, files);
+        QFETCH(bool, repeats);
+        QFETCH(bool, vanished);
+        // Rows beyond the written ones, and beneath some of them (as though they were folders)
+        // and beside them, so that a removal that takes too much or too little shows.
+        std::vector<FileRecord> stored = variedRecords(std::size_t(files) + 40, "/home/me/Batch");
+        for (std::size_t i = 0; i < stored.size(); i += 9) {
+            stored.push_back(makeRecord(stored[i].path + "/inner-draft.txt"));
+            stored.push_back(makeRecord(stored[i].path + "0"));
+        }
+        auto prepare = [&](IndexStore& store) {
+            store.upsert(stored);
+            store.pool().write([](DatabaseConnection& db) {
+                db.execute("UPDATE file SET contentText = 'body ' || id, textStatus = 1, "
+                           "mediaStatus = 1 WHERE id % 5 = 0");
+            });
+            if (vanished) {
+                std::vector<std::string> gone;
+                for (std::size_t i = 1; i < std::size_t(files); i += 6)
+                    gone.push_back(stored[i].path);
+                store.remove(gone);
+            }
+        };
+
+        // What is written to the file at `i`: every fourth result was read from an older
+        // version of the file, and the results vary in what they found.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < std::size_t(files); ++i)
+            order.push_back(i);
+        if (repeats) {
+            for (std::size_t i = 0; i < std::size_t(files); i += 37)
+                order.insert(order.begin() + std::ptrdiff_t(std::min(order.size(), i + 400)), i);
+        }
+        std::vector<std::string> paths;
+        std::vector<IndexStore::MediaUpdate> media;
+        std::vector<IndexStore::TextUpdate> texts;
+        for (std::size_t n = 0; n < order.size(); ++n) {
+            const FileRecord& record = stored[order[n]];
+            const std::string number = std::to_string(n);
+            paths.push_back(n % 13 == 4 ? record.path + "/" : record.path);
+            const double readAt = record.modifiedAt - (n % 4 == 3 ? 1 : 0);
+            std::optional<MediaMetadata> metadata;
+            if (n % 3 != 0) {
+                metadata.emplace();
+                metadata->pixelWidth = std::int64_t(n);
+                if (n % 2 == 0)
+                    metadata->pixelHeight = std::int64_t(n) + 1;
+                if (n % 5 == 0)
+                    metadata->duration = double(n) / 4;
+                metadata->deviceMake = "Make " + number;
+            }
+            media.push_back({record.path, readAt, metadata});
+            std::optional<ExtractedContent> content;
+            if (n % 3 != 0) {
+                content = ExtractedContent {"body" + number + " draft e-mail " + number,
+                    n % 2 == 0 ? std::vector<std::string> {"cat"} : std::vector<std::string> {}};
+            }
+            IndexStore::TextUpdate text {record.path, readAt, content};
+            if (n % 2 == 0)
+                text.prepareKeywords();
+            if (n % 10 == 0) {
+                text.keywordsName = "renamed meanwhile";
+                text.keywords = "stale";
+            }
+            texts.push_back(std::move(text));
+        }
+        // The text is written in batches of seven.
+        std::vector<std::vector<IndexStore::TextUpdate>> textBatches;
+        for (std::size_t i = 0; i < texts.size(); i += 7)
+            textBatches.emplace_back(texts.begin() + std::ptrdiff_t(i),
+                texts.begin() + std::ptrdiff_t(std::min(texts.size(), i + 7)));
+
+        TemporaryStore together;
+        prepare(*together);
+        TemporaryStore alone;
+        prepare(*alone);
+        const std::string before = storedState(*together);
+        std::vector<std::int64_t> waiting;
+        std::vector<std::int64_t> waitingAlone;
+        if (write == "remove") {
+            together->remove(paths);
+            for (const auto& path : paths)
+                alone->remove({path});
+        } else if (write == "removeExactly") {
+            together->removeExactly(paths);
+            for (const auto& path : paths)
+                alone->removeExactly({path});
+        } else if (write == "media") {
+            together->updateMedia(media);
+            for (const auto& entry : media)
+                alone->updateMedia({entry});
+        } else {
+            waiting = together->updateTextInBatches(textBatches);
+            for (const auto& batch : textBatches) {
+                for (const auto& entry : batch)
+                    alone->updateText({entry});
+                waitingAlone.push_back(alone->pendingTextCount());
+            }
+        }
+
+        const std::string state = storedState(*together);
+        QCOMPARE(state, storedState(*alone));
+        QCOMPARE(waiting, waitingAlone);
+        // The full-text index holds exactly the rows' words.
+        together->pool().write([](DatabaseConnection& db) {
+            db.execute("INSERT INTO file_fts (file_fts) VALUES ('integrity-check')");
+        });
+        QVERIFY(state != before);
     }
 
     void samePathTwiceInOneBatchUpdatesTheFirstRow()
