@@ -173,7 +173,7 @@ DatabasePool::LargeRead::~LargeRead()
     std::lock_guard lock(pool.warmUpMutex_);
     --pool.largeReadsRunning_;
     if (stale)
-        pool.startWarmUp();
+        pool.startWarmUp(false);
     pool.warmUpWake_.notify_all();
 }
 
@@ -182,7 +182,7 @@ void DatabasePool::stopWarmUp()
     if (!warming_)
         return;
     warmUpStopping_ = true;
-    warmUpPending_ = true; // goes on when the writer and the reads are quiet again
+    startWarmUp(true); // goes on once the writer is quiet again
 }
 
 int DatabasePool::warmUpStopped(void* pool)
@@ -191,10 +191,11 @@ int DatabasePool::warmUpStopped(void* pool)
                                                                                              : 0;
 }
 
-void DatabasePool::startWarmUp()
+void DatabasePool::startWarmUp(bool afterQuiet)
 {
     if (stopping_ || !warmUp_)
         return;
+    warmUpAfterQuiet_ = warmUpPending_ ? warmUpAfterQuiet_ && afterQuiet : afterQuiet;
     warmUpPending_ = true;
     if (!warmUpThread_.joinable())
         warmUpThread_ = std::thread([this] { warmUpLoop(); });
@@ -218,7 +219,7 @@ DatabasePool::WriteActivity::~WriteActivity()
     // but only for reads that came since the last fill, so that a long scan with nobody
     // searching costs no fill after every commit.
     if (pool.readSinceWarmUp_)
-        pool.startWarmUp();
+        pool.startWarmUp(true);
     pool.warmUpWake_.notify_all();
 }
 
@@ -233,7 +234,7 @@ void DatabasePool::warmUpLoop()
             continue;
         }
         const auto quietFrom = lastWriteEnd_ + configuration_.largeReaderWarmUpQuiet;
-        if (std::chrono::steady_clock::now() < quietFrom) {
+        if (warmUpAfterQuiet_ && std::chrono::steady_clock::now() < quietFrom) {
             warmUpWake_.wait_until(lock, quietFrom);
             continue;
         }
@@ -264,7 +265,7 @@ void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection
         {
             std::lock_guard warmUpLock(warmUpMutex_);
             if (stopping_ || writesRunning_ > 0 || largeReadsRunning_ > 0) {
-                warmUpPending_ = !stopping_;
+                startWarmUp(writesRunning_ > 0);
                 rollback(*largeReader_);
                 return;
             }

@@ -46,7 +46,7 @@ public:
         // reader, and readWithLargeCache reads as read does.
         int largeReaderCacheKibibytes = 0;
         // How long no write must have run before the large reader's cache is filled again in
-        // the background after it went stale (see readWithLargeCache).
+        // the background after a commit (see readWithLargeCache).
         std::chrono::milliseconds largeReaderWarmUpQuiet {500};
     };
 
@@ -94,13 +94,13 @@ public:
     // a read through an ordinary reader's smaller one (fresh memory for every page). With a
     // warm-up (a read that passes over the same pages as the work, holding copies of what it
     // needs), a read that finds the cache emptied or never filled runs on an ordinary reader, and
-    // the latest warm-up fills the cache on the pool's own thread once no such read runs and no
-    // write has run for largeReaderWarmUpQuiet. A write that begins meanwhile stops the fill
-    // (its commit would leave the pages stale; the fill goes on later), a read that begins
-    // meanwhile runs on an ordinary reader as it does whenever the large one is busy: neither
-    // waits for it. After a commit the latest warm-up runs again by itself, as long as a read
-    // with a warm-up came since the last fill. Without a warm-up the large reader is read
-    // however cold.
+    // the latest warm-up fills the cache on the pool's own thread as soon as no such read and no
+    // write runs. A write that begins meanwhile stops the fill (its commit would leave the pages
+    // stale), a read that begins meanwhile runs on an ordinary reader as it does whenever the
+    // large one is busy: neither waits for it. After a commit, or a fill stopped by a write, the
+    // latest warm-up runs again by itself once no write has run for largeReaderWarmUpQuiet (so a
+    // scan's stream of commits costs no fill after each one), as long as a read with a warm-up
+    // came since the last fill. Without a warm-up the large reader is read however cold.
     template<typename Work>
     auto readWithLargeCache(Work&& work, std::function<void(DatabaseConnection&)> warmUp = {})
         -> std::invoke_result_t<Work&, DatabaseConnection&>
@@ -155,7 +155,7 @@ private:
     // its cache still holds the pages of its last read, or there is no warm-up. Else it ends
     // that transaction and returns false.
     bool beginOnLargeReader(bool warmUp);
-    void startWarmUp(); // with warmUpMutex_ held
+    void startWarmUp(bool afterQuiet); // with warmUpMutex_ held
     // A call of readWithLargeCache while it runs: keeps its warm-up as the latest and, when the
     // large reader was found stale, asks for a fill at its end.
     struct LargeRead {
@@ -220,6 +220,7 @@ private:
     std::condition_variable warmUpWake_;
     std::function<void(DatabaseConnection&)> warmUp_; // the latest read's
     bool warmUpPending_ = false;
+    bool warmUpAfterQuiet_ = false; // the pending fill waits for largeReaderWarmUpQuiet
     bool readSinceWarmUp_ = false;
     bool warming_ = false; // a warm-up runs on the large reader
     std::atomic<bool> warmUpStopping_ = false; // asks the running warm-up to stop

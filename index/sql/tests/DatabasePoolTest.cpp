@@ -302,7 +302,8 @@ private slots:
     // With a warm-up, the large reader is read only while its cache holds the pages of the last
     // commit: never opened, or emptied by a commit of this pool's writer or of another
     // connection, a read runs on an ordinary reader (and sees that commit), and the latest
-    // warm-up fills the cache once the writer has been quiet, after which reads are on it again.
+    // warm-up fills the cache (at once for a read that found it stale, after a quiet moment for
+    // a commit alone), after which reads are on it again.
     void largeReaderWarmUp_data()
     {
         QTest::addColumn<bool>("otherWriter");
@@ -346,9 +347,9 @@ private slots:
             };
         };
 
-        // Never read yet: not read cold.
-        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(1)), (Answer {1, ordinary}));
         if (writerQuiet) {
+            // Never read yet: not read cold, filled in the background.
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(1)), (Answer {1, ordinary}));
             QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
             QCOMPARE(lastWarmUp->load(), 1);
         } else {
@@ -356,16 +357,17 @@ private slots:
             QCOMPARE(pool.readWithLargeCache(countAndCache), (Answer {1, large}));
         }
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(2)), (Answer {1, large}));
+        const int warmUpsBefore = warmUps->load();
 
         writer.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
-        const Answer afterCommit = pool.readWithLargeCache(countAndCache, warmUp(3));
-        QCOMPARE(afterCommit.first, std::int64_t {2});
-        if (!writerQuiet) {
-            QCOMPARE(afterCommit.second, ordinary);
-            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(4)), (Answer {2, ordinary}));
-            QVERIFY(!pool.largeCacheIsCurrent());
-            QCOMPARE(warmUps->load(), 0);
-            return;
+        if (writerQuiet) {
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(3)).first, std::int64_t {2});
+        } else {
+            // The fill after a commit waits for a quiet writer; a read meanwhile is not on the
+            // emptied cache, and has it filled at once.
+            QTest::qWait(200);
+            QCOMPARE(warmUps->load(), warmUpsBefore);
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(3)), (Answer {2, ordinary}));
         }
         QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
         QVERIFY(lastWarmUp->load() >= 2); // the latest given when it ran
