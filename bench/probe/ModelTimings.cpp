@@ -223,6 +223,12 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
         model.setSearchText("");
         scheduler->fireAll();
         jobs->settle();
+        if (options.afterCommit) {
+            store->pool().write([](DatabaseConnection& db) {
+                db.executeScript("CREATE TABLE IF NOT EXISTS probe_commit (at INTEGER);"
+                                 "INSERT INTO probe_commit VALUES (unixepoch('now'));");
+            });
+        }
         model.setSearchText(result.word);
         const auto start = Clock::now();
         scheduler->fireAll();

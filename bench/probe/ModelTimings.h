@@ -18,6 +18,10 @@ struct ModelTimingOptions {
     int repeat = 11;
     // The searched word; by default the indexed word whose rows come nearest to 1 % of the index.
     std::optional<std::string> word;
+    // Each timed search comes right after a commit to the index (a row added to a table of the
+    // benchmark's own, probe_commit), which empties every reader's page cache: the search a
+    // user makes while the indexer writes. Writes to the index: give it a copy.
+    bool afterCommit = false;
 };
 
 struct ModelTimings {

@@ -1,15 +1,18 @@
-// ambrel-probe model DB [--repeat N] [--word W]: the application model's timings on an existing
-// index, one line per measurement, "<name> <median ms>", then "slowest <name> <ms>" and last
-// "peak-memory <MB>" (the process's peak resident memory): the search from its debounce firing
-// to its results applied, each destination's load from being set to being applied, and three
+// ambrel-probe model DB [--repeat N] [--word W] [--after-commit]: the application model's timings
+// on an existing index, one line per measurement, "<name> <median ms>", then "slowest <name> <ms>"
+// and last "peak-memory <MB>" (the process's peak resident memory): the search from its debounce
+// firing to its results applied, each destination's load from being set to being applied, and three
 // store reads on their own: the statistics, the search's list of files and the one read of its
 // list, totals and sources that the search screen makes (search-totals-read). The searched word
 // (by default the indexed word matching nearest to 1 % of the files) and its row count go to
-// standard error. Used on indexes of make-tree homes of 100,000 and 1,000,000 files:
+// standard error. With --after-commit each timed search comes right after a commit to the index
+// (a row added to a table probe_commit), as while the indexer writes: give it a copy of the
+// index. Used on indexes of make-tree homes of 100,000 and 1,000,000 files:
 //
 //   bench/make-tree /tmp/home1m --files 1000000 --seed 1 --jobs 3
 //   ambrel-probe index /tmp/home1m --db /tmp/home1m.sqlite
 //   ambrel-probe model /tmp/home1m.sqlite --repeat 11
+//   cp /tmp/home1m.sqlite /tmp/copy.sqlite && ambrel-probe model /tmp/copy.sqlite --after-commit
 //
 // ModelBench holds the same figures to their budgets.
 
@@ -29,7 +32,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ambrel-probe model DB [--repeat N] [--word W]\n");
+    std::fprintf(stderr, "usage: ambrel-probe model DB [--repeat N] [--word W] [--after-commit]\n");
     return 2;
 }
 
@@ -46,6 +49,8 @@ int run(std::span<char*> args)
                 return usage();
         } else if (arg == "--word" && hasValue) {
             options.word = std::string(args[++index]);
+        } else if (arg == "--after-commit") {
+            options.afterCommit = true;
         } else if (!arg.starts_with("--") && !database) {
             database = std::string(arg);
         } else {
@@ -87,7 +92,7 @@ int run(std::span<char*> args)
     return 0;
 }
 
-const Registration registration("model", "DB [--repeat N] [--word W]", run);
+const Registration registration("model", "DB [--repeat N] [--word W] [--after-commit]", run);
 
 } // namespace
 } // namespace ambrel::probe

@@ -1,5 +1,7 @@
 #include "index/sql/DatabasePool.h"
 
+#include <sqlite3.h>
+
 #include <string>
 #include <thread>
 
@@ -29,6 +31,12 @@ void enableWriteAheadLog(DatabaseConnection& connection, std::chrono::millisecon
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+}
+
+std::optional<std::int64_t> dataVersion(DatabaseConnection& connection)
+{
+    const auto value = connection.fetchValue("PRAGMA data_version");
+    return value ? value->toInteger() : std::nullopt;
 }
 
 } // namespace
@@ -67,6 +75,14 @@ void DatabasePool::throwReadOnly() const
 
 DatabasePool::~DatabasePool()
 {
+    {
+        std::lock_guard lock(warmUpMutex_);
+        stopping_ = true;
+        stopWarmUp();
+        warmUpWake_.notify_all();
+    }
+    if (warmUpThread_.joinable())
+        warmUpThread_.join();
     // The writer last: the last connection to close checkpoints the log into the file.
     checkpointer_.reset();
     largeReader_.reset();
@@ -96,6 +112,186 @@ std::unique_ptr<DatabaseConnection> DatabasePool::openLargeReader()
     connection->executeScript(
         "PRAGMA cache_size = -" + std::to_string(configuration_.largeReaderCacheKibibytes));
     return connection;
+}
+
+bool DatabasePool::beginOnLargeReader(bool warmUp)
+{
+    if (!largeReader_) {
+        if (warmUp)
+            return false;
+        largeReader_ = openLargeReader();
+    }
+    // The version changes exactly when the connection dropped its cache for another
+    // connection's commit, which it does as this transaction's read begins.
+    largeReader_->executeScript("BEGIN DEFERRED");
+    std::optional<std::int64_t> version;
+    try {
+        version = dataVersion(*largeReader_);
+    } catch (...) {
+        rollback(*largeReader_);
+        throw;
+    }
+    if (!warmUp || (version && version == largeReaderVersion_)) {
+        largeReaderVersion_ = version;
+        return true;
+    }
+    rollback(*largeReader_);
+    largeReaderVersion_.reset();
+    return false;
+}
+
+bool DatabasePool::largeCacheIsCurrent()
+{
+    std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !largeReader_ || !largeReaderVersion_)
+        return false;
+    try {
+        if (!beginOnLargeReader(true))
+            return false;
+        rollback(*largeReader_);
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+DatabasePool::LargeRead::LargeRead(
+    DatabasePool& pool, std::function<void(DatabaseConnection&)> warmUp)
+    : pool(pool)
+    , hasWarmUp(static_cast<bool>(warmUp))
+{
+    std::lock_guard lock(pool.warmUpMutex_);
+    ++pool.largeReadsRunning_;
+    if (hasWarmUp) {
+        pool.warmUp_ = std::move(warmUp);
+        pool.readSinceWarmUp_ = true;
+    }
+}
+
+DatabasePool::LargeRead::~LargeRead()
+{
+    std::lock_guard lock(pool.warmUpMutex_);
+    --pool.largeReadsRunning_;
+    if (stale)
+        pool.startWarmUp(false);
+    pool.warmUpWake_.notify_all();
+}
+
+void DatabasePool::stopWarmUp()
+{
+    if (!warming_)
+        return;
+    warmUpStopping_ = true;
+    startWarmUp(true); // goes on once the writer is quiet again
+}
+
+int DatabasePool::warmUpStopped(void* pool)
+{
+    return static_cast<DatabasePool*>(pool)->warmUpStopping_.load(std::memory_order_relaxed) ? 1
+                                                                                             : 0;
+}
+
+void DatabasePool::startWarmUp(bool afterQuiet)
+{
+    if (stopping_ || !warmUp_)
+        return;
+    warmUpAfterQuiet_ = warmUpPending_ ? warmUpAfterQuiet_ && afterQuiet : afterQuiet;
+    warmUpPending_ = true;
+    if (!warmUpThread_.joinable())
+        warmUpThread_ = std::thread([this] { warmUpLoop(); });
+    warmUpWake_.notify_all();
+}
+
+DatabasePool::WriteActivity::WriteActivity(DatabasePool& pool)
+    : pool(pool)
+{
+    std::lock_guard lock(pool.warmUpMutex_);
+    ++pool.writesRunning_;
+    pool.stopWarmUp();
+}
+
+DatabasePool::WriteActivity::~WriteActivity()
+{
+    std::lock_guard lock(pool.warmUpMutex_);
+    --pool.writesRunning_;
+    pool.lastWriteEnd_ = std::chrono::steady_clock::now();
+    // A commit empties the large reader's cache: it is filled again once the writer is quiet,
+    // but only for reads that came since the last fill, so that a long scan with nobody
+    // searching costs no fill after every commit.
+    if (pool.readSinceWarmUp_)
+        pool.startWarmUp(true);
+    pool.warmUpWake_.notify_all();
+}
+
+void DatabasePool::warmUpLoop()
+{
+    std::unique_lock lock(warmUpMutex_);
+    for (;;) {
+        if (stopping_)
+            return;
+        if (!warmUpPending_ || writesRunning_ > 0 || largeReadsRunning_ > 0) {
+            warmUpWake_.wait(lock);
+            continue;
+        }
+        const auto quietFrom = lastWriteEnd_ + configuration_.largeReaderWarmUpQuiet;
+        if (warmUpAfterQuiet_ && std::chrono::steady_clock::now() < quietFrom) {
+            warmUpWake_.wait_until(lock, quietFrom);
+            continue;
+        }
+        warmUpPending_ = false;
+        readSinceWarmUp_ = false;
+        const auto warmUp = warmUp_;
+        lock.unlock();
+        warmUpLargeReader(warmUp);
+        lock.lock();
+    }
+}
+
+void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection&)>& warmUp)
+{
+    // A read on the large reader means its pages are current: nothing to fill, and nobody
+    // waits for this one.
+    std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    try {
+        if (!largeReader_)
+            largeReader_ = openLargeReader();
+        if (beginOnLargeReader(true)) {
+            rollback(*largeReader_);
+            return;
+        }
+        largeReader_->executeScript("BEGIN DEFERRED");
+        {
+            std::lock_guard warmUpLock(warmUpMutex_);
+            if (stopping_ || writesRunning_ > 0 || largeReadsRunning_ > 0) {
+                startWarmUp(writesRunning_ > 0);
+                rollback(*largeReader_);
+                return;
+            }
+            warming_ = true;
+            warmUpStopping_ = false;
+        }
+        sqlite3_progress_handler(largeReader_->handle(), 1000, &DatabasePool::warmUpStopped, this);
+        std::optional<std::int64_t> version;
+        try {
+            version = dataVersion(*largeReader_);
+            warmUp(*largeReader_);
+        } catch (...) {
+            version.reset();
+        }
+        sqlite3_progress_handler(largeReader_->handle(), 0, nullptr, nullptr);
+        {
+            std::lock_guard warmUpLock(warmUpMutex_);
+            warming_ = false;
+        }
+        rollback(*largeReader_);
+        largeReaderVersion_ = version;
+    } catch (...) {
+        // A fill that fails leaves the cache as stale as it was: reads keep to the ordinary
+        // readers, and the next one asks for another fill.
+        largeReaderVersion_.reset();
+    }
 }
 
 DatabasePool::ReaderLease::ReaderLease(DatabasePool& pool)

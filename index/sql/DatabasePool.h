@@ -5,18 +5,23 @@
 // the writer); a write runs its work in one IMMEDIATE transaction on the single writer, committed
 // when the work returns and rolled back when it throws. The log is copied into the file on a thread
 // of its own (WalCheckpointer). Either returns the work's value or passes its error on. Safe to use
-// from any thread; a read or write must not be started from inside another one's work.
+// from any thread; a read or write must not be started from inside another one's work. The
+// large reader's cache is filled again on a thread of its own (see readWithLargeCache).
 
 #include "index/sql/DatabaseConnection.h"
 #include "index/sql/DatabaseError.h"
 #include "index/sql/WalCheckpointer.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -40,6 +45,9 @@ public:
         // The page cache in KiB of one more reader, kept apart for readWithLargeCache; 0: no such
         // reader, and readWithLargeCache reads as read does.
         int largeReaderCacheKibibytes = 0;
+        // How long no write must have run before the large reader's cache is filled again in
+        // the background after a commit (see readWithLargeCache).
+        std::chrono::milliseconds largeReaderWarmUpQuiet {500};
     };
 
     // Opens (creating when missing) the file, switches it to WAL and reads its schema, so a
@@ -75,22 +83,44 @@ public:
         return inTransaction(*writer_, "BEGIN DEFERRED", std::forward<Work>(work));
     }
 
-    // A read on the reader with the large page cache when it is free, else as read does. For
-    // reads that pass over the same large part of the file again and again (searches through
-    // the full-text index): the pages stay in that cache from one such read to the next as long
-    // as no other connection commits, where the ordinary readers, taken in turn by every read,
-    // would each hold a different part of them. Never waits for that reader: a read that finds
-    // it busy runs on an ordinary reader at once, so a long read never holds up the next one.
+    // A read on the reader with the large page cache when it is free and its pages are current,
+    // else as read does. For reads that pass over the same large part of the file again and
+    // again (searches through the full-text index): the pages stay in that cache from one such
+    // read to the next as long as no other connection commits, where the ordinary readers, taken
+    // in turn by every read, would each hold a different part of them. Never waits for that
+    // reader: a read that finds it busy runs on an ordinary reader at once, so a long read never
+    // holds up the next one.
+    // A commit by any connection empties that cache, and filling all of it again costs more than
+    // a read through an ordinary reader's smaller one (fresh memory for every page). With a
+    // warm-up (a read that passes over the same pages as the work, holding copies of what it
+    // needs), a read that finds the cache emptied or never filled runs on an ordinary reader, and
+    // the latest warm-up fills the cache on the pool's own thread as soon as no such read and no
+    // write runs. A write that begins meanwhile stops the fill (its commit would leave the pages
+    // stale), a read that begins meanwhile runs on an ordinary reader as it does whenever the
+    // large one is busy: neither waits for it. After a commit, or a fill stopped by a write, the
+    // latest warm-up runs again by itself once no write has run for largeReaderWarmUpQuiet (so a
+    // scan's stream of commits costs no fill after each one), as long as a read with a warm-up
+    // came since the last fill. Without a warm-up the large reader is read however cold.
     template<typename Work>
-    auto readWithLargeCache(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
+    auto readWithLargeCache(Work&& work, std::function<void(DatabaseConnection&)> warmUp = {})
+        -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
-        std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
-        if (!lock.owns_lock() || configuration_.largeReaderCacheKibibytes <= 0)
+        if (configuration_.largeReaderCacheKibibytes <= 0)
             return read(std::forward<Work>(work));
-        if (!largeReader_)
-            largeReader_ = openLargeReader();
-        return inTransaction(*largeReader_, "BEGIN DEFERRED", std::forward<Work>(work));
+        LargeRead running(*this, std::move(warmUp));
+        std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
+        if (lock.owns_lock()) {
+            if (beginOnLargeReader(running.hasWarmUp))
+                return finishTransaction(*largeReader_, std::forward<Work>(work));
+            lock.unlock();
+            running.stale = true;
+        }
+        return read(std::forward<Work>(work));
     }
+
+    // Whether readWithLargeCache would now read on the large reader with its pages in memory
+    // (false while that reader is busy).
+    bool largeCacheIsCurrent();
 
     template<typename Work>
     auto write(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
@@ -98,6 +128,7 @@ public:
         std::lock_guard lock(writerMutex_);
         if (!writer_)
             throwReadOnly();
+        const WriteActivity activity(*this);
         return inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<Work>(work));
     }
 
@@ -113,11 +144,45 @@ private:
     std::unique_ptr<DatabaseConnection> openReader();
     std::unique_ptr<DatabaseConnection> openLargeReader();
 
+    // Marks a write as running until it ends, for the large reader's warm-up to wait for.
+    struct WriteActivity {
+        explicit WriteActivity(DatabasePool& pool);
+        ~WriteActivity();
+        DatabasePool& pool;
+    };
+    // With largeReaderMutex_ held: begins a read transaction on the large reader (opening it when
+    // it is to be read cold: no warm-up given) and returns true when the work is to run in it:
+    // its cache still holds the pages of its last read, or there is no warm-up. Else it ends
+    // that transaction and returns false.
+    bool beginOnLargeReader(bool warmUp);
+    void startWarmUp(bool afterQuiet); // with warmUpMutex_ held
+    // A call of readWithLargeCache while it runs: keeps its warm-up as the latest and, when the
+    // large reader was found stale, asks for a fill at its end.
+    struct LargeRead {
+        LargeRead(DatabasePool& pool, std::function<void(DatabaseConnection&)> warmUp);
+        ~LargeRead();
+        DatabasePool& pool;
+        bool hasWarmUp;
+        bool stale = false;
+    };
+    void stopWarmUp(); // with warmUpMutex_ held
+    static int warmUpStopped(void* pool);
+    void warmUpLoop();
+    void warmUpLargeReader(const std::function<void(DatabaseConnection&)>& warmUp);
+
     template<typename Work>
     static auto inTransaction(DatabaseConnection& connection, const char* begin, Work&& work)
         -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
         connection.executeScript(begin);
+        return finishTransaction(connection, std::forward<Work>(work));
+    }
+    // Runs the work in the transaction begun on the connection, then commits (rolls back when
+    // the work throws).
+    template<typename Work>
+    static auto finishTransaction(DatabaseConnection& connection, Work&& work)
+        -> std::invoke_result_t<Work&, DatabaseConnection&>
+    {
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<Work&, DatabaseConnection&>>) {
                 work(connection);
@@ -148,6 +213,22 @@ private:
 
     std::mutex largeReaderMutex_;
     std::unique_ptr<DatabaseConnection> largeReader_; // opened at its first read
+    // Its data version when its cache last held current pages; none while it holds none.
+    std::optional<std::int64_t> largeReaderVersion_;
+
+    std::mutex warmUpMutex_;
+    std::condition_variable warmUpWake_;
+    std::function<void(DatabaseConnection&)> warmUp_; // the latest read's
+    bool warmUpPending_ = false;
+    bool warmUpAfterQuiet_ = false; // the pending fill waits for largeReaderWarmUpQuiet
+    bool readSinceWarmUp_ = false;
+    bool warming_ = false; // a warm-up runs on the large reader
+    std::atomic<bool> warmUpStopping_ = false; // asks the running warm-up to stop
+    bool stopping_ = false;
+    int writesRunning_ = 0;
+    int largeReadsRunning_ = 0;
+    std::chrono::steady_clock::time_point lastWriteEnd_ {};
+    std::thread warmUpThread_; // started with the first warm-up
 };
 
 } // namespace ambrel

@@ -390,23 +390,51 @@ std::optional<std::vector<std::int64_t>> firstInOrder(
     return ids;
 }
 
-// A read of a query that matches text passes over the same pages of the full-text index and
-// of the matched rows search after search: it runs on the reader whose cache keeps them.
+// One pass over a full-text match: every match's row is read once, for its rank, date, size,
+// duration and source; the rows shown are read whole afterwards, in the same snapshot.
+SearchResults readResults(DatabaseConnection& db, const SearchFilter& filter, FileSort sort,
+    int limit, bool sourcesByHost)
+{
+    std::vector<Match> matches = readMatches(db, filter);
+    SearchResults results;
+    addUpMatches(matches, sourcesByHost, results.summary, results.sources);
+    const auto shown = firstInOrder(matches, sort, limit);
+    matches = {};
+    if (!shown) {
+        results.files = fullTextRecords(db, filter, sort, limit, std::nullopt);
+        return results;
+    }
+    results.files = recordsByID(db, *shown);
+    addExcerpts(db, filter.arguments.front(), results.files, *shown);
+    return results;
+}
+
+// A read that matches text passes over the same pages of the full-text index and of the
+// matched rows search after search: it runs on the reader whose cache keeps them. The work
+// holds copies of what it reads, so that it can run again to fill that cache after a commit.
 template<typename Work>
-auto readMatching(DatabasePool& pool, const SearchQuery& query, Work&& work)
-    -> std::invoke_result_t<Work&, DatabaseConnection&>
+auto readWithTextCache(DatabasePool& pool, const Work& work)
+    -> std::invoke_result_t<const Work&, DatabaseConnection&>
+{
+    return pool.readWithLargeCache(work, [work](DatabaseConnection& db) { (void)work(db); });
+}
+
+template<typename Work>
+auto readMatching(DatabasePool& pool, const SearchQuery& query, const Work& work)
+    -> std::invoke_result_t<const Work&, DatabaseConnection&>
 {
     if (query.ftsPattern())
-        return pool.readWithLargeCache(std::forward<Work>(work));
-    return pool.read(std::forward<Work>(work));
+        return readWithTextCache(pool, work);
+    return pool.read(work);
 }
 
 } // namespace
 
 std::vector<FileRecord> IndexStore::search(const SearchQuery& query, FileSort sort, int limit) const
 {
-    return readMatching(*pool_, query,
-        [&](DatabaseConnection& db) { return searchRecords(db, query, sort, limit); });
+    return readMatching(*pool_, query, [query, sort, limit](DatabaseConnection& db) {
+        return searchRecords(db, query, sort, limit);
+    });
 }
 
 std::vector<FileRecord> IndexStore::recentFiles(int limit) const
@@ -446,7 +474,7 @@ std::vector<FileRecord> IndexStore::recentArrivals(const std::string& folder, in
 QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 {
     QuerySummary summary = readMatching(
-        *pool_, query, [&](DatabaseConnection& db) { return readSummary(db, query); });
+        *pool_, query, [query](DatabaseConnection& db) { return readSummary(db, query); });
     // The samples come from a second read, as the totals' snapshot is already released.
     if (samples >= 1 && summary.count >= 1)
         summary.samples = search(query, FileSort::newest, samples);
@@ -455,8 +483,8 @@ QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
 
 std::vector<SourceCount> IndexStore::sourceCounts(const SearchQuery& query, bool byHost) const
 {
-    return readMatching(
-        *pool_, query, [&](DatabaseConnection& db) { return readSourceCounts(db, query, byHost); });
+    return readMatching(*pool_, query,
+        [query, byHost](DatabaseConnection& db) { return readSourceCounts(db, query, byHost); });
 }
 
 SearchResults IndexStore::searchWithTotals(
@@ -469,21 +497,8 @@ SearchResults IndexStore::searchWithTotals(
                 readSourceCounts(db, query, sourcesByHost)};
         });
     }
-    // Every match's row is read once, for its rank, date, size, duration and source; the rows
-    // shown are read whole afterwards, in the same snapshot.
-    return pool_->readWithLargeCache([&](DatabaseConnection& db) {
-        std::vector<Match> matches = readMatches(db, filter);
-        SearchResults results;
-        addUpMatches(matches, sourcesByHost, results.summary, results.sources);
-        const auto shown = firstInOrder(matches, sort, limit);
-        matches = {};
-        if (!shown) {
-            results.files = fullTextRecords(db, filter, sort, limit, std::nullopt);
-            return results;
-        }
-        results.files = recordsByID(db, *shown);
-        addExcerpts(db, filter.arguments.front(), results.files, *shown);
-        return results;
+    return readWithTextCache(*pool_, [filter, sort, limit, sourcesByHost](DatabaseConnection& db) {
+        return readResults(db, filter, sort, limit, sourcesByHost);
     });
 }
 

@@ -299,6 +299,156 @@ private slots:
         }
     }
 
+    // With a warm-up, the large reader is read only while its cache holds the pages of the last
+    // commit: never opened, or emptied by a commit of this pool's writer or of another
+    // connection, a read runs on an ordinary reader (and sees that commit), and the latest
+    // warm-up fills the cache (at once for a read that found it stale, after a quiet moment for
+    // a commit alone), after which reads are on it again.
+    void largeReaderWarmUp_data()
+    {
+        QTest::addColumn<bool>("otherWriter");
+        QTest::addColumn<bool>("writerQuiet");
+        QTest::newRow("own commit, quiet writer") << false << true;
+        QTest::newRow("other connection's commit, quiet writer") << true << true;
+        QTest::newRow("own commit, writer never quiet") << false << false;
+        QTest::newRow("other connection's commit, writer never quiet") << true << false;
+    }
+    void largeReaderWarmUp()
+    {
+        QFETCH(bool, otherWriter);
+        QFETCH(bool, writerQuiet);
+        const std::string file = path((std::string("warm-") + QTest::currentDataTag()).c_str());
+        auto configuration = quickConfiguration();
+        configuration.largeReaderCacheKibibytes = 8 * 1024;
+        configuration.largeReaderWarmUpQuiet
+            = writerQuiet ? std::chrono::milliseconds(0) : std::chrono::hours(1);
+        DatabasePool pool(file, configuration);
+        DatabasePool other(file, quickConfiguration());
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        });
+        DatabasePool& writer = otherWriter ? other : pool;
+
+        // Each read answers the count of rows and the cache size of the connection it ran on.
+        using Answer = std::pair<std::int64_t, std::int64_t>;
+        const auto countAndCache = [](DatabaseConnection& db) {
+            return Answer {*db.fetchValue("SELECT COUNT(*) FROM t")->toInteger(),
+                *db.fetchValue("PRAGMA cache_size")->toInteger()};
+        };
+        constexpr std::int64_t ordinary = -2000;
+        constexpr std::int64_t large = -8 * 1024;
+        auto warmUps = std::make_shared<std::atomic<int>>(0);
+        auto lastWarmUp = std::make_shared<std::atomic<int>>(0);
+        const auto warmUp = [&](int name) {
+            return [warmUps, lastWarmUp, name](DatabaseConnection& db) {
+                db.fetchValue("SELECT COUNT(*) FROM t");
+                *lastWarmUp = name;
+                ++*warmUps;
+            };
+        };
+
+        if (writerQuiet) {
+            // Never read yet: not read cold, filled in the background.
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(1)), (Answer {1, ordinary}));
+            QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+            QCOMPARE(lastWarmUp->load(), 1);
+        } else {
+            // A read without a warm-up fills it as it reads.
+            QCOMPARE(pool.readWithLargeCache(countAndCache), (Answer {1, large}));
+        }
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(2)), (Answer {1, large}));
+        const int warmUpsBefore = warmUps->load();
+
+        writer.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
+        if (writerQuiet) {
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(3)).first, std::int64_t {2});
+        } else {
+            // The fill after a commit waits for a quiet writer; a read meanwhile is not on the
+            // emptied cache, and has it filled at once.
+            QTest::qWait(200);
+            QCOMPARE(warmUps->load(), warmUpsBefore);
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(3)), (Answer {2, ordinary}));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QVERIFY(lastWarmUp->load() >= 2); // the latest given when it ran
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(4)), (Answer {2, large}));
+        writer.write([](DatabaseConnection& db) { db.execute("DELETE FROM t WHERE x = 1"); });
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(5)).first, std::int64_t {1});
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(6)), (Answer {1, large}));
+    }
+
+    // A warm-up under way holds up no write and no read: a write stops it (the commit would
+    // leave its pages stale) and it fills the cache later, a read runs on an ordinary reader
+    // meanwhile, and closing the pool stops it. (A warm-up that went on would count for
+    // minutes here.)
+    void largeReaderWarmUpGivesWay_data()
+    {
+        QTest::addColumn<QString>("arrival");
+        QTest::addColumn<bool>("stopsIt");
+        QTest::newRow("write") << "write" << true;
+        QTest::newRow("read") << "read" << false;
+        QTest::newRow("pool closing") << "close" << true;
+    }
+    void largeReaderWarmUpGivesWay()
+    {
+        QFETCH(QString, arrival);
+        QFETCH(bool, stopsIt);
+        const std::string file
+            = path((std::string("gives-way-") + QTest::currentDataTag()).c_str());
+        auto configuration = quickConfiguration();
+        configuration.largeReaderCacheKibibytes = 8 * 1024;
+        configuration.largeReaderWarmUpQuiet = std::chrono::milliseconds(0);
+        auto pool = std::make_unique<DatabasePool>(file, configuration);
+        pool->write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        });
+        auto runs = std::make_shared<std::atomic<int>>(0);
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        const auto warmUp = [runs, stopped](DatabaseConnection& db) {
+            if (++*runs > 1)
+                return;
+            try {
+                db.fetchValue("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                              "WHERE x < 100000000000) SELECT COUNT(*) FROM c");
+            } catch (const DatabaseError&) {
+                *stopped = true;
+                throw;
+            }
+        };
+        const auto count = [](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+        };
+        QCOMPARE(pool->readWithLargeCache(count, warmUp), std::optional<std::int64_t>(1));
+        QTRY_VERIFY_WITH_TIMEOUT(runs->load() >= 1, 20000);
+
+        auto answer = std::async(std::launch::async, [&]() -> std::optional<std::int64_t> {
+            if (arrival == "write") {
+                pool->write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
+                return 2;
+            }
+            if (arrival == "read")
+                return pool->readWithLargeCache(count, warmUp);
+            pool.reset();
+            return 1;
+        });
+        QVERIFY2(answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready,
+            "held up by the warm-up");
+        QCOMPARE(answer.get(), std::optional<std::int64_t>(arrival == "write" ? 2 : 1));
+        if (!stopsIt) {
+            QVERIFY(!stopped->load());
+            QVERIFY(!pool->largeCacheIsCurrent());
+            pool.reset();
+            QVERIFY(stopped->load());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(stopped->load(), 20000);
+        if (arrival == "close")
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(pool->largeCacheIsCurrent(), 20000);
+        QCOMPARE(runs->load(), 2);
+    }
+
     void readersRunAlongsideTheWriter()
     {
         DatabasePool pool(path("threads.sqlite"), quickConfiguration());

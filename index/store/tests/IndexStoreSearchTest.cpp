@@ -431,7 +431,12 @@ private slots:
         QCOMPARE(torn.load(), 0);
         QVERIFY(reads.load() > 0);
         QCOMPARE(matches(), std::int64_t {batches * batchSize});
+        // The search reader, filled again once the writer is quiet, holds the last commit.
+        QTRY_VERIFY_WITH_TIMEOUT(store->pool().largeCacheIsCurrent(), 20000);
+        QCOMPARE(matches(), std::int64_t {batches * batchSize});
         store->remove({"/w/0"});
+        QCOMPARE(matches(), std::int64_t {(batches - 1) * batchSize});
+        QTRY_VERIFY_WITH_TIMEOUT(store->pool().largeCacheIsCurrent(), 20000);
         QCOMPARE(matches(), std::int64_t {(batches - 1) * batchSize});
     }
 
