@@ -97,11 +97,11 @@ AppEnvironment AppEnvironment::standard(const QStringList& launchArguments)
         (void)QtConcurrent::run(QThreadPool::globalInstance(), std::move(job));
     };
     environment.runAnalysisInBackground = [](std::function<void()> job) {
-        // Its threads run nothing but analyses, so lowering one for good is right: a thread
-        // cannot raise its priority again. Two, as the clean-up and duplicate analyses run side
-        // by side. Destroyed at exit like the global pool, after the analyses running then.
+        // Threads of their own that run nothing but analyses, so each is lowered for good (a
+        // thread cannot raise its priority again). The model runs at most one analysis of each
+        // kind at a time. Destroyed at exit like the global pool, after the analyses running
+        // then.
         static QThreadPool analyses;
-        analyses.setMaxThreadCount(2);
         (void)QtConcurrent::run(&analyses, [job = std::move(job)] {
             lowerCallingThreadPriority(ThreadPriority::utility);
             job();
