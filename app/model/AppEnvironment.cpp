@@ -2,6 +2,7 @@
 
 #include "app/model/AppSettings.h"
 #include "index/platform/BootClock.h"
+#include "index/platform/ThreadPriority.h"
 #include "index/store/IndexStore.h"
 #include "index/tidy/CleanupAnalyzer.h"
 
@@ -94,6 +95,17 @@ AppEnvironment AppEnvironment::standard(const QStringList& launchArguments)
     environment.runInBackground = [](std::function<void()> job) {
         // The result of the future is the job's posted call; the future itself is not needed.
         (void)QtConcurrent::run(QThreadPool::globalInstance(), std::move(job));
+    };
+    environment.runAnalysisInBackground = [](std::function<void()> job) {
+        // Threads of their own that run nothing but analyses, so each is lowered for good (a
+        // thread cannot raise its priority again). The model runs at most one analysis of each
+        // kind at a time. Destroyed at exit like the global pool, after the analyses running
+        // then.
+        static QThreadPool analyses;
+        (void)QtConcurrent::run(&analyses, [job = std::move(job)] {
+            lowerCallingThreadPriority(ThreadPriority::utility);
+            job();
+        });
     };
     environment.copyText = [](const std::string&) {};
     environment.beep = [] {};

@@ -68,6 +68,10 @@ struct AppEnvironment {
     std::function<double()> clock;
     // Runs a job on a worker thread at user priority; the job posts its own result back.
     std::function<void(std::function<void()>)> runInBackground;
+    // The same for the long analyses of the whole library (clean-up, duplicates), on threads of
+    // their own at utility priority, so that neither the interface thread nor the reads the user
+    // asked for wait for a processor behind them. Unset: runInBackground.
+    std::function<void(std::function<void()>)> runAnalysisInBackground;
     // Replaces the clipboard's contents with plain text.
     std::function<void(const std::string&)> copyText;
     // The system's alert sound.

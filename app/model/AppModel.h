@@ -508,14 +508,26 @@ private:
     // not throw and must touch no model state; both must be copyable.
     template<typename Work, typename Apply> void runInBackground(Work work, Apply apply)
     {
-        environment_.runInBackground(
-            [handoff = handoff_, work = std::move(work), apply = std::move(apply), this] {
-                auto result = work();
-                handoff->post([apply, result = std::move(result), this]() mutable {
-                    ChangeScope scope(*this);
-                    apply(std::move(result));
-                });
+        environment_.runInBackground(postingResult(std::move(work), std::move(apply)));
+    }
+    // The same for an analysis of the whole library, at the priority such work runs at.
+    template<typename Work, typename Apply> void runAnalysis(Work work, Apply apply)
+    {
+        const auto& run = environment_.runAnalysisInBackground
+            ? environment_.runAnalysisInBackground
+            : environment_.runInBackground;
+        run(postingResult(std::move(work), std::move(apply)));
+    }
+    template<typename Work, typename Apply>
+    std::function<void()> postingResult(Work work, Apply apply)
+    {
+        return [handoff = handoff_, work = std::move(work), apply = std::move(apply), this] {
+            auto result = work();
+            handoff->post([apply, result = std::move(result), this]() mutable {
+                ChangeScope scope(*this);
+                apply(std::move(result));
             });
+        };
     }
 
     // Both tidy reports are out of date.

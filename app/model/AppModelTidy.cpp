@@ -73,7 +73,7 @@ void AppModel::analyzeCleanup(bool force)
     });
     trashedDuringCleanup_.clear();
 
-    runInBackground(
+    runAnalysis(
         [store = store_, downloads = indexer_->configuration().downloadsFolder(),
             clock = environment_.clock, lastUsed = environment_.lastUsed,
             bundleIdentifier = environment_.bundleIdentifier]() -> std::optional<CleanupReport> {
@@ -130,7 +130,7 @@ void AppModel::findDuplicates(bool force)
         });
     DuplicateFinder::Progress progress = [throttle = duplicateProgressThrottle_](std::int64_t done,
                                              std::int64_t total) { throttle->report(done, total); };
-    runInBackground(
+    runAnalysis(
         [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress] {
             DuplicateReport report;
             try {

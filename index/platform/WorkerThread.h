@@ -2,6 +2,8 @@
 // A long-lived thread for background work at lowered CPU and I/O priority. It runs one body at a
 // time; each run gets its own stop token, so a cancelled run does not cancel the next one.
 
+#include "index/platform/ThreadPriority.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -13,10 +15,7 @@ namespace ambrel {
 
 class WorkerThread {
 public:
-    enum class Priority {
-        utility, // below interactive work: nice 10, lowest best-effort I/O level
-        background, // lowest: nice 19, idle I/O class
-    };
+    using Priority = ThreadPriority;
 
     explicit WorkerThread(Priority priority);
     // Cancels the running body, waits for it and joins.
@@ -43,7 +42,6 @@ private:
     };
 
     void loop();
-    void lowerPriority() const;
 
     const Priority priority_;
     std::mutex mutex_;

@@ -5,8 +5,9 @@
 
 namespace ambrel {
 
-WorkerPool::WorkerPool(unsigned maximumThreads)
+WorkerPool::WorkerPool(unsigned maximumThreads, std::optional<ThreadPriority> priority)
     : maximumThreads_(std::max(1u, maximumThreads))
+    , priority_(priority)
 {
 }
 
@@ -26,7 +27,8 @@ WorkerPool& WorkerPool::shared()
     // Never destroyed: its threads end with the process. Joining them at exit would come after
     // the libraries their tasks use (the hasher's) had cleaned up their per-thread state, and
     // would wait for any run still going on another thread.
-    static WorkerPool* const pool = new WorkerPool(std::thread::hardware_concurrency());
+    static WorkerPool* const pool
+        = new WorkerPool(std::thread::hardware_concurrency(), ThreadPriority::utility);
     return *pool;
 }
 
@@ -48,6 +50,8 @@ std::size_t WorkerPool::grow(std::size_t wanted)
 
 void WorkerPool::work()
 {
+    if (priority_)
+        lowerCallingThreadPriority(*priority_);
     std::unique_lock lock(mutex_);
     for (;;) {
         crewAdded_.wait(lock, [this] { return ending_ || !crews_.empty(); });

@@ -3,11 +3,14 @@
 // milliseconds (a finder run whose files all have trusted digests) does not pay for starting
 // and ending them each time: on a virtual machine that costs about as much as the work itself.
 
+#include "index/platform/ThreadPriority.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,14 +18,19 @@ namespace ambrel {
 
 class WorkerPool {
 public:
-    // At most `maximumThreads` threads, each started the first time a crew needs it.
-    explicit WorkerPool(unsigned maximumThreads);
+    // At most `maximumThreads` threads, each started the first time a crew needs it, and
+    // lowered to `priority` when given.
+    explicit WorkerPool(
+        unsigned maximumThreads, std::optional<ThreadPriority> priority = std::nullopt);
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
     // Waits for the threads to end; no crew may be left.
     ~WorkerPool();
 
-    // The process's pool, of one thread per processor, kept until the process ends.
+    // The process's pool, of one thread per processor, kept until the process ends. Its threads
+    // run at utility priority: hashing a library's files while the window shows how far it has
+    // come, a thread per processor at the interface thread's priority kept that thread waiting
+    // for a processor.
     static WorkerPool& shared();
 
     // Up to `copies` runs of one task, each on a pool thread as one comes free; the copies that
@@ -54,6 +62,7 @@ private:
     std::size_t grow(std::size_t wanted);
 
     const unsigned maximumThreads_;
+    const std::optional<ThreadPriority> priority_;
     std::mutex mutex_;
     std::condition_variable crewAdded_;
     std::deque<Crew*> crews_; // those with copies waiting, in the order they came

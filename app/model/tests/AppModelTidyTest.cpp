@@ -5,9 +5,12 @@
 #include "search/ByteSize.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace ambrel;
@@ -78,6 +81,9 @@ private slots:
     void filesTrashedDuringAnAnalysisStayGone_data();
     void filesTrashedDuringAnAnalysisStayGone();
     void searchProgressReachesTheScreensAsCounts();
+    void analysesRunApartFromTheUsersWork();
+    void analysesRunAtUtilityPriority_data();
+    void analysesRunAtUtilityPriority();
 };
 
 void AppModelTidyTest::analysesWaitForAReadyIndex()
@@ -755,6 +761,69 @@ void AppModelTidyTest::searchProgressReachesTheScreensAsCounts()
     QCOMPARE(model.tidy().duplicates->identical.size(), std::size_t(sizes));
     QCOMPARE(*model.reclaimableBytes(), extraBytes);
     QCOMPARE(totalReclaimableBytes(model.tidy().duplicates->identical), extraBytes);
+}
+
+// The analyses of the whole library go to the runner meant for them; loads and moves to the
+// Trash, which the user waits on, stay on the ordinary one.
+void AppModelTidyTest::analysesRunApartFromTheUsersWork()
+{
+    TidyModelFixture fixture;
+    fixture.analysisRunner = std::make_shared<test::ManualRunner>();
+    auto& model = fixture.makeModel();
+    const std::string same = test::contents(15000, 1);
+    const auto first = fixture.add("Documents/a.bin", same);
+    fixture.add("Documents/b.bin", same);
+    fixture.finishScan();
+    fixture.runner->hold = true;
+    fixture.analysisRunner->hold = true;
+    const std::size_t usersWork = fixture.runner->jobs.size();
+
+    model.analyzeCleanup(true);
+    model.findDuplicates(true);
+    QCOMPARE(fixture.analysisRunner->jobs.size(), std::size_t(2));
+    QCOMPARE(fixture.runner->jobs.size(), usersWork);
+
+    model.moveToTrash({first});
+    model.reload();
+    QCOMPARE(fixture.analysisRunner->jobs.size(), std::size_t(2));
+    QCOMPARE(fixture.runner->jobs.size(), usersWork + 2);
+
+    fixture.analysisRunner->runJob(0);
+    fixture.analysisRunner->runJob(0);
+    fixture.settle();
+    QVERIFY(model.tidy().cleanup && model.tidy().duplicates);
+    QCOMPARE(model.tidy().duplicates->identical.size(), std::size_t(1));
+}
+
+void AppModelTidyTest::analysesRunAtUtilityPriority_data()
+{
+    QTest::addColumn<bool>("analysis");
+    QTest::addColumn<int>("lowest");
+    QTest::newRow("an analysis") << true << 10;
+    QTest::newRow("the user's work") << false << 0;
+}
+
+// The application's own runners: an analysis gives way to the interface thread, the work the
+// user waits on does not, also when it comes after an analysis on a thread the pool reuses.
+void AppModelTidyTest::analysesRunAtUtilityPriority()
+{
+    QFETCH(bool, analysis);
+    QFETCH(int, lowest);
+    const AppEnvironment environment = AppEnvironment::standard();
+    const int own = getpriority(PRIO_PROCESS, 0);
+    const auto& run = analysis ? environment.runAnalysisInBackground : environment.runInBackground;
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<int> seen = -100;
+        QSemaphore done;
+        environment.runAnalysisInBackground([&done] { done.release(); });
+        QVERIFY(done.tryAcquire(1, 20000));
+        run([&] {
+            seen = getpriority(PRIO_PROCESS, 0);
+            done.release();
+        });
+        QVERIFY(done.tryAcquire(1, 20000));
+        QCOMPARE(seen.load(), std::max(own, lowest));
+    }
 }
 
 QTEST_GUILESS_MAIN(AppModelTidyTest)

@@ -105,6 +105,11 @@ public:
         environment.clock = scheduler->clock();
         environment.runInBackground
             = [runner = runner](std::function<void()> job) { runner->run(std::move(job)); };
+        if (analysisRunner) {
+            environment.runAnalysisInBackground
+                = [runner = analysisRunner](
+                      std::function<void()> job) { runner->run(std::move(job)); };
+        }
         environment.copyText = [recorder = recorder](const std::string& text) {
             recorder->clipboard.push_back(text);
         };
@@ -188,6 +193,8 @@ public:
     std::shared_ptr<IndexStore> store;
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
     std::shared_ptr<ManualRunner> runner = std::make_shared<ManualRunner>();
+    // Set before makeModel: the analyses' own runner. Unset, they run on `runner`.
+    std::shared_ptr<ManualRunner> analysisRunner;
     std::shared_ptr<Recorded> recorder = std::make_shared<Recorded>();
     std::shared_ptr<AppSettings> settings
         = std::make_shared<AppSettings>(QStringList {}, std::make_unique<MemorySettingsStore>());

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace ambrel;
 
@@ -100,6 +103,46 @@ private slots:
         }
         WorkerPool::Crew third(pool, 2, [&] { ++secondRan; });
         QTRY_COMPARE_WITH_TIMEOUT(secondRan.load(), 2, 20000);
+    }
+
+    // Every copy runs at the pool's priority (the caller's without one); the process's shared
+    // pool hashes at utility priority, below the interface thread.
+    void copiesRunAtThePoolsPriority_data()
+    {
+        QTest::addColumn<int>("priority"); // -1: none, 99: the shared pool
+        QTest::addColumn<int>("lowest");
+        QTest::newRow("no priority") << -1 << 0;
+        QTest::newRow("utility") << static_cast<int>(ThreadPriority::utility) << 10;
+        QTest::newRow("background") << static_cast<int>(ThreadPriority::background) << 19;
+        QTest::newRow("the shared pool") << 99 << 10;
+    }
+
+    void copiesRunAtThePoolsPriority()
+    {
+        QFETCH(int, priority);
+        QFETCH(int, lowest);
+        const int own = getpriority(PRIO_PROCESS, 0);
+        std::optional<WorkerPool> made;
+        if (priority != 99) {
+            made.emplace(3,
+                priority < 0 ? std::nullopt : std::optional(static_cast<ThreadPriority>(priority)));
+        }
+        WorkerPool& pool = made ? *made : WorkerPool::shared();
+        std::mutex mutex;
+        std::vector<int> seen;
+        std::atomic<int> ran = 0;
+        {
+            WorkerPool::Crew crew(pool, 3, [&] {
+                std::lock_guard lock(mutex);
+                seen.push_back(getpriority(PRIO_PROCESS, 0));
+                ++ran;
+            });
+            // Ending the crew would withdraw the copies no thread has taken yet.
+            QTRY_COMPARE_WITH_TIMEOUT(ran.load(), 3, 20000);
+        }
+        QCOMPARE(seen, std::vector<int>(3, std::max(own, lowest)));
+        // The test's own thread is left as it was.
+        QCOMPARE(getpriority(PRIO_PROCESS, 0), own);
     }
 };
 
