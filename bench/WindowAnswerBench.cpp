@@ -8,10 +8,10 @@
 // the given index and roots and waits for its main window to answer and settle. Then each step
 // presses its keys (xdotool key names separated by spaces, such as "alt+g Down Return") and
 // waits until the window's picture has changed and then not changed for the settle time (1500
-// ms by default; at most 30 s). The keys before a step's last (a menu opened and walked to its
-// entry) are pressed 200 ms ahead of it, and the step's times count from its last key, the one
-// that asks for the screen. The last step is followed by S seconds of watching (default 0) while
-// the analyses the screens started run. For every step it prints
+// ms by default; at most 30 s) while the window answered pings. The keys before a step's last (a
+// menu opened and walked to its entry) are pressed 200 ms ahead of it, and the step's times count
+// from its last key, the one that asks for the screen. The last step is followed by S seconds of
+// watching (default 0) while the analyses the screens started run. For every step it prints
 //
 //   first-ms    from the step's last key to the first change of the window's picture
 //   fill-ms     from the step's last key to the last change of the window's picture before it
@@ -139,6 +139,8 @@ public:
                 }
                 std::free(event);
             }
+            if (pending_ && now() - *pending_ > 100)
+                frozen_ = now();
             if (!pending_ && now() - lastPing_ >= 20)
                 sendPing();
             if (now() - lastPicture_ >= 40)
@@ -146,13 +148,15 @@ public:
         }
     }
 
-    // Waits, watching, until the picture has not changed for `settle` ms, and with `changing`
-    // until it changed first (at most `limit` ms from now); the time of its last change.
+    // Waits, watching, until the picture has not changed for `settle` ms while the window
+    // answered (a window that does not answer draws nothing either), and with `changing` until
+    // it changed first (at most `limit` ms from now); the time of its last change.
     double runUntilSettled(double settle, double limit, bool changing = false)
     {
         const double start = now();
         while (now() - start < limit
-            && ((changing && lastChange_ < start) || now() - lastChange_ < settle))
+            && ((changing && lastChange_ < start)
+                || now() - std::max(lastChange_, frozen_) < settle))
             run(20);
         return lastChange_;
     }
@@ -262,6 +266,7 @@ private:
     double lastPing_ = -1e9;
     double lastPicture_ = -1e9;
     double lastChange_ = 0;
+    double frozen_ = 0; // the last moment a ping had waited over 100 ms
     std::optional<double> firstChange_; // since the last takeFirstChange
     std::size_t picture_ = 0;
     std::vector<double> answers_;
