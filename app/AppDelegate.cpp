@@ -74,8 +74,10 @@ CrashReportMailer desktopMailer(FileActions& files)
     };
 }
 
-// How long indexing waits for the main window's first frame at most.
-constexpr int firstFrameWaitMs = 10000;
+// How long indexing waits for the first screen to be filled at most.
+constexpr int firstScreenWaitMs = 10000;
+// How often the filling of the first screen is looked at.
+constexpr int firstScreenCheckMs = 50;
 
 } // namespace
 
@@ -172,32 +174,57 @@ void AppDelegate::start()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The model's first load reads the index on worker threads while the window is made, so
     // the window's first frames can show the home screen filled. The user sees the index as it
-    // stands first: the full scan (a walk and a stat of every file) and the thumbnails (with
-    // the extraction helpers some of them start) wait for the first frame rather than
-    // competing with making and showing the window.
+    // stands first: the thumbnails (with the extraction helper some of them start) wait for the
+    // first frame rather than competing with making and showing the window, and the full scan
+    // (watching every folder, a walk and a stat of every file, then reading text and media with
+    // helpers of its own) waits until the first screen is filled.
     model_->holdIndexing(true);
     ThumbnailLoader::shared().hold(true);
     model_->start();
     showMainWindow();
-    letGoAfterFirstFrame();
+    letGoAsTheFirstScreenFills();
     QTimer::singleShot(0, this, &AppDelegate::launch);
 }
 
-void AppDelegate::letGoAfterFirstFrame()
+void AppDelegate::letGoAsTheFirstScreenFills()
 {
-    auto letGo = [this] {
-        model_->holdIndexing(false);
+    auto letGoIndexing = [this] {
         ThumbnailLoader::shared().hold(false);
+        model_->holdIndexing(false);
     };
     if (!mainWindow_) {
-        letGo();
+        letGoIndexing();
         return;
     }
-    // Emitted on the render thread; the model is let go on this one.
-    connect(mainWindow_, &QQuickWindow::frameSwapped, this, letGo,
-        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // Deleted once indexing is let go, and with it the connections and timers below.
+    auto* watch = new QObject(this);
+    auto letGo = [watch, letGoIndexing] {
+        letGoIndexing();
+        watch->deleteLater();
+    };
+    // A frame drawn once the first load had landed: the screen's cards are laid out, and have
+    // asked for their thumbnails.
+    auto loadShown = std::make_shared<bool>(false);
+    // Emitted on the render thread; handled on this one.
+    connect(
+        mainWindow_, &QQuickWindow::frameSwapped, watch,
+        [this, loadShown] {
+            ThumbnailLoader::shared().hold(false);
+            if (model_->hasLoaded())
+                *loadShown = true;
+        },
+        Qt::QueuedConnection);
+    auto* check = new QTimer(watch);
+    connect(check, &QTimer::timeout, watch, [check, watch, loadShown, letGo] {
+        if (!*loadShown || !ThumbnailLoader::shared().isIdle())
+            return;
+        check->stop();
+        // Queued behind the answers of the last thumbnails, which are shown first.
+        QMetaObject::invokeMethod(watch, letGo, Qt::QueuedConnection);
+    });
+    check->start(firstScreenCheckMs);
     // A window that is never drawn (kept hidden by the window manager) holds nothing back.
-    QTimer::singleShot(firstFrameWaitMs, this, letGo);
+    QTimer::singleShot(firstScreenWaitMs, watch, letGo);
 }
 
 void AppDelegate::launch()

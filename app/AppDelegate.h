@@ -97,9 +97,10 @@ protected:
 private:
     void launch();
     void askAboutCrashReport();
-    // Lets the model's indexing and the thumbnails go once the main window has shown its
-    // first frame.
-    void letGoAfterFirstFrame();
+    // Lets the thumbnails go once the main window has shown its first frame, and the model's
+    // indexing once the first screen is filled: its load landed and shown, and the thumbnails
+    // its cards asked for made; at most 10 s after the start.
+    void letGoAsTheFirstScreenFills();
     QQuickWindow* createWindow(const char* type);
     void bringForward(QQuickWindow* window);
 

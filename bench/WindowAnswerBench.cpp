@@ -8,11 +8,14 @@
 // the given index and roots and waits for its main window to answer and settle. Then each step
 // presses its keys (xdotool key names separated by spaces, such as "alt+g Down Return") and
 // waits until the window's picture has changed and then not changed for the settle time (1500
-// ms by default; at most 30 s). The last step is followed by S seconds of watching (default 0)
-// while the analyses the screens started run. For every step it prints
+// ms by default; at most 30 s) while the window answered pings. The keys before a step's last (a
+// menu opened and walked to its entry) are pressed 200 ms ahead of it, and the step's times count
+// from its last key, the one that asks for the screen. The last step is followed by S seconds of
+// watching (default 0) while the analyses the screens started run. For every step it prints
 //
-//   first-ms    from the keys to the first change of the window's picture
-//   fill-ms     from the keys to the last change of the window's picture before it settled
+//   first-ms    from the step's last key to the first change of the window's picture
+//   fill-ms     from the step's last key to the last change of the window's picture before it
+//               settled
 //   answer-ms   how long the window took to answer a window-manager ping (_NET_WM_PING, which
 //               the interface thread answers as it would a click), one ping every 20 ms:
 //               median and longest, and how many waited over 100 ms
@@ -136,6 +139,8 @@ public:
                 }
                 std::free(event);
             }
+            if (pending_ && now() - *pending_ > 100)
+                frozen_ = now();
             if (!pending_ && now() - lastPing_ >= 20)
                 sendPing();
             if (now() - lastPicture_ >= 40)
@@ -143,13 +148,15 @@ public:
         }
     }
 
-    // Waits, watching, until the picture has not changed for `settle` ms, and with `changing`
-    // until it changed first (at most `limit` ms from now); the time of its last change.
+    // Waits, watching, until the picture has not changed for `settle` ms while the window
+    // answered (a window that does not answer draws nothing either), and with `changing` until
+    // it changed first (at most `limit` ms from now); the time of its last change.
     double runUntilSettled(double settle, double limit, bool changing = false)
     {
         const double start = now();
         while (now() - start < limit
-            && ((changing && lastChange_ < start) || now() - lastChange_ < settle))
+            && ((changing && lastChange_ < start)
+                || now() - std::max(lastChange_, frozen_) < settle))
             run(20);
         return lastChange_;
     }
@@ -259,6 +266,7 @@ private:
     double lastPing_ = -1e9;
     double lastPicture_ = -1e9;
     double lastChange_ = 0;
+    double frozen_ = 0; // the last moment a ping had waited over 100 ms
     std::optional<double> firstChange_; // since the last takeFirstChange
     std::size_t picture_ = 0;
     std::vector<double> answers_;
@@ -454,13 +462,23 @@ int main(int argc, char** argv)
     for (const auto& [name, keys] : steps) {
         watch.run(200);
         watch.takeAnswers();
+        // The keys before the last (a menu opened and walked) are pressed first; the screen is
+        // asked for by the last, and its times count from there.
+        const auto press = [&watch](const QStringList& pressed) {
+            QProcess xdotool;
+            xdotool.start(
+                QStringLiteral("xdotool"), QStringList {"key", "--delay", "30"} + pressed);
+            while (!xdotool.waitForFinished(5))
+                watch.run(10);
+        };
+        if (keys.size() > 1) {
+            press(keys.mid(0, keys.size() - 1));
+            watch.run(200);
+        }
         watch.takeFirstChange();
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), QStringList {"key", "--delay", "30"} + keys);
         const double pressed = watch.now();
         watch.startStep(name, pressed);
-        while (!xdotool.waitForFinished(5))
-            watch.run(10);
+        press(keys.mid(keys.size() - 1));
         const double changed = watch.runUntilSettled(settle, 30000, true);
         const std::optional<double> first = watch.takeFirstChange();
         report(name.toUtf8().constData(), first ? std::optional(*first - pressed) : std::nullopt,

@@ -290,6 +290,9 @@ public:
     // From choices are emptied at the change, so another destination's never show under this
     // one's title, and the screens say nothing about an empty list until the load has answered.
     bool loadPending() const { return loadPending_; }
+    // Whether any load has landed since the model was made: the screen shown at launch has
+    // its lists.
+    bool hasLoaded() const { return loadsApplied_ > 0; }
 
     // --- Plain state ---
 
@@ -613,6 +616,7 @@ private:
     // load started; a result of an older one is dropped.
     bool reloadRequested_ = false;
     std::uint64_t loadGeneration_ = 0;
+    std::uint64_t loadsApplied_ = 0;
     // Threads waiting for the engine's start and rebuild; joined when the model goes.
     std::vector<std::thread> waiters_;
 

@@ -79,6 +79,7 @@ void AppModel::apply(LoadRequest::Result result)
     setRecentDownloads(std::move(result.recentDownloads));
     // Only the latest load lands, and it was started after the last change of destination.
     assign(loadPending_, false, Field::loadPending);
+    ++loadsApplied_;
     // Only a load started after the debounce ran lands here (older ones are dropped), so once
     // no search waits for its debounce the lists show the typed text's results.
     const bool searchWaits = searchTask_ && searchTask_->isPending();

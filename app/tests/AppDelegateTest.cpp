@@ -86,9 +86,10 @@ private slots:
         Theme::instance()->setAppearance("system");
     }
 
-    // The home screen of the index as it stands comes first: the scan and the thumbnails start
-    // once the main window has shown its first frame, and then without waiting for anything else.
-    void indexingAndThumbnailsStartAfterTheWindowsFirstFrame()
+    // The home screen of the index as it stands comes first: the thumbnails start once the main
+    // window has shown its first frame, and the scan once the first screen is filled, with its
+    // load landed and the thumbnails asked for made.
+    void indexingStartsOnceTheFirstScreenIsFilled()
     {
         Session session;
         const QString picture = session.directory.filePath("picture.png");
@@ -99,16 +100,21 @@ private slots:
         QVERIFY(!delegate.failed());
         auto swapped = std::make_shared<std::atomic<bool>>(false);
         bool swappedBeforeIndexing = false;
+        bool loadedBeforeIndexing = false;
+        bool thumbnailBeforeIndexing = false;
         bool swappedBeforeThumbnail = false;
-        connect(delegate.model(), &AppModel::indexingStartedChanged, this,
-            [&] { swappedBeforeIndexing = swapped->load(); });
+        bool thumbnailArrived = false;
+        connect(delegate.model(), &AppModel::indexingStartedChanged, this, [&] {
+            swappedBeforeIndexing = swapped->load();
+            loadedBeforeIndexing = delegate.model()->hasLoaded();
+            thumbnailBeforeIndexing = thumbnailArrived;
+        });
         delegate.start();
         QVERIFY(delegate.model()->started());
         QVERIFY(!delegate.model()->indexingStarted());
         connect(
             delegate.mainWindow(), &QQuickWindow::frameSwapped, this,
             [swapped] { swapped->store(true); }, Qt::DirectConnection);
-        bool thumbnailArrived = false;
         ThumbnailLoader::shared().request(
             {picture.toStdString(), 1, std::nullopt}, 64, 1, this, [&](const QImage&) {
                 thumbnailArrived = true;
@@ -116,7 +122,8 @@ private slots:
             });
         QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->indexingStarted(), 30000);
         QVERIFY(swappedBeforeIndexing);
-        QTRY_VERIFY_WITH_TIMEOUT(thumbnailArrived, 30000);
+        QVERIFY(loadedBeforeIndexing);
+        QVERIFY(thumbnailBeforeIndexing);
         QVERIFY(swappedBeforeThumbnail);
         // The scan it started finds the tree's file.
         QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->stats().total().count == 1, 30000);

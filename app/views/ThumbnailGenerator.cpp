@@ -122,6 +122,11 @@ void StandardThumbnailGenerator::talkToHelper(std::stop_token stop)
     changed_.notify_all();
 }
 
+bool StandardThumbnailGenerator::drawsOneAtATime(const ThumbnailSource& file) const
+{
+    return isForHelper(typeOf(file));
+}
+
 ExtractClient::Options StandardThumbnailGenerator::defaultHelperOptions()
 {
     ExtractClient::Options options;

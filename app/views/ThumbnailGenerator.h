@@ -36,6 +36,14 @@ public:
     // A picture of the file whose longer side is at most `pixels`, or a null image when none
     // can be made. Called on the loader's threads, several at once.
     virtual QImage generate(const ThumbnailSource& file, int pixels) = 0;
+    // Whether the file is drawn by a helper that draws one file at a time: the loader keeps
+    // such files in a line of their own, so that waiting for the helper holds none of the
+    // threads that decode photos. Called on the loader's threads.
+    virtual bool drawsOneAtATime(const ThumbnailSource& file) const
+    {
+        (void)file;
+        return false;
+    }
 };
 
 class StandardThumbnailGenerator : public ThumbnailGenerator {
@@ -59,6 +67,8 @@ public:
     ~StandardThumbnailGenerator() override;
 
     QImage generate(const ThumbnailSource& file, int pixels) override;
+    // PDFs, videos and HEIF photos: the helper draws them, one at a time.
+    bool drawsOneAtATime(const ThumbnailSource& file) const override;
 
     // A raster image by Qt's reader; null when it is none Qt reads or cannot be decoded.
     static QImage decodeRaster(const std::string& path, int pixels);

@@ -32,12 +32,24 @@ void deliver(QPointer<QObject> context, std::shared_ptr<std::atomic<bool>> cance
 
 } // namespace
 
+// One request: what to make, and whom to answer.
+struct ThumbnailLoader::Job {
+    std::string key;
+    ThumbnailSource source;
+    int pixels = 0;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+    QPointer<QObject> context;
+    std::function<void(QImage)> done;
+};
+
 ThumbnailLoader::ThumbnailLoader(std::shared_ptr<ThumbnailGenerator> generator, Options options)
     : generator_(std::move(generator))
     , cache_(options.countLimit, options.byteLimit)
 {
     pool_.setMaxThreadCount(std::max(1, options.threads));
     pool_.setThreadPriority(QThread::LowPriority);
+    oneAtATime_.setMaxThreadCount(1);
+    oneAtATime_.setThreadPriority(QThread::LowPriority);
 }
 
 ThumbnailLoader::ThumbnailLoader(std::shared_ptr<ThumbnailGenerator> generator)
@@ -47,8 +59,11 @@ ThumbnailLoader::ThumbnailLoader(std::shared_ptr<ThumbnailGenerator> generator)
 
 ThumbnailLoader::~ThumbnailLoader()
 {
+    // A job of the pool may still move to the line: the pool ends first.
     pool_.clear();
     pool_.waitForDone();
+    oneAtATime_.clear();
+    oneAtATime_.waitForDone();
 }
 
 ThumbnailLoader& ThumbnailLoader::shared()
@@ -74,30 +89,36 @@ ThumbnailLoader::Ticket ThumbnailLoader::request(
         return ticket;
     }
     const double pixelsPerPoint = std::isfinite(scale) && scale > 0 ? std::min(scale, 4.0) : 1.0;
-    const int pixels
-        = static_cast<int>(std::lround(ThumbnailKey::bucketSide(side) * pixelsPerPoint));
-    // Later requests start first: they are the cards the user looks at now.
-    const int priority = order_.fetch_add(1) & 0x3fffffff;
-    std::function<void()> work
-        = [this, key, source = ThumbnailSource {file.path, file.contentType}, pixels,
-              cancelled = ticket.cancelled_, context = QPointer<QObject>(context),
-              done = std::move(done)]() mutable {
-              if (cancelled->load())
-                  return;
-              // Another request may have made it meanwhile.
-              std::optional<QImage> image = cache_.find(key);
-              if (!image) {
-                  ++generated_;
-                  image = generator_->generate(source, pixels);
-                  cache_.insert(key, *image);
-              }
-              deliver(std::move(context), std::move(cancelled), std::move(done), std::move(*image));
-          };
+    auto job = std::make_shared<Job>(Job {key, ThumbnailSource {file.path, file.contentType},
+        static_cast<int>(std::lround(ThumbnailKey::bucketSide(side) * pixelsPerPoint)),
+        ticket.cancelled_, QPointer<QObject>(context), std::move(done)});
+    ++outstanding_;
     if (held_)
-        waiting_.emplace_back(std::move(work), priority);
+        waiting_.push_back(std::move(job));
     else
-        pool_.start(std::move(work), priority);
+        pool_.start([this, job] { run(job, false); });
     return ticket;
+}
+
+void ThumbnailLoader::run(const std::shared_ptr<Job>& job, bool inLine)
+{
+    if (job->cancelled->load()) {
+        --outstanding_;
+        return;
+    }
+    // Another request may have made it meanwhile.
+    std::optional<QImage> image = cache_.find(job->key);
+    if (!image && !inLine && generator_->drawsOneAtATime(job->source)) {
+        oneAtATime_.start([this, job] { run(job, true); });
+        return;
+    }
+    if (!image) {
+        ++generated_;
+        image = generator_->generate(job->source, job->pixels);
+        cache_.insert(job->key, *image);
+    }
+    deliver(job->context, job->cancelled, std::move(job->done), std::move(*image));
+    --outstanding_;
 }
 
 void ThumbnailLoader::hold(bool held)
@@ -105,10 +126,8 @@ void ThumbnailLoader::hold(bool held)
     held_ = held;
     if (held)
         return;
-    // Newest first: an idle thread takes what it is given at once, whatever its priority.
-    auto waiting = std::exchange(waiting_, {});
-    for (auto entry = waiting.rbegin(); entry != waiting.rend(); ++entry)
-        pool_.start(std::move(entry->first), entry->second);
+    for (std::shared_ptr<Job>& job : std::exchange(waiting_, {}))
+        pool_.start([this, job = std::move(job)] { run(job, false); });
 }
 
 } // namespace ambrel

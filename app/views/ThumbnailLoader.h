@@ -5,8 +5,10 @@
 // failures included, in memory only: at most 2,000 entries and 256 MB of images. Nothing is
 // ever written to disk.
 //
-// Work runs on a small pool of low-priority threads, newest request first (the cards just
-// scrolled into view). Each request is answered exactly once, on the main thread, unless it is
+// Work runs on a small pool of low-priority threads in the order asked (a view asks for its
+// cards as it lays them out, top first); files the generator draws one at a time (in a helper
+// process) wait in a line of their own, on one more thread, so that they never hold up the
+// photos decoded meanwhile. Each request is answered exactly once, on the main thread, unless it is
 // cancelled or its context object (a main-thread object, usually the item showing it) is gone: a
 // request whose card went away before its turn is dropped without running. A remembered failure is
 // answered from memory, with no new attempt, until the entry leaves the cache or the file's
@@ -86,10 +88,13 @@ public:
     Ticket request(const File& file, double side, double scale, QObject* context,
         std::function<void(QImage)> done);
 
-    // While held, requests wait unstarted (newest first still, once let go): a window's first
-    // frame is drawn before thumbnails compete with it for the processor, and the extraction
-    // helpers for PDFs and videos start. Main thread only.
+    // While held, requests wait unstarted (in the order asked still, once let go): a window's
+    // first frame is drawn before thumbnails compete with it for the processor, and the
+    // extraction helpers for PDFs and videos start. Main thread only.
     void hold(bool held);
+    // Whether every request asked so far has been made (its answer at most on its way to the
+    // main thread), cancelled or dropped: none waits, held or queued, and none is being made.
+    bool isIdle() const { return outstanding_.load() == 0; }
 
     // How many times the generator was asked (not the cache).
     int generatedCount() const { return generated_.load(); }
@@ -98,10 +103,16 @@ public:
 private:
     std::shared_ptr<ThumbnailGenerator> generator_;
     ThumbnailCache cache_;
+    struct Job;
+    // Makes and delivers the job's thumbnail on a thread of `pool_`, or moves it to the
+    // one-at-a-time line; `inLine` once there.
+    void run(const std::shared_ptr<Job>& job, bool inLine);
+
     QThreadPool pool_;
+    QThreadPool oneAtATime_; // one thread: the files the generator draws one at a time
     bool held_ = false;
-    std::vector<std::pair<std::function<void()>, int>> waiting_; // work and priority, while held
-    std::atomic<int> order_ {0};
+    std::vector<std::shared_ptr<Job>> waiting_; // while held, in the order asked
+    std::atomic<int> outstanding_ {0}; // asked and neither answered, dropped nor cancelled yet
     std::atomic<int> generated_ {0};
 };
 

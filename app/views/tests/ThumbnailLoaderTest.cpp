@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -10,7 +11,8 @@ using namespace ambrel;
 
 namespace {
 
-// Counts what it is asked; files named "bad..." give nothing; while held, every call waits.
+// Counts what it is asked; files named "bad..." give nothing; PDFs are drawn one at a time;
+// while held, every call waits (only those whose path holds `heldOnly`, when set).
 class FakeGenerator : public ThumbnailGenerator {
 public:
     QImage generate(const ThumbnailSource& file, int pixels) override
@@ -19,8 +21,13 @@ public:
             std::unique_lock lock(mutex_);
             calls_.push_back({file.path, pixels});
             ++running_;
-            released_.wait(lock, [this] { return !held_; });
+            if (drawsOneAtATime(file))
+                mostPdfsAtOnce_ = std::max(mostPdfsAtOnce_, ++pdfsRunning_);
+            released_.wait(
+                lock, [&] { return !held_ || file.path.find(heldOnly_) == std::string::npos; });
             --running_;
+            if (drawsOneAtATime(file))
+                --pdfsRunning_;
         }
         if (file.path.find("/bad") != std::string::npos)
             return {};
@@ -29,10 +36,16 @@ public:
         return image;
     }
 
-    void hold()
+    bool drawsOneAtATime(const ThumbnailSource& file) const override
+    {
+        return file.path.ends_with(".pdf");
+    }
+
+    void hold(const std::string& only = {})
     {
         std::lock_guard lock(mutex_);
         held_ = true;
+        heldOnly_ = only;
     }
     void release()
     {
@@ -52,13 +65,21 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    int mostPdfsAtOnce() const
+    {
+        std::lock_guard lock(mutex_);
+        return mostPdfsAtOnce_;
+    }
     int side_ = 16;
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool held_ = false;
+    std::string heldOnly_;
     int running_ = 0;
+    int pdfsRunning_ = 0;
+    int mostPdfsAtOnce_ = 0;
     std::vector<std::pair<std::string, int>> calls_;
 };
 
@@ -217,31 +238,88 @@ private slots:
         QCOMPARE(answers.total(), 0);
     }
 
-    // Old entries leave once the images pass the byte budget or the entries the count.
-    // Held requests wait unstarted; let go, each is answered, newest first, cancelled ones not.
+    // Held requests wait unstarted; let go, each is answered in the order asked, cancelled
+    // ones not. The loader is idle only once none waits or is being made.
     void heldRequestsStartWhenLetGo()
     {
         auto generator = std::make_shared<FakeGenerator>();
         ThumbnailLoader loader(generator, {1, 2000, std::int64_t(256) << 20});
         Answers answers;
         QObject context;
+        QVERIFY(loader.isIdle());
         loader.hold(true);
         loader.request(file("/a/first.png"), 100, 1, &context, answers.to(0));
         auto dropped = loader.request(file("/a/dropped.png"), 100, 1, &context, answers.to(1));
-        loader.request(file("/a/newest.png"), 100, 1, &context, answers.to(2));
+        loader.request(file("/a/last.png"), 100, 1, &context, answers.to(2));
         dropped.cancel();
         QTest::qWait(100);
         QCOMPARE(loader.generatedCount(), 0);
         QCOMPARE(answers.total(), 0);
+        QVERIFY(!loader.isIdle());
 
+        generator->hold();
         loader.hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(generator->running(), 1, 30000);
+        QVERIFY(!loader.isIdle());
+        generator->release();
         QTRY_COMPARE_WITH_TIMEOUT(answers.total(), 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 30000);
         QCOMPARE(int(answers.byRequest[0].size()), 1);
         QCOMPARE(int(answers.byRequest[2].size()), 1);
-        QCOMPARE(generator->calls().at(0).first, std::string("/a/newest.png"));
+        QCOMPARE(generator->calls().at(0).first, std::string("/a/first.png"));
+        QCOMPARE(generator->calls().at(1).first, std::string("/a/last.png"));
         QCOMPARE(int(generator->calls().size()), 2);
     }
 
+    // Files drawn one at a time wait in a line of their own: however many are asked first,
+    // photos asked after them are made meanwhile, on every thread count; the waiting files are
+    // drawn one at a time, each once, in the order asked when one thread sorts them into the
+    // line (several threads may pass each other on the way).
+    void filesDrawnOneAtATimeHoldUpNoPhoto_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("pdfs");
+        QTest::newRow("one thread") << 1 << 1;
+        QTest::newRow("one thread, three PDFs") << 1 << 3;
+        QTest::newRow("three threads, five PDFs") << 3 << 5;
+    }
+    void filesDrawnOneAtATimeHoldUpNoPhoto()
+    {
+        QFETCH(int, threads);
+        QFETCH(int, pdfs);
+        auto generator = std::make_shared<FakeGenerator>();
+        generator->hold(".pdf");
+        ThumbnailLoader loader(generator, {threads, 2000, std::int64_t(256) << 20});
+        Answers answers;
+        QObject context;
+        for (int i = 0; i < pdfs; ++i) {
+            loader.request(
+                file("/a/" + std::to_string(i) + ".pdf"), 100, 1, &context, answers.to(i));
+        }
+        loader.request(file("/a/photo.png"), 100, 1, &context, answers.to(100));
+        loader.request(file("/a/other.jpg"), 100, 1, &context, answers.to(101));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.total(), 2, 30000);
+        QCOMPARE(int(answers.byRequest[100].size()), 1);
+        QCOMPARE(int(answers.byRequest[101].size()), 1);
+        QVERIFY(!loader.isIdle());
+
+        generator->release();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.total(), pdfs + 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 30000);
+        QCOMPARE(generator->mostPdfsAtOnce(), 1);
+        std::vector<std::string> drawn;
+        for (const auto& call : generator->calls()) {
+            if (call.first.ends_with(".pdf"))
+                drawn.push_back(call.first);
+        }
+        QCOMPARE(int(drawn.size()), pdfs);
+        if (threads > 1)
+            std::sort(drawn.begin(), drawn.end());
+        for (int i = 0; i < pdfs; ++i)
+            QCOMPARE(drawn[std::size_t(i)], "/a/" + std::to_string(i) + ".pdf");
+    }
+
+    // Old entries leave once the images pass the byte budget or the entries the count.
     void limits()
     {
         auto generator = std::make_shared<FakeGenerator>();
