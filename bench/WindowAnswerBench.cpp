@@ -303,6 +303,12 @@ double procField(qint64 pid, const char* file, const char* field)
     return 0;
 }
 
+// The program a process runs; empty when it is gone.
+QString programOf(qint64 pid)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+}
+
 // The resident memory of a process and of every process under it, summed, read every 250 ms
 // on a thread of its own so that reading /proc never delays an answer to a ping.
 class TreeMemory {
@@ -344,8 +350,13 @@ private:
             rss += procField(pid, "smaps_rollup", "Rss") / 1024;
             pss += procField(pid, "smaps_rollup", "Pss") / 1024;
             const auto [begin, end] = children.equal_range(pid);
-            for (auto child = begin; child != end; ++child)
-                pending.push_back(child->second);
+            for (auto child = begin; child != end; ++child) {
+                // A child still running its parent's program is one being started: spawned
+                // with the parent's memory and not yet the helper it becomes, it shows the
+                // parent's resident memory a second time.
+                if (programOf(child->second) != programOf(pid))
+                    pending.push_back(child->second);
+            }
         }
         std::lock_guard lock(mutex_);
         now_ = rss;

@@ -14,6 +14,13 @@
 // nor image analysis (with their libraries some 30 MB resident from its start), which those never
 // need. It answers requests for text and feature prints with nothing found; the client sends it
 // media facts and thumbnails only.
+//
+// Built with AMBREL_EXTRACT_CONTENT this is ambrel-extract-content, the same helper in the same
+// sandbox that reads the text of images and PDFs (text recognition, image tags, PDF text) and
+// nothing else: it links neither OpenCV's image-file reader (which brings a geographic and a
+// medical imaging stack, some 20 MB resident) nor the media readers, which text never needs;
+// images are decoded as in the full helper, by Qt and libheif. It answers requests for media
+// facts, feature prints and thumbnails with nothing found; the client sends it text only.
 
 #include "extract/PrivateTempFolder.h"
 #include "extract/Sandbox.h"
@@ -27,6 +34,11 @@
 
 #include <QCoreApplication>
 #include <malloc.h>
+#elif defined(AMBREL_EXTRACT_CONTENT)
+#include "extract/readers/ContentExtractor.h"
+#include "extract/readers/ImageClassifier.h"
+
+#include <QCoreApplication>
 #else
 #include "extract/readers/ContentExtractor.h"
 #include "extract/readers/FeaturePrintMaker.h"
@@ -51,6 +63,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -85,6 +98,21 @@ std::optional<int> trial()
     return std::nullopt;
 }
 
+// The answers of a helper that does not read a kind of request: nothing found.
+[[maybe_unused]] std::optional<ambrel::ExtractedContent> noContent(const ambrel::ExtractionTarget&)
+{
+    return std::nullopt;
+}
+[[maybe_unused]] std::optional<ambrel::MediaMetadata> noMediaFacts(const ambrel::ExtractionTarget&)
+{
+    return std::nullopt;
+}
+[[maybe_unused]] std::optional<ambrel::FeaturePrint::Data> noFeaturePrint(
+    const ambrel::ExtractionTarget&)
+{
+    return std::nullopt;
+}
+
 #if defined(AMBREL_EXTRACT_PLAIN_TEXT)
 
 // Reads the plain-text files the indexer asks about until it closes the socket; the exit status.
@@ -97,10 +125,7 @@ int serve(int, char**, int socket, const std::string&)
         [](const ambrel::ExtractionTarget& file) {
             return file.isPlainText() ? ambrel::PlainText::read(file.path) : std::nullopt;
         },
-        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::MediaMetadata>(); },
-        [](const ambrel::ExtractionTarget&) {
-            return std::optional<ambrel::FeaturePrint::Data>();
-        });
+        noMediaFacts, noFeaturePrint);
 }
 
 #elif defined(AMBREL_EXTRACT_MEDIA)
@@ -119,15 +144,59 @@ int serve(int argc, char** argv, int socket, const std::string&)
     if (const auto status = trial())
         return *status;
     return ambrel::ExtractServer::serve(
-        socket,
-        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::ExtractedContent>(); },
+        socket, noContent,
         [](const ambrel::ExtractionTarget& file) {
             return ambrel::MediaMetadataReader::read(file);
         },
-        [](const ambrel::ExtractionTarget&) { return std::optional<ambrel::FeaturePrint::Data>(); },
+        noFeaturePrint,
         [](const ambrel::ExtractionTarget& file, int side) {
             return ambrel::ThumbnailMaker::make(file, side);
         });
+}
+
+#else
+
+// The text of the files asked about; the classifier's model is read with the first image, so a
+// helper that reads no image never holds it.
+class ContentReader {
+public:
+    explicit ContentReader(std::string classifierFolder)
+        : folder_(std::move(classifierFolder))
+    {
+    }
+
+    std::optional<ambrel::ExtractedContent> read(const ambrel::ExtractionTarget& file)
+    {
+        return ambrel::ContentExtractor::text(
+            file, file.category == "images" ? classifier() : nullptr);
+    }
+
+private:
+    ambrel::ImageClassifier* classifier()
+    {
+        if (!loaded_ && !folder_.empty())
+            classifier_ = ambrel::OnnxImageClassifier::load(folder_);
+        loaded_ = true;
+        return classifier_.get();
+    }
+
+    std::string folder_;
+    std::unique_ptr<ambrel::ImageClassifier> classifier_;
+    bool loaded_ = false;
+};
+
+#if defined(AMBREL_EXTRACT_CONTENT)
+
+// Reads the text of the images and PDFs asked about until the socket is closed; the exit status.
+int serve(int argc, char** argv, int socket, const std::string& classifierFolder)
+{
+    QCoreApplication application(argc, argv);
+    if (const auto status = trial())
+        return *status;
+    ContentReader content(classifierFolder);
+    return ambrel::ExtractServer::serve(
+        socket, [&](const ambrel::ExtractionTarget& file) { return content.read(file); },
+        noMediaFacts, noFeaturePrint);
 }
 
 #else
@@ -138,23 +207,9 @@ int serve(int argc, char** argv, int socket, const std::string& classifierFolder
     QCoreApplication application(argc, argv);
     if (const auto status = trial())
         return *status;
-    // The model is read with the first image: a helper that reads no image never holds it.
-    std::unique_ptr<ambrel::ImageClassifier> classifier;
-    bool classifierLoaded = classifierFolder.empty();
-    const auto imageClassifier = [&]() -> ambrel::ImageClassifier* {
-        if (!classifierLoaded) {
-            classifierLoaded = true;
-            classifier = ambrel::OnnxImageClassifier::load(classifierFolder);
-        }
-        return classifier.get();
-    };
-
+    ContentReader content(classifierFolder);
     return ambrel::ExtractServer::serve(
-        socket,
-        [&](const ambrel::ExtractionTarget& file) {
-            return ambrel::ContentExtractor::text(
-                file, file.category == "images" ? imageClassifier() : nullptr);
-        },
+        socket, [&](const ambrel::ExtractionTarget& file) { return content.read(file); },
         [](const ambrel::ExtractionTarget& file) {
             return ambrel::MediaMetadataReader::read(file);
         },
@@ -166,6 +221,7 @@ int serve(int argc, char** argv, int socket, const std::string& classifierFolder
         });
 }
 
+#endif
 #endif
 
 } // namespace

@@ -190,10 +190,11 @@ private slots:
     }
 
     // Media facts and thumbnails go to the helper without text recognition and image analysis,
-    // text and feature prints never: each request starts the one helper it needs. Which helper
-    // answered shows in the answer: the stand-in with every decoder answers text with the
+    // the text of images and PDFs to the one without the image-file and media readers, feature
+    // prints to the one with every decoder: each request starts the one helper it needs. Which
+    // helper answered shows in the answer: the stand-in with every decoder answers text with the
     // file's path, has no media facts and draws one pixel; the media helper has no text or
-    // prints.
+    // prints; the plain-text and content helpers read what the file says.
     void eachRequestStartsOnlyTheHelperItNeeds_data()
     {
         QTest::addColumn<QString>("request");
@@ -204,10 +205,13 @@ private slots:
                                             << "plain text";
         QTest::newRow("text of a PDF") << "content"
                                        << "text.pdf"
-                                       << "every decoder";
-        QTest::newRow("text of a photo") << "content"
-                                         << "rotated.jpg"
-                                         << "every decoder";
+                                       << "content";
+        QTest::newRow("text of a scanned PDF") << "content"
+                                               << "scanned.pdf"
+                                               << "content";
+        QTest::newRow("text of an image") << "content"
+                                          << "text.png"
+                                          << "content";
         QTest::newRow("media facts of a video") << "media"
                                                 << "rotated.mp4"
                                                 << "media";
@@ -232,11 +236,15 @@ private slots:
         const std::string path = AMBREL_SOURCE_DIR "/extract/tests/data/" + file.toStdString();
         const std::string extension = file.section('.', -1).toStdString();
         const std::string category = extension == "mp4" ? "videos"
-            : extension == "jpg"                        ? "images"
+            : extension == "jpg" || extension == "png"  ? "images"
                                                         : "documents";
         const ExtractionTarget target {path, category, extension, false, 0};
         auto options = withPlainTextHelper();
         options.mediaProgram = AMBREL_EXTRACT_MEDIA_HELPER;
+        options.contentProgram = AMBREL_EXTRACT_CONTENT_HELPER;
+        // Text recognition under the sanitizers on a busy machine takes far longer than the
+        // stand-in's replies; none of these files hangs.
+        options.timeLimit = 180s;
         ExtractClient client(options);
 
         bool found = false;
@@ -259,24 +267,32 @@ private slots:
         QCOMPARE(client.runningCount(), 1);
     }
 
-    // Without its own helper plain text, media facts and thumbnails are read by the one with
-    // the decoders, as they were before there were three.
+    // Without its own helper plain text, the text of other files, media facts and thumbnails
+    // are read by the one with the decoders, as they were before there were four.
     void partialHelperMissing_data()
     {
         QTest::addColumn<QString>("request");
-        QTest::newRow("plain text") << "content";
-        QTest::newRow("media facts") << "media";
-        QTest::newRow("thumbnail") << "thumbnail";
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("plain text") << "content"
+                                    << "txt";
+        QTest::newRow("text of a PDF") << "content"
+                                       << "pdf";
+        QTest::newRow("media facts") << "media"
+                                     << "txt";
+        QTest::newRow("thumbnail") << "thumbnail"
+                                   << "txt";
     }
     void partialHelperMissing()
     {
         QFETCH(QString, request);
+        QFETCH(QString, extension);
         QTemporaryDir folder;
-        const ExtractionTarget text {
-            written(folder, "a.txt", "some words"), "documents", "txt", false, 0};
+        const ExtractionTarget text {written(folder, "a." + extension.toStdString(), "some words"),
+            "documents", extension.toStdString(), false, 0};
         auto options = fakeOptions();
         options.plainTextProgram = "/nonexistent/ambrel-extract-text";
         options.mediaProgram = "/nonexistent/ambrel-extract-media";
+        options.contentProgram = "/nonexistent/ambrel-extract-content";
         ExtractClient client(options);
         if (request == "content") {
             const auto answer = client.content(text);
@@ -361,6 +377,8 @@ private slots:
             helper = inFolder;
         const std::string expected = std::filesystem::canonical(AMBREL_EXTRACT_TEXT_HELPER);
         QCOMPARE(ExtractClient::plainTextHelperBeside(helper), found ? expected : std::string());
+        const std::string content = std::filesystem::canonical(AMBREL_EXTRACT_CONTENT_HELPER);
+        QCOMPARE(ExtractClient::contentHelperBeside(helper), found ? content : std::string());
     }
 
     // The text queue moves past a crashing and a hanging file: both are written as nothing found.

@@ -28,6 +28,28 @@ ExtractClient::Options helperOptions(std::chrono::milliseconds timeLimit = 180s)
 
 using fixtures::target;
 
+// The columns of a table of files: a fixture, the bytes of it kept (or fixtures::wholeFile), and
+// the category and extension it is read as.
+void addFileColumns()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("ext");
+}
+
+// The current row's file, copied into `dir` as the row says.
+ExtractionTarget rowFile(const QTemporaryDir& dir)
+{
+    QFETCH(QString, source);
+    QFETCH(int, keep);
+    QFETCH(QString, category);
+    QFETCH(QString, ext);
+    const auto path
+        = fixtures::damagedCopy(dir, data + "/" + source.toStdString(), keep, ext.toStdString());
+    return target(path, category.toStdString(), ext.toStdString());
+}
+
 } // namespace
 
 // The real helper, end to end: what it reads and how it copes with hostile files.
@@ -73,6 +95,46 @@ private slots:
             std::optional<ExtractedContent>());
     }
 
+    // The helper for the text of images and PDFs, which links neither OpenCV's image-file reader
+    // nor the media readers, reads as the one with every decoder: the same text, the same tags
+    // from the configured model, the same refusals. It is asked alone (no helper with every
+    // decoder to fall back on), so each answer is its own.
+    void contentHelperReadsAsTheFullHelper_data()
+    {
+        addFileColumns();
+        QTest::newRow("screenshot") << "text.png" << fixtures::wholeFile << "images"
+                                    << "png";
+        QTest::newRow("photo turned upright") << "rotated.jpg" << fixtures::wholeFile << "images"
+                                              << "jpg";
+        QTest::newRow("photo upside down") << "upside-down.jpg" << fixtures::wholeFile << "images"
+                                           << "jpg";
+        QTest::newRow("PDF text") << "text.pdf" << fixtures::wholeFile << "documents"
+                                  << "pdf";
+        QTest::newRow("scanned PDF") << "scanned.pdf" << fixtures::wholeFile << "documents"
+                                     << "pdf";
+        QTest::newRow("30,000 px PNG") << "huge.png" << fixtures::wholeFile << "images"
+                                       << "png";
+        QTest::newRow("truncated JPEG") << "rotated.jpg" << 200 << "images"
+                                        << "jpg";
+    }
+    void contentHelperReadsAsTheFullHelper()
+    {
+        QTemporaryDir dir;
+        const auto file = rowFile(dir);
+        auto options = helperOptions();
+        options.classifierFolder = data + "/classifier";
+        ExtractClient full(options);
+        options.program = "/nonexistent/ambrel-extract";
+        options.contentProgram = AMBREL_EXTRACT_CONTENT_HELPER;
+        ExtractClient content(options);
+
+        const auto expected = full.content(file);
+        const auto answer = content.content(file);
+        QVERIFY(expected.answered && answer.answered);
+        QCOMPARE(answer.value, expected.value);
+        QCOMPARE(content.startCount(), 1);
+    }
+
     // A PDF whose forms nest ten deep overruns the time limit: nothing found, and the next
     // file is read by a new helper.
     void pdfBombEndsAsNothingFound()
@@ -90,10 +152,7 @@ private slots:
 
     void hostileFiles_data()
     {
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<int>("keep"); // bytes kept, or fixtures::wholeFile
-        QTest::addColumn<QString>("category");
-        QTest::addColumn<QString>("ext");
+        addFileColumns();
         QTest::newRow("30,000 px PNG") << "huge.png" << fixtures::wholeFile << "images"
                                        << "png";
         QTest::newRow("truncated JPEG") << "rotated.jpg" << 200 << "images"
@@ -109,15 +168,9 @@ private slots:
     }
     void hostileFiles()
     {
-        QFETCH(QString, source);
-        QFETCH(int, keep);
-        QFETCH(QString, category);
-        QFETCH(QString, ext);
         QTemporaryDir dir;
-        const auto path = fixtures::damagedCopy(
-            dir, data + "/" + source.toStdString(), keep, ext.toStdString());
+        const auto file = rowFile(dir);
         ExtractClient client(helperOptions(30s));
-        const auto file = target(path, category.toStdString(), ext.toStdString());
         const auto content = client.content(file);
         const auto media = client.media(file);
         QVERIFY(content.answered && media.answered);

@@ -38,8 +38,8 @@ struct Run {
     QByteArray errors;
 };
 
-// The helpers built with the trials: the one with every decoder, the one for plain text and the
-// one for media facts and thumbnails.
+// The helpers built with the trials: the one with every decoder, the one for plain text, the one
+// for media facts and thumbnails and the one for the text of images and PDFs.
 void addHelperColumn()
 {
     QTest::addColumn<QString>("helper");
@@ -48,7 +48,8 @@ const std::vector<std::pair<const char*, QString>>& trialHelpers()
 {
     static const std::vector<std::pair<const char*, QString>> helpers {
         {"", AMBREL_EXTRACT_TRIAL_HELPER}, {"plain text, ", AMBREL_EXTRACT_TEXT_TRIAL_HELPER},
-        {"media, ", AMBREL_EXTRACT_MEDIA_TRIAL_HELPER}};
+        {"media, ", AMBREL_EXTRACT_MEDIA_TRIAL_HELPER},
+        {"content, ", AMBREL_EXTRACT_CONTENT_TRIAL_HELPER}};
     return helpers;
 }
 

@@ -46,6 +46,8 @@ ExtractClient::ExtractClient(Options options)
             options_.plainTextProgram = plainTextHelperBeside(options_.program);
         if (options_.mediaProgram.empty())
             options_.mediaProgram = mediaHelperBeside(options_.program);
+        if (options_.contentProgram.empty())
+            options_.contentProgram = contentHelperBeside(options_.program);
     }
 }
 
@@ -59,11 +61,15 @@ void ExtractClient::endHelpers()
     shutdown(decoding_);
     shutdown(plainText_);
     shutdown(media_);
+    shutdown(content_);
 }
 
 int ExtractClient::runningCount() const
 {
-    return (decoding_.pid > 0 ? 1 : 0) + (plainText_.pid > 0 ? 1 : 0) + (media_.pid > 0 ? 1 : 0);
+    int running = 0;
+    for (const Helper* helper : {&decoding_, &plainText_, &media_, &content_})
+        running += helper->pid > 0 ? 1 : 0;
+    return running;
 }
 
 void ExtractClient::endIdleBut(const Helper& needed)
@@ -71,7 +77,7 @@ void ExtractClient::endIdleBut(const Helper& needed)
     if (options_.idleLimit.count() <= 0)
         return;
     const auto now = std::chrono::steady_clock::now();
-    for (Helper* helper : {&decoding_, &plainText_, &media_}) {
+    for (Helper* helper : {&decoding_, &plainText_, &media_, &content_}) {
         if (helper != &needed && helper->pid > 0 && now - helper->lastUsed > options_.idleLimit)
             shutdown(*helper);
     }
@@ -83,6 +89,8 @@ ExtractClient::Helper& ExtractClient::helperFor(const ExtractProtocol::Request& 
     if (request.kind == Kind::content && request.target.isPlainText()
         && !options_.plainTextProgram.empty())
         return plainText_;
+    if (request.kind == Kind::content && !options_.contentProgram.empty())
+        return content_;
     if ((request.kind == Kind::media || request.kind == Kind::thumbnail)
         && !options_.mediaProgram.empty())
         return media_;
@@ -95,6 +103,8 @@ std::string& ExtractClient::programOf(const Helper& helper)
         return options_.plainTextProgram;
     if (&helper == &media_)
         return options_.mediaProgram;
+    if (&helper == &content_)
+        return options_.contentProgram;
     return options_.program;
 }
 
@@ -124,6 +134,11 @@ std::string ExtractClient::mediaHelperBeside(const std::string& helper)
     return programBeside(helper, "ambrel-extract-media");
 }
 
+std::string ExtractClient::contentHelperBeside(const std::string& helper)
+{
+    return programBeside(helper, "ambrel-extract-content");
+}
+
 bool ExtractClient::start(Helper& helper)
 {
     int pair[2];
@@ -148,7 +163,7 @@ bool ExtractClient::start(Helper& helper)
     words.insert(words.end(),
         {"--socket-fd", std::to_string(helperSocket), "--memory-limit",
             std::to_string(options_.memoryLimit)});
-    if (decoding && !options_.classifierFolder.empty())
+    if ((decoding || &helper == &content_) && !options_.classifierFolder.empty())
         words.insert(words.end(), {"--classifier", options_.classifierFolder});
     std::vector<char*> argv;
     for (auto& word : words)

@@ -4,9 +4,10 @@
 // use with OMP_THREAD_LIMIT=1 and a memory limit, gets a time limit per file, and is started
 // again after it died. The text of plain-text files is read by a second helper built without
 // the decoders (ambrel-extract-text), and media facts and thumbnails by a third one built
-// without text recognition and image analysis (ambrel-extract-media), so a client starts the
-// helper that loads every decoder only for a file that needs it; a helper that read nothing for
-// a while is ended. Nothing a helper says is
+// without text recognition and image analysis (ambrel-extract-media), and the text of images and
+// PDFs by a fourth one built without the image-file and media readers (ambrel-extract-content),
+// so a client starts the helper that loads every decoder only for a feature print; a helper
+// that read nothing for a while is ended. Nothing a helper says is
 // believed beyond what the index keeps (see the protocol's decoders), and a helper that answers
 // out of turn is ended at the cost of the file in hand (see ExtractConversation). Not for
 // concurrent use: each background task owns its own client.
@@ -46,6 +47,10 @@ public:
         // recognition nor image analysis; empty: `program` does. With `program` empty, the one
         // beside the default helper (see mediaHelperBeside).
         std::string mediaProgram;
+        // The helper that reads the text of the files the plain-text helper does not (images,
+        // PDFs) and loads neither the image-file nor the media readers; empty: `program` does.
+        // With `program` empty, the one beside the default helper (see contentHelperBeside).
+        std::string contentProgram;
         // Long enough for a 50-page text layer plus three pages rendered and recognised.
         std::chrono::milliseconds timeLimit {std::chrono::seconds(120)};
         // How long a starting helper may take to announce itself: generous, since it links every
@@ -90,6 +95,8 @@ public:
     static std::string plainTextHelperBeside(const std::string& helper);
     // ambrel-extract-media in that folder; empty when it is not there.
     static std::string mediaHelperBeside(const std::string& helper);
+    // ambrel-extract-content in that folder; empty when it is not there.
+    static std::string contentHelperBeside(const std::string& helper);
     // How many helper processes were started so far (restarts included).
     int startCount() const { return starts_; }
     // How many helper processes are running now.
@@ -129,9 +136,10 @@ private:
     static bool quiet(Helper& helper);
 
     Options options_;
-    Helper decoding_; // `program`: every request but the text of plain-text files
+    Helper decoding_; // `program`: what the others do not read, feature prints
     Helper plainText_; // `plainTextProgram`
     Helper media_; // `mediaProgram`
+    Helper content_; // `contentProgram`
     int starts_ = 0;
 };
 
