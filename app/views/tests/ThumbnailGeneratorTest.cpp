@@ -179,12 +179,19 @@ private slots:
         threads.clear();
         for (int i = 0; i < files.size(); ++i)
             QVERIFY2(images[std::size_t(i)].isNull() != made[i], qPrintable(files[i]));
-        QCOMPARE(generator.helperStarts(), starts);
+        // The threads hand their files over in any order: when the file that ends the helper
+        // comes last, no file after it needed a new one.
+        const int started = generator.helperStarts();
+        if (made.contains(false))
+            QVERIFY2(
+                started == starts || started == starts - 1, qPrintable(QString::number(started)));
+        else
+            QCOMPARE(started, starts);
         QTRY_COMPARE_WITH_TIMEOUT(generator.runningHelpers(), 0, 10000);
         if (starts == 0)
             return;
         QVERIFY(!generator.generate({"/fake/again.pdf", "application/pdf"}, 64).isNull());
-        QCOMPARE(generator.helperStarts(), starts + 1);
+        QCOMPARE(generator.helperStarts(), started + 1);
     }
 
     void otherFilesGiveNothing()
