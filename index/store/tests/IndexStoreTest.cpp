@@ -302,14 +302,18 @@ private slots:
             = path(std::string("sort-files-") + QTest::currentDataTag() + ".sqlite");
         auto store = std::make_unique<IndexStore>(file);
         const auto complete = schema(*store);
-        // Temporary storage in memory (2), for the writes' statement journals.
-        const auto writerTempStore = [&] {
+        // Temporary storage in memory (2), for the writes' statement journals, and the
+        // writer's page cache; the build sorts with other settings of both.
+        const auto writerSettings = [&] {
             return store->pool().write([](DatabaseConnection& db) {
-                return db.fetchValue("PRAGMA temp_store")->toInteger().value_or(-1);
+                return std::pair(db.fetchValue("PRAGMA temp_store")->toInteger().value_or(-1),
+                    db.fetchValue("PRAGMA cache_size")->toInteger().value_or(0));
             });
         };
-        const std::int64_t inMemory = 2;
-        QCOMPARE(writerTempStore(), inMemory);
+        const auto writerCache = writerSettings().second;
+        QCOMPARE(writerCache, std::int64_t(-16 * 1024));
+        const auto asBefore = std::pair(std::int64_t(2), writerCache);
+        QCOMPARE(writerSettings(), asBefore);
         QVERIFY(store->deferIndexesWhileEmpty(true));
         std::vector<FileRecord> records;
         for (int i = 0; i < 300; ++i)
@@ -325,7 +329,7 @@ private slots:
                         std::string("CREATE INDEX file_zz ON file (noSuchColumn)")});
             });
             QVERIFY_THROWS_EXCEPTION(DatabaseError, store->restoreDeferredIndexes());
-            QCOMPARE(writerTempStore(), inMemory);
+            QCOMPARE(writerSettings(), asBefore);
             QCOMPARE(deferredCount(*store), waiting + 1);
             QVERIFY(schema(*store) != complete);
             store->pool().write([](DatabaseConnection& db) {
@@ -337,7 +341,7 @@ private slots:
                 db.executeScript("CREATE TEMP TABLE kept (x); INSERT INTO kept VALUES (1);");
             });
         store->restoreDeferredIndexes();
-        QCOMPARE(writerTempStore(), inMemory);
+        QCOMPARE(writerSettings(), asBefore);
         QCOMPARE(deferredCount(*store), std::int64_t(0));
         if (temporaryTable)
             QCOMPARE(store->pool().write([](DatabaseConnection& db) {
