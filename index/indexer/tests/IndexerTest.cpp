@@ -607,6 +607,51 @@ private slots:
         QCOMPARE(store->count(), 0);
     }
 
+    // A write that fails in the middle of a scan ends the scan there: the batches before the
+    // failing one stay, nothing after it is written, and the failure is reported once, after
+    // the changes that were made.
+    void aFailedWriteEndsTheScan_data()
+    {
+        QTest::addColumn<int>("failingFile"); // its place in the walk
+        QTest::newRow("in the first batch") << 100;
+        QTest::newRow("in a later batch") << 700;
+        QTest::newRow("in the last, short batch") << 1150;
+    }
+
+    void aFailedWriteEndsTheScan()
+    {
+        QFETCH(int, failingFile);
+        const std::string root = base + "/root";
+        makeFiles(root, 1200);
+        // The walk reads the folder in the order it lists.
+        std::string failingName;
+        int place = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(root)) {
+            if (place++ == failingFile)
+                failingName = entry.path().filename().string();
+        }
+        QVERIFY(!failingName.empty());
+        store->pool().write([&](DatabaseConnection& db) {
+            db.executeScript(
+                "CREATE TEMP TRIGGER failing BEFORE INSERT ON main.file WHEN NEW.name = "
+                + quoteString(failingName) + " BEGIN SELECT RAISE(ABORT, 'planted failure'); END");
+        });
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        const int writtenBatches = failingFile / static_cast<int>(Indexer::batchSize);
+        auto events = drain(*indexer);
+        QStringList expected {"started"};
+        expected << repeated("changed", writtenBatches) << "failed: planted failure"
+                 << "finished 0";
+        QCOMPARE(events.size(), expected.size());
+        const int failed = static_cast<int>(expected.size()) - 2;
+        QVERIFY2(events[failed].startsWith(expected[failed]), qPrintable(events[failed]));
+        events[failed] = expected[failed];
+        QCOMPARE(events, expected);
+        QCOMPARE(store->count(), writtenBatches * static_cast<std::int64_t>(Indexer::batchSize));
+        QVERIFY(!store->record(root + "/" + failingName));
+    }
+
     // A batch of live updates that met a failing index is applied once the index takes writes
     // again, without another event for its paths or a scan.
     void liveUpdatesAreRetried_data()
