@@ -292,36 +292,12 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     batch.reserve(batchSize);
     bool changed = false;
 
-    // A full batch is written on a thread of its own while the walk fills the next one: the
-    // walk's waits on the file system and the writes' work in SQLite overlap instead of taking
-    // turns. At most one batch is being written; the walk waits for it before handing over the
-    // next, so the batches go in in walk order and a write's failure ends the walk there.
-    // Events wait behind the batch being written, so that they come in the order and with the
-    // meaning they would have had if each batch were written before the walk went on.
-    std::future<void> writing;
-    std::vector<Event> heldEvents;
-    auto finishWriting = [&] {
-        if (!writing.valid())
-            return;
-        writing.get();
-        publish(Event::filesChanged());
-        for (auto& event : heldEvents)
-            publish(std::move(event));
-        heldEvents.clear();
-    };
-    auto publishInOrder = [&](Event event) {
-        if (writing.valid())
-            heldEvents.push_back(std::move(event));
-        else
-            publish(std::move(event));
-    };
-
     auto matches = [](const IndexStore::Fingerprint& stored, double modifiedAt, std::int64_t size) {
         return modifiedAt == stored.modifiedAt && (size == 0 || size == stored.size);
     };
     auto reportProgress = [&] {
         if (seen % progressInterval == 0)
-            publishInOrder(Event::scanProgress(base + seen));
+            publish(Event::scanProgress(base + seen));
     };
     auto visit = [&](FileRecord&& record) {
         if (closing_)
@@ -335,12 +311,10 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
         if (!unchanged) {
             batch.push_back(std::move(record));
             if (batch.size() >= batchSize) {
-                finishWriting();
-                writing = std::async(
-                    std::launch::async, [this, full = std::move(batch)] { store_->upsert(full); });
-                batch = {};
-                batch.reserve(batchSize);
+                store_->upsert(batch);
+                batch.clear();
                 changed = true;
+                publish(Event::filesChanged());
             }
         }
         reportProgress();
@@ -363,7 +337,6 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     // The root "/" has the empty text as its path stem; the walk itself needs "/".
     Scanner::scan(rootPath.empty() ? "/" : rootPath, configuration_.excludedFolderNames, visit,
         skipUnchanged, [&unreadable](const std::string& path) { unreadable.insert(path); });
-    finishWriting();
 
     const bool wroteRest = !batch.empty();
     store_->upsert(batch);
