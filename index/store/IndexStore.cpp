@@ -370,10 +370,11 @@ void IndexStore::restoreDeferredIndexes()
         // and 60 MB less memory. Keys that fit one buffer are sorted in memory as before.
         // That buffer is as large as the page cache. The writer's 16 MB cache made it larger
         // than the processor's caches: the sort of each run, which follows a linked list of
-        // keys through the buffer, waited on memory for most of its comparisons. With a cache of
-        // 4 MB for the build the runs are smaller and more, and the whole rebuild took about
-        // two fifths less time at 1,000,000 files; the table is read in order, the indexes
-        // written from their sorted keys, so neither needs a larger cache.
+        // keys through the buffer, spent a fifth of the build waiting on memory. With a cache of
+        // 4 MB for the build the runs are smaller and more, and building the indexes took about
+        // two fifths less time at 1,000,000 files (their keys held 25 MB less memory); the
+        // table is read in order and the indexes written from their sorted keys, so neither
+        // needs a larger cache.
         const std::string restore = "PRAGMA temp_store = "
             + std::to_string(db.fetchValue("PRAGMA temp_store")->toInteger().value_or(0))
             + "; PRAGMA cache_size = "
