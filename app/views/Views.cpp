@@ -2,6 +2,7 @@
 
 #include "app/views/IconImageProvider.h"
 #include "app/views/IconTheme.h"
+#include "app/views/SlicedIncubation.h"
 
 #include <QFile>
 #include <QIcon>
@@ -66,6 +67,9 @@ void setUpEngine(QQmlEngine& engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("fileicon"), new FileIconImageProvider);
+    // Before any window: a window would lend the engine its own controller, which goes with it.
+    if (engine.incubationController() == nullptr)
+        engine.setIncubationController(new SlicedIncubation(&engine));
 }
 
 QUrl typeUrl(QStringView module, QStringView type)

@@ -46,7 +46,8 @@ void prepare();
 void setServices(Services services);
 // What setServices handed over last.
 const Services& services();
-// Adds the module's import path and the icon image providers to the engine.
+// Adds the module's import path, the icon image providers and a controller that makes
+// asynchronous creations a slice at a time (SlicedIncubation) to the engine.
 void setUpEngine(QQmlEngine& engine);
 
 // The file of a QML type that a module ("Ambrel") declares in QML ("MainWindow"), from the

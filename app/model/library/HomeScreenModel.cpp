@@ -31,8 +31,11 @@ bool HomeScreenModel::refresh()
     const LibraryStats stats = model_ ? model_->stats() : LibraryStats::empty();
     QString totals = libraryTotalsText(stats);
     std::vector<ScreenTile> tiles = categoryTiles(stats);
+    // Read in place: the report holds every file of its cards, and the home refreshes with
+    // every change of the totals while a scan runs.
+    static const std::optional<CleanupReport> noReport;
     std::optional<CleanupBannerContent> banner
-        = cleanupBanner(model_ ? model_->tidy().cleanup : std::nullopt);
+        = cleanupBanner(model_ ? model_->tidy().cleanup : noReport);
     if (totals == totalsText_ && tiles == tiles_ && banner == banner_)
         return false;
     totalsText_ = std::move(totals);

@@ -378,6 +378,73 @@ private slots:
         QVERIFY(!shown(browser.find("clearFilters")));
     }
 
+    // A filter menu's entries exist only while it shows. The bar's choices come anew with every
+    // reload; entries kept for closed menus were all built again each time.
+    void menuEntriesOnlyWhileShown_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("date") << QStringLiteral("dateMenu");
+        QTest::newRow("size") << QStringLiteral("sizeMenu");
+        QTest::newRow("from") << QStringLiteral("fromMenu");
+        QTest::newRow("sort") << QStringLiteral("sortMenu");
+    }
+    void menuEntriesOnlyWhileShown()
+    {
+        QFETCH(QString, menu);
+        Browser browser;
+        QVERIFY(browser.load(QStringLiteral("Recents")));
+        QVERIFY(browser.library.model().fromChoices().size() >= 2);
+        // Found anew each time: a reload may build the bar again.
+        const auto pill = [&] { return browser.find(qPrintable(menu)); };
+        const auto items
+            = [&] { return browser.screen.find<QObject>(menu + QStringLiteral(".items")); };
+        const auto showing = [&] { return items() && items()->property("visible").toBool(); };
+        // The entries the menu holds, separators left out.
+        const auto entries = [&] {
+            int count = 0;
+            QObject* held = items();
+            for (int i = 0; held && i < held->property("count").toInt(); ++i) {
+                QQuickItem* item = menuItemAt(held, i);
+                count += item && item->objectName().startsWith(menu + QStringLiteral(".item."));
+            }
+            return count;
+        };
+        const auto choices = [&] {
+            const QVariant value = pill()->property("items");
+            return value.canConvert<QJSValue>()
+                ? value.value<QJSValue>().property(QStringLiteral("length")).toInt()
+                : int(value.toList().size());
+        };
+        QVERIFY(shown(pill()));
+        QVERIFY(items());
+        QCOMPARE(entries(), 0);
+        // A reload with new choices (the sort changes the From counts' order) builds none.
+        browser.library.model().setSort(FileSort::oldest);
+        browser.settle();
+        QVERIFY(shown(pill()));
+        QCOMPARE(entries(), 0);
+
+        browser.screen.click(pill());
+        QVERIFY(showing());
+        QVERIFY(choices() >= 2);
+        QCOMPARE(entries(), choices());
+        browser.screen.key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!showing(), 10000);
+        QCOMPARE(entries(), 0);
+
+        // Opened again, it shows every choice once more; choosing one closes it (the list may
+        // then build the bar anew) and leaves no entry behind.
+        browser.screen.click(pill());
+        QVERIFY(showing());
+        QCOMPARE(entries(), choices());
+        const QPointer<QObject> opened = items();
+        QVERIFY(browser.screen.settle());
+        browser.screen.click(menuItemAt(opened, 0));
+        browser.settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!opened || !opened->property("visible").toBool(), 10000);
+        QVERIFY(!opened || opened->property("count").toInt() <= 1);
+    }
+
     // Relevance is offered while searching only; the From menu shows with two sources.
     void sortAndFromMenus()
     {

@@ -23,6 +23,7 @@
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -175,14 +176,21 @@ public:
         settle();
     }
 
-    // Lets posted events, polish and a frame happen; false after a warning.
+    // Lets posted events, polish, a frame and what the screen makes asynchronously (a slice at
+    // a time, see SlicedIncubation) happen; false after a warning.
     bool settle()
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (window_->isVisible()) {
-            window_->requestUpdate();
-            QTest::qWait(50);
+        const auto incubating
+            = [this] { return engine_->incubationController()->incubatingObjectCount() > 0; };
+        for (int round = 0; round == 0 || (incubating() && round < 20); ++round) {
+            if (!QTest::qWaitFor([&] { return !incubating(); }, 10000))
+                qWarning("what the screen makes asynchronously is not made after 10 s");
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (window_->isVisible()) {
+                window_->requestUpdate();
+                QTest::qWait(50);
+            }
         }
         return failOnWarnings();
     }

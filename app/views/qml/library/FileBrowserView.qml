@@ -128,13 +128,17 @@ FocusScope {
         }
     }
 
-    // The grid, the header scrolling with it.
+    // The grid, the header scrolling with it. It is made a slice at a time between events: the
+    // header, its collections and a screenful of cards made at once held the window up for a
+    // quarter of a second and more on a busy machine.
     Loader {
         objectName: "gridLoader"
         visible: !root.empty && !root.listLayout
         anchors.fill: parent
+        asynchronous: true
         focus: !root.listLayout
         sourceComponent: !root.empty && !root.listLayout ? gridComponent : null
+        onLoaded: item.showTop()
     }
     Component {
         id: gridComponent

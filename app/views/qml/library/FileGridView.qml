@@ -229,6 +229,13 @@ FocusScope {
         }
     }
 
+    // A grid just made shows its top: made a slice at a time, its header may have grown while
+    // the grid was laid out, and the view would have kept the place it had.
+    function showTop() {
+        grid.showsTop = true
+        grid.keepTop()
+    }
+
     // The selection's menu at the middle of its cursor card, scrolled into view, with the
     // keyboard on its first entry.
     function openMenuFromKeyboard() {

@@ -67,7 +67,11 @@ Button {
     Menu {
         id: menu
         objectName: pill.objectName + ".items"
+        // The entries exist only while the menu shows: the bar's choices change with every
+        // reload (the From menu's counts as the index grows), and building every entry of every
+        // menu again each time held up the window while a screen filled.
         Instantiator {
+            active: menu.visible
             model: pill.items
             delegate: MenuItem {
                 required property var modelData
@@ -80,7 +84,16 @@ Button {
                              : ""
                 checkable: modelData.value !== undefined
                 checked: modelData.value !== undefined && modelData.value === pill.current
-                onTriggered: pill.chosen(index, modelData.value)
+                // The menu closes first: a choice may hand the bar new choices, and entries built
+                // again meanwhile would leave it open. Closing takes this entry away, so what the
+                // choice needs is read before.
+                onTriggered: {
+                    const owner = pill
+                    const value = modelData.value
+                    const at = index
+                    menu.close()
+                    owner.chosen(at, value)
+                }
             }
             onObjectAdded: (index, object) => menu.insertItem(
                                index + (pill.separatorAfterFirst >= 0 && index > 0 ? 1 : 0), object)
