@@ -165,7 +165,6 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
         if (result.word.empty())
             throw std::runtime_error("no indexed word to search for; give one with --word");
     }
-    result.wordRows = store->summary(parser.parse(result.word), 0).count;
 
     auto scheduler = std::make_shared<ManualScheduler>();
     auto jobs = std::make_shared<JobCounter>();
@@ -277,6 +276,12 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
         together.push_back(millisecondsSince(start));
     }
     result.timings.push_back({"search-totals-read", median(together)});
+
+    // Counted last: a text read is the pool's cue to fill its search reader's cache in the
+    // background. Counted first, that fill ran beside the first timed search and filled the
+    // cache with the count's pages rather than the search's, where the application reads no
+    // text before the user's first search.
+    result.wordRows = store->summary(query, 0).count;
     return result;
 }
 
