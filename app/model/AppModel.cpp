@@ -508,7 +508,10 @@ void AppModel::handleIndexerEvent(const Indexer::Event& event)
         setTextProgress({event.remaining, event.paused});
         break;
     case Kind::filesChanged:
-        markTidyStale();
+        // Neither report reads a file's extracted text: text reading, which writes for minutes
+        // on a large library, would otherwise rerun both analyses every 15 s.
+        if (!event.onlyText)
+            markTidyStale();
         scheduleReload();
         break;
     case Kind::storeFailed:

@@ -76,7 +76,7 @@ private slots:
         for (std::size_t i = 0; i + 1 < events.size(); i += 2) {
             const std::int64_t before = expected.empty() ? 3 : expected.back().remaining;
             QVERIFY(events[i + 1].remaining < before);
-            expected.push_back(Indexer::Event::filesChanged());
+            expected.push_back(Indexer::Event::textWritten());
             expected.push_back(Indexer::Event::textProgress(events[i + 1].remaining, false));
         }
         QVERIFY(!expected.empty());
@@ -133,6 +133,19 @@ private slots:
 
         holder.execute("ROLLBACK");
         QTRY_VERIFY_WITH_TIMEOUT(done(), 60000);
+        // The stored write is announced: media facts as a change of the files, which the tidy
+        // reports read; text as a change of the text alone, which they do not.
+        std::vector<bool> onlyText;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (auto event = indexer.events().tryTake()) {
+                    if (event->kind == Indexer::Event::Kind::filesChanged)
+                        onlyText.push_back(event->onlyText);
+                }
+                return !onlyText.empty();
+            }(),
+            60000);
+        QCOMPARE(onlyText, std::vector<bool>(onlyText.size(), text));
     }
 };
 

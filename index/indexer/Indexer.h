@@ -59,6 +59,9 @@ public:
         // storeFailed: what the user is told, in place of `message` (the database's words,
         // for the log).
         FailureCause cause = FailureCause::other;
+        // filesChanged: only the files' extracted text was written (its words, tags, keywords
+        // and text status); their names, sizes, dates and media facts are as they were.
+        bool onlyText = false;
 
         static Event scanStarted() { return {Kind::scanStarted}; }
         static Event scanProgress(std::int64_t filesSeen)
@@ -70,6 +73,12 @@ public:
             return {Kind::scanFinished, 0, files, seconds};
         }
         static Event filesChanged() { return {Kind::filesChanged}; }
+        static Event textWritten()
+        {
+            Event event {Kind::filesChanged};
+            event.onlyText = true;
+            return event;
+        }
         static Event textProgress(std::int64_t remaining, bool paused)
         {
             return {Kind::textProgress, 0, 0, 0, remaining, paused};

@@ -46,7 +46,7 @@ void Indexer::runTextExtraction(std::stop_token stop)
     }
     TextExtractionTask::run(TextExtractionTask::forStore(
                                 store(), helpers, [this] { return backgroundDecision(); },
-                                [this] { publish(Event::filesChanged()); },
+                                [this] { publish(Event::textWritten()); },
                                 [this](std::int64_t remaining, bool paused) {
                                     publish(Event::textProgress(remaining, paused));
                                 },

@@ -66,6 +66,8 @@ private slots:
     void refreshByDestination_data();
     void refreshByDestination();
     void lifecycleRefreshes();
+    void textReadingLeavesTheReportsFresh_data();
+    void textReadingLeavesTheReportsFresh();
     void reclaimableBytes_data();
     void reclaimableBytes();
     void staleKeepChoiceNeverRemovesEveryCopy();
@@ -298,6 +300,50 @@ void AppModelTidyTest::lifecycleRefreshes()
     fixture.settle();
     QCOMPARE(model.searchText(), std::string());
     QCOMPARE(dates(), std::pair(std::optional(later), std::optional(fixture.scheduler->now())));
+}
+
+void AppModelTidyTest::textReadingLeavesTheReportsFresh_data()
+{
+    // What the indexer announces, in order: "text" for a commit of extracted text, "rows" for
+    // files added, removed or rewritten, or facts the reports read (sizes, media facts).
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<bool>("stale");
+
+    QTest::newRow("text commits") << QStringList {"text", "text", "text"} << false;
+    QTest::newRow("rows changed") << QStringList {"rows"} << true;
+    QTest::newRow("text, then rows") << QStringList {"text", "rows"} << true;
+    QTest::newRow("rows, then text") << QStringList {"rows", "text", "text"} << true;
+}
+
+void AppModelTidyTest::textReadingLeavesTheReportsFresh()
+{
+    QFETCH(QStringList, announced);
+    QFETCH(bool, stale);
+
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    model.setDestination(Destination::tidy().at(0)); // the clean-up screen runs both analyses
+    fixture.finishScan();
+    const auto dates
+        = [&] { return std::pair(model.tidy().cleanupDate, model.tidy().duplicatesDate); };
+    const auto first = dates();
+    QVERIFY(first.first && first.second);
+
+    // Long after both reports were made, the indexer writes; the reload it schedules reruns
+    // exactly the analyses whose reports went stale.
+    fixture.advance(AppModel::tidyRefreshInterval + 1);
+    for (const QString& change : announced) {
+        model.handleIndexerEvent(
+            change == "text" ? Indexer::Event::textWritten() : Indexer::Event::filesChanged());
+    }
+    QCOMPARE(model.tidy().cleanupIsStale, stale);
+    QCOMPARE(model.tidy().duplicatesAreStale, stale);
+    fixture.advance(AppModel::reloadDelay);
+    const double reloaded = fixture.scheduler->now();
+    const auto expected
+        = stale ? std::pair(std::optional(reloaded), std::optional(reloaded)) : first;
+    QCOMPARE(dates(), expected);
+    QVERIFY(!model.tidy().cleanupIsStale && !model.tidy().duplicatesAreStale);
 }
 
 void AppModelTidyTest::reclaimableBytes_data()
