@@ -508,10 +508,7 @@ void AppModel::handleIndexerEvent(const Indexer::Event& event)
         setTextProgress({event.remaining, event.paused});
         break;
     case Kind::filesChanged:
-        // Neither report reads a file's extracted text: text reading, which writes for minutes
-        // on a large library, would otherwise rerun both analyses every 15 s.
-        if (!event.onlyText)
-            markTidyStale();
+        markTidyStaleFor(event);
         scheduleReload();
         break;
     case Kind::storeFailed:

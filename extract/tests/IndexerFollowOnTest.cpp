@@ -133,19 +133,21 @@ private slots:
 
         holder.execute("ROLLBACK");
         QTRY_VERIFY_WITH_TIMEOUT(done(), 60000);
-        // The stored write is announced: media facts as a change of the files, which the tidy
-        // reports read; text as a change of the text alone, which they do not.
-        std::vector<bool> onlyText;
+        // The stored write is announced as what it changed: the text alone, or the media facts
+        // of the file.
+        std::vector<Indexer::Event> announced;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 while (auto event = indexer.events().tryTake()) {
                     if (event->kind == Indexer::Event::Kind::filesChanged)
-                        onlyText.push_back(event->onlyText);
+                        announced.push_back(*event);
                 }
-                return !onlyText.empty();
+                return !announced.empty();
             }(),
             60000);
-        QCOMPARE(onlyText, std::vector<bool>(onlyText.size(), text));
+        const Indexer::Event expected
+            = text ? Indexer::Event::textWritten() : Indexer::Event::mediaWritten({path});
+        QCOMPARE(announced, std::vector<Indexer::Event>(announced.size(), expected));
     }
 };
 

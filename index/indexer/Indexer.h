@@ -59,9 +59,12 @@ public:
         // storeFailed: what the user is told, in place of `message` (the database's words,
         // for the log).
         FailureCause cause = FailureCause::other;
-        // filesChanged: only the files' extracted text was written (its words, tags, keywords
-        // and text status); their names, sizes, dates and media facts are as they were.
-        bool onlyText = false;
+        // filesChanged: what was written. `rows`: files came, went or changed, or any of their
+        // facts; `text`: only the extracted text of files (its words, tags, keywords and text
+        // status); `media`: only the media facts (pixel size, duration, device) of `paths`.
+        enum class Change : std::uint8_t { rows, text, media };
+        Change change = Change::rows;
+        std::vector<std::string> paths {};
 
         static Event scanStarted() { return {Kind::scanStarted}; }
         static Event scanProgress(std::int64_t filesSeen)
@@ -76,7 +79,14 @@ public:
         static Event textWritten()
         {
             Event event {Kind::filesChanged};
-            event.onlyText = true;
+            event.change = Change::text;
+            return event;
+        }
+        static Event mediaWritten(std::vector<std::string> paths)
+        {
+            Event event {Kind::filesChanged};
+            event.change = Change::media;
+            event.paths = std::move(paths);
             return event;
         }
         static Event textProgress(std::int64_t remaining, bool paused)

@@ -27,7 +27,10 @@ void Indexer::runEnrichment(std::stop_token stop)
 {
     ExtractClient client({});
     MediaEnrichmentTask::run(MediaEnrichmentTask::forStore(
-                                 store(), client, [this] { publish(Event::filesChanged()); },
+                                 store(), client,
+                                 [this](std::vector<std::string> paths) {
+                                     publish(Event::mediaWritten(std::move(paths)));
+                                 },
                                  storeFailureSink(enrichment_)),
         stop);
 }
