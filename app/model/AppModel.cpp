@@ -508,7 +508,7 @@ void AppModel::handleIndexerEvent(const Indexer::Event& event)
         setTextProgress({event.remaining, event.paused});
         break;
     case Kind::filesChanged:
-        markTidyStale();
+        markTidyStaleFor(event);
         scheduleReload();
         break;
     case Kind::storeFailed:

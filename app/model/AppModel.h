@@ -535,6 +535,8 @@ private:
 
     // Both tidy reports are out of date.
     void markTidyStale();
+    // The reports that what the indexer wrote can change are out of date.
+    void markTidyStaleFor(const Indexer::Event& written);
     // Starts the load a reload asked for, from a snapshot of the state.
     void startLoad();
     // Indexer events and waiting for the engine's futures off the main thread.

@@ -165,6 +165,30 @@ void AppModel::findDuplicates(bool force)
         });
 }
 
+void AppModel::markTidyStaleFor(const Indexer::Event& written)
+{
+    // Text and media reading write for hours on a large library, a commit every few seconds;
+    // marking both reports at each would rerun both analyses every 15 s meanwhile. Neither
+    // report reads a file's extracted text. Media facts choose no file into a report, but show
+    // on the files it lists (pixel sizes) and choose a duplicate group's keep: they can change a
+    // report that lists one of the files, or one being made, which may have read them before.
+    using Change = Indexer::Event::Change;
+    bool cleanup = written.change == Change::rows;
+    bool duplicates = cleanup;
+    if (written.change == Change::media) {
+        cleanup = tidy_.isAnalyzingCleanup || tidy_.cleanupLists(written.paths);
+        duplicates = tidy_.duplicateProgress || tidy_.duplicatesList(written.paths);
+    }
+    cleanup = cleanup && !tidy_.cleanupIsStale;
+    duplicates = duplicates && !tidy_.duplicatesAreStale;
+    if (!cleanup && !duplicates)
+        return;
+    changeTidy([&](TidyState& tidy) {
+        tidy.cleanupIsStale = tidy.cleanupIsStale || cleanup;
+        tidy.duplicatesAreStale = tidy.duplicatesAreStale || duplicates;
+    });
+}
+
 // --- What tidying could free ---
 
 std::vector<FileRecord> AppModel::duplicatesToRemove(

@@ -1,6 +1,7 @@
 #include "app/model/TidyState.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace ambrel {
 
@@ -28,7 +29,35 @@ void removeFromGroups(std::vector<DuplicateGroup>& groups, const std::set<std::s
     groups = std::move(kept);
 }
 
+bool listsAny(
+    const std::vector<DuplicateGroup>& groups, const std::unordered_set<std::string>& paths)
+{
+    return std::any_of(groups.begin(), groups.end(), [&](const DuplicateGroup& group) {
+        return std::any_of(group.files.begin(), group.files.end(),
+            [&](const FileRecord& file) { return paths.contains(file.path); });
+    });
+}
+
 } // namespace
+
+bool TidyState::cleanupLists(const std::vector<std::string>& paths) const
+{
+    if (!cleanup || paths.empty())
+        return false;
+    const std::unordered_set<std::string> wanted(paths.begin(), paths.end());
+    return std::any_of(cleanup->cards.begin(), cleanup->cards.end(), [&](const CleanupCard& card) {
+        return std::any_of(card.items.begin(), card.items.end(),
+            [&](const CleanupItem& item) { return wanted.contains(item.file.path); });
+    });
+}
+
+bool TidyState::duplicatesList(const std::vector<std::string>& paths) const
+{
+    if (!duplicates || paths.empty())
+        return false;
+    const std::unordered_set<std::string> wanted(paths.begin(), paths.end());
+    return listsAny(duplicates->identical, wanted) || listsAny(duplicates->lookAlikes, wanted);
+}
 
 std::string TidyState::keptPath(const DuplicateGroup& group) const
 {

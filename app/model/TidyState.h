@@ -52,6 +52,10 @@ struct TidyState {
     // remaining file. Keep choices of groups that went, or whose chosen file went, are dropped.
     void removePaths(const std::set<std::string>& paths);
 
+    // Whether the clean-up report lists one of `paths`; whether the duplicate report does.
+    bool cleanupLists(const std::vector<std::string>& paths) const;
+    bool duplicatesList(const std::vector<std::string>& paths) const;
+
     // Drops the keep choices that no group of the duplicate report holds (all of them when there
     // is no report).
     void pruneKeep();

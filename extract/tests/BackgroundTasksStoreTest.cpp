@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <set>
+
 using namespace ambrel;
 using namespace std::chrono_literals;
 
@@ -154,9 +156,18 @@ private slots:
         store->upsert(records);
         ExtractClient client(fakeHelper());
         int changed = 0;
-        MediaEnrichmentTask::run(
-            MediaEnrichmentTask::forStore(*store, client, [&] { ++changed; }), {});
+        std::set<std::string> announced;
+        MediaEnrichmentTask::run(MediaEnrichmentTask::forStore(*store, client,
+                                     [&](std::vector<std::string> paths) {
+                                         ++changed;
+                                         announced.insert(paths.begin(), paths.end());
+                                     }),
+            {});
         QCOMPARE(changed, 2);
+        std::set<std::string> stored;
+        for (const FileRecord& record : records)
+            stored.insert(record.path);
+        QCOMPARE(announced, stored);
         QVERIFY(store->pendingMedia(10).empty());
         QCOMPARE(test::column(*store, "/pics/p7.jpg", "mediaStatus").toInteger(),
             std::optional<std::int64_t>(2));

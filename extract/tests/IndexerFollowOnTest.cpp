@@ -76,7 +76,7 @@ private slots:
         for (std::size_t i = 0; i + 1 < events.size(); i += 2) {
             const std::int64_t before = expected.empty() ? 3 : expected.back().remaining;
             QVERIFY(events[i + 1].remaining < before);
-            expected.push_back(Indexer::Event::filesChanged());
+            expected.push_back(Indexer::Event::textWritten());
             expected.push_back(Indexer::Event::textProgress(events[i + 1].remaining, false));
         }
         QVERIFY(!expected.empty());
@@ -133,6 +133,21 @@ private slots:
 
         holder.execute("ROLLBACK");
         QTRY_VERIFY_WITH_TIMEOUT(done(), 60000);
+        // The stored write is announced as what it changed: the text alone, or the media facts
+        // of the file.
+        std::vector<Indexer::Event> announced;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (auto event = indexer.events().tryTake()) {
+                    if (event->kind == Indexer::Event::Kind::filesChanged)
+                        announced.push_back(*event);
+                }
+                return !announced.empty();
+            }(),
+            60000);
+        const Indexer::Event expected
+            = text ? Indexer::Event::textWritten() : Indexer::Event::mediaWritten({path});
+        QCOMPARE(announced, std::vector<Indexer::Event>(announced.size(), expected));
     }
 };
 

@@ -59,6 +59,12 @@ public:
         // storeFailed: what the user is told, in place of `message` (the database's words,
         // for the log).
         FailureCause cause = FailureCause::other;
+        // filesChanged: what was written. `rows`: files came, went or changed, or any of their
+        // facts; `text`: only the extracted text of files (its words, tags, keywords and text
+        // status); `media`: only the media facts (pixel size, duration, device) of `paths`.
+        enum class Change : std::uint8_t { rows, text, media };
+        Change change = Change::rows;
+        std::vector<std::string> paths {};
 
         static Event scanStarted() { return {Kind::scanStarted}; }
         static Event scanProgress(std::int64_t filesSeen)
@@ -70,6 +76,19 @@ public:
             return {Kind::scanFinished, 0, files, seconds};
         }
         static Event filesChanged() { return {Kind::filesChanged}; }
+        static Event textWritten()
+        {
+            Event event {Kind::filesChanged};
+            event.change = Change::text;
+            return event;
+        }
+        static Event mediaWritten(std::vector<std::string> paths)
+        {
+            Event event {Kind::filesChanged};
+            event.change = Change::media;
+            event.paths = std::move(paths);
+            return event;
+        }
         static Event textProgress(std::int64_t remaining, bool paused)
         {
             return {Kind::textProgress, 0, 0, 0, remaining, paused};

@@ -27,7 +27,10 @@ void Indexer::runEnrichment(std::stop_token stop)
 {
     ExtractClient client({});
     MediaEnrichmentTask::run(MediaEnrichmentTask::forStore(
-                                 store(), client, [this] { publish(Event::filesChanged()); },
+                                 store(), client,
+                                 [this](std::vector<std::string> paths) {
+                                     publish(Event::mediaWritten(std::move(paths)));
+                                 },
                                  storeFailureSink(enrichment_)),
         stop);
 }
@@ -46,7 +49,7 @@ void Indexer::runTextExtraction(std::stop_token stop)
     }
     TextExtractionTask::run(TextExtractionTask::forStore(
                                 store(), helpers, [this] { return backgroundDecision(); },
-                                [this] { publish(Event::filesChanged()); },
+                                [this] { publish(Event::textWritten()); },
                                 [this](std::int64_t remaining, bool paused) {
                                     publish(Event::textProgress(remaining, paused));
                                 },

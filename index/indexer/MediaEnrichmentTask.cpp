@@ -3,7 +3,8 @@
 namespace ambrel {
 
 MediaEnrichmentTask::Environment MediaEnrichmentTask::forStore(IndexStore& store,
-    ExtractClient& client, std::function<void()> filesChanged, StoreFailureSink storeFailed)
+    ExtractClient& client, std::function<void(std::vector<std::string>)> filesChanged,
+    StoreFailureSink storeFailed)
 {
     Environment e;
     e.pendingMedia = [&store, storeFailed](int limit) {
@@ -45,7 +46,11 @@ void MediaEnrichmentTask::run(const Environment& environment, std::stop_token st
         // What was read before a stop is kept.
         if (!environment.updateMedia(results))
             break;
-        environment.filesChanged();
+        std::vector<std::string> paths;
+        paths.reserve(results.size());
+        for (const Entry& entry : results)
+            paths.push_back(entry.path);
+        environment.filesChanged(std::move(paths));
         if (!helperAvailable)
             break;
     }

@@ -28,13 +28,15 @@ struct MediaEnrichmentTask {
         std::function<ExtractClient::Answer<MediaMetadata>(
             const ExtractionTarget&, std::stop_token)>
             read;
-        std::function<void()> filesChanged;
+        // Told the files of each batch written.
+        std::function<void(std::vector<std::string> paths)> filesChanged;
     };
 
     // The environment over the index; store failures count as failed calls and are told to
     // `storeFailed`.
     static Environment forStore(IndexStore& store, ExtractClient& client,
-        std::function<void()> filesChanged, StoreFailureSink storeFailed = {});
+        std::function<void(std::vector<std::string>)> filesChanged,
+        StoreFailureSink storeFailed = {});
 
     // A stop cancels the file being read and skips the rest of the batch; the files read before
     // it are written and announced, the others stay waiting. Ends at an empty queue, a failed

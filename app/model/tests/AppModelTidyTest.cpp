@@ -66,6 +66,9 @@ private slots:
     void refreshByDestination_data();
     void refreshByDestination();
     void lifecycleRefreshes();
+    void onlyWritesAReportReadsMakeItStale_data();
+    void onlyWritesAReportReadsMakeItStale();
+    void mediaWrittenWhileAnAnalysisRunsMakesItStale();
     void reclaimableBytes_data();
     void reclaimableBytes();
     void staleKeepChoiceNeverRemovesEveryCopy();
@@ -298,6 +301,94 @@ void AppModelTidyTest::lifecycleRefreshes()
     fixture.settle();
     QCOMPARE(model.searchText(), std::string());
     QCOMPARE(dates(), std::pair(std::optional(later), std::optional(fixture.scheduler->now())));
+}
+
+void AppModelTidyTest::onlyWritesAReportReadsMakeItStale_data()
+{
+    // What the indexer announces, in order: "text" for a commit of extracted text, "rows" for
+    // files added, removed or rewritten, "media FILE" for media facts of the clean-up item
+    // ("shot"), of a duplicate ("copy") or of a file in neither report ("other").
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<bool>("cleanupStale");
+    QTest::addColumn<bool>("duplicatesStale");
+
+    QTest::newRow("text commits") << QStringList {"text", "text", "text"} << false << false;
+    QTest::newRow("rows changed") << QStringList {"rows"} << true << true;
+    QTest::newRow("text, then rows") << QStringList {"text", "rows"} << true << true;
+    QTest::newRow("rows, then text") << QStringList {"rows", "text", "text"} << true << true;
+    QTest::newRow("media of other files")
+        << QStringList {"media other", "media other"} << false << false;
+    QTest::newRow("media of a clean-up item") << QStringList {"media shot"} << true << false;
+    QTest::newRow("media of a duplicate") << QStringList {"media copy"} << false << true;
+    QTest::newRow("media of both, one commit")
+        << QStringList {"media other shot copy"} << true << true;
+    QTest::newRow("media, then rows") << QStringList {"media copy", "rows"} << true << true;
+}
+
+void AppModelTidyTest::onlyWritesAReportReadsMakeItStale()
+{
+    QFETCH(QStringList, announced);
+    QFETCH(bool, cleanupStale);
+    QFETCH(bool, duplicatesStale);
+
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const std::map<QString, std::string> files {
+        {"shot", fixture.addOldScreenshot("Documents/Screenshot 1.png", 500).path},
+        {"copy", fixture.add("Documents/a.bin", test::contents(20000, 1)).path},
+        {"other", fixture.add("Documents/c.bin", test::contents(20000, 2)).path}};
+    fixture.add("Documents/b.bin", test::contents(20000, 1));
+    model.setDestination(Destination::tidy().at(0)); // the clean-up screen runs both analyses
+    fixture.finishScan();
+    QCOMPARE(cleanupPaths(model.tidy()), std::vector {files.at("shot")});
+    QCOMPARE(groupPaths(model.tidy()).size(), std::size_t(2));
+    const auto dates
+        = [&] { return std::pair(model.tidy().cleanupDate, model.tidy().duplicatesDate); };
+    const auto first = dates();
+
+    // Long after both reports were made, the indexer writes; the reload it schedules reruns
+    // exactly the analyses whose reports went stale.
+    fixture.advance(AppModel::tidyRefreshInterval + 1);
+    for (const QString& change : announced) {
+        QStringList words = change.split(' ');
+        if (words.takeFirst() != "media") {
+            model.handleIndexerEvent(
+                change == "text" ? Indexer::Event::textWritten() : Indexer::Event::filesChanged());
+            continue;
+        }
+        std::vector<std::string> paths;
+        for (const QString& word : words)
+            paths.push_back(files.at(word));
+        model.handleIndexerEvent(Indexer::Event::mediaWritten(paths));
+    }
+    QCOMPARE(model.tidy().cleanupIsStale, cleanupStale);
+    QCOMPARE(model.tidy().duplicatesAreStale, duplicatesStale);
+    fixture.advance(AppModel::reloadDelay);
+    const double reloaded = fixture.scheduler->now();
+    QCOMPARE(dates().first, cleanupStale ? std::optional(reloaded) : first.first);
+    QCOMPARE(dates().second, duplicatesStale ? std::optional(reloaded) : first.second);
+    QVERIFY(!model.tidy().cleanupIsStale && !model.tidy().duplicatesAreStale);
+}
+
+void AppModelTidyTest::mediaWrittenWhileAnAnalysisRunsMakesItStale()
+{
+    // An analysis may have read a file's media facts before they were written, and the file
+    // may be in the report it is making, though in neither report shown.
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const auto other = fixture.add("Documents/c.bin", test::contents(20000, 2));
+    fixture.finishScan();
+    fixture.runner->hold = true;
+    model.analyzeCleanup(true);
+    model.findDuplicates(true);
+    QVERIFY(!model.tidy().cleanupIsStale && !model.tidy().duplicatesAreStale);
+    model.handleIndexerEvent(Indexer::Event::mediaWritten({other.path}));
+    QVERIFY(model.tidy().cleanupIsStale && model.tidy().duplicatesAreStale);
+    fixture.runner->runJob(0);
+    fixture.runner->runJob(0);
+    fixture.settle();
+    QVERIFY(model.tidy().cleanup && model.tidy().duplicates);
+    QVERIFY(model.tidy().cleanupIsStale && model.tidy().duplicatesAreStale);
 }
 
 void AppModelTidyTest::reclaimableBytes_data()

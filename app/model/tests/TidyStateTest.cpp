@@ -126,6 +126,8 @@ private slots:
     void removePathsWithoutReports();
     void keptPath_data();
     void keptPath();
+    void reportsListPaths_data();
+    void reportsListPaths();
 };
 
 void TidyStateTest::startsStaleAndEmpty()
@@ -304,6 +306,36 @@ void TidyStateTest::keptPath()
     const auto report = groups("g1[a]:a b c|g2[d]:d e", DuplicateGroup::Kind::identical);
     QTEST(QString::fromStdString(state.keptPath(report[0])), "kept");
     QTEST(paths(state.filesToRemove(report)), "removed");
+}
+
+void TidyStateTest::reportsListPaths_data()
+{
+    QTest::addColumn<QString>("paths");
+    QTest::addColumn<bool>("cleanup");
+    QTest::addColumn<bool>("duplicates");
+
+    QTest::newRow("none") << "" << false << false;
+    QTest::newRow("in no report") << "x y" << false << false;
+    QTest::newRow("a clean-up item of the second card") << "x c" << true << false;
+    QTest::newRow("an identical copy") << "e" << false << true;
+    QTest::newRow("a look-alike") << "x g" << false << true;
+    QTest::newRow("in both") << "a" << true << true;
+}
+
+void TidyStateTest::reportsListPaths()
+{
+    QFETCH(QString, paths);
+    std::vector<std::string> asked;
+    for (const QString& path : split(paths, ' '))
+        asked.push_back(path.toStdString());
+    TidyState state;
+    QVERIFY(!state.cleanupLists(asked) && !state.duplicatesList(asked));
+    state.cleanup = cards("installers:a b|screenshots:c");
+    state.duplicates
+        = DuplicateReport {groups("g1[a]:a d|g2[e]:e f", DuplicateGroup::Kind::identical),
+            groups("g3[g]:g h", DuplicateGroup::Kind::lookAlike)};
+    QTEST(state.cleanupLists(asked), "cleanup");
+    QTEST(state.duplicatesList(asked), "duplicates");
 }
 
 QTEST_GUILESS_MAIN(TidyStateTest)

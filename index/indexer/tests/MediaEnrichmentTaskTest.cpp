@@ -11,6 +11,15 @@ struct FakeMediaQueue {
     std::vector<ExtractionTarget> waiting;
     std::vector<std::string> events;
     std::vector<MediaEnrichmentTask::Entry> written;
+    std::vector<std::string> announced; // the paths announced as changed, in order
+
+    std::vector<std::string> writtenPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& entry : written)
+            paths.push_back(entry.path);
+        return paths;
+    }
     std::stop_source stop;
     std::string stopAt;
 
@@ -49,7 +58,10 @@ struct FakeMediaQueue {
                 media.pixelWidth = n;
             return ExtractClient::Answer<MediaMetadata> {true, media};
         };
-        e.filesChanged = [this] { events.push_back("changed"); };
+        e.filesChanged = [this](std::vector<std::string> paths) {
+            events.push_back("changed " + std::to_string(paths.size()));
+            announced.insert(announced.end(), paths.begin(), paths.end());
+        };
         return e;
     }
 };
@@ -64,10 +76,11 @@ private slots:
     {
         FakeMediaQueue queue(250);
         MediaEnrichmentTask::run(queue.environment(), {});
-        const std::vector<std::string> expected {"read", "write 100", "changed", "read",
-            "write 100", "changed", "read", "write 50", "changed", "read"};
+        const std::vector<std::string> expected {"read", "write 100", "changed 100", "read",
+            "write 100", "changed 100", "read", "write 50", "changed 50", "read"};
         QCOMPARE(queue.events, expected);
         QCOMPARE(queue.written.size(), std::size_t(250));
+        QCOMPARE(queue.announced, queue.writtenPaths());
         QVERIFY(!queue.written[0].metadata);
         QCOMPARE(queue.written[1].metadata->pixelWidth, std::optional<std::int64_t>(1));
         QCOMPARE(queue.written[1].modifiedAt, 1.0);
@@ -80,9 +93,10 @@ private slots:
         FakeMediaQueue queue(150);
         queue.stopAt = "/p5.jpg";
         MediaEnrichmentTask::run(queue.environment(), queue.stop.get_token());
-        const std::vector<std::string> expected {"read", "write 5", "changed"};
+        const std::vector<std::string> expected {"read", "write 5", "changed 5"};
         QCOMPARE(queue.events, expected);
         QCOMPARE(queue.written.size(), std::size_t(5));
+        QCOMPARE(queue.announced, queue.writtenPaths());
         QCOMPARE(queue.written.back().path, std::string("/p4.jpg"));
         QCOMPARE(queue.waiting.size(), std::size_t(145));
         QCOMPARE(queue.waiting.front().path, std::string("/p5.jpg"));
