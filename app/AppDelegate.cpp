@@ -180,6 +180,10 @@ void AppDelegate::start()
     // helpers of its own) waits until the first screen is filled.
     model_->holdIndexing(true);
     ThumbnailLoader::shared().hold(true);
+    // The helper that draws PDFs and videos takes longer to start than the window to show; it
+    // starts beside the window, in a process of its own, and ends after its idle time when the
+    // screen shown has none of those files.
+    ThumbnailLoader::shared().prepareOneAtATime();
     model_->start();
     showMainWindow();
     letGoAsTheFirstScreenFills();
