@@ -74,6 +74,8 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
 {
     if (const auto problem = DisplayAvailability::problem(argc, argv))
         return handOverWithoutDisplay(argc, argv, *problem);
+    // The OpenGL driver loads on a thread of its own while the rest starts up.
+    RenderBackend::startChoosing(argc, argv);
     // Widgets, for the tray icon's menu and the message when the index cannot be opened.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
