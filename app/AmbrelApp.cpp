@@ -74,7 +74,7 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
 {
     if (const auto problem = DisplayAvailability::problem(argc, argv))
         return handOverWithoutDisplay(argc, argv, *problem);
-    // The OpenGL driver loads on a thread of its own while the rest starts up.
+    // The OpenGL driver loads in a process of its own while the rest starts up.
     RenderBackend::startChoosing(argc, argv);
     // Widgets, for the tray icon's menu and the message when the index cannot be opened.
     QApplication application(argc, argv);
@@ -92,8 +92,10 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
         std::fprintf(stderr, "No crash reports: %s\n", crashHandlerError.c_str());
 
     SingleInstance instance;
-    if (const auto status = exitAfterClaim(instance, arguments))
+    if (const auto status = exitAfterClaim(instance, arguments)) {
+        RenderBackend::stopChoosing();
         return *status;
+    }
 
     // Before the first window: on an OpenGL drawn by the processor, Qt Quick's software renderer.
     RenderBackend::choose();

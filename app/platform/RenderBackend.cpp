@@ -11,7 +11,13 @@
 #include <X11/Xlib.h>
 
 #include <array>
-#include <future>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ambrel::RenderBackend {
 
@@ -58,11 +64,67 @@ int ignoreError(Display*, XErrorEvent*)
     return 0;
 }
 
-// The renderer being read by startChoosing, until choose() takes it.
-std::future<std::optional<QString>>& pendingRenderer()
+// The process startChoosing reads the renderer in, and the pipe it answers on, until choose()
+// takes the answer or stopChoosing() ends it.
+struct Reading {
+    pid_t pid = -1;
+    int answer = -1;
+};
+
+Reading& reading()
 {
-    static std::future<std::optional<QString>> pending;
+    static Reading pending;
     return pending;
+}
+
+// How long choose() waits for the reading before it makes a context itself.
+constexpr int readingLimitMs = 10000;
+
+// Writes the renderer as the reading process's answer: "1" and the name, or "0" for none.
+void answer(int pipe, const std::optional<QString>& renderer)
+{
+    const QByteArray text = renderer ? "1" + renderer->toUtf8() : QByteArray("0");
+    for (qsizetype written = 0; written < text.size();) {
+        const ssize_t n
+            = ::write(pipe, text.constData() + written, std::size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        written += n;
+    }
+}
+
+// The reading process's answer: nothing when it said none, ended without answering, or did
+// not answer within the limit.
+std::optional<QString> takeReading()
+{
+    Reading& pending = reading();
+    if (pending.pid < 0)
+        return std::nullopt;
+    QByteArray text;
+    bool complete = false;
+    pollfd descriptor {pending.answer, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&descriptor, 1, readingLimitMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[512];
+        const ssize_t n = ::read(pending.answer, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        text.append(buffer, n);
+    }
+    stopChoosing();
+    if (!complete || !text.startsWith('1'))
+        return std::nullopt;
+    return QString::fromUtf8(text.mid(1));
 }
 
 } // namespace
@@ -143,19 +205,50 @@ std::optional<QString> glxRenderer(const QByteArray& display)
 
 void startChoosing(int argc, char** argv)
 {
-    if (userChose(QProcessEnvironment::systemEnvironment()) || !glxIntegration()
-        || !startsOnX11(argc, argv))
+    if (reading().pid >= 0 || userChose(QProcessEnvironment::systemEnvironment())
+        || !glxIntegration() || !startsOnX11(argc, argv))
         return;
-    XSetErrorHandler(ignoreError);
-    pendingRenderer() = std::async(std::launch::async, glxRenderer, qgetenv("DISPLAY"));
+    const QByteArray display = qgetenv("DISPLAY");
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The driver loads here, in a copy of the starting process: the application's own
+        // start does not wait for the loader's lock, and a process that only hands its
+        // arguments over ends without waiting for this one.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(0);
+        ::close(pipe[0]);
+        XSetErrorHandler(ignoreError);
+        answer(pipe[1], glxRenderer(display));
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    if (pid < 0) {
+        ::close(pipe[0]);
+        return;
+    }
+    reading() = {pid, pipe[0]};
+}
+
+void stopChoosing()
+{
+    Reading& pending = reading();
+    if (pending.pid < 0)
+        return;
+    ::kill(pending.pid, SIGKILL);
+    while (::waitpid(pending.pid, nullptr, 0) < 0 && errno == EINTR) { }
+    ::close(pending.answer);
+    pending = {};
 }
 
 bool choose()
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    std::optional<QString> early;
-    if (pendingRenderer().valid())
-        early = pendingRenderer().get();
+    std::optional<QString> early = takeReading();
     // Read for the windows' own platform only.
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !glxIntegration())
         early.reset();

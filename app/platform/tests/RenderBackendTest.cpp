@@ -95,9 +95,10 @@ private slots:
             qputenv("QSG_RHI_BACKEND", rhi);
     }
 
-    // The renderer read early, on a connection of its own, chooses as a context made at the
-    // choice does, whatever the environment: the early reading is used only where the windows
-    // draw through GLX on X11, and otherwise set aside. Run on X11 as well as offscreen.
+    // The renderer read early, in a copy of the process on a connection of its own, chooses as
+    // a context made at the choice does, whatever the environment: the early reading is used only
+    // where the windows draw through GLX on X11, and otherwise set aside. Run on X11 as well as
+    // offscreen.
     void earlyReadingChoosesAlike_data()
     {
         QTest::addColumn<QByteArray>("variable");
@@ -120,12 +121,18 @@ private slots:
         QTest::newRow("another display named")
             << QByteArray() << QByteArray()
             << QStringList {QStringLiteral("ambrel"), QStringLiteral("--display=:12345")};
+        // A launch that hands its arguments over ends the reading; were it to choose after all,
+        // it would make a context itself.
+        QTest::newRow("reading ended") << QByteArray("stop") << QByteArray() << plain;
     }
     void earlyReadingChoosesAlike()
     {
         QFETCH(QByteArray, variable);
         QFETCH(QByteArray, value);
         QFETCH(QStringList, arguments);
+        const bool stop = variable == "stop";
+        if (stop)
+            variable.clear();
         const QByteArray saved = variable.isEmpty() ? QByteArray() : qgetenv(variable.constData());
         if (!variable.isEmpty())
             qputenv(variable.constData(), value);
@@ -139,6 +146,8 @@ private slots:
         argv.push_back(nullptr);
 
         RenderBackend::startChoosing(int(words.size()), argv.data());
+        if (stop)
+            RenderBackend::stopChoosing();
         const bool chose = RenderBackend::choose();
         const bool userNamed = variable == "QT_QUICK_BACKEND" || variable == "QSG_RHI_BACKEND";
         const bool expected
