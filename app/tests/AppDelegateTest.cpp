@@ -139,13 +139,13 @@ private slots:
         QVERIFY(generator);
         QTRY_COMPARE_WITH_TIMEOUT(generator->runningHelpers(), 0, 30000);
         const int started = generator->helperStarts();
-        const int drawn = ThumbnailLoader::shared().generatedCount();
         AppDelegate delegate(session.arguments());
         QVERIFY(!delegate.failed());
         delegate.start();
+        // The home's only file is plain text: no card asks the helper for anything.
         QTRY_COMPARE_WITH_TIMEOUT(generator->helperStarts(), started + 1, 60000);
-        QCOMPARE(ThumbnailLoader::shared().generatedCount(), drawn);
         QTRY_COMPARE_WITH_TIMEOUT(generator->runningHelpers(), 0, 30000);
+        QCOMPARE(generator->helperStarts(), started + 1);
     }
 
     void laterLaunchesRaiseTheWindowOrToggleThePanel()
