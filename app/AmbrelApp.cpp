@@ -98,8 +98,8 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
     }
 
     // Before the first window: on an OpenGL drawn by the processor, Qt Quick's software renderer.
-    RenderBackend::choose();
-    AppDelegate delegate(arguments);
+    // The delegate chooses once its QML is loading and the index is open, not before.
+    AppDelegate delegate(arguments, [] { RenderBackend::choose(); });
     if (delegate.failed()) {
         std::fprintf(stderr, "%s\n", delegate.failure().c_str());
         QMessageBox message(QMessageBox::Critical, QStringLiteral("Ambrel"),
