@@ -74,6 +74,8 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
 {
     if (const auto problem = DisplayAvailability::problem(argc, argv))
         return handOverWithoutDisplay(argc, argv, *problem);
+    // The OpenGL driver loads in a process of its own while the rest starts up.
+    RenderBackend::startChoosing(argc, argv);
     // Widgets, for the tray icon's menu and the message when the index cannot be opened.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
@@ -90,12 +92,14 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
         std::fprintf(stderr, "No crash reports: %s\n", crashHandlerError.c_str());
 
     SingleInstance instance;
-    if (const auto status = exitAfterClaim(instance, arguments))
+    if (const auto status = exitAfterClaim(instance, arguments)) {
+        RenderBackend::stopChoosing();
         return *status;
+    }
 
     // Before the first window: on an OpenGL drawn by the processor, Qt Quick's software renderer.
-    RenderBackend::choose();
-    AppDelegate delegate(arguments);
+    // The delegate chooses once its QML is loading and the index is open, not before.
+    AppDelegate delegate(arguments, [] { RenderBackend::choose(); });
     if (delegate.failed()) {
         std::fprintf(stderr, "%s\n", delegate.failure().c_str());
         QMessageBox message(QMessageBox::Critical, QStringLiteral("Ambrel"),

@@ -81,20 +81,23 @@ constexpr int firstScreenCheckMs = 50;
 
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
+AppDelegate::AppDelegate(
+    QStringList arguments, std::function<void()> beforeFirstWindow, QObject* parent)
     : QObject(parent)
     , arguments_(std::move(arguments))
 {
-    // The main window's QML is read on the engine's loader thread while the index opens; the
-    // window's creation later waits for what is left of it.
+    // The main window's QML is read on the engine's loader thread while the index opens and the
+    // renderer is chosen; the window's creation later waits for what is left of it.
     Views::setUpEngine(engine_);
     mainWindowLoad_
         = Views::component(engine_, u"Ambrel", u"MainWindow", QQmlComponent::Asynchronous);
+
+    model_ = AppModel::makeDefault(interfaceEnvironment(arguments_, failure_));
+    if (beforeFirstWindow)
+        beforeFirstWindow();
     // Meanwhile this thread sets up the scene graph's render loop, which the first window does
     // (for OpenGL: the driver loaded and its configurations read): a window made for that alone.
     delete new QQuickWindow;
-
-    model_ = AppModel::makeDefault(interfaceEnvironment(arguments_, failure_));
     if (!model_) {
         if (failure_.empty())
             failure_ = "Ambrel cannot open its index.";
@@ -180,6 +183,10 @@ void AppDelegate::start()
     // helpers of its own) waits until the first screen is filled.
     model_->holdIndexing(true);
     ThumbnailLoader::shared().hold(true);
+    // The helper that draws PDFs and videos takes longer to start than the window to show; it
+    // starts beside the window, in a process of its own, and ends after its idle time when the
+    // screen shown has none of those files.
+    ThumbnailLoader::shared().prepareOneAtATime();
     model_->start();
     showMainWindow();
     letGoAsTheFirstScreenFills();

@@ -54,7 +54,11 @@ class AppDelegate : public QObject {
 public:
     // Builds the model from the settings with `arguments` (without the program name) over them.
     // When the index cannot be opened, `failure` says why and nothing else is built.
-    explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
+    // `beforeFirstWindow` runs once before any Qt Quick window is made (the renderer's choice),
+    // after the main window's QML has begun loading and the index is open, so that both go on
+    // while it waits.
+    explicit AppDelegate(QStringList arguments, std::function<void()> beforeFirstWindow = {},
+        QObject* parent = nullptr);
     ~AppDelegate() override;
 
     bool failed() const { return !failure_.empty(); }

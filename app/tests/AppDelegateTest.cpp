@@ -129,6 +129,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->stats().total().count == 1, 30000);
     }
 
+    // The helper that draws PDFs and videos starts beside the main window, before any such
+    // file is asked for (this home has none), and ends after its idle time when none comes.
+    void thumbnailHelperStartsBesideTheWindow()
+    {
+        Session session;
+        auto* generator
+            = dynamic_cast<StandardThumbnailGenerator*>(&ThumbnailLoader::shared().generator());
+        QVERIFY(generator);
+        QTRY_COMPARE_WITH_TIMEOUT(generator->runningHelpers(), 0, 30000);
+        const int started = generator->helperStarts();
+        AppDelegate delegate(session.arguments());
+        QVERIFY(!delegate.failed());
+        delegate.start();
+        // The home's only file is plain text: no card asks the helper for anything.
+        QTRY_COMPARE_WITH_TIMEOUT(generator->helperStarts(), started + 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(generator->runningHelpers(), 0, 30000);
+        QCOMPARE(generator->helperStarts(), started + 1);
+    }
+
     void laterLaunchesRaiseTheWindowOrToggleThePanel()
     {
         Session session;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace ambrel {
 
@@ -90,19 +91,30 @@ void StandardThumbnailGenerator::talkToHelper(std::stop_token stop)
     std::unique_lock lock(mutex_);
     auto lastDrawn = std::chrono::steady_clock::now();
     for (;;) {
-        const auto asked = [this] { return !asked_.empty(); };
+        const auto wanted = [this] { return !asked_.empty() || startAsked_; };
         if (running_ > 0) {
-            if (!changed_.wait_until(lock, stop, lastDrawn + idleLimit_, asked)
+            if (!changed_.wait_until(lock, stop, lastDrawn + idleLimit_, wanted)
                 && !stop.stop_requested()) {
                 helper_.endHelpers();
                 running_ = helper_.runningCount();
                 continue;
             }
         } else {
-            changed_.wait(lock, stop, asked);
+            changed_.wait(lock, stop, wanted);
         }
         if (stop.stop_requested())
             break;
+        // A file on its way starts the helper itself.
+        const bool startOnly = std::exchange(startAsked_, false) && asked_.empty();
+        if (startOnly) {
+            lock.unlock();
+            helper_.startThumbnailHelper();
+            lock.lock();
+            lastDrawn = std::chrono::steady_clock::now();
+            starts_ = helper_.startCount();
+            running_ = helper_.runningCount();
+            continue;
+        }
         Drawing* drawing = asked_.front();
         asked_.pop_front();
         lock.unlock();
@@ -119,6 +131,15 @@ void StandardThumbnailGenerator::talkToHelper(std::stop_token stop)
     for (Drawing* drawing : asked_)
         drawing->done = true;
     asked_.clear();
+    changed_.notify_all();
+}
+
+void StandardThumbnailGenerator::prepareOneAtATime()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        startAsked_ = true;
+    }
     changed_.notify_all();
 }
 

@@ -44,6 +44,9 @@ public:
         (void)file;
         return false;
     }
+    // Files drawn one at a time may be asked for soon: get what draws them going (start its
+    // helper) without waiting for it. Called on the main thread.
+    virtual void prepareOneAtATime() { }
 };
 
 class StandardThumbnailGenerator : public ThumbnailGenerator {
@@ -69,6 +72,9 @@ public:
     QImage generate(const ThumbnailSource& file, int pixels) override;
     // PDFs, videos and HEIF photos: the helper draws them, one at a time.
     bool drawsOneAtATime(const ThumbnailSource& file) const override;
+    // Starts the helper on the generator's thread, unless it runs; it ends after the idle
+    // limit as always when no file comes.
+    void prepareOneAtATime() override;
 
     // A raster image by Qt's reader; null when it is none Qt reads or cannot be decoded.
     static QImage decodeRaster(const std::string& path, int pixels);
@@ -97,6 +103,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
     std::deque<Drawing*> asked_; // waiting for the helper, oldest first
+    bool startAsked_ = false; // the helper is wanted before any file
     ExtractClient helper_; // used on the helper's thread only
     int starts_ = 0;
     int running_ = 0;

@@ -30,6 +30,14 @@ void deliver(QPointer<QObject> context, std::shared_ptr<std::atomic<bool>> cance
         Qt::QueuedConnection);
 }
 
+// The picture with its longer side at most `pixels`.
+QImage scaledDown(const QImage& image, int pixels)
+{
+    if (image.width() <= pixels && image.height() <= pixels)
+        return image;
+    return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 // One request: what to make, and whom to answer.
@@ -37,6 +45,9 @@ struct ThumbnailLoader::Job {
     std::string key;
     ThumbnailSource source;
     int pixels = 0;
+    // Where the generator draws it one at a time: at least oneAtATimeSide.
+    std::string drawnKey;
+    int drawnPixels = 0;
     std::shared_ptr<std::atomic<bool>> cancelled;
     QPointer<QObject> context;
     std::function<void(QImage)> done;
@@ -89,9 +100,13 @@ ThumbnailLoader::Ticket ThumbnailLoader::request(
         return ticket;
     }
     const double pixelsPerPoint = std::isfinite(scale) && scale > 0 ? std::min(scale, 4.0) : 1.0;
+    const double bucket = ThumbnailKey::bucketSide(side);
+    const double drawn = std::max(bucket, oneAtATimeSide);
     auto job = std::make_shared<Job>(Job {key, ThumbnailSource {file.path, file.contentType},
-        static_cast<int>(std::lround(ThumbnailKey::bucketSide(side) * pixelsPerPoint)),
-        ticket.cancelled_, QPointer<QObject>(context), std::move(done)});
+        static_cast<int>(std::lround(bucket * pixelsPerPoint)),
+        ThumbnailKey::cacheKey(file.path, file.modifiedAt, drawn),
+        static_cast<int>(std::lround(drawn * pixelsPerPoint)), ticket.cancelled_,
+        QPointer<QObject>(context), std::move(done)});
     ++outstanding_;
     if (held_)
         waiting_.push_back(std::move(job));
@@ -112,6 +127,16 @@ void ThumbnailLoader::run(const std::shared_ptr<Job>& job, bool inLine)
         oneAtATime_.start([this, job] { run(job, true); });
         return;
     }
+    if (!image && inLine && job->drawnKey != job->key) {
+        std::optional<QImage> drawn = cache_.find(job->drawnKey);
+        if (!drawn) {
+            ++generated_;
+            drawn = generator_->generate(job->source, job->drawnPixels);
+            cache_.insert(job->drawnKey, *drawn);
+        }
+        image = scaledDown(*drawn, job->pixels);
+        cache_.insert(job->key, *image);
+    }
     if (!image) {
         ++generated_;
         image = generator_->generate(job->source, job->pixels);
@@ -119,6 +144,11 @@ void ThumbnailLoader::run(const std::shared_ptr<Job>& job, bool inLine)
     }
     deliver(job->context, job->cancelled, std::move(job->done), std::move(*image));
     --outstanding_;
+}
+
+void ThumbnailLoader::prepareOneAtATime()
+{
+    generator_->prepareOneAtATime();
 }
 
 void ThumbnailLoader::hold(bool held)

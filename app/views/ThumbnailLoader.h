@@ -8,7 +8,10 @@
 // Work runs on a small pool of low-priority threads in the order asked (a view asks for its
 // cards as it lays them out, top first); files the generator draws one at a time (in a helper
 // process) wait in a line of their own, on one more thread, so that they never hold up the
-// photos decoded meanwhile. Each request is answered exactly once, on the main thread, unless it is
+// photos decoded meanwhile. Such a file is drawn once for every side up to oneAtATimeSide: it is
+// drawn at that side and smaller ones are scaled down from it, so a grid whose cards settle at
+// another size, or a list showing the same file smaller, does not wait for the helper again.
+// Each request is answered exactly once, on the main thread, unless it is
 // cancelled or its context object (a main-thread object, usually the item showing it) is gone: a
 // request whose card went away before its turn is dropped without running. A remembered failure is
 // answered from memory, with no new attempt, until the entry leaves the cache or the file's
@@ -68,6 +71,9 @@ public:
         std::shared_ptr<std::atomic<bool>> cancelled_;
     };
 
+    // The side, in points, files drawn one at a time are drawn at when asked at a smaller one.
+    static constexpr double oneAtATimeSide = 256;
+
     explicit ThumbnailLoader(std::shared_ptr<ThumbnailGenerator> generator, Options options);
     explicit ThumbnailLoader(std::shared_ptr<ThumbnailGenerator> generator);
     // Waits for the requests that are running; drops the queued ones.
@@ -92,10 +98,14 @@ public:
     // first frame is drawn before thumbnails compete with it for the processor, and the
     // extraction helpers for PDFs and videos start. Main thread only.
     void hold(bool held);
+    // Files drawn one at a time are likely soon (a window that shows them is being made): the
+    // generator gets ready for them without waiting, held or not. Main thread only.
+    void prepareOneAtATime();
     // Whether every request asked so far has been made (its answer at most on its way to the
     // main thread), cancelled or dropped: none waits, held or queued, and none is being made.
     bool isIdle() const { return outstanding_.load() == 0; }
 
+    ThumbnailGenerator& generator() const { return *generator_; }
     // How many times the generator was asked (not the cache).
     int generatedCount() const { return generated_.load(); }
     const ThumbnailCache& cache() const { return cache_; }

@@ -267,6 +267,44 @@ private slots:
         QCOMPARE(client.runningCount(), 1);
     }
 
+    // The helper that draws thumbnails can be started ahead of the first one, which it then
+    // draws; one already running is kept, and one that cannot start is tried again by the
+    // first thumbnail, which falls back to the helper with every decoder as usual.
+    void thumbnailHelperStartsAhead_data()
+    {
+        QTest::addColumn<QString>("mediaProgram");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<int>("startsAfterDrawing");
+        QTest::newRow("started once") << QString(AMBREL_EXTRACT_MEDIA_HELPER) << 1 << true << 1;
+        QTest::newRow("asked twice") << QString(AMBREL_EXTRACT_MEDIA_HELPER) << 2 << true << 1;
+        QTest::newRow("cannot start")
+            << QStringLiteral("/nonexistent/ambrel-extract-media") << 1 << false << 1;
+    }
+    void thumbnailHelperStartsAhead()
+    {
+        QFETCH(QString, mediaProgram);
+        QFETCH(int, calls);
+        QFETCH(bool, started);
+        QFETCH(int, startsAfterDrawing);
+        auto options = fakeOptions(60s);
+        options.mediaProgram = mediaProgram.toStdString();
+        ExtractClient client(options);
+        for (int call = 0; call < calls; ++call)
+            QCOMPARE(client.startThumbnailHelper(), started);
+        QCOMPARE(client.startCount(), started ? 1 : 0);
+        QCOMPARE(client.runningCount(), started ? 1 : 0);
+
+        const ExtractionTarget pdf {
+            AMBREL_SOURCE_DIR "/extract/tests/data/text.pdf", "documents", "pdf", false, 0};
+        const auto answer = client.thumbnail(pdf, 64);
+        QVERIFY(answer.value && answer.value->isValid());
+        // The media helper draws the page; the stand-in draws one pixel.
+        QCOMPARE(answer.value->width > 1, started);
+        QCOMPARE(client.startCount(), startsAfterDrawing);
+        QCOMPARE(client.runningCount(), 1);
+    }
+
     // Without its own helper plain text, the text of other files, media facts and thumbnails
     // are read by the one with the decoders, as they were before there were four.
     void partialHelperMissing_data()

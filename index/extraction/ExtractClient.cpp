@@ -361,4 +361,16 @@ ExtractClient::Answer<Thumbnail> ExtractClient::thumbnail(
         stop, ExtractProtocol::decodeThumbnailReply);
 }
 
+bool ExtractClient::startThumbnailHelper()
+{
+    Helper& helper = helperFor(ExtractProtocol::Request {ExtractProtocol::Kind::thumbnail, {}, 1});
+    endIdleBut(helper);
+    if (helper.socket >= 0 && !quiet(helper))
+        shutdown(helper);
+    if (helper.socket < 0 && !start(helper))
+        return false;
+    helper.lastUsed = std::chrono::steady_clock::now();
+    return true;
+}
+
 } // namespace ambrel

@@ -84,6 +84,10 @@ public:
     // A picture of the file (a PDF's first page, a video frame, an HEIF photo) whose longest
     // side is at most `side` pixels (1...Thumbnail::maxSide).
     Answer<Thumbnail> thumbnail(const ExtractionTarget& file, int side, std::stop_token stop = {});
+    // Starts the helper that draws thumbnails, unless it runs: a caller that expects files to
+    // draw soon pays for its start ahead of them. False when it could not be started (the first
+    // thumbnail then tries again, and falls back as usual). Its idle time counts from now.
+    bool startThumbnailHelper();
 
     // ambrel-extract beside the running program, else ../libexec/ambrel/ambrel-extract
     // relative to it (where `cmake --install` and packages put it, whatever the prefix); empty

@@ -94,6 +94,85 @@ private slots:
         if (!rhi.isNull())
             qputenv("QSG_RHI_BACKEND", rhi);
     }
+
+    // The renderer read early, in a copy of the process on a connection of its own, chooses as
+    // a context made at the choice does, whatever the environment: the early reading is used only
+    // where the windows draw through GLX on X11, and otherwise set aside. Run on X11 as well as
+    // offscreen.
+    void earlyReadingChoosesAlike_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QStringList>("arguments");
+        const QStringList plain {QStringLiteral("ambrel")};
+        QTest::newRow("left open") << QByteArray() << QByteArray() << plain;
+        QTest::newRow("QT_QUICK_BACKEND")
+            << QByteArray("QT_QUICK_BACKEND") << QByteArray("rhi") << plain;
+        QTest::newRow("QSG_RHI_BACKEND")
+            << QByteArray("QSG_RHI_BACKEND") << QByteArray("opengl") << plain;
+        QTest::newRow("EGL on X11")
+            << QByteArray("QT_XCB_GL_INTEGRATION") << QByteArray("xcb_egl") << plain;
+        QTest::newRow("a Wayland session")
+            << QByteArray("WAYLAND_DISPLAY") << QByteArray("wayland-0") << plain;
+        QTest::newRow("another platform named")
+            << QByteArray() << QByteArray()
+            << QStringList {QStringLiteral("ambrel"), QStringLiteral("-platform"),
+                   QStringLiteral("offscreen")};
+        QTest::newRow("another display named")
+            << QByteArray() << QByteArray()
+            << QStringList {QStringLiteral("ambrel"), QStringLiteral("--display=:12345")};
+        // A launch that hands its arguments over ends the reading; were it to choose after all,
+        // it would make a context itself.
+        QTest::newRow("reading ended") << QByteArray("stop") << QByteArray() << plain;
+    }
+    void earlyReadingChoosesAlike()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(QStringList, arguments);
+        const bool stop = variable == "stop";
+        if (stop)
+            variable.clear();
+        const QByteArray saved = variable.isEmpty() ? QByteArray() : qgetenv(variable.constData());
+        if (!variable.isEmpty())
+            qputenv(variable.constData(), value);
+        QQuickWindow::setSceneGraphBackend(QString());
+        std::vector<QByteArray> words;
+        std::vector<char*> argv;
+        for (const QString& argument : arguments)
+            words.push_back(argument.toLocal8Bit());
+        for (QByteArray& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        RenderBackend::startChoosing(int(words.size()), argv.data());
+        if (stop)
+            RenderBackend::stopChoosing();
+        const bool chose = RenderBackend::choose();
+        const bool userNamed = variable == "QT_QUICK_BACKEND" || variable == "QSG_RHI_BACKEND";
+        const bool expected
+            = !userNamed && RenderBackend::isSoftwareRenderer(RenderBackend::openGlRenderer());
+        const QString backend = QQuickWindow::sceneGraphBackend();
+
+        if (!variable.isEmpty())
+            qunsetenv(variable.constData());
+        if (!saved.isNull())
+            qputenv(variable.constData(), saved);
+        QCOMPARE(chose, expected);
+        QCOMPARE(backend, chose ? QStringLiteral("software") : QString());
+    }
+
+    // On X11 the early reading names the renderer Qt's own context names; a display that cannot
+    // be reached names nothing.
+    void earlyReadingNamesTheSameRenderer()
+    {
+        QVERIFY(!RenderBackend::glxRenderer(":12345").has_value());
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("Qt draws on X11 only in the X11 run of this test");
+        const std::optional<QString> early = RenderBackend::glxRenderer(qgetenv("DISPLAY"));
+        QVERIFY(early.has_value());
+        QCOMPARE(*early, RenderBackend::openGlRenderer());
+    }
 };
 
 QTEST_MAIN(RenderBackendTest)

@@ -194,6 +194,32 @@ private slots:
         QCOMPARE(generator.helperStarts(), started + 1);
     }
 
+    // Asked to get ready, the generator starts its helper without drawing anything: the first
+    // file is drawn by it, and with no file it still ends after the idle limit.
+    void helperStartsAhead_data()
+    {
+        QTest::addColumn<bool>("fileFollows");
+        QTest::newRow("a file follows") << true;
+        QTest::newRow("no file follows") << false;
+    }
+    void helperStartsAhead()
+    {
+        QFETCH(bool, fileFollows);
+        auto options = helper(3s);
+        options.program = AMBREL_FAKE_HELPER;
+        StandardThumbnailGenerator generator(options, 2s);
+        QCOMPARE(generator.helperStarts(), 0);
+        generator.prepareOneAtATime();
+        QTRY_COMPARE_WITH_TIMEOUT(generator.runningHelpers(), 1, 60000);
+        QCOMPARE(generator.helperStarts(), 1);
+        if (fileFollows) {
+            QVERIFY(!generator.generate({"/fake/a.pdf", "application/pdf"}, 64).isNull());
+            QCOMPARE(generator.helperStarts(), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(generator.runningHelpers(), 0, 30000);
+        QCOMPARE(generator.helperStarts(), 1);
+    }
+
     void otherFilesGiveNothing()
     {
         StandardThumbnailGenerator generator(helper());

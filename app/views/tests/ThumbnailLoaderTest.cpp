@@ -31,6 +31,11 @@ public:
         }
         if (file.path.find("/bad") != std::string::npos)
             return {};
+        if (drawsAsAsked_) {
+            QImage image(pixels, pixels * 3 / 4, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::red);
+            return image;
+        }
         QImage image(side_, side_, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         return image;
@@ -71,6 +76,7 @@ public:
         return mostPdfsAtOnce_;
     }
     int side_ = 16;
+    bool drawsAsAsked_ = false; // 4:3 at the pixels asked rather than `side_` square
 
 private:
     mutable std::mutex mutex_;
@@ -317,6 +323,68 @@ private slots:
             std::sort(drawn.begin(), drawn.end());
         for (int i = 0; i < pdfs; ++i)
             QCOMPARE(drawn[std::size_t(i)], "/a/" + std::to_string(i) + ".pdf");
+    }
+
+    // A file drawn one at a time is drawn once for the sides up to oneAtATimeSide, asked one
+    // after the other or together (a grid whose cards settle at another size): the smaller
+    // are scaled down from it. A larger side is drawn anew; photos are decoded at each side.
+    void oneDrawingPerFileUpToItsSide_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QList<double>>("sides");
+        QTest::addColumn<bool>("together");
+        QTest::addColumn<QList<int>>("drawnAt");
+        QTest::addColumn<QList<int>>("answered"); // the answers' widths; 0 for none
+
+        const QString pdf = QStringLiteral("/a/plan.pdf");
+        QTest::newRow("small, then large")
+            << pdf << QList<double> {40, 200} << false << QList<int> {256} << QList<int> {64, 256};
+        QTest::newRow("large, then small")
+            << pdf << QList<double> {200, 40} << false << QList<int> {256} << QList<int> {256, 64};
+        QTest::newRow("three sizes together") << pdf << QList<double> {40, 100, 200} << true
+                                              << QList<int> {256} << QList<int> {64, 128, 256};
+        QTest::newRow("settling from small to large together")
+            << pdf << QList<double> {50, 150} << true << QList<int> {256} << QList<int> {64, 256};
+        QTest::newRow("beyond its side") << pdf << QList<double> {100, 600} << false
+                                         << QList<int> {256, 512} << QList<int> {128, 512};
+        QTest::newRow("one that cannot be drawn")
+            << QStringLiteral("/a/bad.pdf") << QList<double> {40, 200} << false << QList<int> {256}
+            << QList<int> {0, 0};
+        QTest::newRow("photo") << QStringLiteral("/a/photo.png") << QList<double> {40, 200} << false
+                               << QList<int> {64, 256} << QList<int> {64, 256};
+    }
+    void oneDrawingPerFileUpToItsSide()
+    {
+        QFETCH(QString, path);
+        QFETCH(QList<double>, sides);
+        QFETCH(bool, together);
+        QFETCH(QList<int>, drawnAt);
+        QFETCH(QList<int>, answered);
+        auto generator = std::make_shared<FakeGenerator>();
+        generator->drawsAsAsked_ = true;
+        ThumbnailLoader loader(generator, {2, 2000, std::int64_t(256) << 20});
+        Answers answers;
+        QObject context;
+        if (together)
+            generator->hold();
+        for (int i = 0; i < sides.size(); ++i) {
+            loader.request(file(path.toStdString()), sides[i], 1, &context, answers.to(i));
+            if (!together)
+                QTRY_COMPARE_WITH_TIMEOUT(answers.total(), i + 1, 30000);
+        }
+        generator->release();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.total(), int(sides.size()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 30000);
+        QList<int> drawn;
+        for (const auto& call : generator->calls())
+            drawn.push_back(call.second);
+        QCOMPARE(drawn, drawnAt);
+        for (int i = 0; i < sides.size(); ++i) {
+            const QImage& image = answers.byRequest[i].at(0);
+            QCOMPARE(image.width(), answered[i]);
+            if (!image.isNull())
+                QCOMPARE(image.height(), answered[i] * 3 / 4);
+        }
     }
 
     // Old entries leave once the images pass the byte budget or the entries the count.
