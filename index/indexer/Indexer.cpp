@@ -10,6 +10,8 @@
 #include "index/store/FingerprintTable.h"
 #include "index/store/IndexStore.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -87,7 +89,54 @@ bool isWithinAny(std::string_view path, const std::set<std::string, std::less<>>
     }
 }
 
+bool isProgress(const Indexer::Event& event)
+{
+    using Kind = Indexer::Event::Kind;
+    return event.kind == Kind::scanProgress || event.kind == Kind::textProgress;
+}
+
+// `later` comes to say what `earlier` said as well: rows anywhere make rows; media facts bring
+// their files. Text alone adds nothing: every change reloads the reader's views.
+void widen(Indexer::Event& later, Indexer::Event&& earlier)
+{
+    using Change = Indexer::Event::Change;
+    if (later.change == Change::rows || earlier.change == Change::text)
+        return;
+    if (earlier.change == Change::rows) {
+        later.change = Change::rows;
+        later.paths.clear();
+        return;
+    }
+    later.change = Change::media;
+    later.paths.insert(later.paths.end(), std::make_move_iterator(earlier.paths.begin()),
+        std::make_move_iterator(earlier.paths.end()));
+}
+
 } // namespace
+
+void Indexer::Event::makeRoom(std::deque<Event>& waiting)
+{
+    Event oldest = std::move(waiting.front());
+    waiting.pop_front();
+    if (oldest.kind != Kind::filesChanged)
+        return;
+    for (Event& later : waiting) {
+        if (later.kind == Kind::filesChanged) {
+            widen(later, std::move(oldest));
+            return;
+        }
+    }
+    for (auto event = waiting.begin(); event != waiting.end(); ++event) {
+        const Kind kind = event->kind;
+        if (isProgress(*event)
+            && std::any_of(std::next(event), waiting.end(),
+                [kind](const Event& later) { return later.kind == kind; })) {
+            *event = std::move(oldest);
+            return;
+        }
+    }
+    // Every waiting event must stay: the change goes, as any oldest event would.
+}
 
 Indexer::Indexer(std::shared_ptr<IndexStore> store, IndexConfiguration configuration,
     BackgroundPolicy backgroundPolicy)

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -99,10 +100,23 @@ public:
         }
         // Same case and equal payload.
         bool operator==(const Event&) const = default;
+
+        // Makes room in a full stream. The oldest event goes; a change that goes lives on in
+        // the next waiting change, widened to say both, or else takes the place of a progress
+        // event that a later one of its kind supersedes. A reader that missed a change would
+        // keep showing what it no longer holds.
+        static void makeRoom(std::deque<Event>& waiting);
     };
 
-    // Single consumer; putting in never blocks; the oldest waiting event is dropped beyond 64.
-    using EventStream = LatestQueue<Event>;
+    // Single consumer; putting in never blocks; beyond its capacity the oldest event makes room
+    // as Event::makeRoom says.
+    class EventStream : public LatestQueue<Event> {
+    public:
+        explicit EventStream(std::size_t capacity)
+            : LatestQueue(capacity, &Event::makeRoom)
+        {
+        }
+    };
 
     static constexpr std::size_t eventCapacity = 64;
     static constexpr std::size_t batchSize = 500; // records per write of a scan

@@ -1,7 +1,8 @@
 #pragma once
 // A single-consumer queue that keeps the newest `capacity` waiting values: putting a value in
 // never blocks and never fails, from any thread; when the buffer is full the oldest waiting value
-// is dropped. The consumer takes values in the order they were put in, blocking or polling.
+// is dropped, or the queue's own way of making room decides what goes. The consumer takes values
+// in the order they were put in, blocking or polling.
 
 #include <chrono>
 #include <condition_variable>
@@ -17,8 +18,13 @@ namespace ambrel {
 
 template<typename T> class LatestQueue {
 public:
-    explicit LatestQueue(std::size_t capacity)
+    // Given the waiting values and one more than the capacity, takes at least one away; values
+    // whose loss a consumer would not notice go first, or what goes lives on in one that stays.
+    using MakeRoom = std::function<void(std::deque<T>&)>;
+
+    explicit LatestQueue(std::size_t capacity, MakeRoom makeRoom = {})
         : capacity_(capacity)
+        , makeRoom_(std::move(makeRoom))
     {
     }
 
@@ -33,9 +39,14 @@ public:
             std::lock_guard lock(mutex_);
             if (capacity_ == 0)
                 return;
-            if (values_.size() >= capacity_)
-                values_.pop_front();
             values_.push_back(std::move(value));
+            while (values_.size() > capacity_) {
+                const std::size_t before = values_.size();
+                if (makeRoom_)
+                    makeRoom_(values_);
+                if (values_.size() >= before)
+                    values_.pop_front();
+            }
             notify = notifier_;
         }
         ready_.notify_one();
@@ -92,6 +103,7 @@ private:
     }
 
     const std::size_t capacity_;
+    const MakeRoom makeRoom_;
     mutable std::mutex mutex_;
     std::condition_variable_any ready_;
     std::deque<T> values_;

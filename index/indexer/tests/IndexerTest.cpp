@@ -21,6 +21,8 @@
 
 using namespace ambrel;
 using namespace ambrel::test;
+
+Q_DECLARE_METATYPE(ambrel::Indexer::Event)
 using Kind = Indexer::Event::Kind;
 
 namespace {
@@ -757,6 +759,72 @@ private slots:
             indexer->handle({{base + "/root/gone" + std::to_string(i), false, false}}).get();
         QCOMPARE(indexer->events().size(), Indexer::eventCapacity);
         QCOMPARE(drain(*indexer), repeated("changed", 64));
+    }
+
+    void aFullStreamKeepsEveryChange_data()
+    {
+        // The first event, then 70 of the second kind while nobody reads: what the waiting 64
+        // say in all (rows anywhere; media files), and the newest of the flood still waits.
+        using Event = Indexer::Event;
+        QTest::addColumn<Event>("first");
+        QTest::addColumn<Event>("flood");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<QStringList>("media");
+        const Event rows = Event::filesChanged();
+        const Event text = Event::textWritten();
+        const Event media = Event::mediaWritten({"/home/a.jpg"});
+        const Event progress = Event::scanProgress(0);
+        QTest::newRow("rows, then progress") << rows << progress << true << QStringList();
+        QTest::newRow("rows, then text") << rows << text << true << QStringList();
+        QTest::newRow("media, then text") << media << text << false << QStringList {"/home/a.jpg"};
+        QTest::newRow("media, then progress")
+            << media << progress << false << QStringList {"/home/a.jpg"};
+        QTest::newRow("rows, then media")
+            << rows << Event::mediaWritten({"/home/b.jpg"}) << true << QStringList();
+        QTest::newRow("text, then progress") << text << progress << false << QStringList();
+    }
+
+    void aFullStreamKeepsEveryChange()
+    {
+        using Event = Indexer::Event;
+        QFETCH(Event, first);
+        QFETCH(Event, flood);
+        QFETCH(bool, rows);
+        QFETCH(QStringList, media);
+        Indexer::EventStream stream(Indexer::eventCapacity);
+        stream.put(first);
+        for (int i = 1; i <= 70; ++i) {
+            Event next = flood;
+            if (next.kind == Event::Kind::scanProgress)
+                next.filesSeen = i;
+            stream.put(next);
+        }
+        QCOMPARE(stream.size(), Indexer::eventCapacity);
+        bool sawChange = false;
+        bool sawRows = false;
+        QStringList sawMedia;
+        std::optional<Event> last;
+        while (auto event = stream.tryTake()) {
+            if (event->kind == Event::Kind::filesChanged) {
+                sawChange = true;
+                sawRows = sawRows || event->change == Event::Change::rows;
+                if (event->change == Event::Change::media) {
+                    for (const std::string& path : event->paths) {
+                        if (path != "/home/b.jpg"
+                            && !sawMedia.contains(QString::fromStdString(path)))
+                            sawMedia << QString::fromStdString(path);
+                    }
+                }
+            }
+            last = std::move(event);
+        }
+        QVERIFY(sawChange);
+        QCOMPARE(sawRows, rows);
+        QCOMPARE(sawMedia, media);
+        QVERIFY(last);
+        QCOMPARE(last->kind, flood.kind);
+        if (flood.kind == Event::Kind::scanProgress)
+            QCOMPARE(last->filesSeen, std::int64_t(70));
     }
 
     void liveUpdates()
