@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstddef>
 #include <cstdint>
@@ -90,5 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto model = AppModel::makeDefault(std::move(environment));
     if (!model)
         std::abort();
+    // The model's first load runs on the shared pool and outlives the model by design. Each
+    // input ends with it, so the process never exits (its statics torn down) under a read.
+    model.reset();
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }
