@@ -235,6 +235,8 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
         searches.push_back(millisecondsSince(start));
     }
     result.timings.push_back({"search", median(searches)});
+    // The first search of a process reads a cold index: no reader holds its pages yet.
+    result.timings.push_back({"first-search", searches.front()});
     model.setSearchText("");
     scheduler->fireAll();
     jobs->settle();

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -172,6 +173,7 @@ DatabasePool::LargeRead::~LargeRead()
 {
     std::lock_guard lock(pool.warmUpMutex_);
     --pool.largeReadsRunning_;
+    pool.lastLargeReadEnd_ = pool.now();
     if (stale)
         pool.startWarmUp(false);
     pool.warmUpWake_.notify_all();
@@ -189,6 +191,19 @@ int DatabasePool::warmUpStopped(void* pool)
 {
     return static_cast<DatabasePool*>(pool)->warmUpStopping_.load(std::memory_order_relaxed) ? 1
                                                                                              : 0;
+}
+
+std::chrono::steady_clock::time_point DatabasePool::now() const
+{
+    return configuration_.clock ? configuration_.clock() : std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::time_point DatabasePool::warmUpQuietFrom() const
+{
+    const auto searchesQuiet = lastLargeReadEnd_ + configuration_.largeReaderSearchQuiet;
+    if (!warmUpAfterQuiet_)
+        return searchesQuiet;
+    return std::max(searchesQuiet, lastWriteEnd_ + configuration_.largeReaderWarmUpQuiet);
 }
 
 void DatabasePool::startWarmUp(bool afterQuiet)
@@ -214,7 +229,7 @@ DatabasePool::WriteActivity::~WriteActivity()
 {
     std::lock_guard lock(pool.warmUpMutex_);
     --pool.writesRunning_;
-    pool.lastWriteEnd_ = std::chrono::steady_clock::now();
+    pool.lastWriteEnd_ = pool.now();
     // A commit empties the large reader's cache: it is filled again once the writer is quiet,
     // but only for reads that came since the last fill, so that a long scan with nobody
     // searching costs no fill after every commit.
@@ -233,9 +248,14 @@ void DatabasePool::warmUpLoop()
             warmUpWake_.wait(lock);
             continue;
         }
-        const auto quietFrom = lastWriteEnd_ + configuration_.largeReaderWarmUpQuiet;
-        if (warmUpAfterQuiet_ && std::chrono::steady_clock::now() < quietFrom) {
-            warmUpWake_.wait_until(lock, quietFrom);
+        const auto quietFrom = warmUpQuietFrom();
+        const auto current = now();
+        if (current < quietFrom) {
+            // Looked at again now and then: a clock of the configuration's own moves without
+            // waking this thread.
+            warmUpWake_.wait_for(lock,
+                std::min<std::chrono::steady_clock::duration>(
+                    quietFrom - current, std::chrono::milliseconds(50)));
             continue;
         }
         warmUpPending_ = false;
@@ -264,8 +284,9 @@ void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection
         largeReader_->executeScript("BEGIN DEFERRED");
         {
             std::lock_guard warmUpLock(warmUpMutex_);
-            if (stopping_ || writesRunning_ > 0 || largeReadsRunning_ > 0) {
-                startWarmUp(writesRunning_ > 0);
+            if (stopping_ || writesRunning_ > 0 || largeReadsRunning_ > 0
+                || now() < warmUpQuietFrom()) {
+                startWarmUp(writesRunning_ > 0 || warmUpAfterQuiet_);
                 rollback(*largeReader_);
                 return;
             }

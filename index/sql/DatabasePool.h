@@ -48,6 +48,14 @@ public:
         // How long no write must have run before the large reader's cache is filled again in
         // the background after a commit (see readWithLargeCache).
         std::chrono::milliseconds largeReaderWarmUpQuiet {500};
+        // How long no read through readWithLargeCache must have run before that reader's cache
+        // is filled, whoever asked for the fill. A fill beside a search slows that search down
+        // (both fault in fresh memory and read the same pages), and searches come in bursts: one
+        // per pause in typing, a few reads each. So the searches of a burst read on ordinary
+        // readers, and the fill they asked for runs once the user looks at the results.
+        std::chrono::milliseconds largeReaderSearchQuiet {1000};
+        // The clock the quiet times are counted by; the steady clock when empty.
+        std::function<std::chrono::steady_clock::time_point()> clock;
     };
 
     // Opens (creating when missing) the file, switches it to WAL and reads its schema, so a
@@ -95,12 +103,14 @@ public:
     // warm-up (a read that passes over the same pages as the work, holding copies of what it
     // needs), a read that finds the cache emptied or never filled runs on an ordinary reader, and
     // the latest warm-up fills the cache on the pool's own thread as soon as no such read and no
-    // write runs. A write that begins meanwhile stops the fill (its commit would leave the pages
-    // stale), a read that begins meanwhile runs on an ordinary reader as it does whenever the
-    // large one is busy: neither waits for it. After a commit, or a fill stopped by a write, the
-    // latest warm-up runs again by itself once no write has run for largeReaderWarmUpQuiet (so a
-    // scan's stream of commits costs no fill after each one), as long as a read with a warm-up
-    // came since the last fill. Without a warm-up the large reader is read however cold.
+    // write runs and no such read has run for largeReaderSearchQuiet (the searches that asked
+    // for it never run beside it). A write that begins meanwhile stops the fill (its commit would
+    // leave the pages stale), a read that begins meanwhile runs on an ordinary reader as it does
+    // whenever the large one is busy: neither waits for it. After a commit, or a fill stopped by
+    // a write, the latest warm-up runs again by itself once no write has run for
+    // largeReaderWarmUpQuiet either (so a scan's stream of commits costs no fill after each one),
+    // as long as a read with a warm-up came since the last fill. Without a warm-up the large
+    // reader is read however cold.
     template<typename Work>
     auto readWithLargeCache(Work&& work, std::function<void(DatabaseConnection&)> warmUp = {})
         -> std::invoke_result_t<Work&, DatabaseConnection&>
@@ -166,6 +176,9 @@ private:
         bool stale = false;
     };
     void stopWarmUp(); // with warmUpMutex_ held
+    std::chrono::steady_clock::time_point now() const;
+    // With warmUpMutex_ held: when the pending fill may begin.
+    std::chrono::steady_clock::time_point warmUpQuietFrom() const;
     static int warmUpStopped(void* pool);
     void warmUpLoop();
     void warmUpLargeReader(const std::function<void(DatabaseConnection&)>& warmUp);
@@ -227,7 +240,10 @@ private:
     bool stopping_ = false;
     int writesRunning_ = 0;
     int largeReadsRunning_ = 0;
-    std::chrono::steady_clock::time_point lastWriteEnd_ {};
+    std::chrono::steady_clock::time_point lastWriteEnd_
+        = std::chrono::steady_clock::time_point::min();
+    std::chrono::steady_clock::time_point lastLargeReadEnd_
+        = std::chrono::steady_clock::time_point::min();
     std::thread warmUpThread_; // started with the first warm-up
 };
 

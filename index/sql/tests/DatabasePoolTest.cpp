@@ -302,8 +302,8 @@ private slots:
     // With a warm-up, the large reader is read only while its cache holds the pages of the last
     // commit: never opened, or emptied by a commit of this pool's writer or of another
     // connection, a read runs on an ordinary reader (and sees that commit), and the latest
-    // warm-up fills the cache (at once for a read that found it stale, after a quiet moment for
-    // a commit alone), after which reads are on it again.
+    // warm-up fills the cache (once such reads pause for a read that found it stale, after a
+    // quiet writer too for a commit alone), after which reads are on it again.
     void largeReaderWarmUp_data()
     {
         QTest::addColumn<bool>("otherWriter");
@@ -322,6 +322,7 @@ private slots:
         configuration.largeReaderCacheKibibytes = 8 * 1024;
         configuration.largeReaderWarmUpQuiet
             = writerQuiet ? std::chrono::milliseconds(0) : std::chrono::hours(1);
+        configuration.largeReaderSearchQuiet = std::chrono::milliseconds(0);
         DatabasePool pool(file, configuration);
         DatabasePool other(file, quickConfiguration());
         pool.write([](DatabaseConnection& db) {
@@ -399,6 +400,7 @@ private slots:
         auto configuration = quickConfiguration();
         configuration.largeReaderCacheKibibytes = 8 * 1024;
         configuration.largeReaderWarmUpQuiet = std::chrono::milliseconds(0);
+        configuration.largeReaderSearchQuiet = std::chrono::milliseconds(0);
         auto pool = std::make_unique<DatabasePool>(file, configuration);
         pool->write([](DatabaseConnection& db) {
             db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
@@ -447,6 +449,96 @@ private slots:
             return;
         QTRY_VERIFY_WITH_TIMEOUT(pool->largeCacheIsCurrent(), 20000);
         QCOMPARE(runs->load(), 2);
+    }
+
+    // The fill that searches ask for waits until they pause: searches back to back all read on
+    // ordinary readers and never beside a fill, also after a commit asked for one; each search
+    // starts the pause again; once it lasts, the cache is filled and the next search reads on it;
+    // a commit makes it stale again, which the next search finds. The pool's clock is the test's.
+    void largeReaderFillWaitsForSearchesToPause_data()
+    {
+        QTest::addColumn<bool>("otherWriter");
+        QTest::newRow("own commit") << false;
+        QTest::newRow("other connection's commit") << true;
+    }
+    void largeReaderFillWaitsForSearchesToPause()
+    {
+        QFETCH(bool, otherWriter);
+        const std::string file = path((std::string("pause-") + QTest::currentDataTag()).c_str());
+        auto elapsed = std::make_shared<std::atomic<std::int64_t>>(0); // milliseconds
+        const auto start = std::chrono::steady_clock::now();
+        const auto wait = [elapsed](int milliseconds) { *elapsed += milliseconds; };
+        auto configuration = quickConfiguration();
+        configuration.largeReaderCacheKibibytes = 8 * 1024;
+        configuration.largeReaderWarmUpQuiet = std::chrono::milliseconds(0);
+        configuration.largeReaderSearchQuiet = std::chrono::milliseconds(1000);
+        configuration.clock
+            = [elapsed, start] { return start + std::chrono::milliseconds(elapsed->load()); };
+        DatabasePool pool(file, configuration);
+        DatabasePool other(file, quickConfiguration());
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        });
+        DatabasePool& writer = otherWriter ? other : pool;
+
+        auto filling = std::make_shared<std::atomic<bool>>(false);
+        auto fills = std::make_shared<std::atomic<int>>(0);
+        const auto warmUp = [filling, fills](DatabaseConnection& db) {
+            *filling = true;
+            db.fetchValue("SELECT COUNT(*) FROM t");
+            // Long enough for a search that follows at once to meet it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ++*fills;
+            *filling = false;
+        };
+        std::atomic<int> searchesBesideAFill = 0;
+        using Answer = std::pair<std::int64_t, std::int64_t>; // rows, cache size
+        const auto search = [&] {
+            return pool.readWithLargeCache(
+                [&](DatabaseConnection& db) {
+                    if (filling->load())
+                        ++searchesBesideAFill;
+                    return Answer {*db.fetchValue("SELECT COUNT(*) FROM t")->toInteger(),
+                        *db.fetchValue("PRAGMA cache_size")->toInteger()};
+                },
+                warmUp);
+        };
+        constexpr std::int64_t ordinary = -2000;
+        constexpr std::int64_t large = -8 * 1024;
+        const auto searchBurst = [&](std::int64_t rows) {
+            for (int i = 0; i < 20; ++i) {
+                QCOMPARE(search(), (Answer {rows, ordinary}));
+                wait(100);
+            }
+        };
+
+        searchBurst(1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(searchesBesideAFill.load(), 0);
+        wait(600); // 700 ms since the last search
+        QCOMPARE(search(), (Answer {1, ordinary}));
+        wait(900); // 900 ms since the last search: no fill yet
+        QTest::qWait(300);
+        QCOMPARE(fills->load(), 0);
+        wait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QCOMPARE(fills->load(), 1);
+        QCOMPARE(search(), (Answer {1, large}));
+
+        // The commit asks for a fill (a search read the cache since the last one), and searches
+        // right after it are not on the emptied cache: they still come first.
+        writer.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
+        searchBurst(2);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(300);
+        QCOMPARE(fills->load(), 1);
+        QCOMPARE(searchesBesideAFill.load(), 0);
+        wait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QCOMPARE(fills->load(), 2);
+        QCOMPARE(search(), (Answer {2, large}));
     }
 
     void readersRunAlongsideTheWriter()
