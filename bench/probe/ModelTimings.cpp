@@ -216,27 +216,41 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
         return median(runs);
     };
 
-    std::vector<double> searches;
-    for (int run = 0; run < options.repeat; ++run) {
-        model.setDestination(Destination::home());
-        model.setSearchText("");
-        scheduler->fireAll();
-        jobs->settle();
-        if (options.afterCommit) {
-            store->pool().write([](DatabaseConnection& db) {
-                db.executeScript("CREATE TABLE IF NOT EXISTS probe_commit (at INTEGER);"
-                                 "INSERT INTO probe_commit VALUES (unixepoch('now'));");
-            });
+    // Searches one right after another, as a user types them.
+    const auto timeSearches = [&] {
+        std::vector<double> searches;
+        for (int run = 0; run < options.repeat; ++run) {
+            model.setDestination(Destination::home());
+            model.setSearchText("");
+            scheduler->fireAll();
+            jobs->settle();
+            if (options.afterCommit) {
+                store->pool().write([](DatabaseConnection& db) {
+                    db.executeScript("CREATE TABLE IF NOT EXISTS probe_commit (at INTEGER);"
+                                     "INSERT INTO probe_commit VALUES (unixepoch('now'));");
+                });
+            }
+            model.setSearchText(result.word);
+            const auto start = Clock::now();
+            scheduler->fireAll();
+            jobs->settle();
+            searches.push_back(millisecondsSince(start));
         }
-        model.setSearchText(result.word);
-        const auto start = Clock::now();
-        scheduler->fireAll();
-        jobs->settle();
-        searches.push_back(millisecondsSince(start));
-    }
+        return searches;
+    };
+    const std::vector<double> searches = timeSearches();
     result.timings.push_back({"search", median(searches)});
     // The first search of a process reads a cold index: no reader holds its pages yet.
     result.timings.push_back({"first-search", searches.front()});
+    if (!options.afterCommit) {
+        // Once searches pause, the search reader's cache is filled with the last one's pages
+        // in the background; the same searches then read on it.
+        const auto waitFrom = Clock::now();
+        while (!store->pool().largeCacheIsCurrent()
+            && Clock::now() - waitFrom < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        result.timings.push_back({"search-after-pause", median(timeSearches())});
+    }
     model.setSearchText("");
     scheduler->fireAll();
     jobs->settle();

@@ -269,11 +269,16 @@ void DatabasePool::warmUpLoop()
 
 void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection&)>& warmUp)
 {
-    // A read on the large reader means its pages are current: nothing to fill, and nobody
-    // waits for this one.
+    // Nobody waits for this one. A read that holds the large reader (its pages are current) or
+    // a look at whether they are (largeCacheIsCurrent) leaves the fill to be tried again once
+    // it is free: given up, a look at the wrong moment left the cache empty until the next
+    // search.
     std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
-    if (!lock.owns_lock())
+    if (!lock.owns_lock()) {
+        std::lock_guard warmUpLock(warmUpMutex_);
+        startWarmUp(warmUpAfterQuiet_);
         return;
+    }
     try {
         if (!largeReader_)
             largeReader_ = openLargeReader();
