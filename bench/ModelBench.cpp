@@ -9,7 +9,8 @@
 // at most 100 ms up to 100,000 files and 150 ms up to 1,000,000; the process's peak resident
 // memory at most 400 MB up to 1,000,000 files (measured once, after every index given). A
 // figure is printed with its ratio to its budget (at most 1.00 meets it). Figures of larger
-// indexes are printed without a budget.
+// indexes, the first search and the searches after a pause (see `ambrel-probe model`) are printed
+// without a budget.
 
 #include "bench/probe/ModelTimings.h"
 

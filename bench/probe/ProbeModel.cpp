@@ -1,10 +1,12 @@
 // ambrel-probe model DB [--repeat N] [--word W] [--after-commit]: the application model's timings
 // on an existing index, one line per measurement, "<name> <median ms>", then "slowest <name> <ms>"
 // and last "peak-memory <MB>" (the process's peak resident memory): the search from its debounce
-// firing to its results applied, each destination's load from being set to being applied, and three
-// store reads on their own: the statistics, the search's list of files and the one read of its
-// list, totals and sources that the search screen makes (search-totals-read). The searched word
-// (by default the indexed word matching nearest to 1 % of the files) and its row count go to
+// firing to its results applied (searches one right after another; first-search is the first of
+// them, on a cold index; search-after-pause the same searches once a pause let the search reader's
+// cache fill, not with --after-commit), each destination's load from being set to being applied,
+// and three store reads on their own: the statistics, the search's list of files and the one read
+// of its list, totals and sources that the search screen makes (search-totals-read). The searched
+// word (by default the indexed word matching nearest to 1 % of the files) and its row count go to
 // standard error. With --after-commit each timed search comes right after a commit to the index
 // (a row added to a table probe_commit), as while the indexer writes: give it a copy of the
 // index. Used on indexes of make-tree homes of 100,000 and 1,000,000 files:
@@ -78,8 +80,10 @@ int run(std::span<char*> args)
         const bench::ModelTiming* slowest = nullptr;
         for (const auto& timing : measured.timings) {
             std::printf("%s %.1f\n", timing.name.c_str(), timing.milliseconds);
-            const bool storeRead = timing.name == "stats" || timing.name.starts_with("search-");
-            if (!storeRead && (!slowest || timing.milliseconds > slowest->milliseconds))
+            // Of the medians the budgets hold: not the store reads, not a single cold search.
+            const bool aside = timing.name == "stats" || timing.name == "first-search"
+                || timing.name.starts_with("search-");
+            if (!aside && (!slowest || timing.milliseconds > slowest->milliseconds))
                 slowest = &timing;
         }
         if (slowest)
