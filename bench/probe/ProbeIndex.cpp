@@ -18,6 +18,7 @@
 #include "index/platform/BackgroundWorkPolicy.h"
 #include "index/platform/BootClock.h"
 #include "index/sql/DatabasePool.h"
+#include "index/sql/SqlRow.h"
 #include "index/store/IndexStore.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ambrel::probe {
@@ -92,12 +94,18 @@ void reportPace(const std::vector<std::pair<std::int64_t, double>>& progress, do
         lastProgress.second - lastTenth.second, end.second - lastProgress.second);
 }
 
-std::int64_t countRows(IndexStore& store, const char* condition)
+// Files with media facts stored (1) and with nothing found (2), read from the index of
+// finished rows.
+std::pair<std::int64_t, std::int64_t> mediaStatusCounts(IndexStore& store)
 {
-    return store.pool().read([&](DatabaseConnection& db) {
-        const auto value
-            = db.fetchValue(std::string("SELECT COUNT(*) FROM file WHERE ") + condition);
-        return value ? value->toInteger().value_or(0) : 0;
+    return store.pool().read([](DatabaseConnection& db) {
+        std::pair<std::int64_t, std::int64_t> counts;
+        db.forEachRow("SELECT mediaStatus, COUNT(*) AS n FROM file WHERE mediaStatus > 0 GROUP "
+                      "BY mediaStatus",
+            {}, [&](const SqlRow& row) {
+                (row.integer("mediaStatus") == 1 ? counts.first : counts.second) = row.integer("n");
+            });
+        return counts;
     });
 }
 
@@ -110,10 +118,10 @@ void enrich(Indexer& indexer, IndexStore& store)
     indexer.waitForTextExtraction().wait();
     const double text = BootClock::now() - startedAt;
     const auto [withText, nothingFound] = store.textStatusCounts();
+    const auto [withMedia, noMedia] = mediaStatusCounts(store);
     std::printf("media %lld\nmedia nothing found %lld\ntext %lld\ntext nothing found %lld\n"
                 "enrichment seconds %.3f\ntext seconds %.3f\nfollow-on seconds %.3f\n",
-        static_cast<long long>(countRows(store, "mediaStatus = 1")),
-        static_cast<long long>(countRows(store, "mediaStatus = 2")),
+        static_cast<long long>(withMedia), static_cast<long long>(noMedia),
         static_cast<long long>(withText), static_cast<long long>(nothingFound), enrichment, text,
         BootClock::now() - startedAt);
 }

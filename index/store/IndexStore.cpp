@@ -154,6 +154,7 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending);
     migrator.registerMigration("v12-deferred-indexes", &IndexStore::migrateV12DeferredIndexes);
     migrator.registerMigration("v13-load-indexes", &IndexStore::migrateV13LoadIndexes);
+    migrator.registerMigration("v14-scan-indexes", &IndexStore::migrateV14ScanIndexes);
     if (options.readOnly) {
         pool_ = openForReading(path, configuration, migrator);
     } else {
@@ -338,9 +339,10 @@ bool IndexStore::deferIndexesWhileEmpty(bool queueReadsPaused)
         // An index whose rows only enrichment or a rare column gives (durations, camera makes,
         // downloads' sources) gets next to no rows from a scan and stays: built at the end, it
         // would read the whole table once more to find none.
+        // So do the indexes of finished media and text: every row a scan writes waits for both.
         std::string sql = "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name "
                           "= 'file' AND sql IS NOT NULL AND name NOT IN ('file_durations', "
-                          "'file_devices', 'file_downloads')";
+                          "'file_devices', 'file_downloads', 'file_media_done', 'file_text_done')";
         if (!queueReadsPaused)
             sql += " AND name NOT IN ('file_text_queue', 'file_media_queue')";
         for (const auto& index : db.fetchAll(sql + " ORDER BY name")) {
@@ -431,6 +433,34 @@ void IndexStore::migrateV13LoadIndexes(DatabaseConnection& db)
         "DROP INDEX file_screenshot;\n"
         "CREATE INDEX file_screenshot ON file (isScreenshot, effectiveDate, id, size, duration, "
         "source, sourceHost);");
+}
+
+void IndexStore::migrateV14ScanIndexes(DatabaseConnection& db)
+{
+    // Every index of `file` costs a first scan one more pass over the whole table and a sort of
+    // one key per file when it is built at the scan's end (a second or two each at 1,000,000
+    // files), and every later write of a row one more entry to move. These had no read that
+    // needs them:
+    // - file_size_hash (size, contentHash): no read looks files up by digest; the reads of a
+    //   size range take file_size, which begins with the size as well.
+    // - file_media_pending (mediaStatus, category) and file_text_pending (textStatus,
+    //   isScreenshot, effectiveDate): the work queues read their partial indexes; what is left
+    //   are the counts of finished files, which the partial indexes of finished rows answer.
+    //   Those are empty after a first scan (every row it writes waits), so the scan keeps them
+    //   and builds nothing for them.
+    // - file_source (source, effectiveDate) held every file, most without a source; a read by
+    //   source names one, so the index holds only the files that have one.
+    // A scan cut short may have left the old definitions waiting to be built again; they go too.
+    db.executeScript("DELETE FROM deferredIndex WHERE name IN ('file_size_hash', "
+                     "'file_media_pending', 'file_text_pending', 'file_source');\n"
+                     "DROP INDEX IF EXISTS file_size_hash;\n"
+                     "DROP INDEX IF EXISTS file_media_pending;\n"
+                     "DROP INDEX IF EXISTS file_text_pending;\n"
+                     "DROP INDEX IF EXISTS file_source;\n"
+                     "CREATE INDEX file_source ON file (source, effectiveDate) WHERE source IS NOT "
+                     "NULL;\n"
+                     "CREATE INDEX file_media_done ON file (mediaStatus) WHERE mediaStatus > 0;\n"
+                     "CREATE INDEX file_text_done ON file (textStatus) WHERE textStatus > 0;");
 }
 
 } // namespace ambrel

@@ -85,11 +85,16 @@
 // sourceHost): `id` right after the ordering columns keeps files of equal dates or sizes in
 // the order the narrower indexes gave them.
 //
+// Indexes of v14-scan-indexes: `file_size_hash`, `file_media_pending` and `file_text_pending`
+// are gone; `file_source` is rebuilt as file (source, effectiveDate) WHERE source IS NOT NULL;
+// partial `file_media_done` on file (mediaStatus) WHERE mediaStatus > 0 and `file_text_done` on
+// file (textStatus) WHERE textStatus > 0 count the finished files.
+//
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
 // them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
 // "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
-// "v12-deferred-indexes", "v13-load-indexes".
+// "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -188,6 +193,7 @@ public:
     static void migrateV11TrashLogPending(DatabaseConnection& db);
     static void migrateV12DeferredIndexes(DatabaseConnection& db);
     static void migrateV13LoadIndexes(DatabaseConnection& db);
+    static void migrateV14ScanIndexes(DatabaseConnection& db);
 
     // --- A first scan into an empty index ---
 

@@ -2,7 +2,6 @@
 // kind of write, after reopening and after upgrading an older database they must equal what a
 // scan of the rows gives.
 
-#include "index/sql/DatabaseMigrator.h"
 #include "index/store/tests/StoreFixture.h"
 
 #include <QTest>
@@ -228,13 +227,7 @@ private slots:
         const std::string file = directory.filePath("old.sqlite").toStdString();
         {
             DatabasePool pool(file, {});
-            DatabaseMigrator old;
-            old.registerMigration("v1", &IndexStore::migrateV1);
-            old.registerMigration("v2-media", &IndexStore::migrateV2Media);
-            old.registerMigration("v3-text", &IndexStore::migrateV3Text);
-            old.registerMigration("v4-tidy", &IndexStore::migrateV4Tidy);
-            old.registerMigration("v5-typescript", &IndexStore::migrateV5TypeScript);
-            old.migrate(pool);
+            migrateAsOlder(pool, 5);
             pool.write([](DatabaseConnection& db) {
                 const char* rows[][4] = {{"a.png", "png", "images", "1"},
                     {"b.pdf", "pdf", "documents", "0"}, {"c.mov", "mov", "videos", "0"},

@@ -609,6 +609,45 @@ private slots:
         }
     }
 
+    // Lists narrowed by a source or a size and no words find their files through an index
+    // rather than reading every row: at 1,000,000 files the photos from one source took 0.7 s
+    // without the source index.
+    void filteredListsSearchAnIndex_data()
+    {
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<FileSort>("sort");
+        QTest::addColumn<QString>("index");
+        SearchQuery fromGmail;
+        fromGmail.source = SourceFilter::known("gmail");
+        QTest::newRow("a source, newest")
+            << fromGmail << FileSort(FileSort::newest) << "file_source";
+        SearchQuery photosFromGmail = fromGmail;
+        photosFromGmail.kinds = {FileKind::category(FileCategory::images)};
+        QTest::newRow("a source's photos, newest")
+            << photosFromGmail << FileSort(FileSort::newest) << "file_source";
+        SearchQuery fromSite;
+        fromSite.source = SourceFilter::website("a.com");
+        QTest::newRow("a website, by name") << fromSite << FileSort(FileSort::name) << "file_";
+        SearchQuery large;
+        large.minSize = 100'000'000;
+        QTest::newRow("large files, by name") << large << FileSort(FileSort::name) << "file_size";
+    }
+    void filteredListsSearchAnIndex()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(FileSort, sort);
+        QFETCH(QString, index);
+        TemporaryStore store;
+        const auto list = searchSQL(query, sort, 50).sql;
+        const auto detail = outerLoop(*store, list);
+        QVERIFY2(detail.starts_with("SEARCH file USING ")
+                && detail.find("INDEX " + index.toStdString()) != std::string::npos,
+            (detail + "\n" + list).c_str());
+        // Its count line may take any index that narrows it as well.
+        const auto summary = summarySQL(query).sql;
+        QVERIFY2(outerLoop(*store, summary).starts_with("SEARCH file USING "), summary.c_str());
+    }
+
     void sourceCountsAndKeys()
     {
         TemporaryStore store;

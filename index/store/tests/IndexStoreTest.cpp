@@ -158,7 +158,7 @@ private slots:
             (std::set<std::string> {"v1", "v2-media", "v3-text", "v4-tidy", "v5-typescript",
                 "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
                 "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
-                "v12-deferred-indexes", "v13-load-indexes"}));
+                "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes"}));
         QCOMPARE(tableColumns(store, "file"), allColumns);
         QCOMPARE(tableColumns(store, "file_fts"),
             (std::vector<std::string> {"name", "contentText", "keywords"}));
@@ -183,7 +183,7 @@ private slots:
         IndexStore again(file);
         QCOMPARE(again.count(), std::int64_t(2));
         QVERIFY(again.record("/root/clip.ts").has_value());
-        QCOMPARE(appliedMigrations(again).size(), std::size_t(13));
+        QCOMPARE(appliedMigrations(again).size(), std::size_t(14));
     }
 
     // A first scan writes into an empty table without most indexes; reads answer the same
@@ -197,12 +197,13 @@ private slots:
         QTest::newRow("queue reads go on")
             << false
             << QStringList {"sqlite_autoindex_file_1", "file_text_queue", "file_media_queue",
-                   "file_durations", "file_devices", "file_downloads"}
-            << QStringList {"file_arrival", "file_date", "file_category_totals"};
+                   "file_durations", "file_devices", "file_downloads", "file_media_done",
+                   "file_text_done"}
+            << QStringList {"file_arrival", "file_date", "file_category_totals", "file_source"};
         QTest::newRow("queue reads paused")
             << true
             << QStringList {"sqlite_autoindex_file_1", "file_durations", "file_devices",
-                   "file_downloads"}
+                   "file_downloads", "file_media_done", "file_text_done"}
             << QStringList {"file_text_queue", "file_media_queue", "file_arrival", "file_date"};
     }
     void indexesComeBack()
@@ -451,10 +452,7 @@ private slots:
         const std::string file = path("old.sqlite");
         {
             DatabasePool pool(file, {});
-            DatabaseMigrator old;
-            old.registerMigration("v1", &IndexStore::migrateV1);
-            old.registerMigration("v2-media", &IndexStore::migrateV2Media);
-            old.migrate(pool);
+            migrateAsOlder(pool, 2);
             pool.write([](DatabaseConnection& db) {
                 const char* rows[][3]
                     = {{"e-mail-notes.txt", "txt", "documents"}, {"łódź.jpg", "jpg", "images"},
@@ -485,6 +483,79 @@ private slots:
         QCOMPARE(fullTextMatches(store, "clip"), std::string());
         QCOMPARE(fullTextMatches(store, "emailnotes"), std::string("/root/e-mail-notes.txt"));
         QCOMPARE(fullTextMatches(store, "code"), std::string("/root/code.ts"));
+    }
+
+    // An index of the layout before: the secondary indexes no read needs go, the source index
+    // keeps the files that have a source, the counts of finished files get partial indexes of
+    // their own; the file ends up as a new one is made, its rows and answers unchanged. A first
+    // scan cut short left old definitions waiting to be built: they are not built again, the
+    // others are.
+    void scanIndexesOfAnOlderIndex_data()
+    {
+        QTest::addColumn<bool>("scanCutShort");
+        QTest::newRow("complete") << false;
+        QTest::newRow("a first scan cut short") << true;
+    }
+    void scanIndexesOfAnOlderIndex()
+    {
+        QFETCH(bool, scanCutShort);
+        const std::string tag = QTest::currentDataTag();
+        const std::string file = path("older-" + tag + ".sqlite");
+        {
+            DatabasePool pool(file, {});
+            migrateAsOlder(pool, 13);
+            pool.write([&](DatabaseConnection& db) {
+                // Statuses 0, 1 and 2 of media and text in every mix; every third file came
+                // from gmail.
+                for (int i = 0; i < 18; ++i) {
+                    db.execute("INSERT INTO file (path, name, ext, category, size, modifiedAt, "
+                               "effectiveDate, source, mediaStatus, textStatus) VALUES (?, ?, "
+                               "'jpg', 'images', ?, 1, ?, ?, ?, ?)",
+                        {"/root/p" + std::to_string(i) + ".jpg", "p" + std::to_string(i) + ".jpg",
+                            std::int64_t(1000 + i), double(1'700'000'000 + i * 5 % 18),
+                            i % 3 == 0 ? SqlValue(std::string("gmail")) : SqlValue(),
+                            std::int64_t(i % 3), std::int64_t(i / 3 % 3)});
+                }
+                if (!scanCutShort)
+                    return;
+                for (const char* name : {"file_size_hash", "file_media_pending",
+                         "file_text_pending", "file_source", "file_date"}) {
+                    db.execute("INSERT INTO deferredIndex (name, sql) SELECT name, sql FROM "
+                               "sqlite_master WHERE name = ?",
+                        {std::string(name)});
+                    db.executeScript("DROP INDEX " + std::string(name));
+                }
+            });
+        }
+        IndexStore store(file);
+        IndexStore made(path("made-" + tag + ".sqlite"));
+        QCOMPARE(schema(store), schema(made));
+        const auto definition = [&](const std::string& name) {
+            return store.pool().read([&](DatabaseConnection& db) {
+                const auto sql = db.fetchValue(
+                    "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?", {name});
+                return sql ? sql->toText().value_or("") : std::string("(none)");
+            });
+        };
+        for (const char* gone : {"file_size_hash", "file_media_pending", "file_text_pending"})
+            QCOMPARE(definition(gone), std::string("(none)"));
+        QVERIFY(definition("file_source").ends_with("WHERE source IS NOT NULL"));
+        QVERIFY(definition("file_media_done").ends_with("WHERE mediaStatus > 0"));
+        QVERIFY(definition("file_text_done").ends_with("WHERE textStatus > 0"));
+        QVERIFY(definition("file_date") != "(none)");
+        QCOMPARE(deferredCount(store), std::int64_t(0));
+        QCOMPARE(store.count(), std::int64_t(18));
+        QCOMPARE(store.textStatusCounts(), (std::pair<std::int64_t, std::int64_t>(6, 6)));
+        SearchQuery gmail;
+        gmail.source = SourceFilter::known("gmail");
+        QCOMPARE(paths(store.search(gmail, FileSort::newest, 10)),
+            (std::vector<std::string> {"/root/p3.jpg", "/root/p6.jpg", "/root/p9.jpg",
+                "/root/p12.jpg", "/root/p15.jpg", "/root/p0.jpg"}));
+        QCOMPARE(store.summary(gmail, 3).count, std::int64_t(6));
+        SearchQuery large;
+        large.minSize = 1010;
+        QCOMPARE(paths(store.search(large, FileSort::largest, 3)),
+            (std::vector<std::string> {"/root/p17.jpg", "/root/p16.jpg", "/root/p15.jpg"}));
     }
 
     // SQLite's locks on the file belong to the process: closing any other descriptor of the
@@ -530,7 +601,7 @@ private slots:
         auto migrationRows = store.pool().read([](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger();
         });
-        QCOMPARE(migrationRows, std::optional<std::int64_t>(13));
+        QCOMPARE(migrationRows, std::optional<std::int64_t>(14));
     }
 
     void readersRunWhileOneThreadWrites()

@@ -2,12 +2,16 @@
 // Test helpers for store tests: records with sensible defaults and raw access to a row's
 // columns, on a real database file in a temporary folder.
 
+#include "index/sql/DatabaseMigrator.h"
 #include "index/store/IndexStore.h"
 
 #include <QTemporaryDir>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace ambrel::test {
 
@@ -26,6 +30,28 @@ inline FileRecord makeRecord(const std::string& path,
     record.size = size;
     record.modifiedAt = modifiedAt;
     return record;
+}
+
+// Brings the pool to the layout an older Ambrel left: the store's first `count` migrations.
+inline void migrateAsOlder(DatabasePool& pool, std::size_t count)
+{
+    using Step = std::pair<const char*, void (*)(DatabaseConnection&)>;
+    static const Step steps[]
+        = {{"v1", &IndexStore::migrateV1}, {"v2-media", &IndexStore::migrateV2Media},
+            {"v3-text", &IndexStore::migrateV3Text}, {"v4-tidy", &IndexStore::migrateV4Tidy},
+            {"v5-typescript", &IndexStore::migrateV5TypeScript},
+            {"v6-content-hash-status-time", &IndexStore::migrateV6ContentHashStatusTime},
+            {"v7-queue-indexes", &IndexStore::migrateV7QueueIndexes},
+            {"v8-tallies", &IndexStore::migrateV8Tallies},
+            {"v9-category-totals", &IndexStore::migrateV9CategoryTotals},
+            {"v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates},
+            {"v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending},
+            {"v12-deferred-indexes", &IndexStore::migrateV12DeferredIndexes},
+            {"v13-load-indexes", &IndexStore::migrateV13LoadIndexes}};
+    DatabaseMigrator old;
+    for (std::size_t i = 0; i < count && i < std::size(steps); ++i)
+        old.registerMigration(steps[i].first, steps[i].second);
+    old.migrate(pool);
 }
 
 inline std::vector<std::string> paths(const std::vector<FileRecord>& records)
