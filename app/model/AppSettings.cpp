@@ -3,26 +3,82 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace ambrel {
 
 namespace {
 
+// Reads come from a copy in memory, taken when the store is made and kept up with its own
+// writes. Writes reach the file on a thread of their own, which begins each at once: writing
+// the file (a lock, a whole new file, a rename and a wait for the disk) took a third of a second
+// on a busy disk, and the interface thread waited for it. The store waits for the last write
+// when it goes, so a write made before a normal quit is never lost.
 class FileSettingsStore : public SettingsStore {
 public:
     explicit FileSettingsStore(const QString& path)
-        : settings_(path, QSettings::IniFormat)
+        : path_(path)
     {
+        const QSettings settings(path, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            values_[key] = settings.value(key);
+        writer_ = std::thread([this] { writeUntilStopped(); });
+    }
+    ~FileSettingsStore() override
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
     }
 
-    QVariant value(const QString& key) const override { return settings_.value(key); }
+    QVariant value(const QString& key) const override
+    {
+        const auto found = values_.find(key);
+        return found == values_.end() ? QVariant() : found->second;
+    }
     void setValue(const QString& key, const QVariant& value) override
     {
-        settings_.setValue(key, value);
-        settings_.sync();
+        values_[key] = value;
+        {
+            const std::lock_guard lock(mutex_);
+            queued_.emplace_back(key, value);
+        }
+        wake_.notify_one();
     }
 
 private:
-    QSettings settings_;
+    void writeUntilStopped()
+    {
+        // The file's only QSettings while the store lives: no other one waits on its lock.
+        QSettings settings(path_, QSettings::IniFormat);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (queued_.empty())
+                return;
+            const auto writes = std::exchange(queued_, {});
+            lock.unlock();
+            for (const auto& [key, value] : writes)
+                settings.setValue(key, value);
+            settings.sync();
+            lock.lock();
+        }
+    }
+
+    const QString path_;
+    std::map<QString, QVariant> values_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::pair<QString, QVariant>> queued_;
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 bool isLaunchKey(const QString& argument)

@@ -27,7 +27,9 @@ public:
     virtual void setValue(const QString& key, const QVariant& value) = 0;
 };
 
-// QSettings in INI form at $XDG_CONFIG_HOME/Ambrel/Ambrel.conf (or a given file).
+// QSettings in INI form at $XDG_CONFIG_HOME/Ambrel/Ambrel.conf (or a given file). A write is
+// read back at once and reaches the file on a thread of its own without the caller waiting; the
+// store waits for its writes when it goes. Main thread only, like a QSettings.
 std::unique_ptr<SettingsStore> makeFileSettingsStore();
 std::unique_ptr<SettingsStore> makeFileSettingsStore(const QString& path);
 

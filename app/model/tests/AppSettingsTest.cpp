@@ -1,11 +1,16 @@
 // Settings: launch arguments over stored settings, never written; values read by type, Booleans
-// from YES, true and 1 only.
+// from YES, true and 1 only; a write is read back at once and reaches the file without the
+// writer waiting for the file, also while another writer holds the file's lock.
 
 #include "app/model/AppSettings.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace ambrel;
 
@@ -85,6 +90,61 @@ private slots:
         const AppSettings reread({}, makeFileSettingsStore(path));
         QVERIFY(reread.boolean(QStringLiteral("didFinishOnboarding")));
         QVERIFY(QFile::exists(path));
+    }
+
+    // While another writer holds the file's lock, a write returns and reads back at once; the
+    // file has it once the lock is let go, and a store made afterwards reads it.
+    void writesDoNotWaitForTheFile()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath("Ambrel.conf");
+        QLockFile otherWriter(path + ".lock");
+        QVERIFY(otherWriter.tryLock());
+        {
+            AppSettings settings({}, makeFileSettingsStore(path));
+            std::atomic<bool> written = false;
+            std::thread writing([&] {
+                settings.setValue(QStringLiteral("lastSeenCrashReport"), "2027-01-15T08:00:00Z");
+                written = true;
+            });
+            const bool returned = QTest::qWaitFor([&] { return written.load(); }, 10000);
+            // A write that waits for the lock ends once it is let go.
+            otherWriter.unlock();
+            writing.join();
+            QVERIFY2(returned, "the write waited for the file's lock");
+            QCOMPARE(settings.string(QStringLiteral("lastSeenCrashReport")),
+                std::optional<std::string>("2027-01-15T08:00:00Z"));
+            QTRY_VERIFY_WITH_TIMEOUT(fileText(path).contains("2027-01-15T08:00:00Z"), 10000);
+        }
+        const AppSettings reread({}, makeFileSettingsStore(path));
+        QCOMPARE(reread.string(QStringLiteral("lastSeenCrashReport")),
+            std::optional<std::string>("2027-01-15T08:00:00Z"));
+    }
+
+    // Every write of a burst reaches the file, the last of a key winning, when the store goes
+    // right after it.
+    void aBurstOfWritesIsKeptWhenTheStoreGoes()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath("Ambrel.conf");
+        {
+            AppSettings settings({}, makeFileSettingsStore(path));
+            for (int i = 0; i < 50; ++i) {
+                settings.setValue(QStringLiteral("key%1").arg(i % 10), i);
+                settings.setValue(QStringLiteral("last"), i);
+            }
+        }
+        const AppSettings reread({}, makeFileSettingsStore(path));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(reread.value(QStringLiteral("key%1").arg(i)).toInt(), 40 + i);
+        QCOMPARE(reread.value(QStringLiteral("last")).toInt(), 49);
+    }
+
+private:
+    static QString fileText(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 };
 

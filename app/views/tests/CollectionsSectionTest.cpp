@@ -167,6 +167,64 @@ private slots:
         QVERIFY(screen.shown("CollectionsSection").isEmpty());
     }
 
+    // A folder's samples come anew with every load of its category: while their number stays,
+    // the thumbnails stay, each showing the file at its place; the places follow the number.
+    void samplesKeepTheirThumbnails()
+    {
+        Section section(FileCategory::images);
+        const auto sample = [&](const char* name) {
+            return QVariantMap {{"url",
+                                    QUrl::fromLocalFile(QString::fromStdString(
+                                        section.fixture.library.path(name)))},
+                {"modifiedAt", 0.0}, {"contentType", QString("public.png")},
+                {"category", QString("images")}, {"isScreenshot", false}};
+        };
+        QVERIFY(section.screen.loadQml(
+            "import QtQuick\nimport Ambrel\nThumbnailStack { side: 26; moreText: \"+3\" }\n"));
+        QQuickItem* stack = section.screen.root();
+        const auto places = [&] {
+            QList<QPointer<QQuickItem>> found;
+            for (QQuickItem* each : section.screen.shown("stackThumbnail"))
+                found << each;
+            return found;
+        };
+        const auto urlAt = [&](int index) {
+            return places()
+                .at(index)
+                ->findChild<QQuickItem*>("stackPicture")
+                ->property("url")
+                .toUrl();
+        };
+        const char* panorama = "Pictures/panorama.png";
+        const char* screenshot = "Pictures/Screenshot from 2023-11-01.png";
+        stack->setProperty("files", QVariantList {sample(panorama), sample(screenshot)});
+        QVERIFY(section.screen.settle());
+        const auto before = places();
+        QCOMPARE(before.size(), 2);
+
+        // The same files again, as a new list.
+        stack->setProperty("files", QVariantList {sample(panorama), sample(screenshot)});
+        QVERIFY(section.screen.settle());
+        QCOMPARE(places(), before);
+
+        // Another file in the second place.
+        stack->setProperty("files", QVariantList {sample(panorama), sample(panorama)});
+        QVERIFY(section.screen.settle());
+        QCOMPARE(places(), before);
+        QCOMPARE(urlAt(1), sample(panorama).value("url").toUrl());
+
+        // One more, then one.
+        stack->setProperty(
+            "files", QVariantList {sample(panorama), sample(screenshot), sample(panorama)});
+        QVERIFY(section.screen.settle());
+        QCOMPARE(places().size(), 3);
+        QCOMPARE(urlAt(1), sample(screenshot).value("url").toUrl());
+        stack->setProperty("files", QVariantList {sample(screenshot)});
+        QVERIFY(section.screen.settle());
+        QCOMPARE(places().size(), 1);
+        QCOMPARE(urlAt(0), sample(screenshot).value("url").toUrl());
+    }
+
     // A category without collections shows nothing at all.
     void noCollections()
     {

@@ -15,10 +15,16 @@ Row {
     spacing: -8
     Accessible.ignored: true
 
+    // By number, not by the list: a collection's samples come anew with every load of its
+    // category, mostly the same files, and a thumbnail kept reads its file again only when the
+    // file at its place changed.
     Repeater {
-        model: stack.files
+        model: stack.files.length
         delegate: Item {
-            required property var modelData
+            required property int index
+            // A place the list no longer has reads as no file until it goes.
+            readonly property var modelData: stack.files[index] || ({url: "", modifiedAt: 0,
+                contentType: "", category: "", isScreenshot: false})
             objectName: "stackThumbnail"
             width: stack.side
             height: stack.side
@@ -29,6 +35,7 @@ Row {
                 color: Theme.background
             }
             ThumbnailView {
+                objectName: "stackPicture"
                 anchors.fill: parent
                 url: parent.modelData.url
                 modifiedAt: parent.modelData.modifiedAt
