@@ -141,9 +141,11 @@ void AppModel::findDuplicates(bool force)
             } catch (...) {
                 report.identical.clear();
             }
+            // A report of a stopped run is dropped: the look-alikes are not looked for.
             try {
-                report.lookAlikes = DuplicateFinder::findLookAlikes(
-                    *store, report.identical, DuplicateFinder::minimumSize, stop);
+                if (!stop.stop_requested())
+                    report.lookAlikes = DuplicateFinder::findLookAlikes(
+                        *store, report.identical, DuplicateFinder::minimumSize, stop);
             } catch (...) {
                 report.lookAlikes.clear();
             }
