@@ -96,17 +96,18 @@ AppEnvironment AppEnvironment::standard(const QStringList& launchArguments)
         // The result of the future is the job's posted call; the future itself is not needed.
         (void)QtConcurrent::run(QThreadPool::globalInstance(), std::move(job));
     };
-    environment.runAnalysisInBackground = [](std::function<void()> job) {
-        // Threads of their own that run nothing but analyses, so each is lowered for good (a
-        // thread cannot raise its priority again). The model runs at most one analysis of each
-        // kind at a time. Destroyed at exit like the global pool, after the analyses running
-        // then.
-        static QThreadPool analyses;
-        (void)QtConcurrent::run(&analyses, [job = std::move(job)] {
-            lowerCallingThreadPriority(ThreadPriority::utility);
-            job();
-        });
-    };
+    // Threads of their own that run nothing but analyses, so each is lowered for good (a thread
+    // cannot raise its priority again). The model runs at most one analysis of each kind at a
+    // time. The pool goes with the last copy of this runner, the model's, which has stopped and
+    // waited for its analyses by then: no thread of it is left for the process's exit, where a
+    // function-local pool was torn down after the statics a running finder used.
+    environment.runAnalysisInBackground
+        = [analyses = std::make_shared<QThreadPool>()](std::function<void()> job) {
+              (void)QtConcurrent::run(analyses.get(), [job = std::move(job)] {
+                  lowerCallingThreadPriority(ThreadPriority::utility);
+                  job();
+              });
+          };
     environment.copyText = [](const std::string&) {};
     environment.beep = [] {};
     environment.announce = [](const std::string&) {};

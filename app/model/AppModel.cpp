@@ -75,6 +75,9 @@ AppModel::~AppModel()
     handoff_->end();
     if (duplicateProgressThrottle_)
         duplicateProgressThrottle_->stop();
+    // A quit while an analysis runs: it stops between its pieces of work, and none is left
+    // reading the index or hashing files while the process tears down what it uses.
+    analyses_.stopAndWait();
     if (indexer_)
         indexer_->events().setNotifier({});
     // Stopping the engine ends the futures that the waiting threads hold.

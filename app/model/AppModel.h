@@ -31,6 +31,7 @@
 // overrides and opening the store), AppModelLoad.cpp (search and load), AppModelActions.cpp
 // (actions), AppModelTidy.cpp (tidy flow).
 
+#include "app/model/AnalysisRuns.h"
 #include "app/model/AppEnvironment.h"
 #include "app/model/CollectionSummary.h"
 #include "app/model/Destination.h"
@@ -514,12 +515,15 @@ private:
         environment_.runInBackground(postingResult(std::move(work), std::move(apply)));
     }
     // The same for an analysis of the whole library, at the priority such work runs at.
+    // `work` takes the stop asked for when the model goes; what it returns then is dropped.
     template<typename Work, typename Apply> void runAnalysis(Work work, Apply apply)
     {
         const auto& run = environment_.runAnalysisInBackground
             ? environment_.runAnalysisInBackground
             : environment_.runInBackground;
-        run(postingResult(std::move(work), std::move(apply)));
+        run(analyses_.track(
+            postingResult([work = std::move(work), stop = analyses_.token()] { return work(stop); },
+                std::move(apply))));
     }
     template<typename Work, typename Apply>
     std::function<void()> postingResult(Work work, Apply apply)
@@ -640,6 +644,8 @@ private:
     void startTrashMove(std::vector<TrashService::Removal> removals, std::string origin);
     // Brings the running duplicate search's counts to the main thread; none between searches.
     std::shared_ptr<ProgressThrottle> duplicateProgressThrottle_;
+    // The analyses started; stopped and waited for when the model goes.
+    AnalysisRuns analyses_;
     // reclaimableBytes() as last worked out; emptied by every change of the tidy state, so the
     // sum is made once per report or keep choice however often the screens read it.
     mutable std::optional<std::optional<std::int64_t>> reclaimable_;

@@ -2,10 +2,10 @@
 // tidying could free, and the two destructive actions, moving files to the Trash and putting
 // a batch back, with their toasts.
 //
-// Analyses run off the main thread and are never cancelled; at most one of each kind runs, as
-// `isAnalyzingCleanup` and `duplicateProgress` are set on the main thread before the work
-// starts. An unforced run waits for a stale report and for more than 15 s since the previous
-// run of the same analysis ended.
+// Analyses run off the main thread, and stop early only when the model goes (what they found
+// is then dropped); at most one of each kind runs, as `isAnalyzingCleanup` and
+// `duplicateProgress` are set on the main thread before the work starts. An unforced run waits for
+// a stale report and for more than 15 s since the previous run of the same analysis ended.
 
 #include "app/model/AppModel.h"
 
@@ -76,7 +76,8 @@ void AppModel::analyzeCleanup(bool force)
     runAnalysis(
         [store = store_, downloads = indexer_->configuration().downloadsFolder(),
             clock = environment_.clock, lastUsed = environment_.lastUsed,
-            bundleIdentifier = environment_.bundleIdentifier]() -> std::optional<CleanupReport> {
+            bundleIdentifier = environment_.bundleIdentifier](
+            std::stop_token) -> std::optional<CleanupReport> {
             try {
                 const CleanupAnalyzer::Environment world {clock(), lastUsed, bundleIdentifier};
                 return CleanupAnalyzer::analyze(
@@ -131,16 +132,20 @@ void AppModel::findDuplicates(bool force)
     DuplicateFinder::Progress progress = [throttle = duplicateProgressThrottle_](std::int64_t done,
                                              std::int64_t total) { throttle->report(done, total); };
     runAnalysis(
-        [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress] {
+        [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress](
+            std::stop_token stop) {
             DuplicateReport report;
             try {
-                report.identical = DuplicateFinder::findIdentical(*store, downloads, progress);
+                report.identical
+                    = DuplicateFinder::findIdentical(*store, downloads, progress, stop);
             } catch (...) {
                 report.identical.clear();
             }
+            // A report of a stopped run is dropped: the look-alikes are not looked for.
             try {
-                report.lookAlikes = DuplicateFinder::findLookAlikes(
-                    *store, report.identical, DuplicateFinder::minimumSize);
+                if (!stop.stop_requested())
+                    report.lookAlikes = DuplicateFinder::findLookAlikes(
+                        *store, report.identical, DuplicateFinder::minimumSize, stop);
             } catch (...) {
                 report.lookAlikes.clear();
             }

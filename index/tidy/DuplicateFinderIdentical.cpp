@@ -264,8 +264,9 @@ std::vector<Member> distinctMembers(
     return members;
 }
 
-// Runs one work item of the group's current stage.
-void runItem(SizeGroup& group, std::size_t item)
+// Runs one work item of the group's current stage. A full digest that `stop` cut short is
+// none, as for a file that cannot be read.
+void runItem(SizeGroup& group, std::size_t item, const std::stop_token& stop)
 {
     Member& member = group.members[item];
     if (!member.hasher) {
@@ -297,7 +298,7 @@ void runItem(SizeGroup& group, std::size_t item)
             }
         }
         if (member.key != Key::unreadable) {
-            const auto full = member.hasher->full();
+            const auto full = member.hasher->full(stop);
             if (full)
                 member.digest = FileHasher::hex(*full);
             // Up to one window the quick key covers the whole file: it is the digest.
@@ -666,7 +667,8 @@ BatchResult findInBatch(IndexStore& store, const std::deque<Candidate>& candidat
     // ones fill the gaps between stages; a group's first piece of work is to choose its members
     // from what stat said. Results are taken in order, so groups and progress come out as from
     // one thread. Cancellation is looked at before each group is taken: a group that has
-    // started is finished, no other starts.
+    // started is finished without the full digests it cut short, no other starts, and no group
+    // finished after it is reported.
     // Files of one folder are looked at one after another, so that they share one open of it:
     // sorted by a digest of the folder's path, which costs a fraction of sorting the paths (two
     // folders of one digest only take turns).
@@ -747,7 +749,7 @@ BatchResult findInBatch(IndexStore& store, const std::deque<Candidate>& candidat
             ++busy;
             lock.unlock();
             for (std::size_t i = begin; i < end; ++i)
-                runItem(group, group.work[i]);
+                runItem(group, group.work[i], stop);
             lock.lock();
             group.unfinished -= end - begin;
             if (group.unfinished == 0) {
@@ -794,7 +796,8 @@ BatchResult findInBatch(IndexStore& store, const std::deque<Candidate>& candidat
         std::unique_lock lock(mutex);
         awaited = taken;
         groupFinished.wait(lock, [&] { return groups[taken].result || running == 0; });
-        if (!groups[taken].result)
+        // A group that finished after the stop may lack a member whose digest was cut short.
+        if (!groups[taken].result || stop.stop_requested())
             break;
         SizeGroupResult result = std::move(*groups[taken].result);
         groups[taken].result.reset();

@@ -2,9 +2,9 @@
 // two hours of each other whose feature prints are close.
 #include "index/tidy/DuplicateFinder.h"
 
+#include "index/platform/PathText.h"
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
-#include "index/platform/PathText.h"
 
 #include <algorithm>
 #include <numeric>
@@ -90,10 +90,16 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
         return read;
     });
     // Photos that vanished or changed since they were indexed take no part, and a photo reached
-    // by two paths counts once.
+    // by two paths counts once. A library may hold hundreds of thousands of photos, each looked
+    // at with stat: a stop ends the looking within a few thousand, and the run goes on with the
+    // photos looked at so far (their groups by name; nothing is printed once stopped).
+    constexpr std::size_t lookedAtBetweenStops = 4096;
     std::vector<LookAlikeCandidate> candidates;
     std::set<FileIdentity> seen;
-    for (const LookAlikeCandidate& row : rows) {
+    for (std::size_t number = 0; number < rows.size(); ++number) {
+        if (number != 0 && number % lookedAtBetweenStops == 0 && stop.stop_requested())
+            break;
+        const LookAlikeCandidate& row = rows[number];
         const auto identity = unchangedFile(row.record);
         if (identity && seen.insert(*identity).second)
             candidates.push_back(row);

@@ -196,11 +196,13 @@ struct StagedDigest::State {
     }
 
     // Feeds the digest with the file's bytes from `fed` up to `end` (or the end of the file);
-    // false when a read fails.
-    bool feedUpTo(const RegularFile& from, off_t end)
+    // false when a read fails or `stop` is asked for.
+    bool feedUpTo(const RegularFile& from, off_t end, const std::stop_token& stop = {})
     {
         std::uint8_t* buffer = readBuffer();
         while (fed < end) {
+            if (stop.stop_requested())
+                return false;
             const auto count = std::size_t(std::min<off_t>(end - fed, off_t(fullBlockSize)));
             const ssize_t n = from.readAt(buffer, count, fed);
             if (n < 0)
@@ -284,11 +286,11 @@ std::optional<Digest> StagedDigest::quick()
     return quick.finish();
 }
 
-std::optional<Digest> StagedDigest::full()
+std::optional<Digest> StagedDigest::full(std::stop_token stop)
 {
     State& s = *state_;
     const RegularFile* file = s.open();
-    const bool read = file && s.feedUpTo(*file, std::numeric_limits<off_t>::max());
+    const bool read = file && s.feedUpTo(*file, std::numeric_limits<off_t>::max(), stop);
     s.fail(); // finished or failed, no stage can follow
     return read ? s.sha.finish() : std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <sys/types.h>
 
@@ -54,8 +55,9 @@ public:
     std::optional<std::uint64_t> preKey();
     // The same value as `quick(path, size)`.
     std::optional<Digest> quick();
-    // The same value as `full(path)`.
-    std::optional<Digest> full();
+    // The same value as `full(path)`; none when `stop` is asked for before the last block, so
+    // that a run of the finder ends without reading a large file to its end.
+    std::optional<Digest> full(std::stop_token stop = {});
 
 private:
     struct State;

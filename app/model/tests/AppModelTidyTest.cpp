@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <filesystem>
 #include <sys/resource.h>
 #include <thread>
 
@@ -87,6 +88,8 @@ private slots:
     void analysesRunApartFromTheUsersWork();
     void analysesRunAtUtilityPriority_data();
     void analysesRunAtUtilityPriority();
+    void quittingStopsTheFinder_data();
+    void quittingStopsTheFinder();
 };
 
 void AppModelTidyTest::analysesWaitForAReadyIndex()
@@ -915,6 +918,74 @@ void AppModelTidyTest::analysesRunAtUtilityPriority()
         QVERIFY(done.tryAcquire(1, 20000));
         QCOMPARE(seen.load(), std::max(own, lowest));
     }
+}
+
+void AppModelTidyTest::quittingStopsTheFinder_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("while it reads the files") << true;
+    QTest::newRow("before its thread took it") << false;
+}
+
+// Quitting while the identical-file finder hashes: the model's end stops the finder and waits
+// for it, so no thread is left reading files while the process tears down what the finder uses,
+// and no digest of part of a file is stored. The two copies are far larger than a test could
+// read (holes, taking no disk), so a finder that does not stop is still reading them when the
+// model has gone.
+void AppModelTidyTest::quittingStopsTheFinder()
+{
+    QFETCH(bool, running);
+    // Joined after the fixture's model went, which stops the finder, also when a check fails.
+    std::jthread thread;
+    TidyModelFixture fixture;
+    fixture.analysisRunner = std::make_shared<test::ManualRunner>();
+    fixture.analysisRunner->hold = true;
+    std::vector<std::string> copies;
+    for (const char* name : {"a.img", "b.img"}) {
+        const std::string path = fixture.home + "/Documents/" + name;
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(256) << 30));
+        file.close();
+        const auto record = MetadataReader::readFetchingValues(path);
+        QVERIFY(record);
+        fixture.store->upsert({*record});
+        copies.push_back(path);
+    }
+    const auto openCopies = [&copies] {
+        int open = 0;
+        std::error_code error;
+        for (const auto& descriptor : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            const auto target = std::filesystem::read_symlink(descriptor.path(), error);
+            if (!error && std::find(copies.begin(), copies.end(), target.string()) != copies.end())
+                ++open;
+        }
+        return open;
+    };
+    auto& model = fixture.makeModel();
+    fixture.finishScan();
+    model.setDestination(Destination::duplicates());
+    fixture.settle();
+    QCOMPARE(fixture.analysisRunner->jobs.size(), std::size_t(1));
+    std::function<void()> finder = std::move(fixture.analysisRunner->jobs.front());
+    fixture.analysisRunner->jobs.clear();
+
+    if (running) {
+        thread = std::jthread(finder);
+        QTRY_VERIFY_WITH_TIMEOUT(openCopies() > 0, 20000);
+    }
+    fixture.model.reset();
+    QCOMPARE(openCopies(), 0);
+    if (!running)
+        finder();
+    if (thread.joinable())
+        thread.join();
+    // What the stopped finder found is dropped with the model, not delivered to it.
+    fixture.settle();
+    QCOMPARE(openCopies(), 0);
+    fixture.store->pool().read([](DatabaseConnection& db) {
+        db.forEachRow("SELECT contentHash FROM file", {},
+            [](const SqlRow& row) { QVERIFY(!row.optionalText("contentHash")); });
+    });
 }
 
 QTEST_GUILESS_MAIN(AppModelTidyTest)

@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <sys/stat.h>
 
+#include <stop_token>
+
 using namespace ambrel;
 
 class FileHasherTest : public QObject {
@@ -19,6 +21,8 @@ private slots:
     void stagesGiveTheDigestsOfOneRead();
     void preKeysMeetWhereQuickDigestsMeet();
     void onlyRegularFilesAreRead();
+    void fullDigestEndsWhenAskedToStop_data();
+    void fullDigestEndsWhenAskedToStop();
 };
 
 namespace {
@@ -183,6 +187,40 @@ void FileHasherTest::onlyRegularFilesAreRead()
     QVERIFY(!FileHasher::quick(dir.path().toStdString(), 20000));
     QVERIFY(!FileHasher::full("/dev/zero"));
     QVERIFY(!FileHasher::full(dir.filePath("missing").toStdString()));
+}
+
+void FileHasherTest::fullDigestEndsWhenAskedToStop_data()
+{
+    QTest::addColumn<bool>("staged");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("whole file, stop asked") << false << true;
+    QTest::newRow("after the quick digest, stop asked") << true << true;
+    QTest::newRow("after the quick digest, no stop") << true << false;
+}
+
+// A finder that is told to stop gives up on the file it reads, and gives no digest of the bytes
+// it got so far: a digest of part of a file would be stored as the whole file's.
+void FileHasherTest::fullDigestEndsWhenAskedToStop()
+{
+    QFETCH(bool, staged);
+    QFETCH(bool, stopped);
+    QTemporaryDir dir;
+    const QByteArray contents = pattern(qsizetype(FileHasher::fullBlockSize) * 7 / 2, 5);
+    const std::string path = write(dir, "f", contents);
+    FileHasher::StagedDigest digest(path, contents.size());
+    if (staged) {
+        QVERIFY(digest.preKey());
+        QVERIFY(digest.quick());
+    }
+    std::stop_source stop;
+    if (stopped)
+        stop.request_stop();
+    const auto full = digest.full(stop.get_token());
+    QCOMPARE(bool(full), !stopped);
+    if (full) {
+        QCOMPARE(QByteArray::fromStdString(FileHasher::hex(*full)),
+            QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex());
+    }
 }
 
 QTEST_GUILESS_MAIN(FileHasherTest)
