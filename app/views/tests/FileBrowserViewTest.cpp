@@ -62,6 +62,21 @@ enum class Setup { sizeFilter, fromFilterSearching, search, nothing, scanning };
 // How the header comes to grow under a grid already laid out.
 enum class Growth { collectionsLate, filtersCleared, collectionsLateScrolled };
 
+// How a shown list leaves the grid and comes back to it.
+enum class Turn { emptiedByAFilter, shownAsATable };
+
+// Whether an item is in a window and it and every item above it are visible.
+bool inView(QQuickItem* item)
+{
+    if (!item || !item->window())
+        return false;
+    for (; item; item = item->parentItem()) {
+        if (!item->isVisible())
+            return false;
+    }
+    return true;
+}
+
 // The top of an item in the window; below the window's bottom when it is not shown.
 double topInWindow(QQuickItem* item)
 {
@@ -72,6 +87,7 @@ double topInWindow(QQuickItem* item)
 
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Growth)
+Q_DECLARE_METATYPE(Turn)
 
 class FileBrowserViewTest : public QObject {
     Q_OBJECT
@@ -186,6 +202,69 @@ private slots:
             QVERIFY2(top >= 0 && top < 300, qPrintable(QString("%1 at %2").arg(name).arg(top)));
         }
         QVERIFY(topInWindow(browser.screen.shown(QStringLiteral("collectionFolder")).value(0)) > 0);
+    }
+
+    // The header, its collections and menus are made once for the screen and move with the
+    // list: above the empty state while a load or a filter leaves nothing to show, above the
+    // table, at the top of the grid. Made anew at each turn, they held the window up in the
+    // events that begin and end every load of a destination.
+    void headerIsKeptAsTheListTurns_data()
+    {
+        QTest::addColumn<Turn>("turn");
+        QTest::newRow("emptied by a filter and back") << Turn::emptiedByAFilter;
+        QTest::newRow("shown as a table and back") << Turn::shownAsATable;
+    }
+    void headerIsKeptAsTheListTurns()
+    {
+        QFETCH(Turn, turn);
+        Browser browser(Destination::category(FileCategory::documents));
+        QVERIFY(browser.load(QStringLiteral("Documents")));
+        QVERIFY(shown(browser.find("fileGrid")));
+        const QPointer<QQuickItem> title = browser.find("screenTitle");
+        const QList<QQuickItem*> folders = browser.screen.shown(QStringLiteral("collectionFolder"));
+        QVERIFY(title && shown(title));
+        QVERIFY(!folders.isEmpty());
+        const auto sameHeader = [&] {
+            return title && shown(title) && browser.find("screenTitle") == title.data()
+                && browser.screen.shown(QStringLiteral("collectionFolder")) == folders;
+        };
+
+        if (turn == Turn::emptiedByAFilter) {
+            browser.library.model().setListFilter({std::nullopt, ListFilter::SizeRange::over1GB});
+            browser.settle();
+            QVERIFY(shown(browser.find("emptyState")));
+        } else {
+            browser.library.model().setLayout(AppModel::Layout::list);
+            QVERIFY(browser.screen.settle());
+            QVERIFY(shown(browser.find("fileListView")));
+        }
+        QVERIFY(!browser.find("fileGridView"));
+        QVERIFY(sameHeader());
+        // Above what the list shows now, not over it.
+        const double bottom = title->mapToScene({0, title->height()}).y();
+        const QString below = turn == Turn::emptiedByAFilter ? "emptyTitle" : "fileRow";
+        QVERIFY(bottom <= browser.screen.shown(below).value(0)->mapToScene({0, 0}).y());
+        QVERIFY(
+            !browser.screen.screenshot(QStringLiteral("kept-header-%1").arg(int(turn))).isEmpty());
+
+        // While the grid is being made, a slice at a time, the header stays in view.
+        if (turn == Turn::emptiedByAFilter)
+            browser.library.model().setListFilter({});
+        else
+            browser.library.model().setLayout(AppModel::Layout::grid);
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown(browser.find("fileGridView")) && waited.elapsed() < 10000) {
+            QVERIFY(inView(title));
+            QTest::qWait(2);
+        }
+        browser.settle();
+        QVERIFY(shown(browser.find("fileGridView")));
+        QVERIFY(sameHeader());
+        // At the top of the grid, its cards below it.
+        QVERIFY(topInWindow(title) >= 0);
+        QVERIFY(title->mapToScene({0, title->height()}).y()
+            <= browser.screen.shown(QStringLiteral("fileCard")).value(0)->mapToScene({0, 0}).y());
     }
 
     // Search results: the chips as understood, "Save Search" for a query that asks for

@@ -21,6 +21,11 @@ FocusScope {
     readonly property bool empty: files.count === 0
     readonly property bool listLayout: AppModel.layout === "list"
     readonly property alias browser: browserModel
+    // The header stands alone at the top while there are no files, and while the grid that will
+    // carry it is still being made, so that the screen never shows without it.
+    readonly property bool headerOnTop: empty
+                                        || !listLayout && !(gridLoader.item
+                                                            && gridLoader.item.headerPlace)
 
     FileBrowserModel {
         id: browserModel
@@ -28,6 +33,18 @@ FocusScope {
         showsChips: root.showsChips
     }
 
+    // One header for the screen's life, moved to where the list shows: above the empty state,
+    // above the table or at the top of the grid. A list empties while its next load runs and
+    // fills when it lands; the header, with its collections and menus, made anew at each turn was
+    // the biggest part of the events that began and ended a destination's load.
+    Loader {
+        id: headerHost
+        objectName: "headerLoader"
+        parent: root.headerOnTop ? emptyHeaderPlace
+                                 : root.listLayout ? listHeaderPlace : gridLoader.item.headerPlace
+        width: parent ? parent.width : 0
+        sourceComponent: headerBlock
+    }
     Component {
         id: headerBlock
         FileBrowserHeader {
@@ -39,12 +56,13 @@ FocusScope {
 
     // No files: the header above the empty state.
     ColumnLayout {
-        visible: root.empty
+        visible: root.headerOnTop
         anchors.fill: parent
         spacing: 0
-        Loader {
+        Item {
+            id: emptyHeaderPlace
             Layout.fillWidth: true
-            sourceComponent: root.empty ? headerBlock : null
+            implicitHeight: headerHost.parent === emptyHeaderPlace ? headerHost.implicitHeight : 0
         }
         Item {
             Layout.fillWidth: true
@@ -53,7 +71,7 @@ FocusScope {
                 objectName: "emptyState"
                 // Typed text whose results are still to come, or a destination whose list is
                 // still loading, has nothing to say yet.
-                visible: browserModel.showsEmptyState
+                visible: root.empty && browserModel.showsEmptyState
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 420)
                 spacing: 8
@@ -102,9 +120,10 @@ FocusScope {
         visible: !root.empty && root.listLayout
         anchors.fill: parent
         spacing: 0
-        Loader {
+        Item {
+            id: listHeaderPlace
             Layout.fillWidth: true
-            sourceComponent: !root.empty && root.listLayout ? headerBlock : null
+            implicitHeight: headerHost.parent === listHeaderPlace ? headerHost.implicitHeight : 0
         }
         Rectangle {
             Layout.fillWidth: true
@@ -132,6 +151,7 @@ FocusScope {
     // header, its collections and a screenful of cards made at once held the window up for a
     // quarter of a second and more on a busy machine.
     Loader {
+        id: gridLoader
         objectName: "gridLoader"
         visible: !root.empty && !root.listLayout
         anchors.fill: parent
@@ -145,7 +165,6 @@ FocusScope {
         FileGridView {
             objectName: "fileGridView"
             files: root.files
-            header: headerBlock
             spacing: 16
             padding: 24
             focus: true

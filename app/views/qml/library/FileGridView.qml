@@ -5,6 +5,7 @@
 // its file, and each card has the file context menu, which the Menu key and Shift+F10 open on
 // the selection at its cursor card.
 //   FileGridView { files: AppModel.files; header: Component { ... } }
+//   FileGridView { files: AppModel.files }  // and a kept item's parent: grid.headerPlace
 import QtQuick
 import QtQuick.Controls
 import Ambrel
@@ -13,7 +14,10 @@ FocusScope {
     id: root
 
     property var files: AppModel.files
+    // The header scrolling with the grid: made by the grid from `header`, or an item its owner
+    // keeps and places at `headerPlace` (its width given) once the grid made its header.
     property Component header
+    property Item headerPlace: null
     property real spacing: 16
     property real padding: 24
     readonly property alias controller: controller
@@ -77,7 +81,7 @@ FocusScope {
 
         header: Item {
             width: grid.width - root.padding
-            height: headerLoader.height
+            height: headerLoader.item ? headerLoader.height : place.height
             // Once the change is through: the header may still be in the making.
             onHeightChanged: Qt.callLater(grid.keepTop)
             Loader {
@@ -85,6 +89,13 @@ FocusScope {
                 x: -root.padding
                 width: grid.width
                 sourceComponent: root.header
+            }
+            Item {
+                id: place
+                x: -root.padding
+                width: grid.width
+                height: childrenRect.height
+                Component.onCompleted: root.headerPlace = place
             }
         }
 
