@@ -267,6 +267,39 @@ private slots:
             <= browser.screen.shown(QStringLiteral("fileCard")).value(0)->mapToScene({0, 0}).y());
     }
 
+    // Opening a destination makes the top of its header at once (trail, title, count line) and
+    // its collections and filter bar in the events after, one at a time, with the window's other
+    // events handled between: the whole header in one event held the window up.
+    void sectionsComeAfterTheTop()
+    {
+        Browser browser(Destination::category(FileCategory::documents));
+        QVERIFY(browser.screen.loadQml(R"(
+import QtQuick
+import Ambrel
+Item {
+    function open() { loader.sourceComponent = screen }
+    Loader { id: loader; anchors.fill: parent }
+    Component { id: screen; FileBrowserView { title: "Documents" } }
+})"));
+        QVERIFY(QMetaObject::invokeMethod(browser.screen.root(), "open"));
+        QCOMPARE(textOf(browser.find("screenTitle")), QString("Documents"));
+        QVERIFY(browser.find("countLine"));
+        QVERIFY(!browser.find("CollectionsSection"));
+        QVERIFY(!browser.find("filterBar"));
+        // An event that came after the screen was asked for is handled before the filter bar is
+        // made.
+        bool barBefore = true;
+        QMetaObject::invokeMethod(
+            browser.screen.root(), [&] { barBefore = browser.find("filterBar"); },
+            Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(browser.find("filterBar")), 10000);
+        QVERIFY(!barBefore);
+        QVERIFY(browser.screen.settle());
+        QVERIFY(shown(browser.find("CollectionsSection")));
+        QCOMPARE(textOf(browser.find("headingTitle")), QString("All Documents"));
+        QVERIFY(!browser.screen.screenshot(QStringLiteral("sections-made")).isEmpty());
+    }
+
     // Search results: the chips as understood, "Save Search" for a query that asks for
     // something, and a chip's remove button dropping its facet.
     void searchHeader()

@@ -12,7 +12,9 @@ Column {
     // The host shows it: false while the browser shows search results.
     property bool shown: true
 
-    visible: shown && collections.count > 0
+    // Whether it shows; for a host that makes it in a Loader of its own.
+    readonly property bool wanted: shown && collections.count > 0
+    visible: wanted
     spacing: 14
 
     // Held as a plain object: the grid and the folders read it untyped.

@@ -190,20 +190,54 @@ Item {
         }
 
         // The category's collections, hidden over search results.
-        CollectionsSection {
+        Loader {
+            id: collectionsPart
+            objectName: "collectionsPart"
+            visible: item !== null && item.wanted
+            active: false
             Layout.fillWidth: true
-            Layout.topMargin: visible ? 22 : 0
-            shown: !AppModel.searching
+            Layout.topMargin: 22
+            sourceComponent: collectionsBlock
         }
 
         // The sub-heading with the filter bar beside it, or below it when both do not fit.
+        Loader {
+            id: headingPart
+            objectName: "headingPart"
+            active: false
+            Layout.fillWidth: true
+            Layout.topMargin: 26
+            sourceComponent: headingBlock
+        }
+    }
+
+    // The collections and the filter bar come an event after the top and one after the other: the
+    // whole header made at once, its menus and collections with it, was the longest single event
+    // of opening a destination on a busy machine, and the title, trail and count line show the
+    // screen as it will be.
+    function makeNextPart() {
+        if (!collectionsPart.active) {
+            collectionsPart.active = true
+            Qt.callLater(header.makeNextPart)
+            return
+        }
+        headingPart.active = true
+    }
+    Component.onCompleted: Qt.callLater(header.makeNextPart)
+
+    Component {
+        id: collectionsBlock
+        CollectionsSection {
+            shown: !AppModel.searching
+        }
+    }
+    Component {
+        id: headingBlock
         GridLayout {
             id: heading
             objectName: "filesHeading"
             readonly property bool fits: headingGroup.implicitWidth + 16 + filterBar.implicitWidth
                                          <= column.width
-            Layout.fillWidth: true
-            Layout.topMargin: 26
             columns: fits ? 3 : 1
             rowSpacing: 10
             columnSpacing: 10
