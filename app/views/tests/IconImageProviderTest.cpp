@@ -2,9 +2,33 @@
 #include "app/views/IconTheme.h"
 #include "app/views/SymbolIcons.h"
 
+#include <QImageReader>
 #include <QtTest>
 
 using namespace ambrel;
+
+namespace {
+
+// The largest difference of any channel between two images of the same size, compared as
+// premultiplied pixels (as they are drawn).
+int largestDifference(const QImage& one, const QImage& other)
+{
+    const QImage a = one.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = other.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest
+                = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
 
 // The file icons screens ask for by a file's icon names, drawn from the desktop's icon theme.
 class IconImageProviderTest : public QObject {
@@ -53,6 +77,37 @@ private slots:
         QCOMPARE(drawn.size(), expected.size());
         QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
             expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    void iconsLookAsTheirFilesScaled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("asked");
+        for (const int scale : {1, 2}) {
+            const QString times = QStringLiteral(" at %1x").arg(scale);
+            QTest::newRow(qPrintable(QStringLiteral("list row") + times))
+                << QStringLiteral("text-x-generic") << QSize(18, 18) * scale;
+            QTest::newRow(qPrintable(QStringLiteral("grid cell") + times))
+                << QStringLiteral("audio-x-generic") << QSize(64, 64) * scale;
+            QTest::newRow(qPrintable(QStringLiteral("wide card") + times))
+                << QStringLiteral("image-x-generic") << QSize(92, 66) * scale;
+        }
+    }
+    // An icon looks as its theme file scaled smoothly into the asked size, keeping its shape,
+    // at one and two device pixels to the point.
+    void iconsLookAsTheirFilesScaled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, asked);
+        const QString file = IconTheme::find(name, std::max(asked.width(), asked.height()));
+        QVERIFY2(!file.isEmpty(), qPrintable(name));
+        const QImage expected = QImageReader(file).read().scaled(
+            asked, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        FileIconImageProvider provider;
+        QSize size;
+        const QImage drawn = provider.requestImage(name, &size, asked);
+        QCOMPARE(drawn.size(), expected.size());
+        QVERIFY(largestDifference(drawn, expected) <= 1);
     }
 
     // Each size is drawn from the file at that size, never one size scaled from another's
