@@ -9,13 +9,21 @@
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/prctl.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,10 +73,12 @@ int ignoreError(Display*, XErrorEvent*)
 }
 
 // The process startChoosing reads the renderer in, and the pipe it answers on, until choose()
-// takes the answer or stopChoosing() ends it.
+// takes the answer or stopChoosing() ends it; or, with no process, that the X server said OpenGL
+// is drawn by the processor only.
 struct Reading {
     pid_t pid = -1;
     int answer = -1;
+    bool softwareOnly = false;
 };
 
 Reading& reading()
@@ -100,6 +110,11 @@ void answer(int pipe, const std::optional<QString>& renderer)
 std::optional<QString> takeReading()
 {
     Reading& pending = reading();
+    if (pending.softwareOnly) {
+        pending = {};
+        // No renderer: nothing draws through a device.
+        return QString();
+    }
     if (pending.pid < 0)
         return std::nullopt;
     QByteArray text;
@@ -127,7 +142,110 @@ std::optional<QString> takeReading()
     return QString::fromUtf8(text.mid(1));
 }
 
+// Variables that make Mesa or the GLX dispatcher load another driver than the server's facts
+// imply.
+constexpr std::array driverVariables {"GALLIUM_DRIVER", "MESA_LOADER_DRIVER_OVERRIDE",
+    "LIBGL_ALWAYS_INDIRECT", "__GLX_VENDOR_LIBRARY_NAME", "__GLX_FORCE_VENDOR_LIBRARY_0"};
+
+// GLX's QueryServerString for the vendor library names of GLX_EXT_libglvnd, the names the GLX
+// dispatcher picks its driver library by: sent as is, since no GLX protocol library is linked.
+constexpr std::uint8_t glxQueryServerString = 19;
+constexpr std::uint32_t glxVendorNamesExt = 0x20F6;
+
+QByteArray glxVendorNames(xcb_connection_t* connection, int screen)
+{
+    static xcb_extension_t glx {"GLX", 0};
+    // Its first four bytes (opcodes and length) are filled in by xcb.
+    struct {
+        std::uint8_t majorOpcode = 0;
+        std::uint8_t minorOpcode = 0;
+        std::uint16_t length = 0;
+        std::uint32_t screen = 0;
+        std::uint32_t name = glxVendorNamesExt;
+    } request;
+    request.screen = std::uint32_t(screen);
+    // xcb writes into the two parts before the request's own.
+    std::array<iovec, 3> parts {};
+    parts[2] = {&request, sizeof request};
+    const xcb_protocol_request_t protocol {1, &glx, glxQueryServerString, 0};
+    const unsigned int sequence
+        = xcb_send_request(connection, XCB_REQUEST_CHECKED, parts.data() + 2, &protocol);
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = static_cast<std::uint8_t*>(xcb_wait_for_reply(connection, sequence, &error));
+    std::free(error);
+    if (!reply)
+        return {};
+    // A reply's 32 bytes, then its length in words of 4 bytes; the string's length (with its
+    // ending zero) at byte 12.
+    std::uint32_t words = 0;
+    std::uint32_t length = 0;
+    std::memcpy(&words, reply + 4, sizeof words);
+    std::memcpy(&length, reply + 12, sizeof length);
+    QByteArray names;
+    if (length <= std::uint64_t(words) * 4) {
+        const auto* text = reinterpret_cast<const char*>(reply + 32);
+        names = QByteArray(text, qsizetype(qstrnlen(text, length)));
+    }
+    std::free(reply);
+    return names;
+}
+
 } // namespace
+
+std::optional<GlxServer> glxServer(const QByteArray& display)
+{
+    int screen = 0;
+    xcb_connection_t* connection
+        = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return std::nullopt;
+    }
+    static constexpr std::array<std::string_view, 3> names {"GLX", "DRI3", "DRI2"};
+    std::array<xcb_query_extension_cookie_t, 3> asked {};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        asked[i] = xcb_query_extension(connection, std::uint16_t(names[i].size()), names[i].data());
+    std::array<bool, 3> present {};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        xcb_query_extension_reply_t* reply
+            = xcb_query_extension_reply(connection, asked[i], nullptr);
+        present[i] = reply && reply->present;
+        std::free(reply);
+    }
+    GlxServer server;
+    server.glx = present[0];
+    server.directRendering = present[1] || present[2];
+    if (server.glx)
+        server.vendors = glxVendorNames(connection, screen);
+    xcb_disconnect(connection);
+    return server;
+}
+
+bool drawsOnlyInSoftware(
+    const GlxServer& server, const QProcessEnvironment& environment, bool hasGraphicsDevice)
+{
+    if (!server.glx)
+        return true;
+    if (server.directRendering || hasGraphicsDevice)
+        return false;
+    for (const char* variable : driverVariables) {
+        if (environment.contains(QLatin1String(variable)))
+            return false;
+    }
+    const QList<QByteArray> vendors = server.vendors.simplified().split(' ');
+    return !server.vendors.trimmed().isEmpty()
+        && std::all_of(vendors.begin(), vendors.end(),
+            [](const QByteArray& vendor) { return vendor == "mesa"; });
+}
+
+bool hasGraphicsDevice()
+{
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/dxg"}) {
+        if (::access(device, F_OK) == 0)
+            return true;
+    }
+    return false;
+}
 
 bool isSoftwareRenderer(const QString& renderer)
 {
@@ -205,10 +323,18 @@ std::optional<QString> glxRenderer(const QByteArray& display)
 
 void startChoosing(int argc, char** argv)
 {
-    if (reading().pid >= 0 || userChose(QProcessEnvironment::systemEnvironment())
-        || !glxIntegration() || !startsOnX11(argc, argv))
+    if (reading().pid >= 0 || reading().softwareOnly
+        || userChose(QProcessEnvironment::systemEnvironment()) || !glxIntegration()
+        || !startsOnX11(argc, argv))
         return;
     const QByteArray display = qgetenv("DISPLAY");
+    const std::optional<GlxServer> server = glxServer(display);
+    if (server
+        && drawsOnlyInSoftware(
+            *server, QProcessEnvironment::systemEnvironment(), hasGraphicsDevice())) {
+        reading().softwareOnly = true;
+        return;
+    }
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return;
@@ -237,6 +363,7 @@ void startChoosing(int argc, char** argv)
 void stopChoosing()
 {
     Reading& pending = reading();
+    pending.softwareOnly = false;
     if (pending.pid < 0)
         return;
     ::kill(pending.pid, SIGKILL);

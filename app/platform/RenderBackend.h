@@ -13,6 +13,9 @@
 // application object is made, with a GLX context on a connection of its own; where that cannot
 // be done, or it makes no context, Qt's own context is made at the choice, as it always was.
 // The application then loads no OpenGL driver when it draws with the software renderer.
+//
+// Where the X server itself says that OpenGL can only be drawn by the processor, no driver is
+// loaded at all, not even in the copy: that takes a few round trips on a connection of its own.
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -39,6 +42,34 @@ QString openGlRenderer();
 // thread.
 std::optional<QString> glxRenderer(const QByteArray& display);
 
+// What an X server offers its clients' OpenGL, read over the protocol without loading a driver.
+struct GlxServer {
+    // The GLX extension: without it no OpenGL context can be made on the server's windows.
+    bool glx = false;
+    // DRI3 or DRI2: a graphics device the client's own driver can draw with.
+    bool directRendering = false;
+    // The vendor libraries the server names for its screen's GLX, such as "mesa" (empty when the
+    // server does not name them).
+    QByteArray vendors;
+};
+
+// The facts of the X server on the display named `display`; nothing when it cannot be reached.
+// Any thread.
+std::optional<GlxServer> glxServer(const QByteArray& display);
+
+// Whether OpenGL on this X server can only be drawn by the processor, so that reading its
+// renderer would only say so after loading the rasteriser: a server without GLX, or one whose
+// GLX is Mesa's offering neither DRI3 nor DRI2 (Mesa's client draws with a device only through
+// those), on a machine with no graphics device a client could open and with no variable that
+// picks another Mesa or GLX driver. Anything else is read as before: hardware OpenGL is never
+// taken for software.
+bool drawsOnlyInSoftware(
+    const GlxServer& server, const QProcessEnvironment& environment, bool hasGraphicsDevice);
+
+// Whether this machine has a graphics device a client's OpenGL could draw with (a DRM node,
+// NVIDIA's or WSL's device).
+bool hasGraphicsDevice();
+
 // Starts reading the OpenGL renderer beside the rest of the start, in a copy of this process,
 // when the environment leaves the choice open and the windows will draw through GLX on X11
 // (Qt's default platform and integration, on DISPLAY: no -platform or -display among the
@@ -50,7 +81,7 @@ void stopChoosing();
 
 // Chooses the backend for this process's windows; true when it chose the software renderer.
 // Reads the OpenGL renderer only when the environment leaves the choice open: the answer
-// startChoosing began when it has one, else a context made here.
+// startChoosing began when it has one (or what the X server told it), else a context made here.
 bool choose();
 
 } // namespace ambrel::RenderBackend

@@ -3,6 +3,10 @@
 #include "app/views/IconTheme.h"
 #include "app/views/SymbolIcons.h"
 
+#include <QCache>
+
+#include <mutex>
+
 namespace ambrel {
 
 namespace {
@@ -25,6 +29,41 @@ QImage emptyImage(QSize size)
     image.fill(Qt::transparent);
     return image;
 }
+
+// File icons already drawn, by file and size, for every engine's provider. The theme's large icons
+// are PNGs of 512 × 512 whose decoding is nearly all of an icon's cost, and one file stands for
+// many types (every office document, every archive) that a screen asks for side by side and
+// the next screen asks for again.
+class DrawnIcons {
+public:
+    static DrawnIcons& shared()
+    {
+        static DrawnIcons instance;
+        return instance;
+    }
+
+    QImage draw(const QString& file, QSize size)
+    {
+        const QString key
+            = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(file);
+        {
+            std::lock_guard lock(mutex_);
+            if (const QImage* drawn = images_.object(key))
+                return *drawn;
+        }
+        QImage image = SymbolIcons::renderFile(file, size);
+        if (image.isNull())
+            return image;
+        std::lock_guard lock(mutex_);
+        images_.insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
+        return image;
+    }
+
+private:
+    std::mutex mutex_;
+    // Their bytes: some hundreds of icons at the sizes screens show them.
+    QCache<QString, QImage> images_ {8 * 1024 * 1024};
+};
 
 } // namespace
 
@@ -57,7 +96,10 @@ QImage FileIconImageProvider::requestImage(
         *size = wanted;
     const int side = std::max(wanted.width(), wanted.height());
     for (const QString& name : id.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QImage image = SymbolIcons::renderFile(IconTheme::find(name, side), wanted);
+        const QString file = IconTheme::find(name, side);
+        if (file.isEmpty())
+            continue;
+        const QImage image = DrawnIcons::shared().draw(file, wanted);
         if (!image.isNull())
             return image;
     }

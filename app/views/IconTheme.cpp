@@ -1,13 +1,19 @@
 #include "app/views/IconTheme.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QHash>
 #include <QStandardPaths>
 
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace ambrel::IconTheme {
 
@@ -54,28 +60,69 @@ int sizeOfFolder(const QString& relative)
     return ok ? size : -1;
 }
 
-QHash<QString, std::vector<Candidate>> readTheme(const QString& theme)
+using Icons = QHash<QString, std::vector<Candidate>>;
+
+// Adds the icons under `folder` (its sub-folders included, through links too, each folder once)
+// to `icons`. A theme is thousands of files read at every start: the walk takes each entry's
+// kind from the folder's listing and asks the file system only about links and folders, and
+// leaves out hidden entries as a listing of visible files does.
+void readFolder(const QByteArray& folder, qsizetype themeLength,
+    std::set<std::pair<dev_t, ino_t>>& visited, Icons& icons)
 {
-    QHash<QString, std::vector<Candidate>> icons;
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue;
+        const QByteArray path = folder + '/' + name;
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        struct stat facts { };
+        if (isFolder || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            if (::stat(path.constData(), &facts) != 0)
+                continue;
+            isFolder = S_ISDIR(facts.st_mode);
+            isFile = S_ISREG(facts.st_mode);
+        }
+        if (isFolder) {
+            if (visited.insert({facts.st_dev, facts.st_ino}).second)
+                readFolder(path, themeLength, visited, icons);
+            continue;
+        }
+        const std::size_t length = std::strlen(name);
+        if (!isFile || length < 5
+            || (std::strcmp(name + length - 4, ".svg") != 0
+                && std::strcmp(name + length - 4, ".png") != 0))
+            continue;
+        const QString file = QFile::decodeName(path);
+        const int size = sizeOfFolder(file.mid(themeLength + 1));
+        if (size < 0)
+            continue;
+        icons[QFile::decodeName(QByteArray(name, qsizetype(length) - 4))].push_back({file, size});
+    }
+    ::closedir(listing);
+}
+
+Icons readTheme(const QString& theme)
+{
+    Icons icons;
     for (const QString& base : baseFolders()) {
         const QDir root(base + QLatin1Char('/') + theme);
         if (!root.exists())
             continue;
-        QDirIterator files(root.path(), {QStringLiteral("*.svg"), QStringLiteral("*.png")},
-            QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const int size = sizeOfFolder(root.relativeFilePath(file));
-            if (size < 0)
-                continue;
-            const QString name = files.fileInfo().completeBaseName();
-            icons[name].push_back({file, size});
-        }
+        const QByteArray folder = QFile::encodeName(root.path());
+        struct stat facts { };
+        if (::stat(folder.constData(), &facts) != 0)
+            continue;
+        std::set<std::pair<dev_t, ino_t>> visited {{facts.st_dev, facts.st_ino}};
+        readFolder(folder, root.path().size(), visited, icons);
     }
     return icons;
 }
 
-const QHash<QString, std::vector<Candidate>>& themeIcons(State& state, const QString& theme)
+const Icons& themeIcons(State& state, const QString& theme)
 {
     auto found = state.themes.find(theme);
     if (found == state.themes.end())

@@ -148,6 +148,14 @@ QImage renderFile(const QString& file, QSize size)
     QImage image = reader.read();
     if (image.isNull())
         return {};
+    // Shrinking to less than half, smooth scaling works on premultiplied pixels. Converted here,
+    // in place, rather than in the copy the scaling would make of the whole image: for the
+    // theme's 512-pixel icons a fresh megabyte, whose first writes cost more than decoding the
+    // file. The pixels come out the same.
+    const QSize fitted = image.size().scaled(size, Qt::KeepAspectRatio);
+    if (image.hasAlphaChannel() && fitted.width() * 2 < image.width()
+        && fitted.height() * 2 < image.height())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 

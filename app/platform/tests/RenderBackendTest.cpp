@@ -2,9 +2,29 @@
 
 #include "app/platform/RenderBackend.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQuickWindow>
 
 using namespace ambrel;
+
+namespace {
+
+// The processes this one has started and not yet waited for.
+QStringList childProcesses()
+{
+    QStringList children;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks + QLatin1Char('/') + task + QStringLiteral("/children"));
+        if (file.open(QIODevice::ReadOnly))
+            children
+                += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return children;
+}
+
+} // namespace
 
 class RenderBackendTest : public QObject {
     Q_OBJECT
@@ -93,6 +113,99 @@ private slots:
             qputenv("QT_QUICK_BACKEND", quick);
         if (!rhi.isNull())
             qputenv("QSG_RHI_BACKEND", rhi);
+    }
+
+    void serverFacts_data()
+    {
+        QTest::addColumn<bool>("glx");
+        QTest::addColumn<bool>("directRendering");
+        QTest::addColumn<QByteArray>("vendors");
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<bool>("softwareOnly");
+        const QByteArray none;
+        QTest::newRow("Mesa without DRI on a machine without a device")
+            << true << false << QByteArray("mesa") << false << none << true;
+        QTest::newRow("Mesa on every screen")
+            << true << false << QByteArray("mesa mesa") << false << none << true;
+        QTest::newRow("no GLX: no context can be made")
+            << false << false << QByteArray() << true << none << true;
+        QTest::newRow("DRI3 or DRI2 offered")
+            << true << true << QByteArray("mesa") << false << none << false;
+        QTest::newRow("a graphics device on this machine")
+            << true << false << QByteArray("mesa") << true << none << false;
+        QTest::newRow("NVIDIA's GLX (drawn on its device, even remotely)")
+            << true << false << QByteArray("nvidia") << false << none << false;
+        QTest::newRow("Mesa on one screen, another vendor on the other")
+            << true << false << QByteArray("mesa nvidia") << false << none << false;
+        QTest::newRow("a server that names no vendor")
+            << true << false << QByteArray() << false << none << false;
+        QTest::newRow("Gallium driver named") << true << false << QByteArray("mesa") << false
+                                              << QByteArray("GALLIUM_DRIVER") << false;
+        QTest::newRow("Mesa's loader told another driver")
+            << true << false << QByteArray("mesa") << false
+            << QByteArray("MESA_LOADER_DRIVER_OVERRIDE") << false;
+        QTest::newRow("indirect rendering asked for")
+            << true << false << QByteArray("mesa") << false << QByteArray("LIBGL_ALWAYS_INDIRECT")
+            << false;
+        QTest::newRow("GLX vendor library named")
+            << true << false << QByteArray("mesa") << false
+            << QByteArray("__GLX_VENDOR_LIBRARY_NAME") << false;
+    }
+    // OpenGL is taken for the processor's from the X server's facts alone only where no device
+    // can draw it; anything else is left to reading the renderer, so hardware OpenGL is kept.
+    void serverFacts()
+    {
+        QFETCH(bool, glx);
+        QFETCH(bool, directRendering);
+        QFETCH(QByteArray, vendors);
+        QFETCH(bool, device);
+        QFETCH(QByteArray, variable);
+        QFETCH(bool, softwareOnly);
+        RenderBackend::GlxServer server;
+        server.glx = glx;
+        server.directRendering = directRendering;
+        server.vendors = vendors;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/someone"));
+        if (!variable.isEmpty())
+            environment.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+        QCOMPARE(RenderBackend::drawsOnlyInSoftware(server, environment, device), softwareOnly);
+    }
+
+    // The facts are read from the X server as they are: where they say the processor draws,
+    // the renderer Qt's own context names is a software rasteriser, and start-up loads no driver
+    // in a copy of the process to learn it. Run on X11 as well as offscreen.
+    void serverFactsAgreeWithTheRenderer()
+    {
+        QVERIFY(!RenderBackend::glxServer(":12345").has_value());
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("Qt draws on X11 only in the X11 run of this test");
+        const std::optional<RenderBackend::GlxServer> server
+            = RenderBackend::glxServer(qgetenv("DISPLAY"));
+        QVERIFY(server.has_value());
+        // The test's own X server (Xvfb) offers Mesa's GLX and names its vendor.
+        QVERIFY(server->glx);
+        QCOMPARE(server->vendors, QByteArray("mesa"));
+        const bool softwareOnly = RenderBackend::drawsOnlyInSoftware(
+            *server, QProcessEnvironment::systemEnvironment(), RenderBackend::hasGraphicsDevice());
+        if (softwareOnly)
+            QVERIFY(RenderBackend::isSoftwareRenderer(RenderBackend::openGlRenderer()));
+
+        QQuickWindow::setSceneGraphBackend(QString());
+        const QStringList before = childProcesses();
+        QByteArray program("ambrel");
+        std::array<char*, 2> argv {program.data(), nullptr};
+        RenderBackend::startChoosing(1, argv.data());
+        const QStringList started = childProcesses();
+        const bool chose = RenderBackend::choose();
+        if (softwareOnly) {
+            QCOMPARE(started, before);
+            QVERIFY(chose);
+            QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+        } else {
+            QCOMPARE(chose, RenderBackend::isSoftwareRenderer(RenderBackend::openGlRenderer()));
+        }
     }
 
     // The renderer read early, in a copy of the process on a connection of its own, chooses as
