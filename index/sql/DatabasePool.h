@@ -72,6 +72,7 @@ public:
     template<typename Work>
     auto read(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
+        const ReadActivity activity(*this);
         ReaderLease lease(*this);
         return inTransaction(*lease.connection, "BEGIN DEFERRED", std::forward<Work>(work));
     }
@@ -132,6 +133,17 @@ public:
     // (false while that reader is busy).
     bool largeCacheIsCurrent();
 
+    // Fills the large reader's cache before any read asked for it, with the rows of these
+    // statements in turn until the cache is full, so that the first read through
+    // readWithLargeCache finds it current. Where the cache holds no page of what that read
+    // needs, the read still lands in memory the fill already took: filling a cache's fresh memory
+    // costs several times what reading the same pages into a full one does. The fill waits until
+    // no read of any kind (the screens' loads included) and no write has run for
+    // largeReaderSearchQuiet, counted from this call, and gives way to writes and reads as a
+    // warm-up does. A read with a warm-up before it runs takes its place. Does nothing without
+    // a large reader.
+    void fillLargeReaderWhenQuiet(std::vector<std::string> statements);
+
     template<typename Work>
     auto write(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
@@ -148,6 +160,13 @@ private:
         ~ReaderLease();
         DatabasePool& pool;
         std::unique_ptr<DatabaseConnection> connection;
+    };
+    // Marks a read on an ordinary reader as running until it ends, for a fill before any
+    // search (fillLargeReaderWhenQuiet) to wait for.
+    struct ReadActivity {
+        explicit ReadActivity(DatabasePool& pool);
+        ~ReadActivity();
+        DatabasePool& pool;
     };
 
     std::unique_ptr<DatabaseConnection> openConnection(DatabaseConnection::Mode mode);
@@ -179,6 +198,7 @@ private:
     std::chrono::steady_clock::time_point now() const;
     // With warmUpMutex_ held: when the pending fill may begin.
     std::chrono::steady_clock::time_point warmUpQuietFrom() const;
+    bool warmUpWaitsForReads() const; // with warmUpMutex_ held
     static int warmUpStopped(void* pool);
     void warmUpLoop();
     void warmUpLargeReader(const std::function<void(DatabaseConnection&)>& warmUp);
@@ -235,14 +255,18 @@ private:
     bool warmUpPending_ = false;
     bool warmUpAfterQuiet_ = false; // the pending fill waits for largeReaderWarmUpQuiet
     bool readSinceWarmUp_ = false;
+    bool warmUpBeforeSearches_ = false; // warmUp_ is fillLargeReaderWhenQuiet's
     bool warming_ = false; // a warm-up runs on the large reader
     std::atomic<bool> warmUpStopping_ = false; // asks the running warm-up to stop
     bool stopping_ = false;
     int writesRunning_ = 0;
     int largeReadsRunning_ = 0;
+    int readsRunning_ = 0; // on ordinary readers
     std::chrono::steady_clock::time_point lastWriteEnd_
         = std::chrono::steady_clock::time_point::min();
     std::chrono::steady_clock::time_point lastLargeReadEnd_
+        = std::chrono::steady_clock::time_point::min();
+    std::chrono::steady_clock::time_point lastReadEnd_
         = std::chrono::steady_clock::time_point::min();
     std::thread warmUpThread_; // started with the first warm-up
 };

@@ -162,6 +162,12 @@ IndexStore::IndexStore(const std::string& path, Options options)
         migrator.migrate(*pool_);
         restoreDeferredIndexes();
     }
+    // The first search after opening otherwise read on an ordinary reader whose cache took
+    // fresh memory for each of its pages (1,000,000 files: 240 ms for a word in 1 % of them,
+    // where the same search on a filled cache took 50 ms). Every search ranks its matches by
+    // their lengths and reads their rows: those lengths all, then the newest rows.
+    pool_->fillLargeReaderWhenQuiet(
+        {"SELECT sz FROM file_fts_docsize", "SELECT name FROM file ORDER BY id DESC"});
 }
 
 IndexStore::~IndexStore() = default;
