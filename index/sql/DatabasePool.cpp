@@ -199,7 +199,7 @@ void DatabasePool::fillLargeReaderWhenQuiet(std::vector<std::string> statements)
         return;
     warmUp_ = std::move(fill);
     warmUpBeforeSearches_ = true;
-    lastReadEnd_ = now();
+    readSinceFillAsked_ = false;
     startWarmUp(true);
 }
 
@@ -258,7 +258,8 @@ std::chrono::steady_clock::time_point DatabasePool::warmUpQuietFrom() const
 
 bool DatabasePool::warmUpWaitsForReads() const
 {
-    return largeReadsRunning_ > 0 || (warmUpBeforeSearches_ && readsRunning_ > 0);
+    return largeReadsRunning_ > 0
+        || (warmUpBeforeSearches_ && (readsRunning_ > 0 || !readSinceFillAsked_));
 }
 
 void DatabasePool::startWarmUp(bool afterQuiet)
@@ -387,6 +388,7 @@ DatabasePool::ReadActivity::~ReadActivity()
     std::lock_guard lock(pool.warmUpMutex_);
     --pool.readsRunning_;
     pool.lastReadEnd_ = pool.now();
+    pool.readSinceFillAsked_ = true;
     if (pool.warmUpBeforeSearches_)
         pool.warmUpWake_.notify_all();
 }

@@ -134,14 +134,14 @@ public:
     bool largeCacheIsCurrent();
 
     // Fills the large reader's cache before any read asked for it, with the rows of these
-    // statements in turn until the cache is full, so that the first read through
-    // readWithLargeCache finds it current. Where the cache holds no page of what that read
-    // needs, the read still lands in memory the fill already took: filling a cache's fresh memory
-    // costs several times what reading the same pages into a full one does. The fill waits until
-    // no read of any kind (the screens' loads included) and no write has run for
-    // largeReaderSearchQuiet, counted from this call, and gives way to writes and reads as a
-    // warm-up does. A read with a warm-up before it runs takes its place. Does nothing without
-    // a large reader.
+    // statements in turn until the cache is full. Reads through readWithLargeCache then find it
+    // current and keep their pages there from the first one on; without it they read on the
+    // ordinary readers, each holding a different part of those pages, until a pause let a fill
+    // of their own run. The fill waits for a read on an ordinary reader (a window's first
+    // screen: a process that only writes never fills), then until no read of any kind (the
+    // screens' loads included) and no write has run for largeReaderSearchQuiet, and gives way to
+    // writes and reads as a warm-up does. A read with a warm-up that comes before it takes its
+    // place. Does nothing without a large reader.
     void fillLargeReaderWhenQuiet(std::vector<std::string> statements);
 
     template<typename Work>
@@ -256,6 +256,7 @@ private:
     bool warmUpAfterQuiet_ = false; // the pending fill waits for largeReaderWarmUpQuiet
     bool readSinceWarmUp_ = false;
     bool warmUpBeforeSearches_ = false; // warmUp_ is fillLargeReaderWhenQuiet's
+    bool readSinceFillAsked_ = false; // on an ordinary reader
     bool warming_ = false; // a warm-up runs on the large reader
     std::atomic<bool> warmUpStopping_ = false; // asks the running warm-up to stop
     bool stopping_ = false;

@@ -162,10 +162,10 @@ IndexStore::IndexStore(const std::string& path, Options options)
         migrator.migrate(*pool_);
         restoreDeferredIndexes();
     }
-    // The first search after opening otherwise read on an ordinary reader whose cache took
-    // fresh memory for each of its pages (1,000,000 files: 240 ms for a word in 1 % of them,
-    // where the same search on a filled cache took 50 ms). Every search ranks its matches by
-    // their lengths and reads their rows: those lengths all, then the newest rows.
+    // Without a filled search cache, the searches after opening read on the ordinary readers
+    // until a pause: at 1,000,000 files, searches typed one after another a few seconds after
+    // opening took 125-160 ms each, 50-60 ms with it. Every search ranks its matches by their
+    // lengths and reads their rows: those lengths all, then the newest rows.
     pool_->fillLargeReaderWhenQuiet(
         {"SELECT sz FROM file_fts_docsize", "SELECT name FROM file ORDER BY id DESC"});
 }

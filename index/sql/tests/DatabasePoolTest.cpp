@@ -541,10 +541,11 @@ private slots:
         QCOMPARE(search(), (Answer {2, large}));
     }
 
-    // Before any search, the large reader's cache is filled once the pool has been left alone:
-    // reads on ordinary readers (a screen's loads) and writes hold the fill back, each starting
-    // the wait again; once it lasts, the fill reads the statements' rows until the cache is
-    // full (the statement after it would fail) and the first search reads on the filled cache.
+    // Before any search, the large reader's cache is filled once a first read came and the pool
+    // has been left alone since: reads on ordinary readers (a screen's loads) and writes hold
+    // the fill back, each starting the wait again; once it lasts, the fill reads the
+    // statements' rows until the cache is full (the statement after it would fail) and the first
+    // search reads on the filled cache.
     void largeReaderIsFilledBeforeTheFirstSearch_data()
     {
         QTest::addColumn<QString>("activity");
@@ -575,6 +576,10 @@ private slots:
         wait(1000);
         pool.fillLargeReaderWhenQuiet(
             {"SELECT length(x) FROM t ORDER BY rowid DESC", "SELECT no_such_function()"});
+        wait(5000); // nothing read yet: no window shows the index
+        QTest::qWait(300);
+        QVERIFY(!pool.largeCacheIsCurrent());
+        pool.read([](DatabaseConnection& db) { db.fetchValue("SELECT COUNT(*) FROM t"); });
 
         for (int i = 0; i < 20; ++i) {
             if (activity == "read") {
