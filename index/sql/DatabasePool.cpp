@@ -174,9 +174,12 @@ void DatabasePool::fillLargeReaderWhenQuiet(std::vector<std::string> statements)
         return;
     const std::int64_t cacheBytes = std::int64_t {configuration_.largeReaderCacheKibibytes} * 1024;
     auto fill = [statements = std::move(statements), cacheBytes](DatabaseConnection& db) {
+        // Each place takes the page and a header of a few hundred bytes out of the cache's size:
+        // counted with a header on the large side, the fill stops just short of pushing its own
+        // first pages out.
         const auto pageSize = db.fetchValue("PRAGMA page_size");
         const std::int64_t places = cacheBytes
-            / std::max<std::int64_t>(1, pageSize ? pageSize->toInteger().value_or(1) : 1);
+            / (512 + std::max<std::int64_t>(1, pageSize ? pageSize->toInteger().value_or(1) : 1));
         (void)pagesReadIntoCache(db); // counted from here on
         std::int64_t pagesRead = 0;
         std::int64_t rows = 0;
@@ -191,7 +194,7 @@ void DatabasePool::fillLargeReaderWhenQuiet(std::vector<std::string> statements)
                 });
             }
         } catch (const CacheFull&) {
-            // Every place holds a page: more rows would only push out the ones read.
+            // The cache is full: more rows would only push out the ones read.
         }
     };
     std::lock_guard lock(warmUpMutex_);
