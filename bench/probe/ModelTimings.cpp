@@ -217,6 +217,7 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
     };
 
     // Searches one right after another, as a user types them.
+    bool firstSearches = true;
     const auto timeSearches = [&] {
         std::vector<double> searches;
         for (int run = 0; run < options.repeat; ++run) {
@@ -224,6 +225,9 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
             model.setSearchText("");
             scheduler->fireAll();
             jobs->settle();
+            if (firstSearches && options.typingAfterSeconds)
+                std::this_thread::sleep_for(std::chrono::seconds(*options.typingAfterSeconds));
+            firstSearches = false;
             if (options.afterCommit) {
                 store->pool().write([](DatabaseConnection& db) {
                     db.executeScript("CREATE TABLE IF NOT EXISTS probe_commit (at INTEGER);"
@@ -242,6 +246,11 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
     result.timings.push_back({"search", median(searches)});
     // The first search of a process reads a cold index: no reader holds its pages yet.
     result.timings.push_back({"first-search", searches.front()});
+    if (options.typingAfterSeconds) {
+        result.timings.push_back(
+            {"first-search-typed-after-" + std::to_string(*options.typingAfterSeconds) + "s",
+                searches.front()});
+    }
     if (!options.afterCommit) {
         // Once searches pause, the search reader's cache is filled with the last one's pages
         // in the background; the same searches then read on it.

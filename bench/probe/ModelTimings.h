@@ -22,6 +22,9 @@ struct ModelTimingOptions {
     // benchmark's own, probe_commit), which empties every reader's page cache: the search a
     // user makes while the indexer writes. Writes to the index: give it a copy.
     bool afterCommit = false;
+    // The first timed search comes this many seconds after the first screen's load was applied
+    // (a user who opens the window, looks, then types); by default at once.
+    std::optional<int> typingAfterSeconds;
 };
 
 struct ModelTimings {

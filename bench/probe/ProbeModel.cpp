@@ -1,4 +1,5 @@
-// ambrel-probe model DB [--repeat N] [--word W] [--after-commit]: the application model's timings
+// ambrel-probe model DB [--repeat N] [--word W] [--after-commit] [--typing-after S]: the
+// application model's timings
 // on an existing index, one line per measurement, "<name> <median ms>", then "slowest <name> <ms>"
 // and last "peak-memory <MB>" (the process's peak resident memory): the search from its debounce
 // firing to its results applied (searches one right after another; first-search is the first of
@@ -9,12 +10,16 @@
 // word (by default the indexed word matching nearest to 1 % of the files) and its row count go to
 // standard error. With --after-commit each timed search comes right after a commit to the index
 // (a row added to a table probe_commit), as while the indexer writes: give it a copy of the
-// index. Used on indexes of make-tree homes of 100,000 and 1,000,000 files:
+// index. With --typing-after S the first search is typed S seconds after the first screen's load
+// was applied, as a user who opens the window and then types; it is printed once more as
+// first-search-typed-after-<S>s. Used on indexes of make-tree homes of 100,000 and 1,000,000
+// files:
 //
 //   bench/make-tree /tmp/home1m --files 1000000 --seed 1 --jobs 3
 //   ambrel-probe index /tmp/home1m --db /tmp/home1m.sqlite
 //   ambrel-probe model /tmp/home1m.sqlite --repeat 11
 //   cp /tmp/home1m.sqlite /tmp/copy.sqlite && ambrel-probe model /tmp/copy.sqlite --after-commit
+//   ambrel-probe model /tmp/home1m.sqlite --repeat 1 --typing-after 3
 //
 // ModelBench holds the same figures to their budgets.
 
@@ -34,7 +39,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ambrel-probe model DB [--repeat N] [--word W] [--after-commit]\n");
+    std::fprintf(stderr,
+        "usage: ambrel-probe model DB [--repeat N] [--word W] [--after-commit] [--typing-after "
+        "S]\n");
     return 2;
 }
 
@@ -53,6 +60,10 @@ int run(std::span<char*> args)
             options.word = std::string(args[++index]);
         } else if (arg == "--after-commit") {
             options.afterCommit = true;
+        } else if (arg == "--typing-after" && hasValue) {
+            options.typingAfterSeconds = std::atoi(args[++index]);
+            if (*options.typingAfterSeconds < 0)
+                return usage();
         } else if (!arg.starts_with("--") && !database) {
             database = std::string(arg);
         } else {
@@ -81,7 +92,7 @@ int run(std::span<char*> args)
         for (const auto& timing : measured.timings) {
             std::printf("%s %.1f\n", timing.name.c_str(), timing.milliseconds);
             // Of the medians the budgets hold: not the store reads, not a single cold search.
-            const bool aside = timing.name == "stats" || timing.name == "first-search"
+            const bool aside = timing.name == "stats" || timing.name.starts_with("first-search")
                 || timing.name.starts_with("search-");
             if (!aside && (!slowest || timing.milliseconds > slowest->milliseconds))
                 slowest = &timing;
@@ -96,7 +107,8 @@ int run(std::span<char*> args)
     return 0;
 }
 
-const Registration registration("model", "DB [--repeat N] [--word W] [--after-commit]", run);
+const Registration registration(
+    "model", "DB [--repeat N] [--word W] [--after-commit] [--typing-after S]", run);
 
 } // namespace
 } // namespace ambrel::probe

@@ -162,6 +162,12 @@ IndexStore::IndexStore(const std::string& path, Options options)
         migrator.migrate(*pool_);
         restoreDeferredIndexes();
     }
+    // Without a filled search cache, the searches after opening read on the ordinary readers
+    // until a pause: at 1,000,000 files, searches typed one after another a few seconds after
+    // opening took 125-160 ms each, 50-60 ms with it. Every search ranks its matches by their
+    // lengths and reads their rows: those lengths all, then the newest rows.
+    pool_->fillLargeReaderWhenQuiet(
+        {"SELECT sz FROM file_fts_docsize", "SELECT name FROM file ORDER BY id DESC"});
 }
 
 IndexStore::~IndexStore() = default;

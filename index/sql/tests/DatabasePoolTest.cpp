@@ -541,6 +541,75 @@ private slots:
         QCOMPARE(search(), (Answer {2, large}));
     }
 
+    // Before any search, the large reader's cache is filled once a first read came and the pool
+    // has been left alone since: reads on ordinary readers (a screen's loads) and writes hold
+    // the fill back, each starting the wait again; once it lasts, the fill reads the
+    // statements' rows until the cache is full (the statement after it would fail) and the first
+    // search reads on the filled cache.
+    void largeReaderIsFilledBeforeTheFirstSearch_data()
+    {
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<int>("quietMilliseconds");
+        QTest::newRow("reads") << "read" << 1000;
+        QTest::newRow("writes") << "write" << 500;
+    }
+    void largeReaderIsFilledBeforeTheFirstSearch()
+    {
+        QFETCH(QString, activity);
+        QFETCH(int, quietMilliseconds);
+        const std::string file = path((std::string("prefill-") + QTest::currentDataTag()).c_str());
+        auto elapsed = std::make_shared<std::atomic<std::int64_t>>(0); // milliseconds
+        const auto start = std::chrono::steady_clock::now();
+        const auto wait = [elapsed](int milliseconds) { *elapsed += milliseconds; };
+        auto configuration = quickConfiguration();
+        configuration.largeReaderCacheKibibytes = 256; // 64 pages of 4 KiB
+        configuration.largeReaderWarmUpQuiet = std::chrono::milliseconds(500);
+        configuration.largeReaderSearchQuiet = std::chrono::milliseconds(1000);
+        configuration.clock
+            = [elapsed, start] { return start + std::chrono::milliseconds(elapsed->load()); };
+        DatabasePool pool(file, configuration);
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("PRAGMA page_size = 4096; CREATE TABLE t (x BLOB);"
+                             "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                             "WHERE n < 600) INSERT INTO t SELECT randomblob(1000) FROM c;");
+        });
+        wait(1000);
+        pool.fillLargeReaderWhenQuiet(
+            {"SELECT length(x) FROM t ORDER BY rowid DESC", "SELECT no_such_function()"});
+        wait(5000); // nothing read yet: no window shows the index
+        QTest::qWait(300);
+        QVERIFY(!pool.largeCacheIsCurrent());
+        pool.read([](DatabaseConnection& db) { db.fetchValue("SELECT COUNT(*) FROM t"); });
+
+        for (int i = 0; i < 20; ++i) {
+            if (activity == "read") {
+                QCOMPARE(pool.read([](DatabaseConnection& db) {
+                    return db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+                }),
+                    std::optional<std::int64_t>(600));
+            } else {
+                pool.write([](DatabaseConnection& db) {
+                    db.execute("CREATE TEMP TABLE IF NOT "
+                               "EXISTS u (y)");
+                });
+            }
+            wait(100);
+            QTest::qWait(20);
+        }
+        QTest::qWait(300);
+        QVERIFY(!pool.largeCacheIsCurrent());
+        wait(quietMilliseconds - 200); // 100 ms short of the quiet time since the last one
+        QTest::qWait(300);
+        QVERIFY(!pool.largeCacheIsCurrent());
+        wait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+
+        const auto cacheSize = pool.readWithLargeCache(
+            [](DatabaseConnection& db) { return db.fetchValue("PRAGMA cache_size")->toInteger(); },
+            [](DatabaseConnection& db) { db.fetchValue("SELECT COUNT(*) FROM t"); });
+        QCOMPARE(cacheSize, std::optional<std::int64_t>(-256));
+    }
+
     void readersRunAlongsideTheWriter()
     {
         DatabasePool pool(path("threads.sqlite"), quickConfiguration());
