@@ -46,29 +46,27 @@ private slots:
     {
         std::vector<int> ran;
         std::mutex mutex;
+        const auto note = [&](int job) {
+            return [&ran, &mutex, job] {
+                std::lock_guard lock(mutex);
+                ran.push_back(job);
+            };
+        };
         std::promise<void> secondHandedOver;
         auto handedOver = secondHandedOver.get_future();
+        std::atomic<bool> overlapped = false;
         {
             ScanWriter writer;
             writer.write([&] {
-                QCOMPARE(handedOver.wait_for(generous), std::future_status::ready);
-                std::lock_guard lock(mutex);
-                ran.push_back(1);
+                overlapped = handedOver.wait_for(generous) == std::future_status::ready;
+                note(1)();
             });
-            writer.write([&] {
-                std::lock_guard lock(mutex);
-                ran.push_back(2);
-            });
+            writer.write(note(2));
             secondHandedOver.set_value();
-            writer.then([&] {
-                std::lock_guard lock(mutex);
-                ran.push_back(3);
-            });
-            writer.write([&] {
-                std::lock_guard lock(mutex);
-                ran.push_back(4);
-            });
+            writer.then(note(3));
+            writer.write(note(4));
             writer.finish();
+            QVERIFY(overlapped.load());
             QCOMPARE(ran, (std::vector<int> {1, 2, 3, 4}));
         }
     }
