@@ -1,6 +1,7 @@
 #include "index/indexer/Indexer.h"
 
 #include "core/ContentType.h"
+#include "index/indexer/ScanWriter.h"
 #include "index/indexer/Scanner.h"
 #include "index/indexer/SerialExecutor.h"
 #include "index/platform/BootClock.h"
@@ -11,6 +12,7 @@
 #include "index/store/IndexStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -339,14 +341,17 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     std::int64_t seen = 0;
     std::vector<FileRecord> batch;
     batch.reserve(batchSize);
-    bool changed = false;
 
     auto matches = [](const IndexStore::Fingerprint& stored, double modifiedAt, std::int64_t size) {
         return modifiedAt == stored.modifiedAt && (size == 0 || size == stored.size);
     };
+    // Full batches are written while the walk goes on; each progress event follows the writes
+    // handed over before it, so the stream reads as if walk and writes took turns.
+    std::atomic<bool> changed = false; // by a batch's write
+    ScanWriter writer; // after what its jobs use: a scan cut short waits for its running write
     auto reportProgress = [&] {
         if (seen % progressInterval == 0)
-            publish(Event::scanProgress(base + seen));
+            writer.then([this, files = base + seen] { publish(Event::scanProgress(files)); });
     };
     auto visit = [&](FileRecord&& record) {
         if (closing_)
@@ -360,10 +365,13 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
         if (!unchanged) {
             batch.push_back(std::move(record));
             if (batch.size() >= batchSize) {
-                store_->upsert(batch);
+                writer.write([this, &changed, full = std::move(batch)] {
+                    store_->upsert(full);
+                    changed = true;
+                    publish(Event::filesChanged());
+                });
                 batch.clear();
-                changed = true;
-                publish(Event::filesChanged());
+                batch.reserve(batchSize);
             }
         }
         reportProgress();
@@ -386,6 +394,7 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     // The root "/" has the empty text as its path stem; the walk itself needs "/".
     Scanner::scan(rootPath.empty() ? "/" : rootPath, configuration_.excludedFolderNames, visit,
         skipUnchanged, [&unreadable](const std::string& path) { unreadable.insert(path); });
+    writer.finish();
 
     const bool wroteRest = !batch.empty();
     store_->upsert(batch);

@@ -30,6 +30,8 @@ constexpr double distantPast = -62135596800.0;
 // How much of a file a content sniff reads: what shared-mime-info's magic rules look at.
 constexpr std::size_t sniffLength = 16384;
 constexpr std::size_t transportStreamProbe = 580;
+// The buffer an extended attribute's value, or the list of names, is first read into.
+constexpr std::size_t firstAttributeRead = 1024;
 
 std::string lastComponent(const std::string& path)
 {
@@ -384,12 +386,21 @@ bool MetadataReader::looksLikeTransportStream(const std::string& path)
 std::optional<std::string> MetadataReader::extendedAttribute(
     const char* name, const std::string& path)
 {
-    const ssize_t size = lgetxattr(path.c_str(), name, nullptr, 0);
+    // Each call looks the whole path up again: most values fit the first try's buffer, and only
+    // a longer one is measured before it is read.
+    std::string bytes(firstAttributeRead, '\0');
+    ssize_t size = lgetxattr(path.c_str(), name, bytes.data(), bytes.size());
+    if (size < 0 && errno == ERANGE) {
+        size = lgetxattr(path.c_str(), name, nullptr, 0);
+        if (size <= 0)
+            return std::nullopt;
+        bytes.assign(static_cast<std::size_t>(size), '\0');
+        if (lgetxattr(path.c_str(), name, bytes.data(), bytes.size()) != size)
+            return std::nullopt;
+    }
     if (size <= 0)
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (lgetxattr(path.c_str(), name, bytes.data(), bytes.size()) != size)
-        return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(size));
     return bytes;
 }
 
@@ -398,19 +409,25 @@ std::vector<std::string> MetadataReader::whereFroms(const std::string& path)
     std::vector<std::string> list;
     // Most files carry no extended attribute at all. Each read by path looks the whole path up
     // again, so one listing tells which of the attributes are there to read; when the listing
-    // fails (or changes between its two calls), each attribute is read as it is.
-    std::optional<std::string> names;
-    ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+    // fails (or outgrows its buffer between its measure and its read), each attribute is read
+    // as it is.
+    std::optional<std::string> names(std::in_place, firstAttributeRead, '\0');
+    ssize_t size = llistxattr(path.c_str(), names->data(), names->size());
     if (size == 0)
         return list;
-    if (size > 0) {
-        names.emplace(static_cast<std::size_t>(size), '\0');
-        size = llistxattr(path.c_str(), names->data(), names->size());
-        if (size >= 0)
-            names->resize(static_cast<std::size_t>(size));
-        else
-            names.reset();
+    if (size < 0 && errno == ERANGE) {
+        size = llistxattr(path.c_str(), nullptr, 0);
+        if (size == 0)
+            return list;
+        if (size > 0) {
+            names->assign(static_cast<std::size_t>(size), '\0');
+            size = llistxattr(path.c_str(), names->data(), names->size());
+        }
     }
+    if (size >= 0)
+        names->resize(static_cast<std::size_t>(size));
+    else
+        names.reset();
     auto listed = [&names](const char* attribute) {
         if (!names)
             return true;

@@ -654,6 +654,33 @@ private slots:
         QVERIFY(!store->record(root + "/" + failingName));
     }
 
+    // Closing in the middle of a first scan, while batches wait to be written, ends the scan
+    // with every batch written whole or not at all, and the rows agree with the full-text index.
+    void closingMidScanKeepsWholeBatches()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root + "/a", 4000, "report");
+        makeFiles(root + "/b", 2100, "photo");
+        auto indexer = indexerFor({root});
+        auto scan = indexer->scanAll();
+        bool wrote = false;
+        while (auto event = indexer->events().takeFor(generous)) {
+            if (event->kind == Kind::filesChanged) {
+                wrote = true;
+                break;
+            }
+        }
+        QVERIFY(wrote);
+        indexer.reset();
+        QCOMPARE(scan.wait_for(generous), std::future_status::ready);
+        // A scan that ended before the close (a slow test machine) stored all 6,100 files.
+        const auto rows = store->count();
+        QVERIFY2(
+            rows > 0 && (rows % static_cast<std::int64_t>(Indexer::batchSize) == 0 || rows == 6100),
+            std::to_string(rows).c_str());
+        QVERIFY(consistent(*store));
+    }
+
     // A batch of live updates that met a failing index is applied once the index takes writes
     // again, without another event for its paths or a scan.
     void liveUpdatesAreRetried_data()

@@ -269,6 +269,16 @@ private slots:
             << QStringList {"user.xdg.referrer.url=https://r.example/",
                    "user.xdg.origin.url=https://o.example/"}
             << QStringList {"https://o.example/", "https://r.example/"};
+        // Longer than a first read takes: measured, then read whole.
+        const QString longUrl = "https://long.example/" + QString("a").repeated(3000);
+        QTest::newRow("a long origin")
+            << QStringList {"user.xdg.origin.url=" + longUrl} << QStringList {longUrl};
+        QStringList many;
+        for (int i = 0; i < 40; ++i)
+            many << QString("user.an-attribute-with-a-long-name-%1=1").arg(i);
+        QTest::newRow("a long list of names")
+            << (QStringList(many) << "user.xdg.referrer.url=https://after.example/")
+            << QStringList {"https://after.example/"};
     }
     void whereFromListAmongOtherAttributes()
     {
