@@ -7,6 +7,7 @@
 #include "index/store/SearchSQL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -144,6 +145,34 @@ std::optional<SearchStatement> byDateAcrossCategories(
     return statement;
 }
 
+// A list in date order of one category narrowed by a condition with an index of its own (a
+// camera, a download, a large size; see sortedMatchesSQL). searchSQL's statement walks the
+// category's files by date until `limit` of them match: about limit × files / matching rows,
+// every one of them looked up in the table for the condition, and all of the category when
+// fewer than `limit` match (14 s for the three newest of a few hundred camera photos among
+// 300,000 images). Through the condition's index the matching rows are read and sorted: fewer
+// rows whenever matching² < limit × files. `matching`, when known, is the count of matches;
+// otherwise they are counted, no further than that bound, through the same index.
+std::optional<SearchStatement> byDateThroughFilter(DatabaseConnection& db, const SearchQuery& query,
+    FileSort sort, int limit, std::optional<std::int64_t> matching)
+{
+    auto statement = limit > 0 ? sortedMatchesSQL(query, sort, limit) : std::nullopt;
+    if (!statement)
+        return std::nullopt;
+    const std::string category(
+        query.kinds.front().categoryValue().value_or(FileCategory::other).rawValue());
+    const auto files = static_cast<double>(FileTally::categoryTotals(db, {category}).count);
+    const auto bound = static_cast<std::int64_t>(std::sqrt(static_cast<double>(limit) * files)) + 1;
+    if (!matching) {
+        const auto count = boundedCountSQL(query, bound);
+        const auto counted = db.fetchValue(count.sql, count.arguments);
+        matching = counted ? counted->toInteger().value_or(bound) : bound;
+    }
+    if (*matching >= bound)
+        return std::nullopt;
+    return statement;
+}
+
 // Sets the excerpt of each record (whose id is at the same place in `ids`) from one more scan
 // of the full-text match, computed for those rows only.
 void addExcerpts(DatabaseConnection& db, const SqlValue& pattern, std::vector<FileRecord>& records,
@@ -203,14 +232,17 @@ std::vector<FileRecord> fullTextRecords(DatabaseConnection& db, SearchFilter fil
 }
 
 // The rows of searchSQL's statement (see fullTextRecords for a query that matches text).
-std::vector<FileRecord> searchRecords(
-    DatabaseConnection& db, const SearchQuery& query, FileSort sort, int limit)
+// `matching`, when known, is the count of the query's files.
+std::vector<FileRecord> searchRecords(DatabaseConnection& db, const SearchQuery& query,
+    FileSort sort, int limit, std::optional<std::int64_t> matching = std::nullopt)
 {
     SearchFilter filter = searchFilter(query);
     if (!filter.usesFullText) {
         const auto categories = wholeCategories(query);
-        const auto byDate
+        auto byDate
             = categories ? byDateAcrossCategories(db, *categories, sort, limit) : std::nullopt;
+        if (!byDate)
+            byDate = byDateThroughFilter(db, query, sort, limit, matching);
         const auto statement = byDate ? *byDate : searchSQL(query, sort, limit);
         return fetchFileRecords(db, statement.sql, statement.arguments);
     }
@@ -476,8 +508,12 @@ QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
     QuerySummary summary = readMatching(
         *pool_, query, [query](DatabaseConnection& db) { return readSummary(db, query); });
     // The samples come from a second read, as the totals' snapshot is already released.
-    if (samples >= 1 && summary.count >= 1)
-        summary.samples = search(query, FileSort::newest, samples);
+    if (samples >= 1 && summary.count >= 1) {
+        summary.samples = readMatching(
+            *pool_, query, [query, samples, matching = summary.count](DatabaseConnection& db) {
+                return searchRecords(db, query, FileSort::newest, samples, matching);
+            });
+    }
     return summary;
 }
 

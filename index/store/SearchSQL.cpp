@@ -53,6 +53,32 @@ std::string kindCondition(const FileKind& kind, SqlArguments& arguments)
     return "file.ext IN (" + joined(placeholders, ", ") + ")";
 }
 
+// The category of a query that matches no text and asks for one category, or none.
+std::optional<FileCategory> onlyCategory(const SearchQuery& query)
+{
+    if (query.kinds.size() != 1 || query.kinds.front().which() != FileKind::Case::category
+        || query.ftsPattern())
+        return std::nullopt;
+    return query.kinds.front().categoryValue();
+}
+
+bool ofLargeFiles(const SearchQuery& query)
+{
+    return query.minSize && *query.minSize >= largeFilesIndexFloor;
+}
+
+// searchFilter's filter, with the condition of file_large for a category's large files: it
+// adds nothing to the match, as the least size asked for is at least as large, and lets the
+// planner take that index. Without it the index stays out of every plan, so the lists sorted
+// by size or date within a category keep the indexes, and the order of ties, they had.
+SearchFilter narrowedFilter(const SearchQuery& query)
+{
+    SearchFilter filter = searchFilter(query);
+    if (onlyCategory(query) && ofLargeFiles(query))
+        filter.conditions.emplace_back("file.size > " + std::to_string(largeFilesIndexFloor - 1));
+    return filter;
+}
+
 } // namespace
 
 std::string SearchFilter::joinedConditions() const
@@ -187,10 +213,38 @@ SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit)
 
 SearchStatement summarySQL(const SearchQuery& query)
 {
-    SearchFilter filter = searchFilter(query);
+    SearchFilter filter = narrowedFilter(query);
     return {"SELECT COUNT(*) AS n, TOTAL(file.size) AS bytes, TOTAL(file.duration) AS duration "
             "FROM "
             + filter.from + filter.whereClause(),
+        std::move(filter.arguments)};
+}
+
+std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSort sort, int limit)
+{
+    if (sort != FileSort::newest && sort != FileSort::oldest)
+        return std::nullopt;
+    // A least duration is left out: its lists already read file_durations and sort.
+    if (!onlyCategory(query) || query.minDuration)
+        return std::nullopt;
+    const bool downloads = query.source && query.source->kind == SourceFilter::Case::anyDownload;
+    if (!query.device && !downloads && !ofLargeFiles(query))
+        return std::nullopt;
+    SearchFilter filter = narrowedFilter(query);
+    // The "+" keeps the planner off file_category_date, which gives the date order unsorted.
+    const std::string direction = sort == FileSort::newest ? " DESC" : " ASC";
+    std::string sql = "SELECT " + searchColumns + " FROM " + filter.from + filter.whereClause()
+        + " ORDER BY +file.effectiveDate" + direction + ", file.id" + direction + " LIMIT ?";
+    filter.arguments.emplace_back(limit);
+    return SearchStatement {std::move(sql), std::move(filter.arguments)};
+}
+
+SearchStatement boundedCountSQL(const SearchQuery& query, std::int64_t bound)
+{
+    SearchFilter filter = narrowedFilter(query);
+    filter.arguments.emplace_back(bound);
+    return {"SELECT COUNT(*) AS n FROM (SELECT 1 FROM " + filter.from + filter.whereClause()
+            + " LIMIT ?)",
         std::move(filter.arguments)};
 }
 

@@ -7,6 +7,8 @@
 #include "index/sql/SqlValue.h"
 #include "search/SearchQuery.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,21 @@ SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit);
 
 // The count, total size and total duration of the query's files (columns n, bytes, duration).
 SearchStatement summarySQL(const SearchQuery& query);
+
+// The least size of the files the partial index `file_large` holds.
+inline constexpr std::int64_t largeFilesIndexFloor = 10'000'000;
+
+// For a list in date order of one category narrowed by a camera, by coming from a download or
+// by a least size of largeFilesIndexFloor or more: the statement that reads the list's files
+// through the narrowing condition's own index and sorts them, in searchSQL's order with ties
+// broken by row in the direction of the dates. searchSQL's statement walks the category's files
+// by date (file_category_date) and, as that index keeps files of one date by row, gives them
+// in the same order. None for any other query or sort.
+std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSort sort, int limit);
+
+// How many files sortedMatchesSQL's statement finds, counting no further than `bound`
+// (column n), read through the same index.
+SearchStatement boundedCountSQL(const SearchQuery& query, std::int64_t bound);
 
 // The query's downloaded files grouped by source id, and by host as well when `byHost`
 // (columns source, host, n, bytes, latest), largest groups first.

@@ -5,6 +5,7 @@
 #include "index/store/FileRecordRow.h"
 #include "index/store/SearchSQL.h"
 #include "index/store/tests/StoreFixture.h"
+#include "search/ShelfCollection.h"
 
 #include <QTest>
 
@@ -646,6 +647,166 @@ private slots:
         // Its count line may take any index that narrows it as well.
         const auto summary = summarySQL(query).sql;
         QVERIFY2(outerLoop(*store, summary).starts_with("SEARCH file USING "), summary.c_str());
+    }
+
+    // A category's camera photos, downloads or large files in date order come in the order of
+    // the walk of the category by date, whichever way they are read: newest (or oldest) first,
+    // files of one date by row, the later written first when newest. Few matches are read
+    // through their own index and sorted, many by that walk: the rows cover both, with many
+    // ties among five dates.
+    void narrowedCategoryListsInDateOrder_data()
+    {
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("matches");
+        SearchQuery iphone = ofKinds({FileKind::category(C::images)});
+        iphone.device = DeviceFilter::named("iPhone");
+        SearchQuery cameras = ofKinds({FileKind::category(C::images)});
+        cameras.device = DeviceFilter::anyCamera();
+        SearchQuery downloaded = ofKinds({FileKind::category(C::images)});
+        downloaded.source = SourceFilter::anyDownload();
+        SearchQuery large = ofKinds({FileKind::category(C::images)});
+        large.minSize = 10'000'000;
+        SearchQuery larger = ofKinds({FileKind::category(C::images)});
+        larger.minSize = 12'000'100;
+        SearchQuery oldLarge = large;
+        DateFilter before;
+        before.end = 1'700'000'003.0;
+        oldLarge.date = before;
+        QTest::newRow("iPhone photos, samples") << iphone << 3 << 10;
+        QTest::newRow("iPhone photos, a list") << iphone << 50 << 10;
+        QTest::newRow("any camera, samples") << cameras << 3 << 114;
+        QTest::newRow("downloaded images") << downloaded << 3 << 8;
+        QTest::newRow("large images, samples") << large << 3 << 10;
+        QTest::newRow("large images, a list") << large << 50 << 10;
+        QTest::newRow("larger images") << larger << 50 << 6;
+        QTest::newRow("old large images") << oldLarge << 50 << 6;
+    }
+    void narrowedCategoryListsInDateOrder()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(int, limit);
+        QFETCH(int, matches);
+        using C = FileCategory;
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 240; ++i) {
+            const bool image = i % 40 != 39;
+            const bool large = i % 24 == 11;
+            auto record = makeRecord("/p/" + std::to_string(i) + (image ? ".jpg" : ".mov"),
+                image ? C::images : C::videos, 1'700'000'000.0 + (i * 7) % 5,
+                large ? 12'000'000 + i : 1000 + i);
+            if (i % 24 == 7) {
+                record.source = "web";
+                record.sourceHost = "a.com";
+            }
+            records.push_back(record);
+        }
+        store->upsert(records);
+        store->pool().write([](DatabaseConnection& db) {
+            db.execute("UPDATE file SET deviceMake = 'Canon' WHERE id % 2 = 0");
+            db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' WHERE "
+                       "(id - 1) % 24 = 3");
+        });
+        // The rows the query matches, in the order of the date walk: ids follow the writes.
+        std::vector<std::pair<double, int>> expected;
+        for (int i = 0; i < 240; ++i) {
+            const auto& record = records[static_cast<std::size_t>(i)];
+            const bool iPhone = i % 24 == 3;
+            const bool camera = iPhone || (i + 1) % 2 == 0;
+            const bool matched = record.category == C::images
+                && (!query.device
+                    || (query.device->kind == DeviceFilter::Case::named ? iPhone : camera))
+                && (!query.source || record.source)
+                && (!query.minSize || record.size >= *query.minSize)
+                && (!query.date || record.modifiedAt < *query.date->end);
+            if (matched)
+                expected.emplace_back(record.modifiedAt, i);
+        }
+        QCOMPARE(int(expected.size()), matches);
+        for (FileSort sort : {FileSort::newest, FileSort::oldest}) {
+            auto order = expected;
+            std::sort(order.begin(), order.end());
+            if (sort == FileSort::newest)
+                std::reverse(order.begin(), order.end());
+            std::vector<std::string> want;
+            for (std::size_t i = 0; i < order.size() && int(i) < limit; ++i)
+                want.push_back(records[static_cast<std::size_t>(order[i].second)].path);
+            QCOMPARE(paths(store->search(query, sort, limit)), want);
+            if (sort == FileSort::newest) {
+                const auto summary = store->summary(query, limit);
+                QCOMPARE(summary.count, std::int64_t(matches));
+                QCOMPARE(paths(summary.samples), want);
+            }
+        }
+    }
+
+    // Those lists, when few files match, read the index of their narrowing condition, as do
+    // their counts; the index of large files stays out of the plans of the reads that do not
+    // state its condition, so a category's lists by size or date keep their indexes and the
+    // order of their ties.
+    void narrowedCategoryListsReadTheirIndex_data()
+    {
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<QString>("index");
+        SearchQuery iphone = ofKinds({FileKind::category(C::images)});
+        iphone.device = DeviceFilter::named("iPhone");
+        SearchQuery downloaded = ofKinds({FileKind::category(C::images)});
+        downloaded.source = SourceFilter::anyDownload();
+        SearchQuery large = ofKinds({FileKind::category(C::images)});
+        large.minSize = ShelfCollection::largeImageSize;
+        SearchQuery largeArchives = ofKinds({FileKind::category(C::archives)});
+        largeArchives.minSize = ShelfCollection::largeArchiveSize;
+        QTest::newRow("iPhone photos") << iphone << "file_devices";
+        QTest::newRow("downloaded images") << downloaded << "file_category_totals";
+        QTest::newRow("large images") << large << "file_large";
+        QTest::newRow("large archives") << largeArchives << "file_large";
+    }
+    void narrowedCategoryListsReadTheirIndex()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(QString, index);
+        using C = FileCategory;
+        TemporaryStore store;
+        // With the arguments bound: SQLite takes a partial index when a bound value makes the
+        // statement's condition the index's own.
+        const auto uses = [&](const SearchStatement& statement) {
+            const auto steps = store->pool().read([&](DatabaseConnection& db) {
+                return db.fetchAll("EXPLAIN QUERY PLAN " + statement.sql, statement.arguments);
+            });
+            for (const auto& step : steps) {
+                const auto detail = step.text("detail");
+                if (detail.starts_with("SEARCH file") || detail.starts_with("SCAN file"))
+                    return detail.find("INDEX " + index.toStdString() + " ") != std::string::npos;
+            }
+            return false;
+        };
+        for (FileSort sort : {FileSort::newest, FileSort::oldest}) {
+            const auto sorted = sortedMatchesSQL(query, sort, 3);
+            QVERIFY(sorted);
+            QVERIFY2(uses(*sorted), sorted->sql.c_str());
+        }
+        QVERIFY2(uses(boundedCountSQL(query, 100)), boundedCountSQL(query, 100).sql.c_str());
+        if (query.minSize) {
+            QVERIFY2(uses(summarySQL(query)), summarySQL(query).sql.c_str());
+            for (FileSort sort : FileSort::allCases()) {
+                const auto list = searchSQL(query, sort, 50);
+                QVERIFY2(!uses(list), list.sql.c_str());
+            }
+            SearchQuery anyCategory = query;
+            anyCategory.kinds.clear();
+            QVERIFY(!uses(summarySQL(anyCategory)));
+        }
+        // Other sorts, several categories and words keep their plans.
+        QVERIFY(!sortedMatchesSQL(query, FileSort::largest, 3));
+        SearchQuery two = query;
+        two.kinds.push_back(FileKind::category(C::videos));
+        QVERIFY(!sortedMatchesSQL(two, FileSort::newest, 3));
+        SearchQuery words = query;
+        words.terms = {"holiday"};
+        QVERIFY(!sortedMatchesSQL(words, FileSort::newest, 3));
     }
 
     void sourceCountsAndKeys()
