@@ -149,9 +149,10 @@ std::optional<SearchStatement> byDateAcrossCategories(
 // camera, a download, a large size; see sortedMatchesSQL). searchSQL's statement walks the
 // category's files by date until `limit` of them match: about limit × files / matching rows,
 // every one of them looked up in the table for the condition, and all of the category when
-// fewer than `limit` match (14 s for the three newest of a few hundred camera photos among
-// 300,000 images). Through the condition's index the matching rows are read and sorted: fewer
-// rows whenever matching² < limit × files. `matching`, when known, is the count of matches;
+// fewer than `limit` match (among 300,000 images, the list of a few hundred camera photos took
+// 1.2 s with the pages in memory, the three newest of them 14 s read from disk). Through the
+// condition's index the matching rows are read and sorted: fewer rows whenever
+// matching² < limit × files. `matching`, when known, is the count of matches;
 // otherwise they are counted, no further than that bound, through the same index.
 std::optional<SearchStatement> byDateThroughFilter(DatabaseConnection& db, const SearchQuery& query,
     FileSort sort, int limit, std::optional<std::int64_t> matching)

@@ -231,7 +231,7 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
     if (!query.device && !downloads && !ofLargeFiles(query))
         return std::nullopt;
     SearchFilter filter = narrowedFilter(query);
-    // The "+" keeps the planner off file_category_date, which gives the date order unsorted.
+    // The "+" keeps the planner from walking file_category_date for the date order.
     const std::string direction = sort == FileSort::newest ? " DESC" : " ASC";
     std::string sql = "SELECT " + searchColumns + " FROM " + filter.from + filter.whereClause()
         + " ORDER BY +file.effectiveDate" + direction + ", file.id" + direction + " LIMIT ?";

@@ -52,7 +52,9 @@ SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit);
 // The count, total size and total duration of the query's files (columns n, bytes, duration).
 SearchStatement summarySQL(const SearchQuery& query);
 
-// The least size of the files the partial index `file_large` holds.
+// The least size of the files the partial index `file_large` holds. Its condition reads
+// "size > 9999999", a form no query's filter takes (a least size is bound as "size >= ?"), so
+// that only the statements that add it on purpose take that index.
 inline constexpr std::int64_t largeFilesIndexFloor = 10'000'000;
 
 // For a list in date order of one category narrowed by a camera, by coming from a download or

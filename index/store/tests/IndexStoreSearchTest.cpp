@@ -5,6 +5,7 @@
 #include "index/store/FileRecordRow.h"
 #include "index/store/SearchSQL.h"
 #include "index/store/tests/StoreFixture.h"
+#include "search/QueryParser.h"
 #include "search/ShelfCollection.h"
 
 #include <QTest>
@@ -748,21 +749,21 @@ private slots:
     // order of their ties.
     void narrowedCategoryListsReadTheirIndex_data()
     {
-        using C = FileCategory;
         QTest::addColumn<SearchQuery>("query");
         QTest::addColumn<QString>("index");
-        SearchQuery iphone = ofKinds({FileKind::category(C::images)});
-        iphone.device = DeviceFilter::named("iPhone");
-        SearchQuery downloaded = ofKinds({FileKind::category(C::images)});
-        downloaded.source = SourceFilter::anyDownload();
-        SearchQuery large = ofKinds({FileKind::category(C::images)});
-        large.minSize = ShelfCollection::largeImageSize;
-        SearchQuery largeArchives = ofKinds({FileKind::category(C::archives)});
-        largeArchives.minSize = ShelfCollection::largeArchiveSize;
-        QTest::newRow("iPhone photos") << iphone << "file_devices";
-        QTest::newRow("downloaded images") << downloaded << "file_category_totals";
-        QTest::newRow("large images") << large << "file_large";
-        QTest::newRow("large archives") << largeArchives << "file_large";
+        const QueryParser parser;
+        const std::pair<ShelfCollection, const char*> rows[] = {
+            {ShelfCollection::iphonePhotos, "file_devices"},
+            {ShelfCollection::iphoneVideos, "file_devices"},
+            {ShelfCollection::downloadedImages, "file_category_totals"},
+            {ShelfCollection::downloadedDocuments, "file_category_totals"},
+            {ShelfCollection::largeImages, "file_large"},
+            {ShelfCollection::largeArchives, "file_large"},
+        };
+        for (const auto& [collection, index] : rows) {
+            QTest::newRow(std::string(collection.rawValue()).c_str())
+                << collection.query(parser) << QString(index);
+        }
     }
     void narrowedCategoryListsReadTheirIndex()
     {
