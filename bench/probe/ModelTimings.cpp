@@ -280,8 +280,12 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
             std::string(collection.rawValue()).c_str(), median(runs), runs.front(),
             static_cast<long long>(count));
     }
-    for (ShelfCollection collection :
-        {ShelfCollection::iphonePhotos, ShelfCollection::largeImages}) {
+    for (FileCategory category : {FileCategory::videos, FileCategory::archives}) {
+        std::fprintf(stderr, "load-%s %.1f\n", std::string(category.rawValue()).c_str(),
+            timeLoad(Destination::category(category)));
+    }
+    for (ShelfCollection collection : {ShelfCollection::iphonePhotos, ShelfCollection::largeImages,
+             ShelfCollection::iphoneVideos}) {
         std::fprintf(stderr, "load-collection-%s %.1f\n",
             std::string(collection.rawValue()).c_str(),
             timeLoad(Destination::collection(collection)));

@@ -266,10 +266,35 @@ QuerySummary readSummary(DatabaseConnection& db, const SearchQuery& query)
     return totals;
 }
 
+// How many more index entries the read of a query's sources through its camera's index may
+// walk than the downloads it spares a lookup in the table. A lookup costs about 10 entries'
+// reading with the pages in memory and 50 read from disk (at 1M files, the camera's index
+// walked for 99,000 photos took 0.26-0.52 s from disk where looking up 8,960 downloads took
+// 1.6 s).
+constexpr std::int64_t camerasPerDownload = 32;
+
+// sourceCountsSQL's statement, or, when the query names a camera and the category has fewer
+// camera files than camerasPerDownload times its downloads, the one through its index.
+SearchStatement sourceCountsStatement(DatabaseConnection& db, const SearchQuery& query, bool byHost)
+{
+    auto throughDevices = sourceCountsThroughDevicesSQL(query, byHost);
+    if (!throughDevices)
+        return sourceCountsSQL(query, byHost);
+    const auto count = [&](const SearchStatement& statement) {
+        const auto value = db.fetchValue(statement.sql, statement.arguments);
+        return value ? value->toInteger().value_or(0) : 0;
+    };
+    const auto downloads = count(downloadsCountSQL(query));
+    const auto bound = downloads * camerasPerDownload;
+    if (downloads == 0 || count(camerasCountSQL(query, bound)) >= bound)
+        return sourceCountsSQL(query, byHost);
+    return std::move(*throughDevices);
+}
+
 std::vector<SourceCount> readSourceCounts(
     DatabaseConnection& db, const SearchQuery& query, bool byHost)
 {
-    const auto statement = sourceCountsSQL(query, byHost);
+    const auto statement = sourceCountsStatement(db, query, byHost);
     std::vector<SourceCount> counts;
     db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
         counts.push_back(SourceCount {row.text("source"), row.optionalText("host"),

@@ -3,6 +3,8 @@
 #include "core/KnownSource.h"
 #include "index/store/FileRecordRow.h"
 
+#include <limits>
+
 namespace ambrel {
 
 const std::string fullTextFrom = "file_fts CROSS JOIN file ON file_fts.rowid = file.id";
@@ -77,6 +79,15 @@ SearchFilter narrowedFilter(const SearchQuery& query)
     if (onlyCategory(query) && ofLargeFiles(query))
         filter.conditions.emplace_back("file.size > " + std::to_string(largeFilesIndexFloor - 1));
     return filter;
+}
+
+// The count of the filter's files, counting no further than `bound` (column n).
+SearchStatement countUpTo(SearchFilter filter, std::int64_t bound)
+{
+    filter.arguments.emplace_back(bound);
+    return {"SELECT COUNT(*) AS n FROM (SELECT 1 FROM " + filter.from + filter.whereClause()
+            + " LIMIT ?)",
+        std::move(filter.arguments)};
 }
 
 } // namespace
@@ -241,26 +252,82 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
 
 SearchStatement boundedCountSQL(const SearchQuery& query, std::int64_t bound)
 {
-    SearchFilter filter = narrowedFilter(query);
-    filter.arguments.emplace_back(bound);
-    return {"SELECT COUNT(*) AS n FROM (SELECT 1 FROM " + filter.from + filter.whereClause()
-            + " LIMIT ?)",
-        std::move(filter.arguments)};
+    return countUpTo(narrowedFilter(query), bound);
 }
 
-SearchStatement sourceCountsSQL(const SearchQuery& query, bool byHost)
+namespace {
+
+// sourceCountsSQL's statement over `filter`, to which it adds the conditions of a download.
+SearchStatement sourceCountsOf(SearchFilter filter, bool byHost)
 {
-    SearchFilter filter = searchFilter(query);
     filter.conditions.emplace_back("file.source IS NOT NULL");
     if (byHost)
         filter.conditions.emplace_back("file.sourceHost IS NOT NULL");
+    // Groups of equal counts and sizes in the order of their key, as the grouping gives them
+    // whichever index a plan reads.
     std::string sql = std::string("SELECT file.source AS source, ")
         + (byHost ? "file.sourceHost" : "NULL")
         + " AS host, COUNT(*) AS n,\n       TOTAL(file.size) AS bytes, MAX(file.effectiveDate) "
           "AS latest\nFROM "
         + filter.from + "\nWHERE " + filter.joinedConditions() + "\nGROUP BY file.source"
-        + (byHost ? ", file.sourceHost" : "") + "\nORDER BY n DESC, bytes DESC";
+        + (byHost ? ", file.sourceHost" : "") + "\nORDER BY n DESC, bytes DESC, file.source"
+        + (byHost ? ", file.sourceHost" : "");
     return {std::move(sql), std::move(filter.arguments)};
+}
+
+// The query of one category narrowed by a camera, without its camera.
+std::optional<SearchQuery> withoutDevice(const SearchQuery& query)
+{
+    if (!onlyCategory(query) || !query.device)
+        return std::nullopt;
+    SearchQuery rest = query;
+    rest.device.reset();
+    return rest;
+}
+
+} // namespace
+
+SearchStatement sourceCountsSQL(const SearchQuery& query, bool byHost)
+{
+    return sourceCountsOf(searchFilter(query), byHost);
+}
+
+std::optional<SearchStatement> sourceCountsThroughDevicesSQL(const SearchQuery& query, bool byHost)
+{
+    const auto rest = withoutDevice(query);
+    if (!rest)
+        return std::nullopt;
+    SearchQuery cameras;
+    cameras.kinds = query.kinds;
+    cameras.device = query.device;
+    const SearchFilter camerasFilter = searchFilter(cameras);
+    SearchFilter filter = searchFilter(*rest);
+    // The "+" keeps the list of ids from driving the read: the rows it names would each be
+    // looked up in the table for their source.
+    filter.conditions.push_back(
+        "+file.id IN (SELECT file.id FROM file WHERE " + camerasFilter.joinedConditions() + ")");
+    filter.arguments.insert(
+        filter.arguments.end(), camerasFilter.arguments.begin(), camerasFilter.arguments.end());
+    return sourceCountsOf(std::move(filter), byHost);
+}
+
+SearchStatement downloadsCountSQL(const SearchQuery& query)
+{
+    SearchQuery downloads = query;
+    downloads.device.reset();
+    if (!downloads.source)
+        downloads.source = SourceFilter::anyDownload();
+    return countUpTo(searchFilter(downloads), std::numeric_limits<std::int64_t>::max());
+}
+
+SearchStatement camerasCountSQL(const SearchQuery& query, std::int64_t bound)
+{
+    SearchQuery category;
+    category.kinds = query.kinds;
+    SearchFilter cameras = searchFilter(category);
+    cameras.conditions.emplace_back(
+        "(file.deviceMake IS NOT NULL OR file.deviceModel IS NOT NULL)");
+    return countUpTo(std::move(cameras), bound);
 }
 
 } // namespace ambrel

@@ -70,8 +70,22 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
 SearchStatement boundedCountSQL(const SearchQuery& query, std::int64_t bound);
 
 // The query's downloaded files grouped by source id, and by host as well when `byHost`
-// (columns source, host, n, bytes, latest), largest groups first.
+// (columns source, host, n, bytes, latest), largest groups first (by count, then size, then
+// key).
 SearchStatement sourceCountsSQL(const SearchQuery& query, bool byHost);
+
+// For one category narrowed by a camera: sourceCountsSQL's statement, reading the downloads of
+// the category through file_category_totals (which holds their sources, sizes and dates) and
+// keeping those among the ids of the matching camera files, read through file_devices (which
+// holds the cameras). sourceCountsSQL's statement looks every download of the category up in
+// the table for its camera instead. None for any other query.
+std::optional<SearchStatement> sourceCountsThroughDevicesSQL(const SearchQuery& query, bool byHost);
+
+// What sourceCountsThroughDevicesSQL's two reads cost, in index entries (column n): the count
+// of the downloads among the query's files without its camera, and the count of the files
+// with a camera among its kinds, counting no further than `bound`.
+SearchStatement downloadsCountSQL(const SearchQuery& query);
+SearchStatement camerasCountSQL(const SearchQuery& query, std::int64_t bound);
 
 // The ORDER BY text of a sort; relevance ranks by the full-text match only when there is one.
 std::string searchOrder(FileSort sort, bool usesFullText);

@@ -571,36 +571,42 @@ private slots:
         using K = FileKind;
         using C = FileCategory;
         QTest::addColumn<SearchQuery>("query");
-        // The From choices of a collection of camera photos visit the rows of its downloaded
-        // images only, a narrow part of the category.
-        QTest::addColumn<bool>("sourcesToo");
-        QTest::newRow("category") << ofKinds({K::category(C::images)}) << true;
-        QTest::newRow("extension") << ofKinds({K::fileExtension("pdf")}) << true;
-        QTest::newRow("presentations") << ofKinds({K::presentation()}) << true;
-        QTest::newRow("screenshots") << ofKinds({K::screenshot()}) << true;
+        QTest::newRow("category") << ofKinds({K::category(C::images)});
+        QTest::newRow("extension") << ofKinds({K::fileExtension("pdf")});
+        QTest::newRow("presentations") << ofKinds({K::presentation()});
+        QTest::newRow("screenshots") << ofKinds({K::screenshot()});
+        // The From choices of camera photos are read through the cameras' index when it is
+        // cheaper (see cameraPhotosSourcesKeepTheirOrder), and then read no table rows either.
         SearchQuery camera = ofKinds({K::category(C::images)});
         camera.device = DeviceFilter::named("Pixel");
-        QTest::newRow("camera photos") << camera << false;
+        QTest::newRow("camera photos") << camera;
+        SearchQuery anyCamera = ofKinds({K::category(C::videos)});
+        anyCamera.device = DeviceFilter::anyCamera();
+        QTest::newRow("any camera's videos") << anyCamera;
         SearchQuery downloads;
         downloads.source = SourceFilter::anyDownload();
-        QTest::newRow("downloads") << downloads << true;
+        QTest::newRow("downloads") << downloads;
         SearchQuery large;
         large.minSize = 100'000'000;
-        QTest::newRow("large files") << large << true;
+        QTest::newRow("large files") << large;
         SearchQuery longVideos = ofKinds({K::category(C::videos)});
         longVideos.minDuration = 1200;
-        QTest::newRow("long videos") << longVideos << true;
+        QTest::newRow("long videos") << longVideos;
     }
 
     void loadTotalsReadNoTableRows()
     {
         QFETCH(SearchQuery, query);
-        QFETCH(bool, sourcesToo);
         TemporaryStore store;
         std::vector<std::string> statements {summarySQL(query).sql};
-        if (sourcesToo) {
-            statements.push_back(sourceCountsSQL(query, false).sql);
-            statements.push_back(sourceCountsSQL(query, true).sql);
+        for (bool byHost : {false, true}) {
+            const auto throughDevices = sourceCountsThroughDevicesSQL(query, byHost);
+            statements.push_back(
+                throughDevices ? throughDevices->sql : sourceCountsSQL(query, byHost).sql);
+        }
+        if (query.device) {
+            statements.push_back(downloadsCountSQL(query).sql);
+            statements.push_back(camerasCountSQL(query, 10).sql);
         }
         for (const auto& sql : statements) {
             const auto steps = tableSteps(*store, sql);
@@ -790,6 +796,22 @@ private slots:
             QVERIFY2(uses(*sorted), sorted->sql.c_str());
         }
         QVERIFY2(uses(boundedCountSQL(query, 100)), boundedCountSQL(query, 100).sql.c_str());
+        if (query.device) {
+            for (bool byHost : {false, true}) {
+                const auto sources = sourceCountsThroughDevicesSQL(query, byHost);
+                QVERIFY(sources);
+                // The downloads come from file_category_totals, the cameras from its index.
+                const auto steps = tableSteps(*store, sources->sql);
+                QVERIFY2(std::any_of(steps.begin(), steps.end(),
+                             [&](const std::string& step) {
+                                 return step.find("INDEX " + index.toStdString() + " ")
+                                     != std::string::npos;
+                             }),
+                    sources->sql.c_str());
+            }
+        } else {
+            QVERIFY(!sourceCountsThroughDevicesSQL(query, false));
+        }
         if (query.minSize) {
             QVERIFY2(uses(summarySQL(query)), summarySQL(query).sql.c_str());
             for (FileSort sort : FileSort::allCases()) {
@@ -842,6 +864,75 @@ private slots:
         QCOMPARE(store->distinctSourceCount(), std::int64_t(4));
         store->remove({"/d/5"});
         QCOMPARE(store->distinctSourceCount(), std::int64_t(3));
+    }
+
+    // The From choices of a category's camera photos come in the same order, ties of count
+    // and size included (in the order of source and host), whether they are read through the
+    // cameras' index (few camera files beside the downloads) or not (many).
+    void cameraPhotosSourcesKeepTheirOrder_data()
+    {
+        QTest::addColumn<int>("otherCameraPhotos");
+        QTest::newRow("few camera photos") << 0;
+        QTest::newRow("many camera photos") << 400;
+    }
+    void cameraPhotosSourcesKeepTheirOrder()
+    {
+        QFETCH(int, otherCameraPhotos);
+        using C = FileCategory;
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        std::vector<std::string> iPhones;
+        std::vector<std::string> canons;
+        const auto add = [&](const std::string& path, C category, std::optional<std::string> source,
+                             std::optional<std::string> host, std::int64_t size, double date,
+                             std::vector<std::string>* camera) {
+            auto record = makeRecord(path, category, date, size);
+            record.source = std::move(source);
+            record.sourceHost = std::move(host);
+            records.push_back(record);
+            if (camera)
+                camera->push_back(path);
+        };
+        // Written in the opposite order of the keys, so that the order of the rows is not the
+        // order of the ties.
+        add("/i/t1.jpg", C::images, "telegram", std::nullopt, 12, 40, &iPhones);
+        add("/i/t2.jpg", C::images, "telegram", std::nullopt, 18, 41, &iPhones);
+        add("/i/g1.jpg", C::images, "gmail", std::nullopt, 5, 30, &iPhones);
+        add("/i/g2.jpg", C::images, "gmail", std::nullopt, 25, 31, &iPhones);
+        add("/i/d1.jpg", C::images, "dropbox", std::nullopt, 100, 20, &iPhones);
+        add("/i/b1.jpg", C::images, "web", "b.org", 15, 10, &iPhones);
+        add("/i/b2.jpg", C::images, "web", "b.org", 15, 11, &iPhones);
+        add("/i/a1.jpg", C::images, "web", "a.com", 10, 12, &iPhones);
+        add("/i/a2.jpg", C::images, "web", "a.com", 20, 13, &iPhones);
+        // Files the query leaves out: another camera's, no camera's, not downloaded, a video.
+        add("/i/z1.jpg", C::images, "zz", "z.net", 7, 50, &canons);
+        add("/i/z2.jpg", C::images, "zz", "z.net", 7, 51, nullptr);
+        add("/i/own.jpg", C::images, std::nullopt, std::nullopt, 9, 60, &iPhones);
+        add("/i/clip.mov", C::videos, "web", "a.com", 99, 70, &iPhones);
+        for (int i = 0; i < otherCameraPhotos; ++i)
+            add("/i/c" + std::to_string(i) + ".jpg", C::images, std::nullopt, std::nullopt, 1, 80,
+                &canons);
+        store->upsert(records);
+        store->pool().write([&](DatabaseConnection& db) {
+            for (const auto& path : iPhones)
+                db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' "
+                           "WHERE path = ?",
+                    {path});
+            for (const auto& path : canons)
+                db.execute("UPDATE file SET deviceMake = 'Canon' WHERE path = ?", {path});
+        });
+        SearchQuery query;
+        query.kinds = {FileKind::category(C::images)};
+        query.device = DeviceFilter::named("iPhone");
+        QCOMPARE(store->sourceCounts(query, false),
+            (std::vector<SourceCount> {{"web", std::nullopt, 4, 60, 13},
+                {"gmail", std::nullopt, 2, 30, 31}, {"telegram", std::nullopt, 2, 30, 41},
+                {"dropbox", std::nullopt, 1, 100, 20}}));
+        QCOMPARE(store->sourceCounts(query, true),
+            (std::vector<SourceCount> {{"web", "a.com", 2, 30, 13}, {"web", "b.org", 2, 30, 11}}));
+        query.source = SourceFilter::website("b.org");
+        QCOMPARE(store->sourceCounts(query, true),
+            (std::vector<SourceCount> {{"web", "b.org", 2, 30, 11}}));
     }
 
     void recentFilesAndArrivals()
