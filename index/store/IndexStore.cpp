@@ -478,8 +478,15 @@ void IndexStore::migrateV15LargeFiles(DatabaseConnection& db)
     // (a least size is bound as "size >= ?"): SQLite takes a partial index for a statement
     // whose bound value makes its condition the index's own, and "size >= 10000000" would have
     // been taken by the large images' own list.
+    // The screen recordings' count matched their names' prefixes on every video, each looked up
+    // in the table (74,000 videos: 0.3 s at each Videos load). file_video_names holds the
+    // videos' names with what a count sums, so the count reads it alone. Its condition has the
+    // "+" that keeps every other read of the videos, whose category is bound as "category = ?",
+    // off it: their lists keep file_category_date and the order of their ties.
     db.executeScript("CREATE INDEX file_large ON file (category, size, duration, effectiveDate) "
-                     "WHERE size > 9999999;");
+                     "WHERE size > 9999999;\n"
+                     "CREATE INDEX file_video_names ON file (name, category, size, duration) "
+                     "WHERE +category = 'videos';");
 }
 
 } // namespace ambrel

@@ -93,6 +93,8 @@
 // Index `file_large` [v15-large-files] on file (category, size, duration, effectiveDate) WHERE
 // size > 9999999, partial: the counts, sums and newest files of a category's large files.
 // Only reads that state its condition take it (see SearchSQL's largeFilesIndexFloor).
+// Index `file_video_names` [v15-large-files] on file (name, category, size, duration) WHERE
+// +category = 'videos': the screen recordings' counts, whose category is written so.
 //
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores

@@ -21,7 +21,10 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
     return text;
 }
 
-std::string kindCondition(const FileKind& kind, SqlArguments& arguments)
+// `videoNames`: the screen recordings' category is written with a unary "+", the form of the
+// condition of file_video_names, so that the planner reads that index instead of every video
+// through file_category_date (see screenRecordingsByName).
+std::string kindCondition(const FileKind& kind, SqlArguments& arguments, bool videoNames = false)
 {
     switch (kind.which()) {
     case FileKind::Case::category:
@@ -36,7 +39,8 @@ std::string kindCondition(const FileKind& kind, SqlArguments& arguments)
             names.push_back("file.name LIKE ? ESCAPE '\\'");
             arguments.emplace_back(escapeLike(prefix) + "%");
         }
-        return "(file.category = 'videos' AND (" + joined(names, " OR ") + "))";
+        return std::string(videoNames ? "(+" : "(") + "file.category = 'videos' AND ("
+            + joined(names, " OR ") + "))";
     }
     case FileKind::Case::fileExtension:
     case FileKind::Case::installer:
@@ -69,13 +73,27 @@ bool ofLargeFiles(const SearchQuery& query)
     return query.minSize && *query.minSize >= largeFilesIndexFloor;
 }
 
+// Whether a query asks for the screen recordings and no other kind. Their names match on
+// prefixes that no index of the file's name can narrow as one range, so every video was looked
+// up in the table for its name: 0.3 s at each Videos load for the count of a library of 74,000
+// videos. file_video_names holds the videos' names with the columns a count sums, 30 bytes or
+// so a video, and is read whole instead. Only the counts take it: a list in date order walks
+// the videos by date and stops at its last row, and gives ties in the order it did.
+bool screenRecordingsByName(const SearchQuery& query)
+{
+    return query.kinds.size() == 1
+        && query.kinds.front().which() == FileKind::Case::screenRecording;
+}
+
+SearchFilter filterOf(const SearchQuery& query, bool videoNames);
+
 // searchFilter's filter, with the condition of file_large for a category's large files: it
 // adds nothing to the match, as the least size asked for is at least as large, and lets the
 // planner take that index. Without it the index stays out of every plan, so the lists sorted
 // by size or date within a category keep the indexes, and the order of ties, they had.
 SearchFilter narrowedFilter(const SearchQuery& query)
 {
-    SearchFilter filter = searchFilter(query);
+    SearchFilter filter = filterOf(query, screenRecordingsByName(query));
     if (onlyCategory(query) && ofLargeFiles(query))
         filter.conditions.emplace_back("file.size > " + std::to_string(largeFilesIndexFloor - 1));
     return filter;
@@ -113,7 +131,9 @@ std::string escapeLike(const std::string& text)
     return escaped;
 }
 
-SearchFilter searchFilter(const SearchQuery& query)
+namespace {
+
+SearchFilter filterOf(const SearchQuery& query, bool videoNames)
 {
     SearchFilter filter;
     filter.from = "file";
@@ -126,7 +146,7 @@ SearchFilter searchFilter(const SearchQuery& query)
     if (!query.kinds.empty()) {
         std::vector<std::string> kinds;
         for (const auto& kind : query.kinds)
-            kinds.push_back(kindCondition(kind, filter.arguments));
+            kinds.push_back(kindCondition(kind, filter.arguments, videoNames));
         filter.conditions.push_back("(" + joined(kinds, " OR ") + ")");
     }
     if (query.date) {
@@ -186,6 +206,13 @@ SearchFilter searchFilter(const SearchQuery& query)
         }
     }
     return filter;
+}
+
+} // namespace
+
+SearchFilter searchFilter(const SearchQuery& query)
+{
+    return filterOf(query, false);
 }
 
 std::string searchOrder(FileSort sort, bool usesFullText)

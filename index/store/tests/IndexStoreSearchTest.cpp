@@ -832,6 +832,78 @@ private slots:
         QVERIFY(!sortedMatchesSQL(words, FileSort::newest, 3));
     }
 
+    // The screen recordings' count reads the videos' names in their own index instead of every
+    // video in the table, and counts what it did: the names' prefixes in any case of ASCII
+    // letters, among videos only. Their samples walk the videos by date as before (ties by
+    // row, the later written first), and no other read of the videos takes that index.
+    void screenRecordingsCountReadsTheVideosNames()
+    {
+        using C = FileCategory;
+        TemporaryStore store;
+        // A video's duration comes from its enrichment, written here as it writes it.
+        const std::vector<std::tuple<std::string, double, std::int64_t, std::optional<double>>>
+            rows {{"/v/Screen Recording 2024-01-02.mov", 1'700'000'005, 100, 30.5},
+                {"/v/screen recording lower.mp4", 1'700'000'003, 200, 12.25},
+                {"/v/CleanShot 7.mp4", 1'700'000'003, 400, std::nullopt},
+                {"/v/Enregistrement de l\u2019\u00e9cran 3.mov", 1'700'000'003, 800, 1.0},
+                {"/v/My Screen Recording.mov", 1'700'000'009, 1600, 2.0},
+                {"/v/Screen Recording.mov", 1'700'000'009, 3200, 2.0},
+                {"/v/holiday.mov", 1'700'000'009, 6400, 4.0}};
+        std::vector<FileRecord> records;
+        for (const auto& [path, date, size, duration] : rows)
+            records.push_back(makeRecord(path, C::videos, date, size));
+        records.push_back(makeRecord("/p/Screen Recording 1.png", C::images, 1'700'000'009, 12800));
+        store->upsert(records);
+        store->pool().write([&](DatabaseConnection& db) {
+            for (const auto& [path, date, size, duration] : rows)
+                db.execute("UPDATE file SET duration = ? WHERE path = ?",
+                    {duration ? SqlValue(*duration) : SqlValue(), path});
+        });
+        const QueryParser parser;
+        const SearchQuery query = ShelfCollection(ShelfCollection::screenRecordings).query(parser);
+        const QuerySummary summary = store->summary(query, 3);
+        QCOMPARE(summary.count, std::int64_t(4));
+        QCOMPARE(summary.bytes, std::int64_t(1500));
+        QCOMPARE(summary.duration, 43.75);
+        QCOMPARE(paths(summary.samples),
+            (std::vector<std::string> {"/v/Screen Recording 2024-01-02.mov",
+                "/v/Enregistrement de l\u2019\u00e9cran 3.mov", "/v/CleanShot 7.mp4"}));
+
+        // With the arguments bound: a bound "videos" could make a partial index's condition
+        // the statement's own.
+        const auto firstStep = [&](const SearchStatement& statement) {
+            return store->pool().read([&](DatabaseConnection& db) {
+                for (const auto& step :
+                    db.fetchAll("EXPLAIN QUERY PLAN " + statement.sql, statement.arguments)) {
+                    auto detail = step.text("detail");
+                    if (detail.starts_with("SCAN file") || detail.starts_with("SEARCH file"))
+                        return detail;
+                }
+                return std::string();
+            });
+        };
+        const auto count = summarySQL(query);
+        QVERIFY2(firstStep(count).find("COVERING INDEX file_video_names") != std::string::npos,
+            (firstStep(count) + "\n" + count.sql).c_str());
+        const auto samples = searchSQL(query, FileSort::newest, 3);
+        QVERIFY2(firstStep(samples).find("INDEX file_category_date ") != std::string::npos,
+            (firstStep(samples) + "\n" + samples.sql).c_str());
+        SearchQuery videos = ofKinds({FileKind::category(C::videos)});
+        SearchQuery withShots = ofKinds({FileKind::screenshot(), FileKind::screenRecording()});
+        for (const SearchQuery& other : {query, videos, withShots}) {
+            for (FileSort sort : FileSort::allCases()) {
+                const auto list = searchSQL(other, sort, 50);
+                QVERIFY2(firstStep(list).find("file_video_names") == std::string::npos,
+                    (firstStep(list) + "\n" + list.sql).c_str());
+            }
+        }
+        for (const SearchQuery& other : {videos, withShots}) {
+            const auto totals = summarySQL(other);
+            QVERIFY2(firstStep(totals).find("file_video_names") == std::string::npos,
+                (firstStep(totals) + "\n" + totals.sql).c_str());
+        }
+    }
+
     void sourceCountsAndKeys()
     {
         TemporaryStore store;

@@ -201,7 +201,7 @@ private slots:
                    "file_durations", "file_devices", "file_downloads", "file_media_done",
                    "file_text_done"}
             << QStringList {"file_arrival", "file_date", "file_category_totals", "file_source",
-                   "file_large"};
+                   "file_large", "file_video_names"};
         QTest::newRow("queue reads paused")
             << true
             << QStringList {"sqlite_autoindex_file_1", "file_durations", "file_devices",
