@@ -274,6 +274,31 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
     result.timings.push_back({"load-large-files", timeLoad(Destination::largeFiles())});
     result.timings.push_back(
         {"load-collection", timeLoad(Destination::collection(ShelfCollection::pdfs))});
+    // The Images screen's collections: each summary with its samples as a load reads it, and
+    // the lists of two of them, on the error stream beside the lines the budgets hold.
+    for (ShelfCollection collection : ShelfCollection::collections(FileCategory::images)) {
+        const SearchQuery query = collection.query(parser);
+        std::vector<double> runs;
+        std::int64_t count = 0;
+        for (int run = 0; run < options.repeat; ++run) {
+            const auto start = Clock::now();
+            count = store->summary(query, LoadRequest::collectionSamples).count;
+            runs.push_back(millisecondsSince(start));
+        }
+        std::fprintf(stderr, "summary-%s %.1f (first %.1f, %lld files)\n",
+            std::string(collection.rawValue()).c_str(), median(runs), runs.front(),
+            static_cast<long long>(count));
+    }
+    for (FileCategory category : {FileCategory::videos, FileCategory::archives}) {
+        std::fprintf(stderr, "load-%s %.1f\n", std::string(category.rawValue()).c_str(),
+            timeLoad(Destination::category(category)));
+    }
+    for (ShelfCollection collection : {ShelfCollection::iphonePhotos, ShelfCollection::largeImages,
+             ShelfCollection::iphoneVideos}) {
+        std::fprintf(stderr, "load-collection-%s %.1f\n",
+            std::string(collection.rawValue()).c_str(),
+            timeLoad(Destination::collection(collection)));
+    }
 
     std::vector<double> stats;
     for (int run = 0; run < options.repeat; ++run) {

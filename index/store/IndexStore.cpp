@@ -155,6 +155,7 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v12-deferred-indexes", &IndexStore::migrateV12DeferredIndexes);
     migrator.registerMigration("v13-load-indexes", &IndexStore::migrateV13LoadIndexes);
     migrator.registerMigration("v14-scan-indexes", &IndexStore::migrateV14ScanIndexes);
+    migrator.registerMigration("v15-large-files", &IndexStore::migrateV15LargeFiles);
     if (options.readOnly) {
         pool_ = openForReading(path, configuration, migrator);
     } else {
@@ -467,6 +468,31 @@ void IndexStore::migrateV14ScanIndexes(DatabaseConnection& db)
                      "NULL;\n"
                      "CREATE INDEX file_media_done ON file (mediaStatus) WHERE mediaStatus > 0;\n"
                      "CREATE INDEX file_text_done ON file (textStatus) WHERE textStatus > 0;");
+}
+
+void IndexStore::migrateV15LargeFiles(DatabaseConnection& db)
+{
+    // The large images' and large archives' collections count, sum and show the newest of a
+    // category's files of 10 MB or more. No index had the size right after the category: the
+    // count read every entry of the category in file_category_totals (300,000 images: up to
+    // 0.9 s at each Images load) and the samples walked the category by date. This one holds
+    // the large files only, so that it costs the writes of most files nothing and stays out of
+    // the plans of every read that does not name its condition (see SearchSQL's
+    // largeFilesIndexFloor): a full index of (category, size) would have been taken for the
+    // lists of a category sorted by size or date, which would give files of equal sizes or
+    // dates in another order. Its condition is written in a form that no query's filter takes
+    // (a least size is bound as "size >= ?"): SQLite takes a partial index for a statement
+    // whose bound value makes its condition the index's own, and "size >= 10000000" would have
+    // been taken by the large images' own list.
+    // The screen recordings' count matched their names' prefixes on every video, each looked up
+    // in the table (74,000 videos: 0.3 s at each Videos load). file_video_names holds the
+    // videos' names with what a count sums, so the count reads it alone. Its condition has the
+    // "+" that keeps every other read of the videos, whose category is bound as "category = ?",
+    // off it: their lists keep file_category_date and the order of their ties.
+    db.executeScript("CREATE INDEX file_large ON file (category, size, duration, effectiveDate) "
+                     "WHERE size > 9999999;\n"
+                     "CREATE INDEX file_video_names ON file (name, category, size, duration) "
+                     "WHERE +category = 'videos';");
 }
 
 } // namespace ambrel

@@ -90,11 +90,17 @@
 // partial `file_media_done` on file (mediaStatus) WHERE mediaStatus > 0 and `file_text_done` on
 // file (textStatus) WHERE textStatus > 0 count the finished files.
 //
+// Index `file_large` [v15-large-files] on file (category, size, duration, effectiveDate) WHERE
+// size > 9999999, partial: the counts, sums and newest files of a category's large files.
+// Only reads that state its condition take it (see SearchSQL's largeFilesIndexFloor).
+// Index `file_video_names` [v15-large-files] on file (name, category, size, duration) WHERE
+// +category = 'videos': the screen recordings' counts, whose category is written so.
+//
 // Migrations, applied once each in this order: "v1", "v2-media", "v3-text", "v4-tidy",
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
 // them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
 // "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
-// "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes".
+// "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes", "v15-large-files".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -194,6 +200,7 @@ public:
     static void migrateV12DeferredIndexes(DatabaseConnection& db);
     static void migrateV13LoadIndexes(DatabaseConnection& db);
     static void migrateV14ScanIndexes(DatabaseConnection& db);
+    static void migrateV15LargeFiles(DatabaseConnection& db);
 
     // --- A first scan into an empty index ---
 

@@ -7,6 +7,7 @@
 #include "index/store/SearchSQL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -144,6 +145,35 @@ std::optional<SearchStatement> byDateAcrossCategories(
     return statement;
 }
 
+// A list in date order of one category narrowed by a condition with an index of its own (a
+// camera, a download, a large size; see sortedMatchesSQL). searchSQL's statement walks the
+// category's files by date until `limit` of them match: about limit × files / matching rows,
+// every one of them looked up in the table for the condition, and all of the category when
+// fewer than `limit` match (among 300,000 images, the list of a few hundred camera photos took
+// 1.2 s with the pages in memory, the three newest of them 14 s read from disk). Through the
+// condition's index the matching rows are read and sorted: fewer rows whenever
+// matching² < limit × files. `matching`, when known, is the count of matches;
+// otherwise they are counted, no further than that bound, through the same index.
+std::optional<SearchStatement> byDateThroughFilter(DatabaseConnection& db, const SearchQuery& query,
+    FileSort sort, int limit, std::optional<std::int64_t> matching)
+{
+    auto statement = limit > 0 ? sortedMatchesSQL(query, sort, limit) : std::nullopt;
+    if (!statement)
+        return std::nullopt;
+    const std::string category(
+        query.kinds.front().categoryValue().value_or(FileCategory::other).rawValue());
+    const auto files = static_cast<double>(FileTally::categoryTotals(db, {category}).count);
+    const auto bound = static_cast<std::int64_t>(std::sqrt(static_cast<double>(limit) * files)) + 1;
+    if (!matching) {
+        const auto count = boundedCountSQL(query, bound);
+        const auto counted = db.fetchValue(count.sql, count.arguments);
+        matching = counted ? counted->toInteger().value_or(bound) : bound;
+    }
+    if (*matching >= bound)
+        return std::nullopt;
+    return statement;
+}
+
 // Sets the excerpt of each record (whose id is at the same place in `ids`) from one more scan
 // of the full-text match, computed for those rows only.
 void addExcerpts(DatabaseConnection& db, const SqlValue& pattern, std::vector<FileRecord>& records,
@@ -203,14 +233,17 @@ std::vector<FileRecord> fullTextRecords(DatabaseConnection& db, SearchFilter fil
 }
 
 // The rows of searchSQL's statement (see fullTextRecords for a query that matches text).
-std::vector<FileRecord> searchRecords(
-    DatabaseConnection& db, const SearchQuery& query, FileSort sort, int limit)
+// `matching`, when known, is the count of the query's files.
+std::vector<FileRecord> searchRecords(DatabaseConnection& db, const SearchQuery& query,
+    FileSort sort, int limit, std::optional<std::int64_t> matching = std::nullopt)
 {
     SearchFilter filter = searchFilter(query);
     if (!filter.usesFullText) {
         const auto categories = wholeCategories(query);
-        const auto byDate
+        auto byDate
             = categories ? byDateAcrossCategories(db, *categories, sort, limit) : std::nullopt;
+        if (!byDate)
+            byDate = byDateThroughFilter(db, query, sort, limit, matching);
         const auto statement = byDate ? *byDate : searchSQL(query, sort, limit);
         return fetchFileRecords(db, statement.sql, statement.arguments);
     }
@@ -233,10 +266,35 @@ QuerySummary readSummary(DatabaseConnection& db, const SearchQuery& query)
     return totals;
 }
 
+// How many more index entries the read of a query's sources through its camera's index may
+// walk than the downloads it spares a lookup in the table. A lookup costs about 10 entries'
+// reading with the pages in memory and 50 read from disk (at 1M files, the camera's index
+// walked for 99,000 photos took 0.26-0.52 s from disk where looking up 8,960 downloads took
+// 1.6 s).
+constexpr std::int64_t camerasPerDownload = 32;
+
+// sourceCountsSQL's statement, or, when the query names a camera and the category has fewer
+// camera files than camerasPerDownload times its downloads, the one through its index.
+SearchStatement sourceCountsStatement(DatabaseConnection& db, const SearchQuery& query, bool byHost)
+{
+    auto throughDevices = sourceCountsThroughDevicesSQL(query, byHost);
+    if (!throughDevices)
+        return sourceCountsSQL(query, byHost);
+    const auto count = [&](const SearchStatement& statement) {
+        const auto value = db.fetchValue(statement.sql, statement.arguments);
+        return value ? value->toInteger().value_or(0) : 0;
+    };
+    const auto downloads = count(downloadsCountSQL(query));
+    const auto bound = downloads * camerasPerDownload;
+    if (downloads == 0 || count(camerasCountSQL(query, bound)) >= bound)
+        return sourceCountsSQL(query, byHost);
+    return std::move(*throughDevices);
+}
+
 std::vector<SourceCount> readSourceCounts(
     DatabaseConnection& db, const SearchQuery& query, bool byHost)
 {
-    const auto statement = sourceCountsSQL(query, byHost);
+    const auto statement = sourceCountsStatement(db, query, byHost);
     std::vector<SourceCount> counts;
     db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
         counts.push_back(SourceCount {row.text("source"), row.optionalText("host"),
@@ -476,8 +534,12 @@ QuerySummary IndexStore::summary(const SearchQuery& query, int samples) const
     QuerySummary summary = readMatching(
         *pool_, query, [query](DatabaseConnection& db) { return readSummary(db, query); });
     // The samples come from a second read, as the totals' snapshot is already released.
-    if (samples >= 1 && summary.count >= 1)
-        summary.samples = search(query, FileSort::newest, samples);
+    if (samples >= 1 && summary.count >= 1) {
+        summary.samples = readMatching(
+            *pool_, query, [query, samples, matching = summary.count](DatabaseConnection& db) {
+                return searchRecords(db, query, FileSort::newest, samples, matching);
+            });
+    }
     return summary;
 }
 

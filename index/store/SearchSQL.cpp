@@ -3,6 +3,8 @@
 #include "core/KnownSource.h"
 #include "index/store/FileRecordRow.h"
 
+#include <limits>
+
 namespace ambrel {
 
 const std::string fullTextFrom = "file_fts CROSS JOIN file ON file_fts.rowid = file.id";
@@ -19,7 +21,10 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
     return text;
 }
 
-std::string kindCondition(const FileKind& kind, SqlArguments& arguments)
+// `videoNames`: the screen recordings' category is written with a unary "+", the form of the
+// condition of file_video_names, so that the planner reads that index instead of every video
+// through file_category_date (see screenRecordingsByName).
+std::string kindCondition(const FileKind& kind, SqlArguments& arguments, bool videoNames = false)
 {
     switch (kind.which()) {
     case FileKind::Case::category:
@@ -34,7 +39,8 @@ std::string kindCondition(const FileKind& kind, SqlArguments& arguments)
             names.push_back("file.name LIKE ? ESCAPE '\\'");
             arguments.emplace_back(escapeLike(prefix) + "%");
         }
-        return "(file.category = 'videos' AND (" + joined(names, " OR ") + "))";
+        return std::string(videoNames ? "(+" : "(") + "file.category = 'videos' AND ("
+            + joined(names, " OR ") + "))";
     }
     case FileKind::Case::fileExtension:
     case FileKind::Case::installer:
@@ -51,6 +57,55 @@ std::string kindCondition(const FileKind& kind, SqlArguments& arguments)
         arguments.emplace_back(extension);
     }
     return "file.ext IN (" + joined(placeholders, ", ") + ")";
+}
+
+// The category of a query that matches no text and asks for one category, or none.
+std::optional<FileCategory> onlyCategory(const SearchQuery& query)
+{
+    if (query.kinds.size() != 1 || query.kinds.front().which() != FileKind::Case::category
+        || query.ftsPattern())
+        return std::nullopt;
+    return query.kinds.front().categoryValue();
+}
+
+bool ofLargeFiles(const SearchQuery& query)
+{
+    return query.minSize && *query.minSize >= largeFilesIndexFloor;
+}
+
+// Whether a query asks for the screen recordings and no other kind. Their names match on
+// prefixes that no index of the file's name can narrow as one range, so every video was looked
+// up in the table for its name: 0.3 s at each Videos load for the count of a library of 74,000
+// videos. file_video_names holds the videos' names with the columns a count sums, 30 bytes or
+// so a video, and is read whole instead. Only the counts take it: a list in date order walks
+// the videos by date and stops at its last row, and gives ties in the order it did.
+bool screenRecordingsByName(const SearchQuery& query)
+{
+    return query.kinds.size() == 1
+        && query.kinds.front().which() == FileKind::Case::screenRecording;
+}
+
+SearchFilter filterOf(const SearchQuery& query, bool videoNames);
+
+// searchFilter's filter, with the condition of file_large for a category's large files: it
+// adds nothing to the match, as the least size asked for is at least as large, and lets the
+// planner take that index. Without it the index stays out of every plan, so the lists sorted
+// by size or date within a category keep the indexes, and the order of ties, they had.
+SearchFilter narrowedFilter(const SearchQuery& query)
+{
+    SearchFilter filter = filterOf(query, screenRecordingsByName(query));
+    if (onlyCategory(query) && ofLargeFiles(query))
+        filter.conditions.emplace_back("file.size > " + std::to_string(largeFilesIndexFloor - 1));
+    return filter;
+}
+
+// The count of the filter's files, counting no further than `bound` (column n).
+SearchStatement countUpTo(SearchFilter filter, std::int64_t bound)
+{
+    filter.arguments.emplace_back(bound);
+    return {"SELECT COUNT(*) AS n FROM (SELECT 1 FROM " + filter.from + filter.whereClause()
+            + " LIMIT ?)",
+        std::move(filter.arguments)};
 }
 
 } // namespace
@@ -76,7 +131,9 @@ std::string escapeLike(const std::string& text)
     return escaped;
 }
 
-SearchFilter searchFilter(const SearchQuery& query)
+namespace {
+
+SearchFilter filterOf(const SearchQuery& query, bool videoNames)
 {
     SearchFilter filter;
     filter.from = "file";
@@ -89,7 +146,7 @@ SearchFilter searchFilter(const SearchQuery& query)
     if (!query.kinds.empty()) {
         std::vector<std::string> kinds;
         for (const auto& kind : query.kinds)
-            kinds.push_back(kindCondition(kind, filter.arguments));
+            kinds.push_back(kindCondition(kind, filter.arguments, videoNames));
         filter.conditions.push_back("(" + joined(kinds, " OR ") + ")");
     }
     if (query.date) {
@@ -151,6 +208,13 @@ SearchFilter searchFilter(const SearchQuery& query)
     return filter;
 }
 
+} // namespace
+
+SearchFilter searchFilter(const SearchQuery& query)
+{
+    return filterOf(query, false);
+}
+
 std::string searchOrder(FileSort sort, bool usesFullText)
 {
     switch (sort) {
@@ -187,26 +251,110 @@ SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit)
 
 SearchStatement summarySQL(const SearchQuery& query)
 {
-    SearchFilter filter = searchFilter(query);
+    SearchFilter filter = narrowedFilter(query);
     return {"SELECT COUNT(*) AS n, TOTAL(file.size) AS bytes, TOTAL(file.duration) AS duration "
             "FROM "
             + filter.from + filter.whereClause(),
         std::move(filter.arguments)};
 }
 
-SearchStatement sourceCountsSQL(const SearchQuery& query, bool byHost)
+std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSort sort, int limit)
 {
-    SearchFilter filter = searchFilter(query);
+    if (sort != FileSort::newest && sort != FileSort::oldest)
+        return std::nullopt;
+    // A least duration is left out: its lists already read file_durations and sort.
+    if (!onlyCategory(query) || query.minDuration)
+        return std::nullopt;
+    const bool downloads = query.source && query.source->kind == SourceFilter::Case::anyDownload;
+    if (!query.device && !downloads && !ofLargeFiles(query))
+        return std::nullopt;
+    SearchFilter filter = narrowedFilter(query);
+    // The "+" keeps the planner from walking file_category_date for the date order.
+    const std::string direction = sort == FileSort::newest ? " DESC" : " ASC";
+    std::string sql = "SELECT " + searchColumns + " FROM " + filter.from + filter.whereClause()
+        + " ORDER BY +file.effectiveDate" + direction + ", file.id" + direction + " LIMIT ?";
+    filter.arguments.emplace_back(limit);
+    return SearchStatement {std::move(sql), std::move(filter.arguments)};
+}
+
+SearchStatement boundedCountSQL(const SearchQuery& query, std::int64_t bound)
+{
+    return countUpTo(narrowedFilter(query), bound);
+}
+
+namespace {
+
+// sourceCountsSQL's statement over `filter`, to which it adds the conditions of a download.
+SearchStatement sourceCountsOf(SearchFilter filter, bool byHost)
+{
     filter.conditions.emplace_back("file.source IS NOT NULL");
     if (byHost)
         filter.conditions.emplace_back("file.sourceHost IS NOT NULL");
+    // Groups of equal counts and sizes in the order of their key, as the grouping gives them
+    // whichever index a plan reads.
     std::string sql = std::string("SELECT file.source AS source, ")
         + (byHost ? "file.sourceHost" : "NULL")
         + " AS host, COUNT(*) AS n,\n       TOTAL(file.size) AS bytes, MAX(file.effectiveDate) "
           "AS latest\nFROM "
         + filter.from + "\nWHERE " + filter.joinedConditions() + "\nGROUP BY file.source"
-        + (byHost ? ", file.sourceHost" : "") + "\nORDER BY n DESC, bytes DESC";
+        + (byHost ? ", file.sourceHost" : "") + "\nORDER BY n DESC, bytes DESC, file.source"
+        + (byHost ? ", file.sourceHost" : "");
     return {std::move(sql), std::move(filter.arguments)};
+}
+
+// The query of one category narrowed by a camera, without its camera.
+std::optional<SearchQuery> withoutDevice(const SearchQuery& query)
+{
+    if (!onlyCategory(query) || !query.device)
+        return std::nullopt;
+    SearchQuery rest = query;
+    rest.device.reset();
+    return rest;
+}
+
+} // namespace
+
+SearchStatement sourceCountsSQL(const SearchQuery& query, bool byHost)
+{
+    return sourceCountsOf(searchFilter(query), byHost);
+}
+
+std::optional<SearchStatement> sourceCountsThroughDevicesSQL(const SearchQuery& query, bool byHost)
+{
+    const auto rest = withoutDevice(query);
+    if (!rest)
+        return std::nullopt;
+    SearchQuery cameras;
+    cameras.kinds = query.kinds;
+    cameras.device = query.device;
+    const SearchFilter camerasFilter = searchFilter(cameras);
+    SearchFilter filter = searchFilter(*rest);
+    // The "+" keeps the list of ids from driving the read: the rows it names would each be
+    // looked up in the table for their source.
+    filter.conditions.push_back(
+        "+file.id IN (SELECT file.id FROM file WHERE " + camerasFilter.joinedConditions() + ")");
+    filter.arguments.insert(
+        filter.arguments.end(), camerasFilter.arguments.begin(), camerasFilter.arguments.end());
+    return sourceCountsOf(std::move(filter), byHost);
+}
+
+SearchStatement downloadsCountSQL(const SearchQuery& query)
+{
+    SearchQuery downloads = query;
+    downloads.device.reset();
+    if (!downloads.source)
+        downloads.source = SourceFilter::anyDownload();
+    return countUpTo(searchFilter(downloads), std::numeric_limits<std::int64_t>::max());
+}
+
+SearchStatement camerasCountSQL(const SearchQuery& query, std::int64_t bound)
+{
+    SearchQuery category;
+    category.kinds = query.kinds;
+    SearchFilter cameras = searchFilter(category);
+    cameras.conditions.emplace_back(
+        "(file.deviceMake IS NOT NULL OR file.deviceModel IS NOT NULL)");
+    return countUpTo(std::move(cameras), bound);
 }
 
 } // namespace ambrel

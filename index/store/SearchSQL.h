@@ -7,6 +7,8 @@
 #include "index/sql/SqlValue.h"
 #include "search/SearchQuery.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,9 +52,40 @@ SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit);
 // The count, total size and total duration of the query's files (columns n, bytes, duration).
 SearchStatement summarySQL(const SearchQuery& query);
 
+// The least size of the files the partial index `file_large` holds. Its condition reads
+// "size > 9999999", a form no query's filter takes (a least size is bound as "size >= ?"), so
+// that only the statements that add it on purpose take that index.
+inline constexpr std::int64_t largeFilesIndexFloor = 10'000'000;
+
+// For a list in date order of one category narrowed by a camera, by coming from a download or
+// by a least size of largeFilesIndexFloor or more: the statement that reads the list's files
+// through the narrowing condition's own index and sorts them, in searchSQL's order with ties
+// broken by row in the direction of the dates. searchSQL's statement walks the category's files
+// by date (file_category_date) and, as that index keeps files of one date by row, gives them
+// in the same order. None for any other query or sort.
+std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSort sort, int limit);
+
+// How many files sortedMatchesSQL's statement finds, counting no further than `bound`
+// (column n), read through the same index.
+SearchStatement boundedCountSQL(const SearchQuery& query, std::int64_t bound);
+
 // The query's downloaded files grouped by source id, and by host as well when `byHost`
-// (columns source, host, n, bytes, latest), largest groups first.
+// (columns source, host, n, bytes, latest), largest groups first (by count, then size, then
+// key).
 SearchStatement sourceCountsSQL(const SearchQuery& query, bool byHost);
+
+// For one category narrowed by a camera: sourceCountsSQL's statement, reading the downloads of
+// the category through file_category_totals (which holds their sources, sizes and dates) and
+// keeping those among the ids of the matching camera files, read through file_devices (which
+// holds the cameras). sourceCountsSQL's statement looks every download of the category up in
+// the table for its camera instead. None for any other query.
+std::optional<SearchStatement> sourceCountsThroughDevicesSQL(const SearchQuery& query, bool byHost);
+
+// What sourceCountsThroughDevicesSQL's two reads cost, in index entries (column n): the count
+// of the downloads among the query's files without its camera, and the count of the files
+// with a camera among its kinds, counting no further than `bound`.
+SearchStatement downloadsCountSQL(const SearchQuery& query);
+SearchStatement camerasCountSQL(const SearchQuery& query, std::int64_t bound);
 
 // The ORDER BY text of a sort; relevance ranks by the full-text match only when there is one.
 std::string searchOrder(FileSort sort, bool usesFullText);

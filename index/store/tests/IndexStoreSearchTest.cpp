@@ -5,6 +5,8 @@
 #include "index/store/FileRecordRow.h"
 #include "index/store/SearchSQL.h"
 #include "index/store/tests/StoreFixture.h"
+#include "search/QueryParser.h"
+#include "search/ShelfCollection.h"
 
 #include <QTest>
 
@@ -569,36 +571,42 @@ private slots:
         using K = FileKind;
         using C = FileCategory;
         QTest::addColumn<SearchQuery>("query");
-        // The From choices of a collection of camera photos visit the rows of its downloaded
-        // images only, a narrow part of the category.
-        QTest::addColumn<bool>("sourcesToo");
-        QTest::newRow("category") << ofKinds({K::category(C::images)}) << true;
-        QTest::newRow("extension") << ofKinds({K::fileExtension("pdf")}) << true;
-        QTest::newRow("presentations") << ofKinds({K::presentation()}) << true;
-        QTest::newRow("screenshots") << ofKinds({K::screenshot()}) << true;
+        QTest::newRow("category") << ofKinds({K::category(C::images)});
+        QTest::newRow("extension") << ofKinds({K::fileExtension("pdf")});
+        QTest::newRow("presentations") << ofKinds({K::presentation()});
+        QTest::newRow("screenshots") << ofKinds({K::screenshot()});
+        // The From choices of camera photos are read through the cameras' index when it is
+        // cheaper (see cameraPhotosSourcesKeepTheirOrder), and then read no table rows either.
         SearchQuery camera = ofKinds({K::category(C::images)});
         camera.device = DeviceFilter::named("Pixel");
-        QTest::newRow("camera photos") << camera << false;
+        QTest::newRow("camera photos") << camera;
+        SearchQuery anyCamera = ofKinds({K::category(C::videos)});
+        anyCamera.device = DeviceFilter::anyCamera();
+        QTest::newRow("any camera's videos") << anyCamera;
         SearchQuery downloads;
         downloads.source = SourceFilter::anyDownload();
-        QTest::newRow("downloads") << downloads << true;
+        QTest::newRow("downloads") << downloads;
         SearchQuery large;
         large.minSize = 100'000'000;
-        QTest::newRow("large files") << large << true;
+        QTest::newRow("large files") << large;
         SearchQuery longVideos = ofKinds({K::category(C::videos)});
         longVideos.minDuration = 1200;
-        QTest::newRow("long videos") << longVideos << true;
+        QTest::newRow("long videos") << longVideos;
     }
 
     void loadTotalsReadNoTableRows()
     {
         QFETCH(SearchQuery, query);
-        QFETCH(bool, sourcesToo);
         TemporaryStore store;
         std::vector<std::string> statements {summarySQL(query).sql};
-        if (sourcesToo) {
-            statements.push_back(sourceCountsSQL(query, false).sql);
-            statements.push_back(sourceCountsSQL(query, true).sql);
+        for (bool byHost : {false, true}) {
+            const auto throughDevices = sourceCountsThroughDevicesSQL(query, byHost);
+            statements.push_back(
+                throughDevices ? throughDevices->sql : sourceCountsSQL(query, byHost).sql);
+        }
+        if (query.device) {
+            statements.push_back(downloadsCountSQL(query).sql);
+            statements.push_back(camerasCountSQL(query, 10).sql);
         }
         for (const auto& sql : statements) {
             const auto steps = tableSteps(*store, sql);
@@ -648,6 +656,254 @@ private slots:
         QVERIFY2(outerLoop(*store, summary).starts_with("SEARCH file USING "), summary.c_str());
     }
 
+    // A category's camera photos, downloads or large files in date order come in the order of
+    // the walk of the category by date, whichever way they are read: newest (or oldest) first,
+    // files of one date by row, the later written first when newest. Few matches are read
+    // through their own index and sorted, many by that walk: the rows cover both, with many
+    // ties among five dates.
+    void narrowedCategoryListsInDateOrder_data()
+    {
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("matches");
+        SearchQuery iphone = ofKinds({FileKind::category(C::images)});
+        iphone.device = DeviceFilter::named("iPhone");
+        SearchQuery cameras = ofKinds({FileKind::category(C::images)});
+        cameras.device = DeviceFilter::anyCamera();
+        SearchQuery downloaded = ofKinds({FileKind::category(C::images)});
+        downloaded.source = SourceFilter::anyDownload();
+        SearchQuery large = ofKinds({FileKind::category(C::images)});
+        large.minSize = 10'000'000;
+        SearchQuery larger = ofKinds({FileKind::category(C::images)});
+        larger.minSize = 12'000'100;
+        SearchQuery oldLarge = large;
+        DateFilter before;
+        before.end = 1'700'000'003.0;
+        oldLarge.date = before;
+        QTest::newRow("iPhone photos, samples") << iphone << 3 << 10;
+        QTest::newRow("iPhone photos, a list") << iphone << 50 << 10;
+        QTest::newRow("any camera, samples") << cameras << 3 << 114;
+        QTest::newRow("downloaded images") << downloaded << 3 << 8;
+        QTest::newRow("large images, samples") << large << 3 << 10;
+        QTest::newRow("large images, a list") << large << 50 << 10;
+        QTest::newRow("larger images") << larger << 50 << 6;
+        QTest::newRow("old large images") << oldLarge << 50 << 6;
+    }
+    void narrowedCategoryListsInDateOrder()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(int, limit);
+        QFETCH(int, matches);
+        using C = FileCategory;
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 240; ++i) {
+            const bool image = i % 40 != 39;
+            const bool large = i % 24 == 11;
+            auto record = makeRecord("/p/" + std::to_string(i) + (image ? ".jpg" : ".mov"),
+                image ? C::images : C::videos, 1'700'000'000.0 + (i * 7) % 5,
+                large ? 12'000'000 + i : 1000 + i);
+            if (i % 24 == 7) {
+                record.source = "web";
+                record.sourceHost = "a.com";
+            }
+            records.push_back(record);
+        }
+        store->upsert(records);
+        store->pool().write([](DatabaseConnection& db) {
+            db.execute("UPDATE file SET deviceMake = 'Canon' WHERE id % 2 = 0");
+            db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' WHERE "
+                       "(id - 1) % 24 = 3");
+        });
+        // The rows the query matches, in the order of the date walk: ids follow the writes.
+        std::vector<std::pair<double, int>> expected;
+        for (int i = 0; i < 240; ++i) {
+            const auto& record = records[static_cast<std::size_t>(i)];
+            const bool iPhone = i % 24 == 3;
+            const bool camera = iPhone || (i + 1) % 2 == 0;
+            const bool matched = record.category == C::images
+                && (!query.device
+                    || (query.device->kind == DeviceFilter::Case::named ? iPhone : camera))
+                && (!query.source || record.source)
+                && (!query.minSize || record.size >= *query.minSize)
+                && (!query.date || record.modifiedAt < *query.date->end);
+            if (matched)
+                expected.emplace_back(record.modifiedAt, i);
+        }
+        QCOMPARE(int(expected.size()), matches);
+        for (FileSort sort : {FileSort::newest, FileSort::oldest}) {
+            auto order = expected;
+            std::sort(order.begin(), order.end());
+            if (sort == FileSort::newest)
+                std::reverse(order.begin(), order.end());
+            std::vector<std::string> want;
+            for (std::size_t i = 0; i < order.size() && int(i) < limit; ++i)
+                want.push_back(records[static_cast<std::size_t>(order[i].second)].path);
+            QCOMPARE(paths(store->search(query, sort, limit)), want);
+            if (sort == FileSort::newest) {
+                const auto summary = store->summary(query, limit);
+                QCOMPARE(summary.count, std::int64_t(matches));
+                QCOMPARE(paths(summary.samples), want);
+            }
+        }
+    }
+
+    // Those lists, when few files match, read the index of their narrowing condition, as do
+    // their counts; the index of large files stays out of the plans of the reads that do not
+    // state its condition, so a category's lists by size or date keep their indexes and the
+    // order of their ties.
+    void narrowedCategoryListsReadTheirIndex_data()
+    {
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<QString>("index");
+        const QueryParser parser;
+        const std::pair<ShelfCollection, const char*> rows[] = {
+            {ShelfCollection::iphonePhotos, "file_devices"},
+            {ShelfCollection::iphoneVideos, "file_devices"},
+            {ShelfCollection::downloadedImages, "file_category_totals"},
+            {ShelfCollection::downloadedDocuments, "file_category_totals"},
+            {ShelfCollection::largeImages, "file_large"},
+            {ShelfCollection::largeArchives, "file_large"},
+        };
+        for (const auto& [collection, index] : rows) {
+            QTest::newRow(std::string(collection.rawValue()).c_str())
+                << collection.query(parser) << QString(index);
+        }
+    }
+    void narrowedCategoryListsReadTheirIndex()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(QString, index);
+        using C = FileCategory;
+        TemporaryStore store;
+        // With the arguments bound: SQLite takes a partial index when a bound value makes the
+        // statement's condition the index's own.
+        const auto uses = [&](const SearchStatement& statement) {
+            const auto steps = store->pool().read([&](DatabaseConnection& db) {
+                return db.fetchAll("EXPLAIN QUERY PLAN " + statement.sql, statement.arguments);
+            });
+            for (const auto& step : steps) {
+                const auto detail = step.text("detail");
+                if (detail.starts_with("SEARCH file") || detail.starts_with("SCAN file"))
+                    return detail.find("INDEX " + index.toStdString() + " ") != std::string::npos;
+            }
+            return false;
+        };
+        for (FileSort sort : {FileSort::newest, FileSort::oldest}) {
+            const auto sorted = sortedMatchesSQL(query, sort, 3);
+            QVERIFY(sorted);
+            QVERIFY2(uses(*sorted), sorted->sql.c_str());
+        }
+        QVERIFY2(uses(boundedCountSQL(query, 100)), boundedCountSQL(query, 100).sql.c_str());
+        if (query.device) {
+            for (bool byHost : {false, true}) {
+                const auto sources = sourceCountsThroughDevicesSQL(query, byHost);
+                QVERIFY(sources);
+                // The downloads come from file_category_totals, the cameras from its index.
+                const auto steps = tableSteps(*store, sources->sql);
+                QVERIFY2(std::any_of(steps.begin(), steps.end(),
+                             [&](const std::string& step) {
+                                 return step.find("INDEX " + index.toStdString() + " ")
+                                     != std::string::npos;
+                             }),
+                    sources->sql.c_str());
+            }
+        } else {
+            QVERIFY(!sourceCountsThroughDevicesSQL(query, false));
+        }
+        if (query.minSize) {
+            QVERIFY2(uses(summarySQL(query)), summarySQL(query).sql.c_str());
+            for (FileSort sort : FileSort::allCases()) {
+                const auto list = searchSQL(query, sort, 50);
+                QVERIFY2(!uses(list), list.sql.c_str());
+            }
+            SearchQuery anyCategory = query;
+            anyCategory.kinds.clear();
+            QVERIFY(!uses(summarySQL(anyCategory)));
+        }
+        // Other sorts, several categories and words keep their plans.
+        QVERIFY(!sortedMatchesSQL(query, FileSort::largest, 3));
+        SearchQuery two = query;
+        two.kinds.push_back(FileKind::category(C::videos));
+        QVERIFY(!sortedMatchesSQL(two, FileSort::newest, 3));
+        SearchQuery words = query;
+        words.terms = {"holiday"};
+        QVERIFY(!sortedMatchesSQL(words, FileSort::newest, 3));
+    }
+
+    // The screen recordings' count reads the videos' names in their own index instead of every
+    // video in the table, and counts what it did: the names' prefixes in any case of ASCII
+    // letters, among videos only. Their samples walk the videos by date as before (ties by
+    // row, the later written first), and no other read of the videos takes that index.
+    void screenRecordingsCountReadsTheVideosNames()
+    {
+        using C = FileCategory;
+        TemporaryStore store;
+        // A video's duration comes from its enrichment, written here as it writes it.
+        const std::vector<std::tuple<std::string, double, std::int64_t, std::optional<double>>>
+            rows {{"/v/Screen Recording 2024-01-02.mov", 1'700'000'005, 100, 30.5},
+                {"/v/screen recording lower.mp4", 1'700'000'003, 200, 12.25},
+                {"/v/CleanShot 7.mp4", 1'700'000'003, 400, std::nullopt},
+                {"/v/Enregistrement de l\u2019\u00e9cran 3.mov", 1'700'000'003, 800, 1.0},
+                {"/v/My Screen Recording.mov", 1'700'000'009, 1600, 2.0},
+                {"/v/Screen Recording.mov", 1'700'000'009, 3200, 2.0},
+                {"/v/holiday.mov", 1'700'000'009, 6400, 4.0}};
+        std::vector<FileRecord> records;
+        for (const auto& [path, date, size, duration] : rows)
+            records.push_back(makeRecord(path, C::videos, date, size));
+        records.push_back(makeRecord("/p/Screen Recording 1.png", C::images, 1'700'000'009, 12800));
+        store->upsert(records);
+        store->pool().write([&](DatabaseConnection& db) {
+            for (const auto& [path, date, size, duration] : rows)
+                db.execute("UPDATE file SET duration = ? WHERE path = ?",
+                    {duration ? SqlValue(*duration) : SqlValue(), path});
+        });
+        const QueryParser parser;
+        const SearchQuery query = ShelfCollection(ShelfCollection::screenRecordings).query(parser);
+        const QuerySummary summary = store->summary(query, 3);
+        QCOMPARE(summary.count, std::int64_t(4));
+        QCOMPARE(summary.bytes, std::int64_t(1500));
+        QCOMPARE(summary.duration, 43.75);
+        QCOMPARE(paths(summary.samples),
+            (std::vector<std::string> {"/v/Screen Recording 2024-01-02.mov",
+                "/v/Enregistrement de l\u2019\u00e9cran 3.mov", "/v/CleanShot 7.mp4"}));
+
+        // With the arguments bound: a bound "videos" could make a partial index's condition
+        // the statement's own.
+        const auto firstStep = [&](const SearchStatement& statement) {
+            return store->pool().read([&](DatabaseConnection& db) {
+                for (const auto& step :
+                    db.fetchAll("EXPLAIN QUERY PLAN " + statement.sql, statement.arguments)) {
+                    auto detail = step.text("detail");
+                    if (detail.starts_with("SCAN file") || detail.starts_with("SEARCH file"))
+                        return detail;
+                }
+                return std::string();
+            });
+        };
+        const auto count = summarySQL(query);
+        QVERIFY2(firstStep(count).find("COVERING INDEX file_video_names") != std::string::npos,
+            (firstStep(count) + "\n" + count.sql).c_str());
+        const auto samples = searchSQL(query, FileSort::newest, 3);
+        QVERIFY2(firstStep(samples).find("INDEX file_category_date ") != std::string::npos,
+            (firstStep(samples) + "\n" + samples.sql).c_str());
+        SearchQuery videos = ofKinds({FileKind::category(C::videos)});
+        SearchQuery withShots = ofKinds({FileKind::screenshot(), FileKind::screenRecording()});
+        for (const SearchQuery& other : {query, videos, withShots}) {
+            for (FileSort sort : FileSort::allCases()) {
+                const auto list = searchSQL(other, sort, 50);
+                QVERIFY2(firstStep(list).find("file_video_names") == std::string::npos,
+                    (firstStep(list) + "\n" + list.sql).c_str());
+            }
+        }
+        for (const SearchQuery& other : {videos, withShots}) {
+            const auto totals = summarySQL(other);
+            QVERIFY2(firstStep(totals).find("file_video_names") == std::string::npos,
+                (firstStep(totals) + "\n" + totals.sql).c_str());
+        }
+    }
+
     void sourceCountsAndKeys()
     {
         TemporaryStore store;
@@ -680,6 +936,75 @@ private slots:
         QCOMPARE(store->distinctSourceCount(), std::int64_t(4));
         store->remove({"/d/5"});
         QCOMPARE(store->distinctSourceCount(), std::int64_t(3));
+    }
+
+    // The From choices of a category's camera photos come in the same order, ties of count
+    // and size included (in the order of source and host), whether they are read through the
+    // cameras' index (few camera files beside the downloads) or not (many).
+    void cameraPhotosSourcesKeepTheirOrder_data()
+    {
+        QTest::addColumn<int>("otherCameraPhotos");
+        QTest::newRow("few camera photos") << 0;
+        QTest::newRow("many camera photos") << 400;
+    }
+    void cameraPhotosSourcesKeepTheirOrder()
+    {
+        QFETCH(int, otherCameraPhotos);
+        using C = FileCategory;
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        std::vector<std::string> iPhones;
+        std::vector<std::string> canons;
+        const auto add = [&](const std::string& path, C category, std::optional<std::string> source,
+                             std::optional<std::string> host, std::int64_t size, double date,
+                             std::vector<std::string>* camera) {
+            auto record = makeRecord(path, category, date, size);
+            record.source = std::move(source);
+            record.sourceHost = std::move(host);
+            records.push_back(record);
+            if (camera)
+                camera->push_back(path);
+        };
+        // Written in the opposite order of the keys, so that the order of the rows is not the
+        // order of the ties.
+        add("/i/t1.jpg", C::images, "telegram", std::nullopt, 12, 40, &iPhones);
+        add("/i/t2.jpg", C::images, "telegram", std::nullopt, 18, 41, &iPhones);
+        add("/i/g1.jpg", C::images, "gmail", std::nullopt, 5, 30, &iPhones);
+        add("/i/g2.jpg", C::images, "gmail", std::nullopt, 25, 31, &iPhones);
+        add("/i/d1.jpg", C::images, "dropbox", std::nullopt, 100, 20, &iPhones);
+        add("/i/b1.jpg", C::images, "web", "b.org", 15, 10, &iPhones);
+        add("/i/b2.jpg", C::images, "web", "b.org", 15, 11, &iPhones);
+        add("/i/a1.jpg", C::images, "web", "a.com", 10, 12, &iPhones);
+        add("/i/a2.jpg", C::images, "web", "a.com", 20, 13, &iPhones);
+        // Files the query leaves out: another camera's, no camera's, not downloaded, a video.
+        add("/i/z1.jpg", C::images, "zz", "z.net", 7, 50, &canons);
+        add("/i/z2.jpg", C::images, "zz", "z.net", 7, 51, nullptr);
+        add("/i/own.jpg", C::images, std::nullopt, std::nullopt, 9, 60, &iPhones);
+        add("/i/clip.mov", C::videos, "web", "a.com", 99, 70, &iPhones);
+        for (int i = 0; i < otherCameraPhotos; ++i)
+            add("/i/c" + std::to_string(i) + ".jpg", C::images, std::nullopt, std::nullopt, 1, 80,
+                &canons);
+        store->upsert(records);
+        store->pool().write([&](DatabaseConnection& db) {
+            for (const auto& path : iPhones)
+                db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' "
+                           "WHERE path = ?",
+                    {path});
+            for (const auto& path : canons)
+                db.execute("UPDATE file SET deviceMake = 'Canon' WHERE path = ?", {path});
+        });
+        SearchQuery query;
+        query.kinds = {FileKind::category(C::images)};
+        query.device = DeviceFilter::named("iPhone");
+        QCOMPARE(store->sourceCounts(query, false),
+            (std::vector<SourceCount> {{"web", std::nullopt, 4, 60, 13},
+                {"gmail", std::nullopt, 2, 30, 31}, {"telegram", std::nullopt, 2, 30, 41},
+                {"dropbox", std::nullopt, 1, 100, 20}}));
+        QCOMPARE(store->sourceCounts(query, true),
+            (std::vector<SourceCount> {{"web", "a.com", 2, 30, 13}, {"web", "b.org", 2, 30, 11}}));
+        query.source = SourceFilter::website("b.org");
+        QCOMPARE(store->sourceCounts(query, true),
+            (std::vector<SourceCount> {{"web", "b.org", 2, 30, 11}}));
     }
 
     void recentFilesAndArrivals()

@@ -158,7 +158,8 @@ private slots:
             (std::set<std::string> {"v1", "v2-media", "v3-text", "v4-tidy", "v5-typescript",
                 "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
                 "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
-                "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes"}));
+                "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes",
+                "v15-large-files"}));
         QCOMPARE(tableColumns(store, "file"), allColumns);
         QCOMPARE(tableColumns(store, "file_fts"),
             (std::vector<std::string> {"name", "contentText", "keywords"}));
@@ -183,7 +184,7 @@ private slots:
         IndexStore again(file);
         QCOMPARE(again.count(), std::int64_t(2));
         QVERIFY(again.record("/root/clip.ts").has_value());
-        QCOMPARE(appliedMigrations(again).size(), std::size_t(14));
+        QCOMPARE(appliedMigrations(again).size(), std::size_t(15));
     }
 
     // A first scan writes into an empty table without most indexes; reads answer the same
@@ -199,7 +200,8 @@ private slots:
             << QStringList {"sqlite_autoindex_file_1", "file_text_queue", "file_media_queue",
                    "file_durations", "file_devices", "file_downloads", "file_media_done",
                    "file_text_done"}
-            << QStringList {"file_arrival", "file_date", "file_category_totals", "file_source"};
+            << QStringList {"file_arrival", "file_date", "file_category_totals", "file_source",
+                   "file_large", "file_video_names"};
         QTest::newRow("queue reads paused")
             << true
             << QStringList {"sqlite_autoindex_file_1", "file_durations", "file_devices",
@@ -560,6 +562,53 @@ private slots:
 
     // SQLite's locks on the file belong to the process: closing any other descriptor of the
     // file drops them all, and another process could then take the file from under the store.
+    // An index of the layout before gains the index of large files, holding the files of
+    // 10 MB and more of every category; the file ends up as a new one is made, and the large
+    // images' count, sums and newest files are those of the rows.
+    void largeFilesOfAnOlderIndex()
+    {
+        const std::string file = path("older-large.sqlite");
+        {
+            DatabasePool pool(file, {});
+            migrateAsOlder(pool, 14);
+            pool.write([&](DatabaseConnection& db) {
+                // Sizes about the least size of the index, images and archives, two dates.
+                for (int i = 0; i < 12; ++i) {
+                    const bool image = i % 4 != 3;
+                    db.execute("INSERT INTO file (path, name, ext, category, size, modifiedAt, "
+                               "effectiveDate, duration) VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
+                        {"/root/f" + std::to_string(i), "f" + std::to_string(i),
+                            std::string(image ? "jpg" : "zip"),
+                            std::string(image ? "images" : "archives"),
+                            std::int64_t(9'999'998 + i % 6), double(1'700'000'000 + i % 2),
+                            i == 5 ? SqlValue(2.5) : SqlValue()});
+                }
+            });
+        }
+        IndexStore store(file);
+        IndexStore made(path("made-large.sqlite"));
+        QCOMPARE(schema(store), schema(made));
+        const auto entries = store.pool().read([](DatabaseConnection& db) {
+            std::vector<std::string> rows;
+            db.forEachRow("SELECT path FROM file INDEXED BY file_large WHERE size > 9999999 "
+                          "ORDER BY path",
+                {}, [&](const SqlRow& row) { rows.push_back(row.text("path")); });
+            return rows;
+        });
+        QCOMPARE(entries,
+            (std::vector<std::string> {"/root/f10", "/root/f11", "/root/f2", "/root/f3", "/root/f4",
+                "/root/f5", "/root/f8", "/root/f9"}));
+        SearchQuery large;
+        large.kinds = {FileKind::category(FileCategory::images)};
+        large.minSize = 10'000'000;
+        const QuerySummary summary = store.summary(large, 3);
+        QCOMPARE(summary.count, std::int64_t(6));
+        QCOMPARE(summary.bytes, std::int64_t(60'000'008));
+        QCOMPARE(summary.duration, 2.5);
+        QCOMPARE(paths(summary.samples),
+            (std::vector<std::string> {"/root/f9", "/root/f5", "/root/f10"}));
+    }
+
     void openingASecondStoreKeepsTheFirstOnesLocks()
     {
         const std::string file = path("shared/index.sqlite");
@@ -601,7 +650,7 @@ private slots:
         auto migrationRows = store.pool().read([](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger();
         });
-        QCOMPARE(migrationRows, std::optional<std::int64_t>(14));
+        QCOMPARE(migrationRows, std::optional<std::int64_t>(15));
     }
 
     void readersRunWhileOneThreadWrites()

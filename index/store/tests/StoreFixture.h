@@ -47,7 +47,8 @@ inline void migrateAsOlder(DatabasePool& pool, std::size_t count)
             {"v10-duplicate-candidates", &IndexStore::migrateV10DuplicateCandidates},
             {"v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending},
             {"v12-deferred-indexes", &IndexStore::migrateV12DeferredIndexes},
-            {"v13-load-indexes", &IndexStore::migrateV13LoadIndexes}};
+            {"v13-load-indexes", &IndexStore::migrateV13LoadIndexes},
+            {"v14-scan-indexes", &IndexStore::migrateV14ScanIndexes}};
     DatabaseMigrator old;
     for (std::size_t i = 0; i < count && i < std::size(steps); ++i)
         old.registerMigration(steps[i].first, steps[i].second);
