@@ -548,7 +548,10 @@ void Indexer::startSizingNow()
 bool Indexer::restoreIndexesNow()
 {
     try {
-        store_->restoreDeferredIndexes();
+        // Closing stops the build: quitting does not wait for it, and the next open builds
+        // what is left.
+        if (!store_->restoreDeferredIndexes(&closing_))
+            return false;
         indexesDeferred_ = false;
         return true;
     } catch (const std::exception& error) {

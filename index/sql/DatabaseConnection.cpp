@@ -314,6 +314,23 @@ void DatabaseConnection::forEachRowInPlace(const std::string& sql, const SqlArgu
         onRow(lease.cursor());
 }
 
+void DatabaseConnection::stopWhen(const std::atomic<bool>* stop)
+{
+    if (!stop) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return;
+    }
+    // A handler rather than sqlite3_interrupt: an interrupt that comes between two statements
+    // is lost, where the flag stops the next one too.
+    sqlite3_progress_handler(
+        db_, 1000,
+        [](void* flag) {
+            return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1
+                                                                                                : 0;
+        },
+        const_cast<std::atomic<bool>*>(stop));
+}
+
 std::int64_t DatabaseConnection::changes() const
 {
     return sqlite3_changes64(db_);

@@ -6,6 +6,7 @@
 #include "index/sql/SqlCursor.h"
 #include "index/sql/SqlRow.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -51,6 +52,11 @@ public:
     // The most arguments one statement may take.
     std::size_t argumentLimit() const;
     sqlite3* handle() const { return db_; }
+    // While *stop is true, the statement running on this connection stops within a thousand
+    // steps and fails as interrupted (DatabaseError::interrupted), its changes undone, as does
+    // every one begun after; null ends the watch. For work that an owner who is going away may
+    // cut short (a long schema change): the flag must outlive the watch.
+    void stopWhen(const std::atomic<bool>* stop);
 
 private:
     struct Statement;

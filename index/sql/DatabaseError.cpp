@@ -29,6 +29,11 @@ DatabaseError::Kind DatabaseError::kindOf(int code)
     }
 }
 
+bool DatabaseError::interrupted() const
+{
+    return (code_ & 0xff) == SQLITE_INTERRUPT;
+}
+
 DatabaseError DatabaseError::fromSQLite(int code, sqlite3* db, const std::string& context)
 {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);

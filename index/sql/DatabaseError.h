@@ -26,6 +26,8 @@ public:
     Kind kind() const { return kind_; }
     // SQLite's extended result code, or 0 for errors raised by the access layer itself.
     int code() const { return code_; }
+    // The statement was stopped on purpose (DatabaseConnection::stopWhen), not by a fault.
+    bool interrupted() const;
 
 private:
     Kind kind_;

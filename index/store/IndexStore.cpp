@@ -362,15 +362,16 @@ bool IndexStore::deferIndexesWhileEmpty(bool queueReadsPaused)
     });
 }
 
-void IndexStore::restoreDeferredIndexes()
+bool IndexStore::restoreDeferredIndexes(const std::atomic<bool>* stop)
 {
     // Asked first on a reader, so that an index with nothing to build takes no write lock.
     const auto waiting = pool_->read([](DatabaseConnection& db) {
         return db.fetchValue("SELECT 1 FROM deferredIndex LIMIT 1").has_value();
     });
     if (!waiting)
-        return;
-    pool_->write([](DatabaseConnection& db) {
+        return true;
+    const auto stopped = [stop] { return stop && stop->load(); };
+    auto build = [stop, &stopped](DatabaseConnection& db) {
         // Building an index sorts one key per file. With temporary storage in memory (as the
         // writes want it for their statement journals) SQLite's sorter holds every key of the
         // table at once, each in an allocation of its own. With temporary files it fills one
@@ -395,9 +396,17 @@ void IndexStore::restoreDeferredIndexes()
             // Refused within a transaction once the connection holds temporary tables: the keys
             // are sorted in memory then.
         }
+        // The watch ends before the settings are put back and the transaction ends: those must
+        // run however the build ended.
+        bool complete = true;
         try {
+            db.stopWhen(stop);
             for (const auto& index :
                 db.fetchAll("SELECT name, sql FROM deferredIndex ORDER BY name")) {
+                if (stopped()) {
+                    complete = false;
+                    break;
+                }
                 const std::string name = index.text("name");
                 if (!db.fetchValue(
                         "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
@@ -405,11 +414,22 @@ void IndexStore::restoreDeferredIndexes()
                 db.execute("DELETE FROM deferredIndex WHERE name = ?", {name});
             }
         } catch (...) {
+            db.stopWhen(nullptr);
             db.executeScript(restore);
             throw;
         }
+        db.stopWhen(nullptr);
         db.executeScript(restore);
-    });
+        return complete;
+    };
+    try {
+        return pool_->write(build);
+    } catch (const DatabaseError& error) {
+        // Stopped on purpose: the transaction is undone and every index in it still waits.
+        if (error.interrupted() && stopped())
+            return false;
+        throw;
+    }
 }
 
 void IndexStore::migrateV13LoadIndexes(DatabaseConnection& db)

@@ -114,6 +114,7 @@
 #include "index/store/SourceCount.h"
 #include "search/SearchQuery.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -216,7 +217,10 @@ public:
     // Builds the indexes that deferIndexesWhileEmpty dropped, from their kept definitions, in
     // one transaction; does nothing when none wait. Opening the index for writing does this too,
     // so a scan that never ended (a crash, a quit) leaves an index that is complete once opened.
-    void restoreDeferredIndexes();
+    // Once *stop turns true (an owner going away) the build ends early, its running statement
+    // stopped, and returns false: what it had not finished stays waiting for the next restore.
+    // Returns true when none is left waiting.
+    bool restoreDeferredIndexes(const std::atomic<bool>* stop = nullptr);
 
     // --- Writes ---
     //

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -678,6 +681,60 @@ private slots:
         QVERIFY2(
             rows > 0 && (rows % static_cast<std::int64_t>(Indexer::batchSize) == 0 || rows == 6100),
             std::to_string(rows).c_str());
+        QVERIFY(consistent(*store));
+    }
+
+    // Closing while a first scan's end builds the indexes stops the build: the indexer ends
+    // with the indexes not built still waiting, and the next open builds them.
+    void closingStopsTheIndexBuild()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root + "/a", 3000, "report");
+        const auto emptySchema = schemaOf(*store);
+        // One more index to build, whose key function tells when the build runs, holds it until
+        // the close begins and then takes a few milliseconds a row: a build that runs to its end
+        // takes seconds longer than the close, one that is stopped ends within a few rows.
+        struct Build {
+            std::atomic<bool> running = false;
+            std::atomic<bool> closing = false;
+        } build;
+        store->pool().write([&build](DatabaseConnection& db) {
+            QCOMPARE(
+                sqlite3_create_function(
+                    db.handle(), "slowOnceClosing", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &build,
+                    [](sqlite3_context* context, int, sqlite3_value** values) {
+                        auto& build = *static_cast<Build*>(sqlite3_user_data(context));
+                        build.running = true;
+                        const auto deadline = std::chrono::steady_clock::now() + generous;
+                        while (!build.closing && std::chrono::steady_clock::now() < deadline)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                        sqlite3_result_value(context, values[0]);
+                    },
+                    nullptr, nullptr),
+                SQLITE_OK);
+            db.execute("INSERT INTO deferredIndex (name, sql) VALUES (?, ?)",
+                {std::string("file_a"),
+                    std::string("CREATE INDEX file_a ON file (slowOnceClosing(size))")});
+        });
+        auto indexer = indexerFor({root});
+        auto scan = indexer->scanAll();
+        QVERIFY(eventually(*indexer, [&] { return build.running.load(); }));
+        build.closing = true;
+        indexer.reset();
+        QCOMPARE(scan.wait_for(generous), std::future_status::ready);
+        const auto waiting = store->pool().read([](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM deferredIndex")->toInteger().value_or(-1);
+        });
+        QVERIFY2(waiting > 1, std::to_string(waiting).c_str());
+        QCOMPARE(store->count(), 3000);
+
+        store->pool().write([](DatabaseConnection& db) {
+            db.execute("DELETE FROM deferredIndex WHERE name = 'file_a'");
+        });
+        store.reset();
+        store = std::make_shared<IndexStore>(base + "/db/index.sqlite");
+        QCOMPARE(schemaOf(*store), emptySchema);
         QVERIFY(consistent(*store));
     }
 

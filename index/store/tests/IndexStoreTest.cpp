@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -93,6 +95,15 @@ std::vector<std::string> schema(IndexStore& store)
                     row.text("type") + " " + row.text("name") + ": " + row.text("sql"));
             });
         return entries;
+    });
+}
+
+// The writer's temporary storage and page cache, which an index build changes while it runs.
+std::pair<std::int64_t, std::int64_t> writerSettingsOf(IndexStore& store)
+{
+    return store.pool().write([](DatabaseConnection& db) {
+        return std::pair(db.fetchValue("PRAGMA temp_store")->toInteger().value_or(-1),
+            db.fetchValue("PRAGMA cache_size")->toInteger().value_or(0));
     });
 }
 
@@ -307,12 +318,7 @@ private slots:
         const auto complete = schema(*store);
         // Temporary storage in memory (2), for the writes' statement journals, and the
         // writer's page cache; the build sorts with other settings of both.
-        const auto writerSettings = [&] {
-            return store->pool().write([](DatabaseConnection& db) {
-                return std::pair(db.fetchValue("PRAGMA temp_store")->toInteger().value_or(-1),
-                    db.fetchValue("PRAGMA cache_size")->toInteger().value_or(0));
-            });
-        };
+        const auto writerSettings = [&] { return writerSettingsOf(*store); };
         const auto writerCache = writerSettings().second;
         QCOMPARE(writerCache, std::int64_t(-16 * 1024));
         const auto asBefore = std::pair(std::int64_t(2), writerCache);
@@ -351,6 +357,65 @@ private slots:
                 return db.fetchValue("SELECT COUNT(*) FROM temp.kept")->toInteger().value_or(-1);
             }),
                 std::int64_t(1));
+        QCOMPARE(schema(*store), complete);
+        QCOMPARE(store->count(), std::int64_t(records.size()));
+    }
+
+    // A build stopped by its owner going away, before it began or in the middle of an index
+    // (stopped by the index's own key function, so the stop always meets the running build),
+    // is no failure: it is undone and every index waits for the next build, which completes
+    // the schema. The writer's settings come back either way.
+    void stopEndsTheBuild_data()
+    {
+        QTest::addColumn<bool>("whileBuilding");
+        QTest::newRow("before the build") << false;
+        QTest::newRow("while an index builds") << true;
+    }
+    void stopEndsTheBuild()
+    {
+        QFETCH(bool, whileBuilding);
+        const std::string file
+            = path(std::string("stop-build-") + QTest::currentDataTag() + ".sqlite");
+        auto store = std::make_unique<IndexStore>(file);
+        const auto complete = schema(*store);
+        const auto writerSettings = [&] { return writerSettingsOf(*store); };
+        const auto asBefore = writerSettings();
+        QVERIFY(store->deferIndexesWhileEmpty(true));
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 2000; ++i)
+            records.push_back(makeRecord("/home/u/f" + std::to_string(i) + ".txt",
+                FileCategory::documents, 1'700'000'000 + i, i));
+        store->upsert(records);
+        std::atomic<bool> stop = !whileBuilding;
+        if (whileBuilding) {
+            // Last by name, so the indexes before it are built in the same transaction.
+            store->pool().write([&stop](DatabaseConnection& db) {
+                QCOMPARE(sqlite3_create_function(
+                             db.handle(), "stopping", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &stop,
+                             [](sqlite3_context* context, int, sqlite3_value** values) {
+                                 static_cast<std::atomic<bool>*>(sqlite3_user_data(context))
+                                     ->store(true);
+                                 sqlite3_result_value(context, values[0]);
+                             },
+                             nullptr, nullptr),
+                    SQLITE_OK);
+                db.execute("INSERT INTO deferredIndex (name, sql) VALUES (?, ?)",
+                    {std::string("file_zz"),
+                        std::string("CREATE INDEX file_zz ON file (stopping(size))")});
+            });
+        }
+        const std::int64_t waiting = deferredCount(*store);
+        QVERIFY(waiting > 1);
+        QVERIFY(!store->restoreDeferredIndexes(&stop));
+        QCOMPARE(deferredCount(*store), waiting);
+        QCOMPARE(writerSettings(), asBefore);
+        if (whileBuilding)
+            store->pool().write([](DatabaseConnection& db) {
+                db.execute("DELETE FROM deferredIndex WHERE name = 'file_zz'");
+            });
+        stop = false;
+        QVERIFY(store->restoreDeferredIndexes(&stop));
+        QCOMPARE(deferredCount(*store), std::int64_t(0));
         QCOMPARE(schema(*store), complete);
         QCOMPARE(store->count(), std::int64_t(records.size()));
     }
