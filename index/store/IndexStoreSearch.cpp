@@ -145,32 +145,46 @@ std::optional<SearchStatement> byDateAcrossCategories(
     return statement;
 }
 
+// The count of a statement's column n, or `otherwise` when it gives none.
+std::int64_t countOf(
+    DatabaseConnection& db, const SearchStatement& statement, std::int64_t otherwise)
+{
+    const auto counted = db.fetchValue(statement.sql, statement.arguments);
+    return counted ? counted->toInteger().value_or(otherwise) : otherwise;
+}
+
 // A list in date order of one category narrowed by a condition with an index of its own (a
-// camera, a download, a large size; see sortedMatchesSQL). searchSQL's statement walks the
-// category's files by date until `limit` of them match: about limit × files / matching rows,
-// every one of them looked up in the table for the condition, and all of the category when
-// fewer than `limit` match (among 300,000 images, the list of a few hundred camera photos took
-// 1.2 s with the pages in memory, the three newest of them 14 s read from disk). Through the
-// condition's index the matching rows are read and sorted: fewer rows whenever
-// matching² < limit × files. `matching`, when known, is the count of matches;
-// otherwise they are counted, no further than that bound, through the same index.
+// camera, a download, a large size, the screen recordings' names; see sortedMatchesSQL).
+// searchSQL's statement walks the category's files by date until `limit` of them match: about
+// limit × files / matching rows, every one of them looked up in the table for the condition,
+// and all of the category when fewer than `limit` match (among 300,000 images, the list of a
+// few hundred camera photos took 1.2 s with the pages in memory, the three newest of them 14 s
+// read from disk). Through the condition's index the matching rows are read and sorted: fewer
+// rows whenever matching² < limit × files. `matching`, when known, is the count of matches;
+// otherwise they are counted, no further than that bound, through the same index. A camera's
+// read walks every camera file of the category as well: those are counted too, no further than
+// where the walk by date costs less (the three newest of 300 photos of one camera spread over
+// the dates, among 100,000 of another camera: 29 ms sorted, 15 ms by date).
 std::optional<SearchStatement> byDateThroughFilter(DatabaseConnection& db, const SearchQuery& query,
     FileSort sort, int limit, std::optional<std::int64_t> matching)
 {
     auto statement = limit > 0 ? sortedMatchesSQL(query, sort, limit) : std::nullopt;
     if (!statement)
         return std::nullopt;
-    const std::string category(
-        query.kinds.front().categoryValue().value_or(FileCategory::other).rawValue());
-    const auto files = static_cast<double>(FileTally::categoryTotals(db, {category}).count);
-    const auto bound = static_cast<std::int64_t>(std::sqrt(static_cast<double>(limit) * files)) + 1;
-    if (!matching) {
-        const auto count = boundedCountSQL(query, bound);
-        const auto counted = db.fetchValue(count.sql, count.arguments);
-        matching = counted ? counted->toInteger().value_or(bound) : bound;
-    }
+    const std::string category(walkedCategory(query).rawValue());
+    const auto files = FileTally::categoryTotals(db, {category}).count;
+    const auto bound = static_cast<std::int64_t>(
+                           std::sqrt(static_cast<double>(limit) * static_cast<double>(files)))
+        + 1;
+    if (!matching)
+        matching = countOf(db, boundedCountSQL(query, bound), bound);
     if (*matching >= bound)
         return std::nullopt;
+    if (query.device) {
+        const auto entries = cameraEntriesWorthReading(limit, files, *matching);
+        if (entries == 0 || countOf(db, camerasCountSQL(query, entries), entries) >= entries)
+            return std::nullopt;
+    }
     return statement;
 }
 
@@ -280,13 +294,9 @@ SearchStatement sourceCountsStatement(DatabaseConnection& db, const SearchQuery&
     auto throughDevices = sourceCountsThroughDevicesSQL(query, byHost);
     if (!throughDevices)
         return sourceCountsSQL(query, byHost);
-    const auto count = [&](const SearchStatement& statement) {
-        const auto value = db.fetchValue(statement.sql, statement.arguments);
-        return value ? value->toInteger().value_or(0) : 0;
-    };
-    const auto downloads = count(downloadsCountSQL(query));
+    const auto downloads = countOf(db, downloadsCountSQL(query), 0);
     const auto bound = downloads * camerasPerDownload;
-    if (downloads == 0 || count(camerasCountSQL(query, bound)) >= bound)
+    if (downloads == 0 || countOf(db, camerasCountSQL(query, bound), 0) >= bound)
         return sourceCountsSQL(query, byHost);
     return std::move(*throughDevices);
 }

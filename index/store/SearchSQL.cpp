@@ -263,11 +263,16 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
     if (sort != FileSort::newest && sort != FileSort::oldest)
         return std::nullopt;
     // A least duration is left out: its lists already read file_durations and sort.
-    if (!onlyCategory(query) || query.minDuration)
+    if (query.minDuration)
         return std::nullopt;
-    const bool downloads = query.source && query.source->kind == SourceFilter::Case::anyDownload;
-    if (!query.device && !downloads && !ofLargeFiles(query))
-        return std::nullopt;
+    if (!screenRecordingsByName(query) || query.ftsPattern()) {
+        if (!onlyCategory(query))
+            return std::nullopt;
+        const bool downloads
+            = query.source && query.source->kind == SourceFilter::Case::anyDownload;
+        if (!query.device && !downloads && !ofLargeFiles(query))
+            return std::nullopt;
+    }
     SearchFilter filter = narrowedFilter(query);
     // The "+" keeps the planner from walking file_category_date for the date order.
     const std::string direction = sort == FileSort::newest ? " DESC" : " ASC";
@@ -275,6 +280,23 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
         + " ORDER BY +file.effectiveDate" + direction + ", file.id" + direction + " LIMIT ?";
     filter.arguments.emplace_back(limit);
     return SearchStatement {std::move(sql), std::move(filter.arguments)};
+}
+
+FileCategory walkedCategory(const SearchQuery& query)
+{
+    if (screenRecordingsByName(query))
+        return FileCategory::videos;
+    return onlyCategory(query).value_or(FileCategory::other);
+}
+
+std::int64_t cameraEntriesWorthReading(int limit, std::int64_t files, std::int64_t matching)
+{
+    constexpr double entriesPerLookup = 10;
+    const double walked = matching < limit
+        ? static_cast<double>(files)
+        : static_cast<double>(limit) * static_cast<double>(files) / static_cast<double>(matching);
+    const double spare = walked - static_cast<double>(matching);
+    return spare > 0 ? static_cast<std::int64_t>(spare * entriesPerLookup) : 0;
 }
 
 SearchStatement boundedCountSQL(const SearchQuery& query, std::int64_t bound)

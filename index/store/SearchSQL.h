@@ -58,12 +58,26 @@ SearchStatement summarySQL(const SearchQuery& query);
 inline constexpr std::int64_t largeFilesIndexFloor = 10'000'000;
 
 // For a list in date order of one category narrowed by a camera, by coming from a download or
-// by a least size of largeFilesIndexFloor or more: the statement that reads the list's files
-// through the narrowing condition's own index and sorts them, in searchSQL's order with ties
-// broken by row in the direction of the dates. searchSQL's statement walks the category's files
-// by date (file_category_date) and, as that index keeps files of one date by row, gives them
-// in the same order. None for any other query or sort.
+// by a least size of largeFilesIndexFloor or more, or of the screen recordings: the statement
+// that reads the list's files through the narrowing condition's own index (file_video_names for
+// the screen recordings) and sorts them, in searchSQL's order with ties broken by row in the
+// direction of the dates. searchSQL's statement walks the category's files by date
+// (file_category_date) and, as that index keeps files of one date by row, gives them in the
+// same order. None for any other query or sort.
 std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSort sort, int limit);
+
+// The category whose files searchSQL's statement walks by date for a query that
+// sortedMatchesSQL reads otherwise: the query's own, the videos for the screen recordings.
+FileCategory walkedCategory(const SearchQuery& query);
+
+// For a camera's `matching` files among a category's `files`: how many index entries
+// sortedMatchesSQL's read may walk before it costs more than the walk of the category by date
+// for the first `limit` of them. A camera is matched by a part of its name, which no index
+// narrows: that read walks every camera file of the category in file_devices, about
+// ten entries to the cost of one row looked up, where the date walk looks up about
+// limit × files / matching rows when the camera's files are spread over the dates (all of the
+// category when fewer than `limit` match). 0 when the sorted read never pays.
+std::int64_t cameraEntriesWorthReading(int limit, std::int64_t files, std::int64_t matching);
 
 // How many files sortedMatchesSQL's statement finds, counting no further than `bound`
 // (column n), read through the same index.

@@ -90,6 +90,29 @@ SearchQuery ofKinds(std::vector<FileKind> kinds)
     return query;
 }
 
+// Compares the query's first `limit` files, newest and oldest first, and its summary's samples
+// with the `expected` matches (date, place in `records`, which follows the rows) in the order
+// of the walk by date: files of one date by row, the later written first when newest.
+void comparesInDateOrder(IndexStore& store, const SearchQuery& query, int limit,
+    const std::vector<FileRecord>& records, const std::vector<std::pair<double, int>>& expected)
+{
+    for (FileSort sort : {FileSort::newest, FileSort::oldest}) {
+        auto order = expected;
+        std::sort(order.begin(), order.end());
+        if (sort == FileSort::newest)
+            std::reverse(order.begin(), order.end());
+        std::vector<std::string> want;
+        for (std::size_t i = 0; i < order.size() && int(i) < limit; ++i)
+            want.push_back(records[static_cast<std::size_t>(order[i].second)].path);
+        QCOMPARE(paths(store.search(query, sort, limit)), want);
+        if (sort == FileSort::newest) {
+            const auto summary = store.summary(query, limit);
+            QCOMPARE(summary.count, std::int64_t(expected.size()));
+            QCOMPARE(paths(summary.samples), want);
+        }
+    }
+}
+
 } // namespace
 
 class IndexStoreSearchTest : public QObject {
@@ -732,21 +755,7 @@ private slots:
                 expected.emplace_back(record.modifiedAt, i);
         }
         QCOMPARE(int(expected.size()), matches);
-        for (FileSort sort : {FileSort::newest, FileSort::oldest}) {
-            auto order = expected;
-            std::sort(order.begin(), order.end());
-            if (sort == FileSort::newest)
-                std::reverse(order.begin(), order.end());
-            std::vector<std::string> want;
-            for (std::size_t i = 0; i < order.size() && int(i) < limit; ++i)
-                want.push_back(records[static_cast<std::size_t>(order[i].second)].path);
-            QCOMPARE(paths(store->search(query, sort, limit)), want);
-            if (sort == FileSort::newest) {
-                const auto summary = store->summary(query, limit);
-                QCOMPARE(summary.count, std::int64_t(matches));
-                QCOMPARE(paths(summary.samples), want);
-            }
-        }
+        comparesInDateOrder(*store, query, limit, records, expected);
     }
 
     // Those lists, when few files match, read the index of their narrowing condition, as do
@@ -765,6 +774,7 @@ private slots:
             {ShelfCollection::downloadedDocuments, "file_category_totals"},
             {ShelfCollection::largeImages, "file_large"},
             {ShelfCollection::largeArchives, "file_large"},
+            {ShelfCollection::screenRecordings, "file_video_names"},
         };
         for (const auto& [collection, index] : rows) {
             QTest::newRow(std::string(collection.rawValue()).c_str())
@@ -786,7 +796,8 @@ private slots:
             for (const auto& step : steps) {
                 const auto detail = step.text("detail");
                 if (detail.starts_with("SEARCH file") || detail.starts_with("SCAN file"))
-                    return detail.find("INDEX " + index.toStdString() + " ") != std::string::npos;
+                    return (detail + " ").find("INDEX " + index.toStdString() + " ")
+                        != std::string::npos;
             }
             return false;
         };
@@ -832,10 +843,81 @@ private slots:
         QVERIFY(!sortedMatchesSQL(words, FileSort::newest, 3));
     }
 
+    // A camera's few files are read through file_devices and sorted only while the camera
+    // entries that read walks cost less than the walk of the category by date: not for the
+    // newest three of a camera whose files are spread over the dates among many of another
+    // camera, where the walk meets three of them early.
+    void cameraEntriesWorthReading_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<qint64>("files");
+        QTest::addColumn<qint64>("matching");
+        QTest::addColumn<qint64>("entries");
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("samples of a camera among many of another")
+            << 3 << qint64(296'000) << qint64(289) << qint64(99'076) << false;
+        QTest::newRow("a list of that camera")
+            << 2000 << qint64(296'000) << qint64(289) << qint64(99'076) << true;
+        QTest::newRow("samples of the only camera")
+            << 3 << qint64(296'000) << qint64(289) << qint64(289) << true;
+        QTest::newRow("fewer matches than the limit")
+            << 50 << qint64(296'000) << qint64(10) << qint64(99'076) << true;
+        QTest::newRow("one match in three")
+            << 3 << qint64(300) << qint64(100) << qint64(100) << false;
+    }
+    void cameraEntriesWorthReading()
+    {
+        QFETCH(int, limit);
+        QFETCH(qint64, files);
+        QFETCH(qint64, matching);
+        QFETCH(qint64, entries);
+        QFETCH(bool, sorted);
+        QCOMPARE(entries < ::cameraEntriesWorthReading(limit, files, matching), sorted);
+    }
+
+    // The screen recordings in date order, few of them read through file_video_names and
+    // sorted, many by the walk of the videos by date: both give the walk's order, files of one
+    // date by row, the later written first when newest.
+    void screenRecordingsInDateOrder_data()
+    {
+        QTest::addColumn<int>("every");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("few, samples") << 20 << 3;
+        QTest::newRow("few, a list") << 20 << 20;
+        QTest::newRow("many, samples") << 2 << 3;
+        QTest::newRow("many, a list") << 2 << 20;
+    }
+    void screenRecordingsInDateOrder()
+    {
+        QFETCH(int, every);
+        QFETCH(int, limit);
+        using C = FileCategory;
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        std::vector<std::pair<double, int>> expected;
+        for (int i = 0; i < 200; ++i) {
+            const bool recording = i % every == 3;
+            const std::string name = recording
+                ? (i % 3 == 0 ? "CleanShot " : "Screen Recording ") + std::to_string(i)
+                : "clip " + std::to_string(i);
+            const double date = 1'700'000'000.0 + (i * 7) % 4;
+            records.push_back(makeRecord("/v/" + name + ".mov", C::videos, date, 1000 + i));
+            if (recording)
+                expected.emplace_back(date, i);
+        }
+        // A recording's name among the images is none of the videos'.
+        records.push_back(makeRecord("/p/Screen Recording 1.png", C::images, 1'700'000'009, 1));
+        store->upsert(records);
+        const QueryParser parser;
+        const SearchQuery query = ShelfCollection(ShelfCollection::screenRecordings).query(parser);
+        comparesInDateOrder(*store, query, limit, records, expected);
+    }
+
     // The screen recordings' count reads the videos' names in their own index instead of every
     // video in the table, and counts what it did: the names' prefixes in any case of ASCII
-    // letters, among videos only. Their samples walk the videos by date as before (ties by
-    // row, the later written first), and no other read of the videos takes that index.
+    // letters, among videos only. Their samples keep the order of the walk of the videos by
+    // date (ties by row, the later written first), and no other read of the videos takes that
+    // index.
     void screenRecordingsCountReadsTheVideosNames()
     {
         using C = FileCategory;
