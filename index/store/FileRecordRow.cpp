@@ -96,9 +96,10 @@ FileRecord fileRecordFromRow(const SqlCursor& row)
 std::vector<FileRecord> fetchFileRecords(
     DatabaseConnection& db, const std::string& sql, const SqlArguments& arguments)
 {
+    // Each row is decoded where it stands: a SqlRow would copy every column of it first.
     std::vector<FileRecord> records;
-    db.forEachRow(
-        sql, arguments, [&](const SqlRow& row) { records.push_back(fileRecordFromRow(row)); });
+    db.forEachRowInPlace(
+        sql, arguments, [&](const SqlCursor& row) { records.push_back(fileRecordFromRow(row)); });
     return records;
 }
 

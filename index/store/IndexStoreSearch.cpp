@@ -238,7 +238,7 @@ std::vector<FileRecord> fullTextRecords(DatabaseConnection& db, SearchFilter fil
 
     std::vector<FileRecord> records;
     std::vector<std::int64_t> ids;
-    db.forEachRow(sql, filter.arguments, [&](const SqlRow& row) {
+    db.forEachRowInPlace(sql, filter.arguments, [&](const SqlCursor& row) {
         records.push_back(fileRecordFromRow(row));
         ids.push_back(row.integer("id"));
     });
@@ -400,11 +400,16 @@ void addUpMatches(const std::vector<Match>& matches, bool byHost, QuerySummary& 
 // totals, the groups and the order need are read: the whole rows of the few shown are read
 // afterwards by id (recordsByID). Taking a whole row while its match was among the first so
 // far read and built about twice `limit` records for a common word, most of them dropped.
-std::vector<Match> readMatches(DatabaseConnection& db, const SearchFilter& filter)
+// The rank is computed only for the order by relevance: it reads each match's length in the
+// full-text index, about as much again as the rest of the match's row.
+std::vector<Match> readMatches(DatabaseConnection& db, const SearchFilter& filter, FileSort sort)
 {
-    static const std::string sql = "SELECT file.id AS id, " + rankExpression
-        + " AS rank, file.effectiveDate AS date, file.size AS size, file.duration AS duration, "
-          "file.source AS source, file.sourceHost AS sourceHost FROM ";
+    static const std::string columns = " AS rank, file.effectiveDate AS date, file.size AS size, "
+                                       "file.duration AS duration, file.source AS source, "
+                                       "file.sourceHost AS sourceHost FROM ";
+    static const std::string ranked = "SELECT file.id AS id, " + rankExpression + columns;
+    static const std::string unranked = "SELECT file.id AS id, 0.0" + columns;
+    const std::string& sql = sort == FileSort::relevance ? ranked : unranked;
     std::vector<Match> matches;
     db.forEachRowInPlace(
         sql + filter.from + filter.whereClause(), filter.arguments, [&](const SqlCursor& row) {
@@ -423,8 +428,8 @@ std::vector<FileRecord> recordsByID(DatabaseConnection& db, const std::vector<st
     if (ids.empty())
         return {};
     std::unordered_map<std::int64_t, FileRecord> byID;
-    db.forEachRow(sql, {jsonIdList(ids)},
-        [&](const SqlRow& row) { byID.emplace(row.integer("id"), fileRecordFromRow(row)); });
+    db.forEachRowInPlace(sql, {jsonIdList(ids)},
+        [&](const SqlCursor& row) { byID.emplace(row.integer("id"), fileRecordFromRow(row)); });
     std::vector<FileRecord> records;
     records.reserve(ids.size());
     for (std::int64_t id : ids)
@@ -463,7 +468,7 @@ std::optional<std::vector<std::int64_t>> firstInOrder(
 SearchResults readResults(DatabaseConnection& db, const SearchFilter& filter, FileSort sort,
     int limit, bool sourcesByHost)
 {
-    std::vector<Match> matches = readMatches(db, filter);
+    std::vector<Match> matches = readMatches(db, filter, sort);
     SearchResults results;
     addUpMatches(matches, sourcesByHost, results.summary, results.sources);
     const auto shown = firstInOrder(matches, sort, limit);
