@@ -164,7 +164,9 @@ std::int64_t countOf(
 // otherwise they are counted, no further than that bound, through the same index. A camera's
 // read walks every camera file of the category as well: those are counted too, no further than
 // where the walk by date costs less (the three newest of 300 photos of one camera spread over
-// the dates, among 100,000 of another camera: 29 ms sorted, 15 ms by date).
+// the dates, among 100,000 of another camera: 29 ms sorted, 15 ms by date); the screen
+// recordings' read walks every video's name (the three newest of 36 recordings spread over
+// the dates among 74,000 videos: 30 ms sorted, 17 ms by date).
 std::optional<SearchStatement> byDateThroughFilter(DatabaseConnection& db, const SearchQuery& query,
     FileSort sort, int limit, std::optional<std::int64_t> matching)
 {
@@ -180,11 +182,12 @@ std::optional<SearchStatement> byDateThroughFilter(DatabaseConnection& db, const
         matching = countOf(db, boundedCountSQL(query, bound), bound);
     if (*matching >= bound)
         return std::nullopt;
-    if (query.device) {
-        const auto entries = cameraEntriesWorthReading(limit, files, *matching);
-        if (entries == 0 || countOf(db, camerasCountSQL(query, entries), entries) >= entries)
-            return std::nullopt;
-    }
+    const auto worth = entriesWorthReading(limit, files, *matching);
+    if (query.device && (worth == 0 || countOf(db, camerasCountSQL(query, worth), worth) >= worth))
+        return std::nullopt;
+    // Every video's entry holds a name to test.
+    if (query.kinds.front().which() == FileKind::Case::screenRecording && files >= worth)
+        return std::nullopt;
     return statement;
 }
 

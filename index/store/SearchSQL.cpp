@@ -77,8 +77,9 @@ bool ofLargeFiles(const SearchQuery& query)
 // prefixes that no index of the file's name can narrow as one range, so every video was looked
 // up in the table for its name: 0.3 s at each Videos load for the count of a library of 74,000
 // videos. file_video_names holds the videos' names with the columns a count sums, 30 bytes or
-// so a video, and is read whole instead. Only the counts take it: a list in date order walks
-// the videos by date and stops at its last row, and gives ties in the order it did.
+// so a video, and is read whole instead. The counts take it, and the lists in date order of a
+// few recordings (sortedMatchesSQL); searchSQL's list walks the videos by date and stops at
+// its last row.
 bool screenRecordingsByName(const SearchQuery& query)
 {
     return query.kinds.size() == 1
@@ -289,7 +290,7 @@ FileCategory walkedCategory(const SearchQuery& query)
     return onlyCategory(query).value_or(FileCategory::other);
 }
 
-std::int64_t cameraEntriesWorthReading(int limit, std::int64_t files, std::int64_t matching)
+std::int64_t entriesWorthReading(int limit, std::int64_t files, std::int64_t matching)
 {
     constexpr double entriesPerLookup = 10;
     const double walked = matching < limit

@@ -70,14 +70,15 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
 // sortedMatchesSQL reads otherwise: the query's own, the videos for the screen recordings.
 FileCategory walkedCategory(const SearchQuery& query);
 
-// For a camera's `matching` files among a category's `files`: how many index entries
-// sortedMatchesSQL's read may walk before it costs more than the walk of the category by date
-// for the first `limit` of them. A camera is matched by a part of its name, which no index
-// narrows: that read walks every camera file of the category in file_devices, about
-// ten entries to the cost of one row looked up, where the date walk looks up about
-// limit × files / matching rows when the camera's files are spread over the dates (all of the
-// category when fewer than `limit` match). 0 when the sorted read never pays.
-std::int64_t cameraEntriesWorthReading(int limit, std::int64_t files, std::int64_t matching);
+// For `matching` files among a category's `files`: how many index entries sortedMatchesSQL's
+// read may walk before it costs more than the walk of the category by date for the first
+// `limit` of them. Where no index narrows the condition, that read walks more entries than it
+// matches: a camera, matched by a part of its name, every camera file of the category in
+// file_devices; the screen recordings, matched by their names' prefixes, every video in
+// file_video_names. About ten entries cost what one row looked up does, where the date walk
+// looks up about limit × files / matching rows when the matches are spread over the dates (all
+// of the category when fewer than `limit` match). 0 when the sorted read never pays.
+std::int64_t entriesWorthReading(int limit, std::int64_t files, std::int64_t matching);
 
 // How many files sortedMatchesSQL's statement finds, counting no further than `bound`
 // (column n), read through the same index.

@@ -843,11 +843,12 @@ private slots:
         QVERIFY(!sortedMatchesSQL(words, FileSort::newest, 3));
     }
 
-    // A camera's few files are read through file_devices and sorted only while the camera
-    // entries that read walks cost less than the walk of the category by date: not for the
-    // newest three of a camera whose files are spread over the dates among many of another
-    // camera, where the walk meets three of them early.
-    void cameraEntriesWorthReading_data()
+    // A camera's few files, or the screen recordings, are read through their index and sorted
+    // only while the entries that read walks (every camera file of the category, every video)
+    // cost less than the walk of the category by date: not for the newest three of a camera
+    // whose files are spread over the dates among many of another camera, nor of a few dozen
+    // recordings among many videos, where the walk meets three of them early.
+    void entriesWorthReading_data()
     {
         QTest::addColumn<int>("limit");
         QTest::addColumn<qint64>("files");
@@ -864,15 +865,19 @@ private slots:
             << 50 << qint64(296'000) << qint64(10) << qint64(99'076) << true;
         QTest::newRow("one match in three")
             << 3 << qint64(300) << qint64(100) << qint64(100) << false;
+        QTest::newRow("samples of recordings spread among the videos")
+            << 3 << qint64(73'856) << qint64(36) << qint64(73'856) << false;
+        QTest::newRow("samples of a few recordings")
+            << 3 << qint64(73'856) << qint64(5) << qint64(73'856) << true;
     }
-    void cameraEntriesWorthReading()
+    void entriesWorthReading()
     {
         QFETCH(int, limit);
         QFETCH(qint64, files);
         QFETCH(qint64, matching);
         QFETCH(qint64, entries);
         QFETCH(bool, sorted);
-        QCOMPARE(entries < ::cameraEntriesWorthReading(limit, files, matching), sorted);
+        QCOMPARE(entries < ::entriesWorthReading(limit, files, matching), sorted);
     }
 
     // The screen recordings in date order, few of them read through file_video_names and
