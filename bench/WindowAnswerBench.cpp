@@ -1,8 +1,8 @@
 // WindowAnswerBench --ambrel PATH --db FILE --roots DIR [--step NAME=KEYS]... [--watch S]
-//                   [--settle MS] [--frames DIR]: the real program's main window on an existing
-//                   index, as a
-// user drives it with the keyboard, measured on the X display in use (run it under xvfb-run with
-// a window manager, such as openbox).
+//                   [--settle MS] [--frames DIR] [--late]: the real program's main window on an
+//                   existing index, as a user drives it with the keyboard, measured on the X
+//                   display in use (run it under xvfb-run with a window manager, such as
+//                   openbox).
 //
 // It starts the program in a home of its own (temporary settings, a private session bus) over
 // the given index and roots and waits for its main window to answer and settle. Then each step
@@ -28,6 +28,14 @@
 // read every 40 ms, so fill times are good to about that; a screen that animates (a progress
 // bar) fills when its animation ends. The program writes to the index it is given: pass a copy.
 //
+// With --late, every answer over 100 ms is also printed as it comes, on a line of its own:
+//
+//   late STEP at-ms T answer-ms A sent-mono S
+//
+// T from the step's last key (from the launch for the launch), and S the moment the ping was
+// sent in seconds of the system's monotonic clock (CLOCK_MONOTONIC), the clock `perf record -k
+// mono` and `perf sched` traces can be given, to find what the program's threads did meanwhile.
+//
 // With --frames, every change of the picture is also saved whole, as DIR/STEP-MS.png (MS from
 // the step's keys), to see what a screen's fill waited for; reading and saving them slows the
 // watch, so answers and fills from such a run are not figures.
@@ -45,6 +53,7 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -86,6 +95,9 @@ public:
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
         clock_.start();
+        timespec monotonic {};
+        clock_gettime(CLOCK_MONOTONIC, &monotonic);
+        monotonicStart_ = double(monotonic.tv_sec) + double(monotonic.tv_nsec) / 1e9;
     }
     // The process's managed window named `title`, or 0.
     xcb_window_t windowOf(qint64 pid, std::string_view title) const
@@ -119,6 +131,9 @@ public:
         stepStart_ = since;
     }
 
+    // Prints every answer over 100 ms as it comes.
+    void printLate() { printLate_ = true; }
+
     // Reads answers, sends the next ping once the last is answered and 20 ms have passed, and
     // reads the picture every 40 ms; for `milliseconds`.
     void run(double milliseconds)
@@ -134,6 +149,8 @@ public:
                         && message->data.data32[1] == stamp_) {
                         answers_.push_back(now() - *pending_);
                         lastAnswer_ = answers_.back();
+                        if (printLate_ && answers_.back() > 100)
+                            reportLate(*pending_, answers_.back());
                         pending_.reset();
                     }
                 }
@@ -200,6 +217,13 @@ private:
         pending_ = lastPing_;
     }
 
+    void reportLate(double sent, double answer) const
+    {
+        std::printf("late %s at-ms %.0f answer-ms %.1f sent-mono %.6f\n",
+            step_.toUtf8().constData(), sent - stepStart_, answer, monotonicStart_ + sent / 1000);
+        std::fflush(stdout);
+    }
+
     void readPicture()
     {
         lastPicture_ = now();
@@ -260,6 +284,8 @@ private:
     xcb_atom_t protocols_ = 0;
     xcb_atom_t ping_ = 0;
     QElapsedTimer clock_;
+    double monotonicStart_ = 0; // the clock's start on CLOCK_MONOTONIC, in seconds
+    bool printLate_ = false;
     std::uint32_t stamp_ = 0x40000000; // apart from the window manager's own pings
     std::optional<double> pending_;
     std::optional<double> lastAnswer_;
@@ -395,7 +421,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: WindowAnswerBench --ambrel PATH --db FILE --roots DIR [--step NAME=KEYS]... "
-        "[--watch S] [--settle MS] [--frames DIR]\n");
+        "[--watch S] [--settle MS] [--frames DIR] [--late]\n");
     return 2;
 }
 
@@ -411,7 +437,11 @@ int main(int argc, char** argv)
     double watchSeconds = 0;
     double settle = 1500;
     QString frames;
-    const QStringList arguments = application.arguments();
+    bool late = false;
+    QStringList arguments = application.arguments();
+    // The one option without a value.
+    if (arguments.removeAll(QStringLiteral("--late")) > 0)
+        late = true;
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         const QString& value = arguments[i + 1];
         if (arguments[i] == "--ambrel")
@@ -444,6 +474,8 @@ int main(int argc, char** argv)
     const double launched = watch.now();
     if (!frames.isEmpty() && QDir().mkpath(frames))
         watch.saveFrames(frames);
+    if (late)
+        watch.printLate();
     watch.startStep(QStringLiteral("launch"), launched);
     if (!app.start(ambrel,
             {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"}))
@@ -498,6 +530,7 @@ int main(int argc, char** argv)
     }
     watch.saveFrames({}); // what the analyses animate afterwards is not a screen's fill
     if (watchSeconds > 0) {
+        watch.startStep(QStringLiteral("watching"), watch.now());
         for (double left = watchSeconds; left > 0; left -= 10) {
             watch.run(std::min(left, 10.0) * 1000);
             report("watching", std::nullopt, std::nullopt, watch.takeAnswers(), residentMemory(pid),
