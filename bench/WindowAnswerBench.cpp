@@ -30,11 +30,14 @@
 //
 // With --late, every answer over 100 ms is also printed as it comes, on a line of its own:
 //
-//   late STEP at-ms T answer-ms A sent-mono S
+//   late STEP at-ms T answer-ms A sent-mono S ui-ran-ms R ui-waited-ms W
 //
-// T from the step's last key (from the launch for the launch), and S the moment the ping was
-// sent in seconds of the system's monotonic clock (CLOCK_MONOTONIC), the clock `perf record -k
-// mono` and `perf sched` traces can be given, to find what the program's threads did meanwhile.
+// T from the step's last key (from the launch for the launch), S the moment the ping was sent
+// in seconds of the system's monotonic clock (CLOCK_MONOTONIC), the clock `perf record -k mono`
+// and `perf sched` traces can be given, to find what the program's threads did meanwhile; R how
+// long the program's interface thread ran between the ping and its answer, and W how long it
+// was ready to run but waited for a processor (the kernel's schedstat). The rest of the answer
+// the interface thread slept: blocked inside an event, or the ping had not reached it.
 //
 // With --frames, every change of the picture is also saved whole, as DIR/STEP-MS.png (MS from
 // the step's keys), to see what a screen's fill waited for; reading and saving them slows the
@@ -79,6 +82,21 @@ constexpr std::uint16_t contentLeft = 221;
 constexpr std::uint16_t contentTop = 100;
 
 using ambrel::bench::take;
+
+// How long a thread has run and how long it has waited, ready to run, for a processor (the
+// kernel's /proc/PID/task/TID/schedstat), in ms; zeros when it cannot be read.
+struct ThreadTimes {
+    double ran = 0;
+    double waited = 0;
+};
+ThreadTimes threadTimes(qint64 pid, qint64 tid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return {fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6};
+}
 
 // Pings answered and pictures read, on one connection to the display.
 class Watch : public ambrel::bench::DisplayConnection {
@@ -134,6 +152,9 @@ public:
     // Prints every answer over 100 ms as it comes.
     void printLate() { printLate_ = true; }
 
+    // The program whose interface thread (its main thread) is timed around each ping.
+    void setProgram(qint64 pid) { program_ = pid; }
+
     // Reads answers, sends the next ping once the last is answered and 20 ms have passed, and
     // reads the picture every 40 ms; for `milliseconds`.
     void run(double milliseconds)
@@ -150,7 +171,8 @@ public:
                         answers_.push_back(now() - *pending_);
                         lastAnswer_ = answers_.back();
                         if (printLate_ && answers_.back() > 100)
-                            reportLate(*pending_, answers_.back());
+                            reportLate(*pending_, answers_.back(), threadTimes(program_, program_),
+                                pingThreadTimes_);
                         pending_.reset();
                     }
                 }
@@ -215,12 +237,16 @@ private:
         xcb_flush(connection_);
         lastPing_ = now();
         pending_ = lastPing_;
+        if (printLate_)
+            pingThreadTimes_ = threadTimes(program_, program_);
     }
 
-    void reportLate(double sent, double answer) const
+    void reportLate(double sent, double answer, ThreadTimes now, ThreadTimes then) const
     {
-        std::printf("late %s at-ms %.0f answer-ms %.1f sent-mono %.6f\n",
-            step_.toUtf8().constData(), sent - stepStart_, answer, monotonicStart_ + sent / 1000);
+        std::printf("late %s at-ms %.0f answer-ms %.1f sent-mono %.6f ui-ran-ms %.1f "
+                    "ui-waited-ms %.1f\n",
+            step_.toUtf8().constData(), sent - stepStart_, answer, monotonicStart_ + sent / 1000,
+            now.ran - then.ran, now.waited - then.waited);
         std::fflush(stdout);
     }
 
@@ -286,6 +312,8 @@ private:
     QElapsedTimer clock_;
     double monotonicStart_ = 0; // the clock's start on CLOCK_MONOTONIC, in seconds
     bool printLate_ = false;
+    qint64 program_ = 0;
+    ThreadTimes pingThreadTimes_; // the interface thread's when the pending ping was sent
     std::uint32_t stamp_ = 0x40000000; // apart from the window manager's own pings
     std::optional<double> pending_;
     std::optional<double> lastAnswer_;
@@ -481,6 +509,7 @@ int main(int argc, char** argv)
             {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"}))
         return 1;
     const qint64 pid = app.processId();
+    watch.setProgram(pid);
     const auto stop = [&] { app.stop(); };
     const TreeMemory tree(pid);
 
