@@ -23,6 +23,9 @@
 //   tree-mb     the resident memory of the program and every process under it (its helpers)
 //               summed, when the step ended and its peak so far, read every 250 ms; then the
 //               peak of their proportional sums (a library the processes share counted once)
+//   ui-ms       how long the program's interface thread ran during the step, and how long it
+//               waited, ready to run, for a processor (the kernel's schedstat): a late answer
+//               with a long wait was a turn not given, not work of the program's own
 //
 // The picture is the content area (right of the sidebar, below the tool bar), one row in eight,
 // read every 40 ms, so fill times are good to about that; a screen that animates (a progress
@@ -152,8 +155,17 @@ public:
     // Prints every answer over 100 ms as it comes.
     void printLate() { printLate_ = true; }
 
-    // The program whose interface thread (its main thread) is timed around each ping.
-    void setProgram(qint64 pid) { program_ = pid; }
+    // The program whose interface thread (its main thread) is timed around each ping and
+    // between calls of takeAnswers.
+    void setProgram(qint64 pid)
+    {
+        program_ = pid;
+        takenThreadTimes_ = threadTimes(program_, program_);
+    }
+
+    // How long the interface thread ran and waited for a processor up to the last takeAnswers,
+    // since the one before.
+    ThreadTimes stepThreadTimes() const { return stepThreadTimes_; }
 
     // Reads answers, sends the next ping once the last is answered and 20 ms have passed, and
     // reads the picture every 40 ms; for `milliseconds`.
@@ -214,6 +226,10 @@ public:
     // The answers since the last call, an unanswered ping counting as long as it has waited.
     std::vector<double> takeAnswers()
     {
+        const ThreadTimes times = threadTimes(program_, program_);
+        stepThreadTimes_
+            = {times.ran - takenThreadTimes_.ran, times.waited - takenThreadTimes_.waited};
+        takenThreadTimes_ = times;
         std::vector<double> answers = std::move(answers_);
         answers_.clear();
         if (pending_)
@@ -314,6 +330,8 @@ private:
     bool printLate_ = false;
     qint64 program_ = 0;
     ThreadTimes pingThreadTimes_; // the interface thread's when the pending ping was sent
+    ThreadTimes takenThreadTimes_; // the interface thread's at the last takeAnswers
+    ThreadTimes stepThreadTimes_;
     std::uint32_t stamp_ = 0x40000000; // apart from the window manager's own pings
     std::optional<double> pending_;
     std::optional<double> lastAnswer_;
@@ -426,9 +444,11 @@ private:
     std::jthread thread_; // last: it ends before the values it writes go
 };
 
-void report(const char* step, std::optional<double> first, std::optional<double> fill,
-    std::vector<double> answers, std::pair<double, double> memory, const TreeMemory& tree)
+void report(const char* step, std::optional<double> first, std::optional<double> fill, Watch& watch,
+    std::pair<double, double> memory, const TreeMemory& tree)
 {
+    std::vector<double> answers = watch.takeAnswers();
+    const ThreadTimes ui = watch.stepThreadTimes();
     std::sort(answers.begin(), answers.end());
     const double median = answers.empty() ? 0 : answers[answers.size() / 2];
     const double longest = answers.empty() ? 0 : answers.back();
@@ -439,9 +459,10 @@ void report(const char* step, std::optional<double> first, std::optional<double>
         = [](std::optional<double> ms) { return ms ? std::to_string(int(*ms)) : std::string("-"); };
     std::printf("%-12s first-ms %6s fill-ms %6s  answer-ms median %.1f longest %.1f (%zu pings, "
                 "%ld over 100)  "
-                "rss-mb %.0f peak %.0f  tree-mb %.0f peak %.0f (pss peak %.0f)\n",
+                "rss-mb %.0f peak %.0f  tree-mb %.0f peak %.0f (pss peak %.0f)  ui-ms ran %.0f "
+                "waited %.0f\n",
         step, text(first).c_str(), text(fill).c_str(), median, longest, answers.size(), long(late),
-        memory.first, memory.second, treeNow, treePeak, treePssPeak);
+        memory.first, memory.second, treeNow, treePeak, treePssPeak, ui.ran, ui.waited);
     std::fflush(stdout);
 }
 
@@ -529,7 +550,7 @@ int main(int argc, char** argv)
     const double launchFill = watch.runUntilSettled(settle, 30000) - launched;
     const std::optional<double> launchFirst = watch.takeFirstChange();
     report("launch", launchFirst ? std::optional(*launchFirst - launched) : std::nullopt,
-        launchFill, watch.takeAnswers(), residentMemory(pid), tree);
+        launchFill, watch, residentMemory(pid), tree);
 
     for (const auto& [name, keys] : steps) {
         watch.run(200);
@@ -554,16 +575,15 @@ int main(int argc, char** argv)
         const double changed = watch.runUntilSettled(settle, 30000, true);
         const std::optional<double> first = watch.takeFirstChange();
         report(name.toUtf8().constData(), first ? std::optional(*first - pressed) : std::nullopt,
-            changed > pressed ? std::optional(changed - pressed) : std::nullopt,
-            watch.takeAnswers(), residentMemory(pid), tree);
+            changed > pressed ? std::optional(changed - pressed) : std::nullopt, watch,
+            residentMemory(pid), tree);
     }
     watch.saveFrames({}); // what the analyses animate afterwards is not a screen's fill
     if (watchSeconds > 0) {
         watch.startStep(QStringLiteral("watching"), watch.now());
         for (double left = watchSeconds; left > 0; left -= 10) {
             watch.run(std::min(left, 10.0) * 1000);
-            report("watching", std::nullopt, std::nullopt, watch.takeAnswers(), residentMemory(pid),
-                tree);
+            report("watching", std::nullopt, std::nullopt, watch, residentMemory(pid), tree);
         }
     }
     stop();
