@@ -1,8 +1,8 @@
 // WindowAnswerBench --ambrel PATH --db FILE --roots DIR [--step NAME=KEYS]... [--watch S]
-//                   [--settle MS] [--frames DIR]: the real program's main window on an existing
-//                   index, as a
-// user drives it with the keyboard, measured on the X display in use (run it under xvfb-run with
-// a window manager, such as openbox).
+//                   [--settle MS] [--frames DIR] [--late]: the real program's main window on an
+//                   existing index, as a user drives it with the keyboard, measured on the X
+//                   display in use (run it under xvfb-run with a window manager, such as
+//                   openbox).
 //
 // It starts the program in a home of its own (temporary settings, a private session bus) over
 // the given index and roots and waits for its main window to answer and settle. Then each step
@@ -23,10 +23,24 @@
 //   tree-mb     the resident memory of the program and every process under it (its helpers)
 //               summed, when the step ended and its peak so far, read every 250 ms; then the
 //               peak of their proportional sums (a library the processes share counted once)
+//   ui-ms       how long the program's interface thread ran during the step, and how long it
+//               waited, ready to run, for a processor (the kernel's schedstat): a late answer
+//               with a long wait was a turn not given, not work of the program's own
 //
 // The picture is the content area (right of the sidebar, below the tool bar), one row in eight,
 // read every 40 ms, so fill times are good to about that; a screen that animates (a progress
 // bar) fills when its animation ends. The program writes to the index it is given: pass a copy.
+//
+// With --late, every answer over 100 ms is also printed as it comes, on a line of its own:
+//
+//   late STEP at-ms T answer-ms A sent-mono S ui-ran-ms R ui-waited-ms W
+//
+// T from the step's last key (from the launch for the launch), S the moment the ping was sent
+// in seconds of the system's monotonic clock (CLOCK_MONOTONIC), the clock `perf record -k mono`
+// and `perf sched` traces can be given, to find what the program's threads did meanwhile; R how
+// long the program's interface thread ran between the ping and its answer, and W how long it
+// was ready to run but waited for a processor (the kernel's schedstat). The rest of the answer
+// the interface thread slept: blocked inside an event, or the ping had not reached it.
 //
 // With --frames, every change of the picture is also saved whole, as DIR/STEP-MS.png (MS from
 // the step's keys), to see what a screen's fill waited for; reading and saving them slows the
@@ -45,6 +59,7 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -71,6 +86,21 @@ constexpr std::uint16_t contentTop = 100;
 
 using ambrel::bench::take;
 
+// How long a thread has run and how long it has waited, ready to run, for a processor (the
+// kernel's /proc/PID/task/TID/schedstat), in ms; zeros when it cannot be read.
+struct ThreadTimes {
+    double ran = 0;
+    double waited = 0;
+};
+ThreadTimes threadTimes(qint64 pid, qint64 tid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return {fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6};
+}
+
 // Pings answered and pictures read, on one connection to the display.
 class Watch : public ambrel::bench::DisplayConnection {
 public:
@@ -86,6 +116,9 @@ public:
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
         clock_.start();
+        timespec monotonic {};
+        clock_gettime(CLOCK_MONOTONIC, &monotonic);
+        monotonicStart_ = double(monotonic.tv_sec) + double(monotonic.tv_nsec) / 1e9;
     }
     // The process's managed window named `title`, or 0.
     xcb_window_t windowOf(qint64 pid, std::string_view title) const
@@ -119,6 +152,21 @@ public:
         stepStart_ = since;
     }
 
+    // Prints every answer over 100 ms as it comes.
+    void printLate() { printLate_ = true; }
+
+    // The program whose interface thread (its main thread) is timed around each ping and
+    // between calls of takeAnswers.
+    void setProgram(qint64 pid)
+    {
+        program_ = pid;
+        takenThreadTimes_ = threadTimes(program_, program_);
+    }
+
+    // How long the interface thread ran and waited for a processor up to the last takeAnswers,
+    // since the one before.
+    ThreadTimes stepThreadTimes() const { return stepThreadTimes_; }
+
     // Reads answers, sends the next ping once the last is answered and 20 ms have passed, and
     // reads the picture every 40 ms; for `milliseconds`.
     void run(double milliseconds)
@@ -134,6 +182,9 @@ public:
                         && message->data.data32[1] == stamp_) {
                         answers_.push_back(now() - *pending_);
                         lastAnswer_ = answers_.back();
+                        if (printLate_ && answers_.back() > 100)
+                            reportLate(*pending_, answers_.back(), threadTimes(program_, program_),
+                                pingThreadTimes_);
                         pending_.reset();
                     }
                 }
@@ -175,6 +226,10 @@ public:
     // The answers since the last call, an unanswered ping counting as long as it has waited.
     std::vector<double> takeAnswers()
     {
+        const ThreadTimes times = threadTimes(program_, program_);
+        stepThreadTimes_
+            = {times.ran - takenThreadTimes_.ran, times.waited - takenThreadTimes_.waited};
+        takenThreadTimes_ = times;
         std::vector<double> answers = std::move(answers_);
         answers_.clear();
         if (pending_)
@@ -198,6 +253,17 @@ private:
         xcb_flush(connection_);
         lastPing_ = now();
         pending_ = lastPing_;
+        if (printLate_)
+            pingThreadTimes_ = threadTimes(program_, program_);
+    }
+
+    void reportLate(double sent, double answer, ThreadTimes now, ThreadTimes then) const
+    {
+        std::printf("late %s at-ms %.0f answer-ms %.1f sent-mono %.6f ui-ran-ms %.1f "
+                    "ui-waited-ms %.1f\n",
+            step_.toUtf8().constData(), sent - stepStart_, answer, monotonicStart_ + sent / 1000,
+            now.ran - then.ran, now.waited - then.waited);
+        std::fflush(stdout);
     }
 
     void readPicture()
@@ -260,6 +326,12 @@ private:
     xcb_atom_t protocols_ = 0;
     xcb_atom_t ping_ = 0;
     QElapsedTimer clock_;
+    double monotonicStart_ = 0; // the clock's start on CLOCK_MONOTONIC, in seconds
+    bool printLate_ = false;
+    qint64 program_ = 0;
+    ThreadTimes pingThreadTimes_; // the interface thread's when the pending ping was sent
+    ThreadTimes takenThreadTimes_; // the interface thread's at the last takeAnswers
+    ThreadTimes stepThreadTimes_;
     std::uint32_t stamp_ = 0x40000000; // apart from the window manager's own pings
     std::optional<double> pending_;
     std::optional<double> lastAnswer_;
@@ -372,9 +444,11 @@ private:
     std::jthread thread_; // last: it ends before the values it writes go
 };
 
-void report(const char* step, std::optional<double> first, std::optional<double> fill,
-    std::vector<double> answers, std::pair<double, double> memory, const TreeMemory& tree)
+void report(const char* step, std::optional<double> first, std::optional<double> fill, Watch& watch,
+    std::pair<double, double> memory, const TreeMemory& tree)
 {
+    std::vector<double> answers = watch.takeAnswers();
+    const ThreadTimes ui = watch.stepThreadTimes();
     std::sort(answers.begin(), answers.end());
     const double median = answers.empty() ? 0 : answers[answers.size() / 2];
     const double longest = answers.empty() ? 0 : answers.back();
@@ -385,9 +459,10 @@ void report(const char* step, std::optional<double> first, std::optional<double>
         = [](std::optional<double> ms) { return ms ? std::to_string(int(*ms)) : std::string("-"); };
     std::printf("%-12s first-ms %6s fill-ms %6s  answer-ms median %.1f longest %.1f (%zu pings, "
                 "%ld over 100)  "
-                "rss-mb %.0f peak %.0f  tree-mb %.0f peak %.0f (pss peak %.0f)\n",
+                "rss-mb %.0f peak %.0f  tree-mb %.0f peak %.0f (pss peak %.0f)  ui-ms ran %.0f "
+                "waited %.0f\n",
         step, text(first).c_str(), text(fill).c_str(), median, longest, answers.size(), long(late),
-        memory.first, memory.second, treeNow, treePeak, treePssPeak);
+        memory.first, memory.second, treeNow, treePeak, treePssPeak, ui.ran, ui.waited);
     std::fflush(stdout);
 }
 
@@ -395,7 +470,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: WindowAnswerBench --ambrel PATH --db FILE --roots DIR [--step NAME=KEYS]... "
-        "[--watch S] [--settle MS] [--frames DIR]\n");
+        "[--watch S] [--settle MS] [--frames DIR] [--late]\n");
     return 2;
 }
 
@@ -411,7 +486,11 @@ int main(int argc, char** argv)
     double watchSeconds = 0;
     double settle = 1500;
     QString frames;
-    const QStringList arguments = application.arguments();
+    bool late = false;
+    QStringList arguments = application.arguments();
+    // The one option without a value.
+    if (arguments.removeAll(QStringLiteral("--late")) > 0)
+        late = true;
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         const QString& value = arguments[i + 1];
         if (arguments[i] == "--ambrel")
@@ -444,11 +523,14 @@ int main(int argc, char** argv)
     const double launched = watch.now();
     if (!frames.isEmpty() && QDir().mkpath(frames))
         watch.saveFrames(frames);
+    if (late)
+        watch.printLate();
     watch.startStep(QStringLiteral("launch"), launched);
     if (!app.start(ambrel,
             {"-AmbrelRoots", roots, "-AmbrelDatabase", database, "-AmbrelSkipOnboarding", "YES"}))
         return 1;
     const qint64 pid = app.processId();
+    watch.setProgram(pid);
     const auto stop = [&] { app.stop(); };
     const TreeMemory tree(pid);
 
@@ -468,7 +550,7 @@ int main(int argc, char** argv)
     const double launchFill = watch.runUntilSettled(settle, 30000) - launched;
     const std::optional<double> launchFirst = watch.takeFirstChange();
     report("launch", launchFirst ? std::optional(*launchFirst - launched) : std::nullopt,
-        launchFill, watch.takeAnswers(), residentMemory(pid), tree);
+        launchFill, watch, residentMemory(pid), tree);
 
     for (const auto& [name, keys] : steps) {
         watch.run(200);
@@ -493,15 +575,15 @@ int main(int argc, char** argv)
         const double changed = watch.runUntilSettled(settle, 30000, true);
         const std::optional<double> first = watch.takeFirstChange();
         report(name.toUtf8().constData(), first ? std::optional(*first - pressed) : std::nullopt,
-            changed > pressed ? std::optional(changed - pressed) : std::nullopt,
-            watch.takeAnswers(), residentMemory(pid), tree);
+            changed > pressed ? std::optional(changed - pressed) : std::nullopt, watch,
+            residentMemory(pid), tree);
     }
     watch.saveFrames({}); // what the analyses animate afterwards is not a screen's fill
     if (watchSeconds > 0) {
+        watch.startStep(QStringLiteral("watching"), watch.now());
         for (double left = watchSeconds; left > 0; left -= 10) {
             watch.run(std::min(left, 10.0) * 1000);
-            report("watching", std::nullopt, std::nullopt, watch.takeAnswers(), residentMemory(pid),
-                tree);
+            report("watching", std::nullopt, std::nullopt, watch, residentMemory(pid), tree);
         }
     }
     stop();

@@ -7,6 +7,7 @@
 #include "index/platform/BootClock.h"
 #include "index/platform/InterruptibleSleep.h"
 #include "index/platform/MetadataReader.h"
+#include "index/platform/ThreadPriority.h"
 #include "index/platform/WorkerThread.h"
 #include "index/store/FingerprintTable.h"
 #include "index/store/IndexStore.h"
@@ -151,6 +152,12 @@ Indexer::Indexer(std::shared_ptr<IndexStore> store, IndexConfiguration configura
     , retryWorker_(std::make_unique<WorkerThread>(WorkerThread::Priority::utility))
     , executor_(std::make_unique<SerialExecutor>())
 {
+    // Scans and live updates run while the window is in use: a scan's walk keeps a processor
+    // busy for a minute at a million files, and at the interface's own priority it took the
+    // interface thread's turns on a busy machine, so clicks waited. The first scan's writer
+    // thread is started from this one and takes its priority with it. Nothing waits on this
+    // thread from the interface but closing.
+    executor_->post([] { lowerCallingThreadPriority(ThreadPriority::utility); });
 }
 
 Indexer::~Indexer()

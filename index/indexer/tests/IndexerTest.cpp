@@ -18,6 +18,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -682,6 +685,61 @@ private slots:
             rows > 0 && (rows % static_cast<std::int64_t>(Indexer::batchSize) == 0 || rows == 6100),
             std::to_string(rows).c_str());
         QVERIFY(consistent(*store));
+    }
+
+    // Scans run below the interface thread's priority: the walk's thread and the thread that
+    // writes a scan's full batches, on a first scan and on a later one; the caller keeps its own.
+    void scansRunBelowTheCaller()
+    {
+        const std::string root = base + "/root";
+        makeFiles(root + "/a", 1200, "report");
+        // Every row written or rewritten notes the priority of the thread writing it.
+        struct Writers {
+            std::mutex mutex;
+            std::set<int> priorities;
+            std::set<std::thread::id> threads;
+        } writers;
+        store->pool().write([&writers](DatabaseConnection& db) {
+            QCOMPARE(sqlite3_create_function(
+                         db.handle(), "notePriority", 0, SQLITE_UTF8, &writers,
+                         [](sqlite3_context* context, int, sqlite3_value**) {
+                             auto& writers = *static_cast<Writers*>(sqlite3_user_data(context));
+                             std::lock_guard lock(writers.mutex);
+                             writers.priorities.insert(getpriority(PRIO_PROCESS, 0));
+                             writers.threads.insert(std::this_thread::get_id());
+                             sqlite3_result_null(context);
+                         },
+                         nullptr, nullptr),
+                SQLITE_OK);
+            db.execute("CREATE TEMP TRIGGER noteInsert AFTER INSERT ON file "
+                       "BEGIN SELECT notePriority(); END");
+            db.execute("CREATE TEMP TRIGGER noteUpdate AFTER UPDATE ON file "
+                       "BEGIN SELECT notePriority(); END");
+        });
+        const auto taken = [&writers] {
+            std::lock_guard lock(writers.mutex);
+            auto seen = std::make_pair(std::move(writers.priorities), writers.threads.size());
+            writers.priorities.clear();
+            writers.threads.clear();
+            return seen;
+        };
+        const int own = getpriority(PRIO_PROCESS, 0);
+        auto indexer = indexerFor({root});
+
+        // Two full batches by the writer thread, the rest by the walk's.
+        indexer->scanAll().get();
+        QCOMPARE(store->count(), 1200);
+        auto [priorities, threads] = taken();
+        QCOMPARE(priorities, std::set<int> {10});
+        QCOMPARE(threads, std::size_t(2));
+
+        // A later scan's new files.
+        makeFiles(root + "/b", 20, "photo");
+        indexer->scanAll().get();
+        QCOMPARE(store->count(), 1220);
+        std::tie(priorities, threads) = taken();
+        QCOMPARE(priorities, std::set<int> {10});
+        QCOMPARE(getpriority(PRIO_PROCESS, 0), own);
     }
 
     // Closing while a first scan's end builds the indexes stops the build: the indexer ends
