@@ -428,6 +428,42 @@ DatabasePool::ReaderLease::~ReaderLease()
     pool.readerAvailable_.notify_one();
 }
 
+void DatabasePool::releaseStalePages()
+{
+    {
+        std::lock_guard lock(readerMutex_);
+        for (const auto& reader : idleReaders_)
+            sqlite3_db_release_memory(reader->handle());
+    }
+    // A read or a fill on the large reader holds the lock: that one began after the commit, or
+    // its pages are dropped as its next read begins.
+    std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
+    if (lock.owns_lock() && largeReader_) {
+        sqlite3_db_release_memory(largeReader_->handle());
+        largeReaderVersion_.reset();
+    }
+}
+
+std::int64_t DatabasePool::idleReaderCacheBytes()
+{
+    const auto cacheBytes = [](const DatabaseConnection& connection) {
+        int current = 0;
+        int highest = 0;
+        sqlite3_db_status(connection.handle(), SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+        return std::int64_t {current};
+    };
+    std::int64_t total = 0;
+    {
+        std::lock_guard lock(readerMutex_);
+        for (const auto& reader : idleReaders_)
+            total += cacheBytes(*reader);
+    }
+    std::lock_guard lock(largeReaderMutex_);
+    if (largeReader_)
+        total += cacheBytes(*largeReader_);
+    return total;
+}
+
 void DatabasePool::rollback(DatabaseConnection& connection) noexcept
 {
     try {

@@ -144,6 +144,10 @@ public:
     // place. Does nothing without a large reader.
     void fillLargeReaderWhenQuiet(std::vector<std::string> statements);
 
+    // After the work's commit, the pages other connections hold in their caches are stale
+    // (each drops them all as its next read begins): the idle ones hand them back at once, so
+    // that a window left open while the index is written holds no search cache and reader caches
+    // of pages nobody will read (64 MB and up to 16 MB per reader at 1,000,000 files).
     template<typename Work>
     auto write(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
@@ -151,8 +155,18 @@ public:
         if (!writer_)
             throwReadOnly();
         const WriteActivity activity(*this);
-        return inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<Work>(work));
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&, DatabaseConnection&>>) {
+            inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<Work>(work));
+            releaseStalePages();
+        } else {
+            auto result = inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<Work>(work));
+            releaseStalePages();
+            return result;
+        }
     }
+
+    // The bytes of pages the idle readers (the large one included) hold in their caches.
+    std::int64_t idleReaderCacheBytes();
 
 private:
     struct ReaderLease {
@@ -232,6 +246,9 @@ private:
     }
     static void rollback(DatabaseConnection& connection) noexcept;
     [[noreturn]] void throwReadOnly() const;
+    // Frees the cached pages of the readers nobody uses now; a busy one keeps them until its
+    // next read drops them.
+    void releaseStalePages();
 
     std::string path_;
     Configuration configuration_;

@@ -610,6 +610,55 @@ private slots:
         QCOMPARE(cacheSize, std::optional<std::int64_t>(-256));
     }
 
+    // A commit leaves every other connection's cached pages stale (each would drop them all as
+    // its next read begins): the idle readers, the large one among them, hand them back at once,
+    // and the next reads see the commit. A reader kept busy meanwhile keeps its own.
+    void commitHandsBackTheReadersPages()
+    {
+        auto configuration = quickConfiguration();
+        configuration.largeReaderCacheKibibytes = 2048;
+        DatabasePool pool(path("release.sqlite"), configuration);
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("PRAGMA page_size = 4096; CREATE TABLE t (x BLOB);"
+                             "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                             "WHERE n < 400) INSERT INTO t SELECT randomblob(1000) FROM c;");
+        });
+        const auto total = [](DatabaseConnection& db) {
+            return db.fetchValue("SELECT COUNT(*) FROM t WHERE length(x) = 1000")->toInteger();
+        };
+        // 100 pages in an ordinary reader and as many in the large one (read cold without a
+        // warm-up).
+        QCOMPARE(pool.read(total), std::optional<std::int64_t>(400));
+        QCOMPARE(pool.readWithLargeCache(total), std::optional<std::int64_t>(400));
+        const auto before = pool.idleReaderCacheBytes();
+        QVERIFY2(before >= 2 * 100 * 4096, std::to_string(before).c_str());
+
+        pool.write(
+            [](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (zeroblob(1000))"); });
+        const auto after = pool.idleReaderCacheBytes();
+        QVERIFY2(after < 2 * 10 * 4096, std::to_string(after).c_str());
+        QCOMPARE(pool.read(total), std::optional<std::int64_t>(401));
+        QCOMPARE(pool.readWithLargeCache(total), std::optional<std::int64_t>(401));
+
+        // A read running across another connection's commit ends with its pages.
+        std::promise<void> reading;
+        std::promise<void> committed;
+        auto read = std::async(std::launch::async, [&] {
+            return pool.read([&](DatabaseConnection& db) {
+                const auto count = total(db);
+                reading.set_value();
+                committed.get_future().wait();
+                return count;
+            });
+        });
+        reading.get_future().wait();
+        pool.write(
+            [](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (zeroblob(1000))"); });
+        committed.set_value();
+        QCOMPARE(read.get(), std::optional<std::int64_t>(401));
+        QVERIFY(pool.idleReaderCacheBytes() >= 100 * 4096);
+    }
+
     void readersRunAlongsideTheWriter()
     {
         DatabasePool pool(path("threads.sqlite"), quickConfiguration());
