@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ambrel {
 
@@ -51,6 +52,7 @@ struct ThumbnailLoader::Job {
     std::shared_ptr<std::atomic<bool>> cancelled;
     QPointer<QObject> context;
     std::function<void(QImage)> done;
+    std::uint64_t asked = 0;
 };
 
 ThumbnailLoader::ThumbnailLoader(std::shared_ptr<ThumbnailGenerator> generator, Options options)
@@ -106,7 +108,7 @@ ThumbnailLoader::Ticket ThumbnailLoader::request(
         static_cast<int>(std::lround(bucket * pixelsPerPoint)),
         ThumbnailKey::cacheKey(file.path, file.modifiedAt, drawn),
         static_cast<int>(std::lround(drawn * pixelsPerPoint)), ticket.cancelled_,
-        QPointer<QObject>(context), std::move(done)});
+        QPointer<QObject>(context), std::move(done), asked_++});
     ++outstanding_;
     if (held_)
         waiting_.push_back(std::move(job));
@@ -124,7 +126,17 @@ void ThumbnailLoader::run(const std::shared_ptr<Job>& job, bool inLine)
     // Another request may have made it meanwhile.
     std::optional<QImage> image = cache_.find(job->key);
     if (!image && !inLine && generator_->drawsOneAtATime(job->source)) {
-        oneAtATime_.start([this, job] { run(job, true); });
+        // The threads that sort files into the line pass each other on a busy machine (a thread
+        // put aside while sorting a file asked early); the line still takes the earliest asked
+        // of those waiting, so the top of a screen is drawn first.
+        const int earlierFirst = -int(job->asked % std::uint64_t(std::numeric_limits<int>::max()));
+        ++inLine_;
+        oneAtATime_.start(
+            [this, job] {
+                --inLine_;
+                run(job, true);
+            },
+            earlierFirst);
         return;
     }
     if (!image && inLine && job->drawnKey != job->key) {

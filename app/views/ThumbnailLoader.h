@@ -8,7 +8,8 @@
 // Work runs on a small pool of low-priority threads in the order asked (a view asks for its
 // cards as it lays them out, top first); files the generator draws one at a time (in a helper
 // process) wait in a line of their own, on one more thread, so that they never hold up the
-// photos decoded meanwhile. Such a file is drawn once for every side up to oneAtATimeSide: it is
+// photos decoded meanwhile. The line draws them in the order asked too, whichever thread sorted
+// them into it first. Such a file is drawn once for every side up to oneAtATimeSide: it is
 // drawn at that side and smaller ones are scaled down from it, so a grid whose cards settle at
 // another size, or a list showing the same file smaller, does not wait for the helper again.
 // Each request is answered exactly once, on the main thread, unless it is
@@ -108,6 +109,8 @@ public:
     ThumbnailGenerator& generator() const { return *generator_; }
     // How many times the generator was asked (not the cache).
     int generatedCount() const { return generated_.load(); }
+    // How many files wait in the line of files drawn one at a time, not started yet.
+    int waitingInLine() const { return inLine_.load(); }
     const ThumbnailCache& cache() const { return cache_; }
 
 private:
@@ -124,6 +127,8 @@ private:
     std::vector<std::shared_ptr<Job>> waiting_; // while held, in the order asked
     std::atomic<int> outstanding_ {0}; // asked and neither answered, dropped nor cancelled yet
     std::atomic<int> generated_ {0};
+    std::atomic<int> inLine_ {0};
+    std::uint64_t asked_ = 0; // requests so far: the order the line draws its files in
 };
 
 } // namespace ambrel

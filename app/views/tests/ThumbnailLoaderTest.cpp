@@ -12,7 +12,8 @@ using namespace ambrel;
 namespace {
 
 // Counts what it is asked; files named "bad..." give nothing; PDFs are drawn one at a time;
-// while held, every call waits (only those whose path holds `heldOnly`, when set).
+// while held, every call waits (only those whose path holds `heldOnly`, when set); while gated,
+// the question whether a file is drawn one at a time waits for files whose path holds the gate.
 class FakeGenerator : public ThumbnailGenerator {
 public:
     QImage generate(const ThumbnailSource& file, int pixels) override
@@ -21,12 +22,12 @@ public:
             std::unique_lock lock(mutex_);
             calls_.push_back({file.path, pixels});
             ++running_;
-            if (drawsOneAtATime(file))
+            if (isPdf(file))
                 mostPdfsAtOnce_ = std::max(mostPdfsAtOnce_, ++pdfsRunning_);
             released_.wait(
                 lock, [&] { return !held_ || file.path.find(heldOnly_) == std::string::npos; });
             --running_;
-            if (drawsOneAtATime(file))
+            if (isPdf(file))
                 --pdfsRunning_;
         }
         if (file.path.find("/bad") != std::string::npos)
@@ -41,9 +42,29 @@ public:
         return image;
     }
 
+    // Files whose path holds the gate's text are asked about here until the gate opens: the
+    // loader's thread that sorts them into the line waits.
     bool drawsOneAtATime(const ThumbnailSource& file) const override
     {
-        return file.path.ends_with(".pdf");
+        std::unique_lock lock(mutex_);
+        opened_.wait(
+            lock, [&] { return gated_.empty() || file.path.find(gated_) == std::string::npos; });
+        return isPdf(file);
+    }
+    static bool isPdf(const ThumbnailSource& file) { return file.path.ends_with(".pdf"); }
+
+    void gate(const std::string& gated)
+    {
+        std::lock_guard lock(mutex_);
+        gated_ = gated;
+    }
+    void openGate()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            gated_.clear();
+        }
+        opened_.notify_all();
     }
 
     void hold(const std::string& only = {})
@@ -81,6 +102,8 @@ public:
 private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
+    mutable std::condition_variable opened_;
+    std::string gated_;
     bool held_ = false;
     std::string heldOnly_;
     int running_ = 0;
@@ -323,6 +346,35 @@ private slots:
             std::sort(drawn.begin(), drawn.end());
         for (int i = 0; i < pdfs; ++i)
             QCOMPARE(drawn[std::size_t(i)], "/a/" + std::to_string(i) + ".pdf");
+    }
+
+    // The threads that sort files into the line may pass each other (one is put aside while it
+    // sorts a file asked early): the line still draws the earliest asked of those waiting first.
+    // The first PDF is being drawn; the second is held back on its way while the third and the
+    // fourth reach the line, then reaches it last.
+    void lineDrawsInTheOrderAsked()
+    {
+        auto generator = std::make_shared<FakeGenerator>();
+        generator->hold(".pdf");
+        generator->gate("/late");
+        ThumbnailLoader loader(generator, {3, 2000, std::int64_t(256) << 20});
+        Answers answers;
+        QObject context;
+        const std::vector<std::string> asked {"/a/0.pdf", "/a/late1.pdf", "/a/2.pdf", "/a/3.pdf"};
+        loader.request(file(asked[0]), 100, 1, &context, answers.to(0));
+        QTRY_COMPARE_WITH_TIMEOUT(generator->running(), 1, 30000);
+        for (std::size_t i = 1; i < asked.size(); ++i)
+            loader.request(file(asked[i]), 100, 1, &context, answers.to(int(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(loader.waitingInLine(), 2, 30000);
+        generator->openGate();
+        QTRY_COMPARE_WITH_TIMEOUT(loader.waitingInLine(), 3, 30000);
+        generator->release();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.total(), 4, 30000);
+        std::vector<std::string> drawn;
+        for (const auto& call : generator->calls())
+            drawn.push_back(call.first);
+        QCOMPARE(drawn, asked);
+        QCOMPARE(generator->mostPdfsAtOnce(), 1);
     }
 
     // A file drawn one at a time is drawn once for the sides up to oneAtATimeSide, asked one
