@@ -623,16 +623,19 @@ private slots:
     // keeps the files that have a source, the counts of finished files get partial indexes of
     // their own; the file ends up as a new one is made, its rows and answers unchanged. A first
     // scan cut short left old definitions waiting to be built: they are not built again, the
-    // others are.
+    // others are, at the open or, opened for the scan that resumes it, by that scan.
     void scanIndexesOfAnOlderIndex_data()
     {
         QTest::addColumn<bool>("scanCutShort");
-        QTest::newRow("complete") << false;
-        QTest::newRow("a first scan cut short") << true;
+        QTest::addColumn<bool>("openedToScan");
+        QTest::newRow("complete") << false << false;
+        QTest::newRow("a first scan cut short") << true << false;
+        QTest::newRow("a first scan cut short, opened to resume it") << true << true;
     }
     void scanIndexesOfAnOlderIndex()
     {
         QFETCH(bool, scanCutShort);
+        QFETCH(bool, openedToScan);
         const std::string tag = QTest::currentDataTag();
         const std::string file = path("older-" + tag + ".sqlite");
         {
@@ -661,8 +664,15 @@ private slots:
                 }
             });
         }
-        IndexStore store(file);
+        IndexStore::Options options;
+        options.leaveDeferredIndexesToScan = openedToScan;
+        IndexStore store(file, options);
         IndexStore made(path("made-" + tag + ".sqlite"));
+        if (openedToScan) {
+            QCOMPARE(deferredCount(store), std::int64_t(1)); // file_date
+            QVERIFY(store.deferIndexesForFirstScan(true));
+            QVERIFY(store.restoreDeferredIndexes());
+        }
         QCOMPARE(schema(store), schema(made));
         const auto definition = [&](const std::string& name) {
             return store.pool().read([&](DatabaseConnection& db) {
