@@ -139,6 +139,14 @@ std::vector<std::string> schemaOf(IndexStore& store)
     });
 }
 
+QStringList listOf(const std::vector<std::string>& entries)
+{
+    QStringList list;
+    for (const auto& entry : entries)
+        list << QString::fromStdString(entry);
+    return list;
+}
+
 // Whether every index of the table and the full-text index agree with the rows.
 bool consistent(IndexStore& store)
 {
@@ -280,7 +288,8 @@ private slots:
             std::vector<std::string> statements;
         } trace;
         auto reopened = std::make_shared<IndexStore>(killedFile, options);
-        QCOMPARE(schemaOf(*reopened), reopenedToScan ? leftSchema : emptySchema);
+        // As lists, so that a difference is shown.
+        QCOMPARE(listOf(schemaOf(*reopened)), listOf(reopenedToScan ? leftSchema : emptySchema));
         reopened->pool().write([&trace](DatabaseConnection& db) {
             sqlite3_trace_v2(
                 db.handle(), SQLITE_TRACE_STMT,
