@@ -112,7 +112,12 @@ std::unique_ptr<AppModel> AppModel::makeDefault(AppEnvironment environment)
 
     std::shared_ptr<IndexStore> store;
     try {
-        store = openIndexStore(database);
+        // This thread goes on to show the window: indexes that a first scan cut short left
+        // waiting are built by the indexer at the end of its scan, which resumes that one,
+        // and which quitting stops.
+        IndexStore::Options options;
+        options.leaveDeferredIndexesToScan = true;
+        store = openIndexStore(database, options);
     } catch (const IndexOpenError& error) {
         environment.fatal(error.what());
         return nullptr;

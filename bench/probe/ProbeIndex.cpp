@@ -2,7 +2,9 @@
 // into the database, printing files, seconds, files per second, peak memory, and the pace of the
 // first and the last tenth of the files. When the index
 // could not be written or read (by the scan or, with --enrich, by the follow-on work), the
-// store's first error goes to standard error and the exit code is 1.
+// store's first error goes to standard error and the exit code is 1. An index whose first scan
+// was cut short is resumed as the application resumes it: the rest of the rows written without
+// the indexes still waiting, which are built at the scan's end.
 //
 // --upsert-only walks the roots first (timed apart: "walk seconds") and then times only the
 // store's upsert of the same records, in batches of 500, as the baseline of the scan's writes
@@ -54,7 +56,7 @@ int upsertOnly(const std::vector<std::string>& roots, IndexStore& store)
     std::fflush(stdout);
     const double startedAt = BootClock::now();
     // As a scan writes into an empty index.
-    const bool deferred = store.deferIndexesWhileEmpty(true);
+    const bool deferred = store.deferIndexesForFirstScan(true);
     std::vector<FileRecord> batch;
     for (auto& record : records) {
         batch.push_back(std::move(record));
@@ -145,7 +147,9 @@ int run(std::span<char*> args)
     if (roots.empty() || database.empty())
         return 2;
     try {
-        auto store = std::make_shared<IndexStore>(database);
+        IndexStore::Options options;
+        options.leaveDeferredIndexesToScan = true;
+        auto store = std::make_shared<IndexStore>(database, options);
         if (onlyUpsert)
             return upsertOnly(roots, *store);
         Indexer indexer(store,

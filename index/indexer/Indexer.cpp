@@ -303,11 +303,12 @@ void Indexer::scanAllNow()
         const double startedAt = BootClock::now();
         // Into an empty index, the rows go in without the secondary indexes, which are built
         // once after the last root: written row by row, their pages made the scan's cost per
-        // file grow with the library. The work queues' indexes go too unless a follow-on task
-        // still runs: none starts before the scan's end, since starting one takes this context.
+        // file grow with the library. So do the rest of a first scan that was cut short, whose
+        // indexes still wait. The work queues' indexes go too unless a follow-on task still
+        // runs: none starts before the scan's end, since starting one takes this context.
         try {
-            if (store_->deferIndexesWhileEmpty(!enrichment_.running && !text_.running))
-                indexesDeferred_ = true;
+            indexesDeferred_
+                = store_->deferIndexesForFirstScan(!enrichment_.running && !text_.running);
         } catch (const std::exception&) {
             // The scan goes on with the indexes in place; a store that cannot be written fails
             // its writes too, and those are reported.
@@ -324,8 +325,8 @@ void Indexer::scanAllNow()
             }
             total += files;
         }
-        // A scan cut short by closing leaves the indexes to the next open, so that quitting
-        // does not wait for them.
+        // A scan cut short by closing leaves the indexes to the next open or the next scan, so
+        // that quitting does not wait for them.
         if (indexesDeferred_ && !closing_)
             restoreIndexesNow();
         publish(Event::scanFinished(total, BootClock::now() - startedAt));

@@ -250,7 +250,9 @@ private:
     std::uint64_t watchGeneration_ = 0; // batches of an earlier watching period are dropped
     bool isScanning_ = false;
     bool rescanRequested_ = false;
-    bool indexesDeferred_ = false; // by a first scan, and not built again yet
+    // By a first scan, and not built again yet; until a scan or a build asks the store, a first
+    // scan of an earlier run may have left them (a store opened with leaveDeferredIndexesToScan).
+    bool indexesDeferred_ = true;
     std::atomic<bool> closing_ = false; // set by the destructor; ends a running scan
     FollowOn sizing_;
     FollowOn enrichment_;

@@ -109,6 +109,15 @@ std::unique_ptr<DatabasePool> openForReading(const std::string& path,
     }
 }
 
+// Builds a waiting index from its kept definition and takes it off the list; one that exists
+// already is kept as it is.
+void buildWaitingIndex(DatabaseConnection& db, const std::string& name, const std::string& sql)
+{
+    if (!db.fetchValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
+        db.executeScript(sql);
+    db.execute("DELETE FROM deferredIndex WHERE name = ?", {name});
+}
+
 } // namespace
 
 IndexStore::IndexStore(const std::string& path)
@@ -161,7 +170,10 @@ IndexStore::IndexStore(const std::string& path, Options options)
     } else {
         pool_ = std::make_unique<DatabasePool>(path, configuration);
         migrator.migrate(*pool_);
-        restoreDeferredIndexes();
+        // At 1,000,000 files the build takes seconds, and an owner that scans next has it done
+        // at the scan's end, where going away stops it.
+        if (!options.leaveDeferredIndexesToScan)
+            restoreDeferredIndexes();
     }
     // Without a filled search cache, the searches after opening read on the ordinary readers
     // until a pause: at 1,000,000 files, searches typed one after another a few seconds after
@@ -333,11 +345,20 @@ void IndexStore::migrateV12DeferredIndexes(DatabaseConnection& db)
         "CREATE TABLE deferredIndex (name TEXT PRIMARY KEY, sql TEXT NOT NULL) WITHOUT ROWID;");
 }
 
-bool IndexStore::deferIndexesWhileEmpty(bool queueReadsPaused)
+bool IndexStore::deferIndexesForFirstScan(bool queueReadsPaused)
 {
     return pool_->write([queueReadsPaused](DatabaseConnection& db) {
+        if (!queueReadsPaused) {
+            for (const auto& index :
+                db.fetchAll("SELECT name, sql FROM deferredIndex WHERE name IN "
+                            "('file_text_queue', 'file_media_queue')"))
+                buildWaitingIndex(db, index.text("name"), index.text("sql"));
+        }
+        // The rest of a first scan cut short is written as its start was: with every index
+        // in place, the rows after the first hundred thousands cost several times as much each
+        // (at 1,000,000 files, a scan resumed at its middle took four times a whole first scan).
         if (db.fetchValue("SELECT 1 FROM file LIMIT 1"))
-            return false;
+            return db.fetchValue("SELECT 1 FROM deferredIndex LIMIT 1").has_value();
         // Each row written to an index lands at a place of its own key, so a scan's transaction
         // of a few hundred rows dirties a page per row in every index once the library is large,
         // and each of those pages goes through the log. Built once at the end, an index is one
@@ -407,11 +428,7 @@ bool IndexStore::restoreDeferredIndexes(const std::atomic<bool>* stop)
                     complete = false;
                     break;
                 }
-                const std::string name = index.text("name");
-                if (!db.fetchValue(
-                        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
-                    db.executeScript(index.text("sql"));
-                db.execute("DELETE FROM deferredIndex WHERE name = ?", {name});
+                buildWaitingIndex(db, index.text("name"), index.text("sql"));
             }
         } catch (...) {
             db.stopWhen(nullptr);

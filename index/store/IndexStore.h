@@ -71,7 +71,8 @@
 // Table `deferredIndex` [v12-deferred-indexes]: name TEXT PRIMARY KEY, sql TEXT NOT NULL. Empty
 // except while a first scan fills an empty index: then it holds the name and the CREATE INDEX
 // text of each secondary index of `file` dropped for the scan, and the scan's end (or the next
-// open for writing) builds them from it again and empties it.
+// open for writing, or the end of the scan that resumes one cut short) builds them from it
+// again and empties it.
 //
 // Indexes of v13-load-indexes, so that a screen's counts, sums and source groups read index
 // entries and no table rows: `file_ext_date` on file (ext, effectiveDate, id, source,
@@ -167,6 +168,12 @@ public:
         // needs updating", "made by a newer Ambrel"), as does a damaged one (kind Corrupt: "is
         // damaged"); a failed open removes the side files it made.
         bool readOnly = false;
+        // Leaves the indexes that a first scan cut short (a crash, a quit) left waiting for the
+        // owner's next scan, which writes the rest of the rows without them and builds them at
+        // its end, its build stopped when the owner goes away (deferIndexesForFirstScan,
+        // restoreDeferredIndexes). Reads give the same answers meanwhile, but the work queues'.
+        // Otherwise opening for writing builds them before it returns.
+        bool leaveDeferredIndexesToScan = false;
     };
 
     // Opens the index at `path`: creates the missing parent folders (0700, since the index
@@ -206,17 +213,21 @@ public:
     // --- A first scan into an empty index ---
 
     // While `file` has no row: drops its secondary indexes, keeping each one's definition in
-    // `deferredIndex`, so that a first scan writes its rows without them; returns whether it
-    // did. The unique index on `path` (the upsert's conflict key) stays, and so do the few
-    // whose rows only enrichment or a rare column gives (durations, camera makes, sources). Reads
-    // give the same answers meanwhile, found without those indexes, except the work queues'
-    // (pendingText, pendingTextTargets, pendingMedia): their indexes stay too unless
-    // `queueReadsPaused`, a promise that none of those reads runs until restoreDeferredIndexes;
-    // they fail meanwhile. One transaction: with rows present, nothing changes.
-    bool deferIndexesWhileEmpty(bool queueReadsPaused = false);
-    // Builds the indexes that deferIndexesWhileEmpty dropped, from their kept definitions, in
-    // one transaction; does nothing when none wait. Opening the index for writing does this too,
-    // so a scan that never ended (a crash, a quit) leaves an index that is complete once opened.
+    // `deferredIndex`, so that a first scan writes its rows without them. The unique index on
+    // `path` (the upsert's conflict key) stays, and so do the few whose rows only enrichment or
+    // a rare column gives (durations, camera makes, sources). Reads give the same answers
+    // meanwhile, found without those indexes, except the work queues' (pendingText,
+    // pendingTextTargets, pendingMedia): their indexes stay too unless `queueReadsPaused`, a
+    // promise that none of those reads runs until restoreDeferredIndexes; they fail meanwhile.
+    // With rows present, a first scan cut short may have left indexes waiting: the scan that
+    // resumes it writes without them as well, and nothing more is dropped. Returns whether
+    // indexes wait to be built. One transaction; without `queueReadsPaused`, a work queue's
+    // index that waits is built in it.
+    bool deferIndexesForFirstScan(bool queueReadsPaused = false);
+    // Builds the indexes that deferIndexesForFirstScan dropped, from their kept definitions, in
+    // one transaction; does nothing when none wait. Opening the index for writing does this too
+    // (unless leaveDeferredIndexesToScan), so a scan that never ended leaves an index that is
+    // complete once opened.
     // Once *stop turns true (an owner going away) the build ends early, its running statement
     // stopped, and returns false: what it had not finished stays waiting for the next restore.
     // Returns true when none is left waiting.

@@ -6,6 +6,7 @@
 #include "app/model/IndexSetAside.h"
 #include "app/model/tests/ModelFixture.h"
 #include "index/sql/tests/DatabaseLockHolder.h"
+#include "index/store/tests/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,6 +258,37 @@ private slots:
         QCOMPARE(model->destination(), std::optional(Destination::category(FileCategory::videos)));
         QCOMPARE(model->sort(), FileSort(FileSort::newest));
         QVERIFY(model->savedSearches().empty());
+        QVERIFY(environment.jobs->settle());
+    }
+
+    // A first scan cut short left indexes waiting. The launch opens the index on the interface
+    // thread before the window shows: it leaves them to the indexer's scan, which resumes the
+    // first and builds them at its end, where quitting stops the build.
+    void indexesLeftWaitingAreLeftToTheScan()
+    {
+        const std::string file = directory.filePath("cut-short.sqlite").toStdString();
+        const auto waitingIn = [](IndexStore& store) {
+            return store.pool().read([](DatabaseConnection& db) {
+                return db.fetchValue("SELECT COUNT(*) FROM deferredIndex")
+                    ->toInteger()
+                    .value_or(-1);
+            });
+        };
+        std::int64_t waiting = 0;
+        {
+            IndexStore first(file);
+            QVERIFY(first.deferIndexesForFirstScan(true));
+            first.upsert(
+                {makeRecord("/home/u/a.txt"), makeRecord("/home/u/b.jpg", FileCategory::images)});
+            waiting = waitingIn(first);
+        }
+        QVERIFY(waiting > 0);
+        ModelEnvironment environment;
+        auto model = AppModel::makeDefault(environment.make(
+            {"-AmbrelDatabase", QString::fromStdString(file), "-AmbrelRoots", directory.path()}));
+        QVERIFY(model);
+        QCOMPARE(waitingIn(model->store()), waiting);
+        QCOMPARE(model->store().count(), std::int64_t(2));
         QVERIFY(environment.jobs->settle());
     }
 

@@ -141,6 +141,14 @@ std::vector<std::string> schemaOf(IndexStore& store)
     });
 }
 
+QStringList listOf(const std::vector<std::string>& entries)
+{
+    QStringList list;
+    for (const auto& entry : entries)
+        list << QString::fromStdString(entry);
+    return list;
+}
+
 // Whether every index of the table and the full-text index agree with the rows.
 bool consistent(IndexStore& store)
 {
@@ -214,10 +222,19 @@ private slots:
     }
 
     // A first scan into an empty index builds most indexes at its end. Killed in its middle, it
-    // leaves rows without them; the next open builds them, and a scan then completes the rows
-    // as an uninterrupted scan stores them.
+    // leaves rows without them. Opened to be read, the index gets them at once; opened for the
+    // scan that resumes the first, it keeps them waiting, and that scan writes the rest of the
+    // rows without them and builds them after its last write. Either way the rows end as an
+    // uninterrupted scan stores them.
+    void firstScanKilledInItsMiddle_data()
+    {
+        QTest::addColumn<bool>("reopenedToScan");
+        QTest::newRow("reopened to be read") << false;
+        QTest::newRow("reopened for the scan that resumes it") << true;
+    }
     void firstScanKilledInItsMiddle()
     {
+        QFETCH(bool, reopenedToScan);
         const std::string root = base + "/root";
         makeFiles(root + "/a", 4000, "report");
         makeFiles(root + "/b", 2000, "photo");
@@ -248,13 +265,14 @@ private slots:
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        std::vector<std::string> leftSchema;
         {
             IndexStore::Options readOnly;
             readOnly.readOnly = true;
             IndexStore left(killedFile, readOnly);
             const auto rows = left.count();
             QVERIFY2(rows > 0 && rows < 6000, std::to_string(rows).c_str());
-            const auto leftSchema = schemaOf(left);
+            leftSchema = schemaOf(left);
             QVERIFY(leftSchema.size() < emptySchema.size());
             // No follow-on task ran, so the work queues' indexes waited for the end too.
             for (const char* queue : {"file_text_queue: ", "file_media_queue: "}) {
@@ -264,19 +282,55 @@ private slots:
             }
         }
 
-        auto reopened = std::make_shared<IndexStore>(killedFile);
-        QCOMPARE(schemaOf(*reopened), emptySchema);
-        QVERIFY(consistent(*reopened));
-        Indexer again(reopened,
-            IndexConfiguration(
-                {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
-            [] { return BackgroundWorkPolicy::Decision::run; });
-        again.scanAll().get();
+        IndexStore::Options options;
+        options.leaveDeferredIndexesToScan = reopenedToScan;
+        // The writer's statements from here on: the upserts, and the builds of the indexes.
+        struct Trace {
+            std::mutex mutex;
+            std::vector<std::string> statements;
+        } trace;
+        auto reopened = std::make_shared<IndexStore>(killedFile, options);
+        // As lists, so that a difference is shown.
+        QCOMPARE(listOf(schemaOf(*reopened)), listOf(reopenedToScan ? leftSchema : emptySchema));
+        reopened->pool().write([&trace](DatabaseConnection& db) {
+            sqlite3_trace_v2(
+                db.handle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* context, void* statement, void*) {
+                    auto& trace = *static_cast<Trace*>(context);
+                    std::lock_guard lock(trace.mutex);
+                    trace.statements.emplace_back(
+                        sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+                    return 0;
+                },
+                &trace);
+        });
+        {
+            Indexer again(reopened,
+                IndexConfiguration(
+                    {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
+                [] { return BackgroundWorkPolicy::Decision::run; });
+            again.scanAll().get();
+        }
+        reopened->pool().write(
+            [](DatabaseConnection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
         QCOMPARE(storedRows(*reopened), expected);
         QCOMPARE(schemaOf(*reopened), emptySchema);
         QVERIFY(consistent(*reopened));
         QCOMPARE(nameMatches(*reopened, "repo*"), std::int64_t(4000));
         QCOMPARE(nameMatches(*reopened, "photo*"), std::int64_t(2000));
+
+        std::lock_guard lock(trace.mutex);
+        const auto& statements = trace.statements;
+        const auto isUpsert
+            = [](const std::string& sql) { return sql.starts_with("INSERT INTO file "); };
+        const auto isBuild = [](const std::string& sql) { return sql.starts_with("CREATE INDEX"); };
+        const auto lastUpsert = std::find_if(statements.rbegin(), statements.rend(), isUpsert);
+        const auto firstBuild = std::find_if(statements.begin(), statements.end(), isBuild);
+        QVERIFY(lastUpsert != statements.rend());
+        QCOMPARE(std::count_if(statements.begin(), statements.end(), isBuild),
+            reopenedToScan ? std::ptrdiff_t(emptySchema.size() - leftSchema.size()) : 0);
+        if (reopenedToScan)
+            QVERIFY(firstBuild > lastUpsert.base() - 1);
     }
 
     void progressCountsAcrossRoots()

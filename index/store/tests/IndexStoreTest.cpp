@@ -233,7 +233,7 @@ private slots:
                 return entry.starts_with("index " + name.toStdString() + ":");
             });
         };
-        QVERIFY(store->deferIndexesWhileEmpty(queueReadsPaused));
+        QVERIFY(store->deferIndexesForFirstScan(queueReadsPaused));
         const auto without = schema(*store);
         for (const auto& name : kept)
             QVERIFY2(hasIndex(without, name), qPrintable(name));
@@ -282,7 +282,7 @@ private slots:
 
         // Left as a scan killed in its middle leaves it.
         store->removeAll();
-        QVERIFY(store->deferIndexesWhileEmpty(queueReadsPaused));
+        QVERIFY(store->deferIndexesForFirstScan(queueReadsPaused));
         store->upsert(records);
         store.reset();
         store = std::make_unique<IndexStore>(file);
@@ -291,9 +291,76 @@ private slots:
         QVERIFY(answers(*store) == after);
 
         // With rows present, nothing is dropped.
-        QVERIFY(!store->deferIndexesWhileEmpty(queueReadsPaused));
+        QVERIFY(!store->deferIndexesForFirstScan(queueReadsPaused));
         QCOMPARE(schema(*store), complete);
         QCOMPARE(deferredCount(*store), std::int64_t(0));
+    }
+
+    // A first scan cut short leaves rows and the indexes it dropped waiting. Opened for an owner
+    // that scans next, the index stays so; the scan that resumes writes the rest without them
+    // and builds them once at its end, and the file ends as a first scan in one go leaves it.
+    // Where the work queues' reads may run meanwhile, their indexes are built at the resume.
+    void aFirstScanCutShortResumesAsOne_data()
+    {
+        QTest::addColumn<bool>("queueReadsPaused");
+        QTest::newRow("queue reads paused") << true;
+        QTest::newRow("queue reads go on") << false;
+    }
+    void aFirstScanCutShortResumesAsOne()
+    {
+        QFETCH(bool, queueReadsPaused);
+        const std::string tag = QTest::currentDataTag();
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 600; ++i) {
+            const bool image = i % 3 == 0;
+            records.push_back(
+                makeRecord((image ? "/home/u/Pictures/photo" : "/home/u/Documents/note")
+                        + std::to_string(i) + (image ? ".jpg" : ".txt"),
+                    image ? FileCategory::images : FileCategory::documents,
+                    1'700'000'000 + i * 7919 % 1000, 1000 + i * 104'729 % 9000));
+        }
+        const std::vector<FileRecord> before(records.begin(), records.begin() + 300);
+        const std::vector<FileRecord> rest(records.begin() + 300, records.end());
+        const std::string file = path("resumed-" + tag + ".sqlite");
+        std::vector<std::string> complete, cutShort;
+        std::int64_t waiting = 0;
+        {
+            IndexStore first(file);
+            complete = schema(first);
+            QVERIFY(first.deferIndexesForFirstScan(true));
+            first.upsert(before);
+            cutShort = schema(first);
+            waiting = deferredCount(first);
+        }
+        QVERIFY(waiting > 2);
+        IndexStore::Options toScan;
+        toScan.leaveDeferredIndexesToScan = true;
+        IndexStore store(file, toScan);
+        QCOMPARE(schema(store), cutShort);
+        QCOMPARE(deferredCount(store), waiting);
+
+        QVERIFY(store.deferIndexesForFirstScan(queueReadsPaused));
+        if (queueReadsPaused) {
+            QCOMPARE(schema(store), cutShort);
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, store.pendingText(5));
+        } else {
+            QCOMPARE(deferredCount(store), waiting - 2);
+            QCOMPARE(paths(store.pendingText(5)).size(), std::size_t(5));
+            QCOMPARE(paths(store.pendingMedia(5)).size(), std::size_t(5));
+        }
+        store.upsert(rest);
+        QVERIFY(store.restoreDeferredIndexes());
+        QCOMPARE(schema(store), complete);
+        QCOMPARE(deferredCount(store), std::int64_t(0));
+        IndexStore whole(path("whole-" + tag + ".sqlite"));
+        QVERIFY(whole.deferIndexesForFirstScan(true));
+        whole.upsert(records);
+        QVERIFY(whole.restoreDeferredIndexes());
+        QVERIFY(answers(store) == answers(whole));
+
+        // With every index in place, a later scan drops nothing.
+        QVERIFY(!store.deferIndexesForFirstScan(queueReadsPaused));
+        QCOMPARE(schema(store), complete);
     }
 
     // The rebuild sorts through temporary files; the writer keeps temporary storage in memory
@@ -323,7 +390,7 @@ private slots:
         QCOMPARE(writerCache, std::int64_t(-16 * 1024));
         const auto asBefore = std::pair(std::int64_t(2), writerCache);
         QCOMPARE(writerSettings(), asBefore);
-        QVERIFY(store->deferIndexesWhileEmpty(true));
+        QVERIFY(store->deferIndexesForFirstScan(true));
         std::vector<FileRecord> records;
         for (int i = 0; i < 300; ++i)
             records.push_back(makeRecord("/home/u/f" + std::to_string(i) + ".txt",
@@ -380,7 +447,7 @@ private slots:
         const auto complete = schema(*store);
         const auto writerSettings = [&] { return writerSettingsOf(*store); };
         const auto asBefore = writerSettings();
-        QVERIFY(store->deferIndexesWhileEmpty(true));
+        QVERIFY(store->deferIndexesForFirstScan(true));
         std::vector<FileRecord> records;
         for (int i = 0; i < 2000; ++i)
             records.push_back(makeRecord("/home/u/f" + std::to_string(i) + ".txt",
@@ -556,16 +623,19 @@ private slots:
     // keeps the files that have a source, the counts of finished files get partial indexes of
     // their own; the file ends up as a new one is made, its rows and answers unchanged. A first
     // scan cut short left old definitions waiting to be built: they are not built again, the
-    // others are.
+    // others are, at the open or, opened for the scan that resumes it, by that scan.
     void scanIndexesOfAnOlderIndex_data()
     {
         QTest::addColumn<bool>("scanCutShort");
-        QTest::newRow("complete") << false;
-        QTest::newRow("a first scan cut short") << true;
+        QTest::addColumn<bool>("openedToScan");
+        QTest::newRow("complete") << false << false;
+        QTest::newRow("a first scan cut short") << true << false;
+        QTest::newRow("a first scan cut short, opened to resume it") << true << true;
     }
     void scanIndexesOfAnOlderIndex()
     {
         QFETCH(bool, scanCutShort);
+        QFETCH(bool, openedToScan);
         const std::string tag = QTest::currentDataTag();
         const std::string file = path("older-" + tag + ".sqlite");
         {
@@ -594,8 +664,15 @@ private slots:
                 }
             });
         }
-        IndexStore store(file);
+        IndexStore::Options options;
+        options.leaveDeferredIndexesToScan = openedToScan;
+        IndexStore store(file, options);
         IndexStore made(path("made-" + tag + ".sqlite"));
+        if (openedToScan) {
+            QCOMPARE(deferredCount(store), std::int64_t(1)); // file_date
+            QVERIFY(store.deferIndexesForFirstScan(true));
+            QVERIFY(store.restoreDeferredIndexes());
+        }
         QCOMPARE(schema(store), schema(made));
         const auto definition = [&](const std::string& name) {
             return store.pool().read([&](DatabaseConnection& db) {
