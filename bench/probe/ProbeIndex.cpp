@@ -6,6 +6,7 @@
 // was cut short is resumed as the application resumes it: the rest of the rows written without
 // the indexes still waiting, which are built at the scan's end.
 //
+// After a scan it also prints the writer's page counts and the process's bytes read and written.
 // --upsert-only walks the roots first (timed apart: "walk seconds") and then times only the
 // store's upsert of the same records, in batches of 500, as the baseline of the scan's writes
 // (into an empty index, as a first scan writes: the secondary indexes built at the end).
@@ -23,11 +24,14 @@
 #include "index/sql/SqlRow.h"
 #include "index/store/IndexStore.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -94,6 +98,30 @@ void reportPace(const std::vector<std::pair<std::int64_t, double>>& progress, do
         static_cast<long long>(firstTenth.first), firstTenth.second - startedAt,
         static_cast<long long>(lastProgress.first - lastTenth.first),
         lastProgress.second - lastTenth.second, end.second - lastProgress.second);
+}
+
+// What the writer's page cache did over the scan (pages found in it, pages read from the file
+// or the log, pages written), and the bytes and system calls of the process's reads and writes
+// (/proc/self/io): counts, unlike times, hardly move with the machine's load.
+void reportPages(IndexStore& store)
+{
+    store.pool().readOnWriter([](DatabaseConnection& db) {
+        const auto count = [&](int operation) {
+            int current = 0;
+            int highest = 0;
+            sqlite3_db_status(db.handle(), operation, &current, &highest, 0);
+            return current;
+        };
+        std::printf("writer pages hit %d\nwriter pages missed %d\nwriter pages written %d\n",
+            count(SQLITE_DBSTATUS_CACHE_HIT), count(SQLITE_DBSTATUS_CACHE_MISS),
+            count(SQLITE_DBSTATUS_CACHE_WRITE));
+    });
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:" || name == "wchar:" || name == "syscr:" || name == "syscw:")
+            std::printf("io %s %lld\n", name.substr(0, name.size() - 1).c_str(), value);
 }
 
 // Files with media facts stored (1) and with nothing found (2), read from the index of
@@ -200,6 +228,7 @@ int run(std::span<char*> args)
         if (!scanFailed()) {
             report(*files, seconds);
             reportPace(progress, startedAt);
+            reportPages(*store);
             // Follow-on work that meets a failing store ends its run and is tried again later;
             // the probe ends with the failure instead.
             if (withEnrichment)

@@ -110,26 +110,37 @@ private:
         list(stack_.back());
     }
 
-    // Visits the folder's files and notes its subfolders; the descriptor stays open for them.
+    // Visits the folder's files and notes its subfolders, in the byte order of their names;
+    // the descriptor stays open for the subfolders.
     void list(Folder& folder)
     {
-        // One buffer for every child path: most children are unchanged files that need no
-        // path of their own.
-        std::string childPath = folder.path == "/" ? folder.path : folder.path + "/";
-        const std::size_t prefixLength = childPath.size();
+        // The listing comes in the file system's own order (a hash of the name on most). The
+        // files are visited, and so written to the index, in path order instead: the index's
+        // unique key on the path then takes each batch's rows at a few neighbouring places. In
+        // hash order a batch from a folder of tens of thousands of files landed all over that
+        // folder's part of the key, and every commit wrote a page of it per few rows (at
+        // 1,000,000 files half of a first scan's page writes).
         DIR* dir = folder.dir.get();
         const int dirFd = dirfd(dir);
+        std::vector<std::string> names;
+        bool failed = false;
         for (;;) {
             errno = 0;
             const dirent* entry = readdir(dir);
             if (!entry) {
-                if (errno != 0 && !isGone(errno))
-                    report(folder.path);
-                return;
+                failed = errno != 0 && !isGone(errno);
+                break;
             }
-            const char* name = entry->d_name;
-            if (name[0] == '.')
-                continue; // hidden, and "." and ".."
+            if (entry->d_name[0] != '.') // hidden, and "." and ".."
+                names.emplace_back(entry->d_name);
+        }
+        std::sort(names.begin(), names.end());
+        // One buffer for every child path: most children are unchanged files that need no
+        // path of their own.
+        std::string childPath = folder.path == "/" ? folder.path : folder.path + "/";
+        const std::size_t prefixLength = childPath.size();
+        for (const std::string& entryName : names) {
+            const char* name = entryName.c_str();
             childPath.resize(prefixLength);
             childPath += name;
             struct statx status { };
@@ -145,7 +156,7 @@ private:
             auto values = MetadataReader::valuesOf(status, name);
             if (values.isDirectory.value_or(false) && !values.isPackage.value_or(false)) {
                 if (!excluded_.contains(*values.name))
-                    folder.subfolders.push_back({name,
+                    folder.subfolders.push_back({entryName,
                         {makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino}});
                 continue;
             }
@@ -153,6 +164,8 @@ private:
             if (auto record = MetadataReader::read(childPath, values))
                 visit_(std::move(*record));
         }
+        if (failed)
+            report(folder.path);
     }
 
     // Pops the finished top folder. Its parent, when it gave its descriptor back, takes one

@@ -1,6 +1,7 @@
 #pragma once
 // The recursive walk of one root: every regular file and package below it becomes a FileRecord
-// passed to a visit function, depth-first and pre-order (a folder's files, then its folders).
+// passed to a visit function, depth-first and pre-order (a folder's files, then its folders, each
+// in the byte order of their names).
 // Hidden items (names starting with ".") and the contents of packages and of excluded folders
 // are never reached; symbolic links are never followed. The walk holds a few folder descriptors
 // however deep the tree is. Stateless.

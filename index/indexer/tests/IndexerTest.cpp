@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -685,14 +686,13 @@ private slots:
         QFETCH(int, failingFile);
         const std::string root = base + "/root";
         makeFiles(root, 1200);
-        // The walk reads the folder in the order it lists.
-        std::string failingName;
-        int place = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(root)) {
-            if (place++ == failingFile)
-                failingName = entry.path().filename().string();
-        }
-        QVERIFY(!failingName.empty());
+        // The walk takes a folder's files in the byte order of their names.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        QVERIFY(failingFile < static_cast<int>(names.size()));
+        const std::string failingName = names[static_cast<std::size_t>(failingFile)];
         store->pool().write([&](DatabaseConnection& db) {
             db.executeScript(
                 "CREATE TEMP TRIGGER failing BEFORE INSERT ON main.file WHEN NEW.name = "

@@ -119,6 +119,25 @@ private slots:
         QVERIFY(calls < 5);
     }
 
+    // The index's key on the path takes a batch's rows at neighbouring places only when the
+    // walk hands them over in order: a folder's files in the byte order of their names (not
+    // the listing's order, nor the locale's), then its folders in the same order.
+    void visitsFilesInNameOrder()
+    {
+        QTemporaryDir dir;
+        const std::string root = dir.path().toStdString();
+        for (const char* path : {"m.txt", "b/z.txt", "a b.txt", "Z.txt", "b/a.txt", "a.txt",
+                 "a/x.txt", "\xc3\xa9.txt", "a0.txt", "B.txt", "a-b.txt", "b/c/d.txt", "a/B/y.txt"})
+            QVERIFY(writeFile(root + "/" + path, "x"));
+        std::string visited;
+        Scanner::scan(root, {}, [&](FileRecord&& record) { visited += record.path + "\n"; });
+        std::string expected;
+        for (const char* path : {"B.txt", "Z.txt", "a b.txt", "a-b.txt", "a.txt", "a0.txt", "m.txt",
+                 "\xc3\xa9.txt", "a/x.txt", "a/B/y.txt", "b/a.txt", "b/z.txt", "b/c/d.txt"})
+            expected += root + "/" + path + "\n";
+        QCOMPARE(visited, expected);
+    }
+
     void oddNamesKeepTheirBytes()
     {
         QTemporaryDir dir;
