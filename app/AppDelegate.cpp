@@ -24,10 +24,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace ambrel {
@@ -89,6 +91,10 @@ AppDelegate::AppDelegate(
     // The main window's QML is read on the engine's loader thread while the index opens and the
     // renderer is chosen; the window's creation later waits for what is left of it.
     Views::setUpEngine(engine_);
+    // The MIME database that file icons take their names from loads on a worker meanwhile, not
+    // inside the interface thread's making of the first screen's cards.
+    QThreadPool::globalInstance()->start(
+        [] { QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).genericIconName(); });
     mainWindowLoad_
         = Views::component(engine_, u"Ambrel", u"MainWindow", QQmlComponent::Asynchronous);
 
@@ -209,15 +215,15 @@ void AppDelegate::letGoAsTheFirstScreenFills()
         letGoIndexing();
         watch->deleteLater();
     };
-    // A frame drawn once the first load had landed: the screen's cards are laid out, and have
-    // asked for their thumbnails.
+    // A frame drawn once the first load had landed and the first screen was made: the screen's
+    // cards are laid out, and have asked for their thumbnails.
     auto loadShown = std::make_shared<bool>(false);
     // Emitted on the render thread; handled on this one.
     connect(
         mainWindow_, &QQuickWindow::frameSwapped, watch,
         [this, loadShown] {
             ThumbnailLoader::shared().hold(false);
-            if (model_->hasLoaded())
+            if (model_->hasLoaded() && mainWindow_->property("screenMade").toBool())
                 *loadShown = true;
         },
         Qt::QueuedConnection);
@@ -362,10 +368,10 @@ bool AppDelegate::closingMainWindowQuits() const
     return ambrel::closingMainWindowQuits(trayIconShown_, hotKeyWorks);
 }
 
-QQuickWindow* AppDelegate::createWindow(const char* type)
+QQuickWindow* AppDelegate::createWindow(const char* type, const QVariantMap& properties)
 {
     const auto component = Views::component(engine_, u"Ambrel", QString::fromLatin1(type));
-    QObject* object = component->create();
+    QObject* object = component->createWithInitialProperties(properties);
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
         qWarning("Cannot show %s: %s", type, qPrintable(component->errorString()));
@@ -391,13 +397,29 @@ void AppDelegate::bringForward(QQuickWindow* window)
 void AppDelegate::showMainWindow()
 {
     if (!mainWindow_) {
-        mainWindow_ = createWindow("MainWindow");
+        // The first frame shows the window without its first screen, which is made after it.
+        mainWindow_ = createWindow("MainWindow", {{QStringLiteral("screenHeld"), true}});
         mainWindowLoad_.reset();
         if (!mainWindow_)
             return;
         mainWindow_->installEventFilter(this);
+        releaseScreenAfterFirstFrame();
     }
     bringForward(mainWindow_);
+}
+
+void AppDelegate::releaseScreenAfterFirstFrame()
+{
+    // Deleted once the screen is let go, and with it the connection and the timer.
+    auto* watch = new QObject(mainWindow_);
+    auto release = [window = mainWindow_, watch] {
+        window->setProperty("screenHeld", false);
+        watch->deleteLater();
+    };
+    // Queued: the frame's event ends, and the window answers, before the screen is begun.
+    connect(mainWindow_, &QQuickWindow::frameSwapped, watch, release, Qt::QueuedConnection);
+    // A window that is never drawn (kept hidden by the window manager) holds nothing back.
+    QTimer::singleShot(firstScreenWaitMs, watch, release);
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -30,6 +30,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -105,7 +106,10 @@ private:
     // indexing once the first screen is filled: its load landed and shown, and the thumbnails
     // its cards asked for made; at most 10 s after the start.
     void letGoAsTheFirstScreenFills();
-    QQuickWindow* createWindow(const char* type);
+    QQuickWindow* createWindow(const char* type, const QVariantMap& properties = {});
+    // Lets the main window's detail area make its first screen once the window has shown its
+    // first frame (at most 10 s after it is made).
+    void releaseScreenAfterFirstFrame();
     void bringForward(QQuickWindow* window);
 
     QStringList arguments_;

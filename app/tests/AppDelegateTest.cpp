@@ -7,6 +7,7 @@
 #include "app/views/Theme.h"
 #include "app/views/ThumbnailLoader.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QScreen>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using namespace ambrel;
 
@@ -40,6 +42,17 @@ struct Session {
         + more;
     }
 };
+
+// The items under `item` (itself included) named `name`.
+QList<QQuickItem*> itemsNamed(QQuickItem* item, const QString& name)
+{
+    QList<QQuickItem*> found;
+    if (item->objectName() == name)
+        found << item;
+    for (QQuickItem* child : item->childItems())
+        found << itemsNamed(child, name);
+    return found;
+}
 
 } // namespace
 
@@ -127,6 +140,45 @@ private slots:
         QVERIFY(swappedBeforeThumbnail);
         // The scan it started finds the tree's file.
         QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->stats().total().count == 1, 30000);
+    }
+
+    // The main window's first frame shows it without a screen: the home screen is made after that
+    // frame, shows in the detail area, which has the keyboard, and the scan waits until it is made.
+    void theFirstScreenIsMadeAfterTheFirstFrame()
+    {
+        Session session;
+        AppDelegate delegate(session.arguments());
+        QVERIFY(!delegate.failed());
+        std::optional<bool> madeAtFirstFrame;
+        bool madeBeforeIndexing = false;
+        delegate.start();
+        QQuickWindow* window = delegate.mainWindow();
+        QVERIFY(window);
+        connect(delegate.model(), &AppModel::indexingStartedChanged, this,
+            [&] { madeBeforeIndexing = window->property("screenMade").toBool(); });
+        // Queued as the delegate's own: it runs after the delegate has let the screen be made.
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [&] {
+                if (!madeAtFirstFrame)
+                    madeAtFirstFrame = window->property("screenMade").toBool();
+            },
+            Qt::QueuedConnection);
+        QVERIFY(!window->property("screenMade").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(window->property("screenMade").toBool(), 30000);
+        QVERIFY(madeAtFirstFrame.has_value());
+        QVERIFY(!*madeAtFirstFrame);
+        const auto detailScreens = itemsNamed(window->contentItem(), "detailScreen");
+        QCOMPARE(detailScreens.size(), 1);
+        QQuickItem* detail = detailScreens.front();
+        auto* screen = detail->property("item").value<QQuickItem*>();
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), QStringLiteral("HomeView"));
+        QCOMPARE(screen->opacity() * detail->opacity(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 30000);
+        QVERIFY(detail->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.model()->indexingStarted(), 30000);
+        QVERIFY(madeBeforeIndexing);
     }
 
     // The helper that draws PDFs and videos starts beside the main window, before any such

@@ -17,12 +17,20 @@ ApplicationWindow {
     minimumHeight: content.minimumHeight + (menuBar ? menuBar.implicitHeight : 0)
     color: Theme.background
 
+    // The application holds the first screen back until the window's first frame is shown; the
+    // screen asked for is then made and shows as `screenMade`.
+    property bool screenHeld: false
+    readonly property bool screenMade: content.screenMade
+
     menuBar: AppMenuBar {}
 
     // The first size fits the screen with room for the window's frame, at any scale factor;
     // the least size still wins on a screen too small for it. The frame opens centred, its
-    // title bar on the screen.
-    Component.onCompleted: WindowPlacement.placeFirst(window)
+    // title bar on the screen. The content is laid out at that size before the window shows.
+    Component.onCompleted: {
+        WindowPlacement.placeFirst(window)
+        content.layOut()
+    }
 
     // The inspector's column widens the least size: a window too narrow for it grows, and where
     // the screen has no room for that the inspector is refused rather than cut at the edge.
@@ -38,6 +46,7 @@ ApplicationWindow {
     ContentView {
         id: content
         anchors.fill: parent
+        screenHeld: window.screenHeld
     }
 
     WindowCommands {}

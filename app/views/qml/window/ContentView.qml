@@ -21,6 +21,17 @@ Item {
     readonly property int minimumWidth: 200 + 1 + 480 + (AppModel.showsInspector ? 1 + 260 : 0)
     readonly property int minimumHeight: 360 + toolbar.height
     property alias searchField: searchField
+    // The detail area shows no screen while this holds (DetailView.held).
+    property bool screenHeld: false
+    readonly property bool screenMade: detail.screenMade
+
+    // Places the columns and makes the sidebar's rows now. The window calls it before it first
+    // shows: made in its first frame's layout, the rows held that frame (and the window's first
+    // answer) up for some 60 ms of a busy machine's processor.
+    function layOut() {
+        split.ensurePolished()
+        sidebar.layOut()
+    }
 
     // Held as a plain object: the window's parts read it untyped.
     readonly property QtObject windowModel: MainWindowModel {
@@ -138,6 +149,7 @@ Item {
             id: detail
             objectName: "detailView"
             window: content.windowModel
+            held: content.screenHeld
             focus: true
             SplitView.minimumWidth: 480
             SplitView.fillWidth: true

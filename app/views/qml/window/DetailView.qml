@@ -5,6 +5,13 @@
 //
 // The library and tidy screens are hosted by name; each Component below is the one line that
 // places its screen.
+//
+// While `held` the area shows no screen: at launch the application holds the first one back
+// until the window has shown its first frame (made with the window, its tiles, shelves and cards
+// were laid out, drawn and their code paged in inside that one frame, which kept the window from
+// answering for a tenth of a second). The screen it then asks for is made a slice at a time
+// between events and shows once it is whole; a later screen is made at once in place of the one
+// it replaces.
 import QtQuick
 import Ambrel
 
@@ -14,6 +21,9 @@ FocusScope {
     required property var window
     readonly property var route: window.route
     property int builtGeneration: -1
+    property bool held: false
+    // The screen asked for is made (not held, not still being made).
+    readonly property bool screenMade: loader.status === Loader.Ready
 
     function screenComponent(screen) {
         switch (screen) {
@@ -27,8 +37,9 @@ FocusScope {
         return homeView
     }
 
-    function rebuild() {
+    function rebuild(sliced) {
         loader.sourceComponent = undefined
+        loader.asynchronous = sliced === true
         loader.sourceComponent = screenComponent(route.screen)
         builtGeneration = window.screenGeneration
     }
@@ -43,14 +54,23 @@ FocusScope {
         objectName: "detailScreen"
         anchors.fill: parent
         focus: true
+        // Not drawn while it is being made: the screen appears whole.
+        opacity: status === Loader.Loading ? 0 : 1
     }
 
-    Component.onCompleted: rebuild()
+    Component.onCompleted: {
+        if (!held)
+            rebuild()
+    }
+    onHeldChanged: {
+        if (!held && builtGeneration < 0)
+            rebuild(true)
+    }
 
     Connections {
         target: detail.window
         function onRouteChanged() {
-            if (detail.window.screenGeneration !== detail.builtGeneration)
+            if (!detail.held && detail.window.screenGeneration !== detail.builtGeneration)
                 detail.rebuild()
         }
     }
