@@ -26,11 +26,8 @@ ApplicationWindow {
 
     // The first size fits the screen with room for the window's frame, at any scale factor;
     // the least size still wins on a screen too small for it. The frame opens centred, its
-    // title bar on the screen. The content is laid out at that size before the window shows.
-    Component.onCompleted: {
-        WindowPlacement.placeFirst(window)
-        content.layOut()
-    }
+    // title bar on the screen.
+    Component.onCompleted: WindowPlacement.placeFirst(window)
 
     // The inspector's column widens the least size: a window too narrow for it grows, and where
     // the screen has no room for that the inspector is refused rather than cut at the edge.

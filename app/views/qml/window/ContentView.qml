@@ -25,14 +25,6 @@ Item {
     property bool screenHeld: false
     readonly property bool screenMade: detail.screenMade
 
-    // Places the columns and makes the sidebar's rows now. The window calls it before it first
-    // shows: made in its first frame's layout, the rows held that frame (and the window's first
-    // answer) up for some 60 ms of a busy machine's processor.
-    function layOut() {
-        split.ensurePolished()
-        sidebar.layOut()
-    }
-
     // Held as a plain object: the window's parts read it untyped.
     readonly property QtObject windowModel: MainWindowModel {
         objectName: "mainWindowModel"

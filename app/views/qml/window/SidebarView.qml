@@ -18,11 +18,6 @@ Rectangle {
     color: Theme.background
     implicitWidth: 220
 
-    // Makes the rows that fit now rather than when the list is next laid out.
-    function layOut() {
-        list.forceLayout()
-    }
-
     ListView {
         id: list
         objectName: "sidebarList"
