@@ -399,9 +399,13 @@ std::int64_t Indexer::scan(const std::string& root, std::int64_t base)
     };
     // What the walk could not read keeps its rows: they are not known to be gone.
     std::set<std::string, std::less<>> unreadable;
+    // With nothing stored under the root, no file can be unchanged: without the test the walk
+    // holds no attributes aside for the files of a folder (see Scanner::UnchangedTest).
     // The root "/" has the empty text as its path stem; the walk itself needs "/".
     Scanner::scan(rootPath.empty() ? "/" : rootPath, configuration_.excludedFolderNames, visit,
-        skipUnchanged, [&unreadable](const std::string& path) { unreadable.insert(path); });
+        fingerprints.size() == 0 ? Scanner::UnchangedTest {}
+                                 : Scanner::UnchangedTest(skipUnchanged),
+        [&unreadable](const std::string& path) { unreadable.insert(path); });
     writer.finish();
 
     const bool wroteRest = !batch.empty();

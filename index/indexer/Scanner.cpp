@@ -121,7 +121,6 @@ private:
         // folder's part of the key, and every commit wrote a page of it per few rows (at
         // 1,000,000 files half of a first scan's page writes).
         DIR* dir = folder.dir.get();
-        const int dirFd = dirfd(dir);
         std::vector<std::string> names;
         bool failed = false;
         for (;;) {
@@ -134,38 +133,94 @@ private:
             if (entry->d_name[0] != '.') // hidden, and "." and ".."
                 names.emplace_back(entry->d_name);
         }
-        std::sort(names.begin(), names.end());
         // One buffer for every child path: most children are unchanged files that need no
         // path of their own.
         std::string childPath = folder.path == "/" ? folder.path : folder.path + "/";
         const std::size_t prefixLength = childPath.size();
-        for (const std::string& entryName : names) {
-            const char* name = entryName.c_str();
+        const auto pathOf = [&](const std::string& name) -> const std::string& {
             childPath.resize(prefixLength);
             childPath += name;
-            struct statx status { };
-            if (!MetadataReader::readStatus(dirFd, name, status)) {
-                if (!isGone(errno))
-                    report(childPath);
-                continue;
+            return childPath;
+        };
+        if (unchanged_) {
+            listAgainstStored(folder, names, pathOf);
+        } else {
+            std::sort(names.begin(), names.end());
+            for (const std::string& name : names) {
+                struct statx status { };
+                const std::string& path = pathOf(name);
+                if (readStatus(folder, path, name, status))
+                    take(folder, path, name, status);
             }
-            if (unchanged_ && S_ISREG(status.stx_mode) && (status.stx_mask & STATX_MTIME)
-                && unchanged_(childPath, MetadataReader::seconds(status.stx_mtime),
-                    static_cast<std::int64_t>(status.stx_size)))
-                continue;
-            auto values = MetadataReader::valuesOf(status, name);
-            if (values.isDirectory.value_or(false) && !values.isPackage.value_or(false)) {
-                if (!excluded_.contains(*values.name))
-                    folder.subfolders.push_back({entryName,
-                        {makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino}});
-                continue;
-            }
-            MetadataReader::addContentType(values, dirFd, name);
-            if (auto record = MetadataReader::read(childPath, values))
-                visit_(std::move(*record));
         }
         if (failed)
             report(folder.path);
+    }
+
+    // A scan that holds stored files reads the attributes in the listing's order and settles
+    // the unchanged files at once: looking a name up in a large folder costs the kernel less in
+    // the order it keeps them (a re-scan of 1,000,000 unchanged files spent most of its time in
+    // those lookups, and about a tenth more of it in name order). Only what is left is visited
+    // in name order, so the records come as they would otherwise.
+    template<typename PathOf>
+    void listAgainstStored(Folder& folder, const std::vector<std::string>& names, PathOf& pathOf)
+    {
+        std::vector<std::size_t> left; // of names
+        std::vector<struct statx> statuses; // of those, in the same order
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            struct statx status { };
+            const std::string& path = pathOf(names[i]);
+            if (!readStatus(folder, path, names[i], status) || isUnchanged(path, status))
+                continue;
+            left.push_back(i);
+            statuses.push_back(status);
+        }
+        std::vector<std::size_t> order(left.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return names[left[a]] < names[left[b]]; });
+        for (const std::size_t i : order) {
+            const std::string& path = pathOf(names[left[i]]);
+            take(folder, path, names[left[i]], statuses[i]);
+        }
+    }
+
+    // Reads the attributes of `name` in `folder` (whose path is `path`); false, after reporting
+    // what is there but unreadable, when they cannot be read.
+    bool readStatus(Folder& folder, const std::string& path, const std::string& name,
+        struct statx& status) const
+    {
+        if (MetadataReader::readStatus(dirfd(folder.dir.get()), name.c_str(), status))
+            return true;
+        if (!isGone(errno))
+            report(path);
+        return false;
+    }
+
+    bool isUnchanged(const std::string& path, const struct statx& status) const
+    {
+        return S_ISREG(status.stx_mode) && (status.stx_mask & STATX_MTIME)
+            && unchanged_(path, MetadataReader::seconds(status.stx_mtime),
+                static_cast<std::int64_t>(status.stx_size));
+    }
+
+    // An entry whose attributes were read and that is not an unchanged file: a subfolder to
+    // walk later, or a record to visit.
+    void take(Folder& folder, const std::string& path, const std::string& name,
+        const struct statx& status)
+    {
+        auto values = MetadataReader::valuesOf(status, name.c_str());
+        if (values.isDirectory.value_or(false) && !values.isPackage.value_or(false)) {
+            if (!excluded_.contains(*values.name))
+                folder.subfolders.push_back(
+                    {name, {makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino}});
+            return;
+        }
+        const int dirFd = dirfd(folder.dir.get());
+        MetadataReader::addContentType(values, dirFd, name.c_str());
+        if (auto record = MetadataReader::read(path, values))
+            visit_(std::move(*record));
     }
 
     // Pops the finished top folder. Its parent, when it gave its descriptor back, takes one

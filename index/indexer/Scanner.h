@@ -22,7 +22,9 @@ public:
     using Visit = std::function<void(FileRecord&&)>;
     // Asked for each regular file before its content type and attributes are read: true means
     // the caller already holds it unchanged (same modification time and size), so no record is
-    // made and visit is not called for it.
+    // made and visit is not called for it. With a test, the attributes of a folder's entries
+    // are read in the listing's order and those of the entries left to visit are held until all
+    // are read (a folder of new files holds each one's); without one, each is read as visited.
     using UnchangedTest
         = std::function<bool(const std::string& path, double modifiedAt, std::int64_t size)>;
 

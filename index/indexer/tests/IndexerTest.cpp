@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <set>
 #include <sys/resource.h>
@@ -256,12 +257,16 @@ private slots:
                     {root}, IndexConfiguration::defaultExcludedFolderNames(), std::nullopt),
                 [] { return BackgroundWorkPolicy::Decision::run; });
             auto scan = indexer.scanAll();
-            // Killed once the first batch is in the file.
-            while (auto event = indexer.events().takeFor(generous)) {
-                if (event->kind == Kind::filesChanged)
+            // Killed once the first batch is in the file. The scan's threads run below this
+            // one's priority, so on a busy machine that batch can take longer than any fixed
+            // wait: the wait ends only with the scan.
+            for (;;) {
+                const auto event = indexer.events().takeFor(generous);
+                if (event && event->kind == Kind::filesChanged)
                     raise(SIGKILL);
+                if (!event && scan.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                    _exit(1);
             }
-            _exit(1);
         }
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);

@@ -121,21 +121,47 @@ private slots:
 
     // The index's key on the path takes a batch's rows at neighbouring places only when the
     // walk hands them over in order: a folder's files in the byte order of their names (not
-    // the listing's order, nor the locale's), then its folders in the same order.
+    // the listing's order, nor the locale's), then its folders in the same order. So it does
+    // with a test of stored files, which is asked about each file once, in whatever order.
+    void visitsFilesInNameOrder_data()
+    {
+        QTest::addColumn<bool>("withTest");
+        QTest::addColumn<QStringList>("held"); // the files the test holds unchanged
+        QTest::newRow("no test of stored files") << false << QStringList {};
+        QTest::newRow("a test that holds none") << true << QStringList {};
+        QTest::newRow("a test that holds some")
+            << true << QStringList {"a b.txt", "a0.txt", "Z.txt", "b/z.txt", "b/c/d.txt"};
+    }
     void visitsFilesInNameOrder()
     {
+        QFETCH(bool, withTest);
+        QFETCH(QStringList, held);
         QTemporaryDir dir;
         const std::string root = dir.path().toStdString();
-        for (const char* path : {"m.txt", "b/z.txt", "a b.txt", "Z.txt", "b/a.txt", "a.txt",
-                 "a/x.txt", "\xc3\xa9.txt", "a0.txt", "B.txt", "a-b.txt", "b/c/d.txt", "a/B/y.txt"})
+        const std::vector<std::string> files {"m.txt", "b/z.txt", "a b.txt", "Z.txt", "b/a.txt",
+            "a.txt", "a/x.txt", "\xc3\xa9.txt", "a0.txt", "B.txt", "a-b.txt", "b/c/d.txt",
+            "a/B/y.txt"};
+        for (const auto& path : files)
             QVERIFY(writeFile(root + "/" + path, "x"));
+        std::vector<std::string> asked;
+        const Scanner::UnchangedTest unchanged
+            = [&](const std::string& path, double, std::int64_t) {
+                  asked.push_back(path);
+                  return held.contains(QString::fromStdString(path.substr(root.size() + 1)));
+              };
         std::string visited;
-        Scanner::scan(root, {}, [&](FileRecord&& record) { visited += record.path + "\n"; });
+        Scanner::scan(
+            root, {}, [&](FileRecord&& record) { visited += record.path + "\n"; },
+            withTest ? unchanged : Scanner::UnchangedTest {});
         std::string expected;
         for (const char* path : {"B.txt", "Z.txt", "a b.txt", "a-b.txt", "a.txt", "a0.txt", "m.txt",
-                 "\xc3\xa9.txt", "a/x.txt", "a/B/y.txt", "b/a.txt", "b/z.txt", "b/c/d.txt"})
-            expected += root + "/" + path + "\n";
+                 "\xc3\xa9.txt", "a/x.txt", "a/B/y.txt", "b/a.txt", "b/z.txt", "b/c/d.txt"}) {
+            if (!held.contains(QString::fromStdString(path)))
+                expected += root + "/" + path + "\n";
+        }
         QCOMPARE(visited, expected);
+        std::sort(asked.begin(), asked.end());
+        QCOMPARE(asked, withTest ? under(root, files) : std::vector<std::string> {});
     }
 
     void oddNamesKeepTheirBytes()
