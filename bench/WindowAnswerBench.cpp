@@ -26,6 +26,12 @@
 //   ui-ms       how long the program's interface thread ran during the step, and how long it
 //               waited, ready to run, for a processor (the kernel's schedstat): a late answer
 //               with a long wait was a turn not given, not work of the program's own
+//   laid-ms     from the step's last key to the last change of the picture outside the spots
+//               that changed more than three times in the step (a spot: 32 pixels of a row
+//               read): when the screen's content was laid out, while a spinner or a ticking
+//               count may go on. It follows any content change that comes late (a growing
+//               progress bar changes each spot once, so it counts), so it is the fill of a
+//               screen that shows live progress; fill-ms waits for that progress to end too.
 //
 // The picture is the content area (right of the sidebar, below the tool bar), one row in eight,
 // read every 40 ms, so fill times are good to about that; a screen that animates (a progress
@@ -150,6 +156,21 @@ public:
     {
         step_ = step;
         stepStart_ = since;
+        for (Spot& spot : spots_)
+            spot = Spot {};
+    }
+
+    // The last change of the picture since the step started, leaving out the spots that kept
+    // changing (more than `liveAfter` times): a spinner, a ticking count. None when nothing
+    // else changed.
+    std::optional<double> lastSettledChange(int liveAfter) const
+    {
+        std::optional<double> last;
+        for (const Spot& spot : spots_) {
+            if (spot.changes > 0 && spot.changes <= liveAfter)
+                last = std::max(last.value_or(spot.last), spot.last);
+        }
+        return last;
     }
 
     // Prints every answer over 100 ms as it comes.
@@ -284,23 +305,60 @@ private:
             rows.push_back(xcb_get_image(
                 connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, contentLeft, y, width, 1, ~0u));
         std::size_t hash = 0;
+        std::vector<std::string> pixels;
+        pixels.reserve(rows.size());
         for (const xcb_get_image_cookie_t& row : rows) {
             auto image = take(xcb_get_image_reply(connection_, row, nullptr));
-            if (!image)
+            if (!image) {
+                pixels.emplace_back();
                 continue;
-            hash = hash * 31
-                + std::hash<std::string_view> {}(
-                    std::string_view(reinterpret_cast<const char*>(xcb_get_image_data(image.get())),
-                        std::size_t(xcb_get_image_data_length(image.get()))));
+            }
+            const std::string_view data(
+                reinterpret_cast<const char*>(xcb_get_image_data(image.get())),
+                std::size_t(xcb_get_image_data_length(image.get())));
+            hash = hash * 31 + std::hash<std::string_view> {}(data);
+            pixels.emplace_back(data);
         }
         if (hash != picture_) {
             picture_ = hash;
             lastChange_ = lastPicture_;
             if (!firstChange_)
                 firstChange_ = lastPicture_;
+            countSpotChanges(std::move(pixels));
             if (!frames_.isEmpty())
                 saveFrame(width, std::uint16_t(geometry->height - contentTop));
         }
+    }
+
+    // Each spot of the picture (a read row's run of spotWidth pixels) that differs from the last
+    // picture read: how often it changed in the step, and when last.
+    void countSpotChanges(std::vector<std::string> pixels)
+    {
+        const bool sameShape = pixels.size() == pixels_.size()
+            && std::equal(pixels.begin(), pixels.end(), pixels_.begin(),
+                [](const std::string& a, const std::string& b) { return a.size() == b.size(); });
+        if (!sameShape) {
+            spots_.clear();
+            spotWidthBytes_ = 0;
+            for (const std::string& row : pixels)
+                spotWidthBytes_ = std::max(spotWidthBytes_, row.size());
+            spotsPerRow_ = (spotWidthBytes_ + spotBytes - 1) / spotBytes;
+            spots_.assign(pixels.size() * spotsPerRow_, Spot {});
+        }
+        for (std::size_t row = 0; row < pixels.size(); ++row) {
+            const std::string& now = pixels[row];
+            for (std::size_t spot = 0; spot * spotBytes < now.size(); ++spot) {
+                const std::size_t length = std::min(spotBytes, now.size() - spot * spotBytes);
+                if (sameShape
+                    && std::string_view(now).substr(spot * spotBytes, length)
+                        == std::string_view(pixels_[row]).substr(spot * spotBytes, length))
+                    continue;
+                Spot& changed = spots_[row * spotsPerRow_ + spot];
+                ++changed.changes;
+                changed.last = lastPicture_;
+            }
+        }
+        pixels_ = std::move(pixels);
     }
 
     void saveFrame(std::uint16_t width, std::uint16_t height)
@@ -342,6 +400,16 @@ private:
     std::optional<double> firstChange_; // since the last takeFirstChange
     std::size_t picture_ = 0;
     std::vector<double> answers_;
+    // The rows of the last picture read, and its spots of 32 pixels (4 bytes each).
+    struct Spot {
+        int changes = 0;
+        double last = 0;
+    };
+    static constexpr std::size_t spotBytes = 32 * 4;
+    std::vector<std::string> pixels_;
+    std::vector<Spot> spots_;
+    std::size_t spotWidthBytes_ = 0;
+    std::size_t spotsPerRow_ = 0;
 };
 
 // VmRSS and VmHWM of a process, in MB.
@@ -444,8 +512,12 @@ private:
     std::jthread thread_; // last: it ends before the values it writes go
 };
 
-void report(const char* step, std::optional<double> first, std::optional<double> fill, Watch& watch,
-    std::pair<double, double> memory, const TreeMemory& tree)
+// A spot of the picture that changed more often than this in a step shows something live.
+constexpr int liveSpotChanges = 3;
+
+void report(const char* step, std::optional<double> first, std::optional<double> fill,
+    std::optional<double> laid, Watch& watch, std::pair<double, double> memory,
+    const TreeMemory& tree)
 {
     std::vector<double> answers = watch.takeAnswers();
     const ThreadTimes ui = watch.stepThreadTimes();
@@ -460,9 +532,10 @@ void report(const char* step, std::optional<double> first, std::optional<double>
     std::printf("%-12s first-ms %6s fill-ms %6s  answer-ms median %.1f longest %.1f (%zu pings, "
                 "%ld over 100)  "
                 "rss-mb %.0f peak %.0f  tree-mb %.0f peak %.0f (pss peak %.0f)  ui-ms ran %.0f "
-                "waited %.0f\n",
+                "waited %.0f  laid-ms %s\n",
         step, text(first).c_str(), text(fill).c_str(), median, longest, answers.size(), long(late),
-        memory.first, memory.second, treeNow, treePeak, treePssPeak, ui.ran, ui.waited);
+        memory.first, memory.second, treeNow, treePeak, treePssPeak, ui.ran, ui.waited,
+        text(laid).c_str());
     std::fflush(stdout);
 }
 
@@ -549,8 +622,10 @@ int main(int argc, char** argv)
     watch.runUntilAnswering(120000);
     const double launchFill = watch.runUntilSettled(settle, 30000) - launched;
     const std::optional<double> launchFirst = watch.takeFirstChange();
+    const std::optional<double> launchLaid = watch.lastSettledChange(liveSpotChanges);
     report("launch", launchFirst ? std::optional(*launchFirst - launched) : std::nullopt,
-        launchFill, watch, residentMemory(pid), tree);
+        launchFill, launchLaid ? std::optional(*launchLaid - launched) : std::nullopt, watch,
+        residentMemory(pid), tree);
 
     for (const auto& [name, keys] : steps) {
         watch.run(200);
@@ -574,16 +649,18 @@ int main(int argc, char** argv)
         press(keys.mid(keys.size() - 1));
         const double changed = watch.runUntilSettled(settle, 30000, true);
         const std::optional<double> first = watch.takeFirstChange();
+        const std::optional<double> laid = watch.lastSettledChange(liveSpotChanges);
         report(name.toUtf8().constData(), first ? std::optional(*first - pressed) : std::nullopt,
-            changed > pressed ? std::optional(changed - pressed) : std::nullopt, watch,
-            residentMemory(pid), tree);
+            changed > pressed ? std::optional(changed - pressed) : std::nullopt,
+            laid ? std::optional(*laid - pressed) : std::nullopt, watch, residentMemory(pid), tree);
     }
     watch.saveFrames({}); // what the analyses animate afterwards is not a screen's fill
     if (watchSeconds > 0) {
         watch.startStep(QStringLiteral("watching"), watch.now());
         for (double left = watchSeconds; left > 0; left -= 10) {
             watch.run(std::min(left, 10.0) * 1000);
-            report("watching", std::nullopt, std::nullopt, watch, residentMemory(pid), tree);
+            report("watching", std::nullopt, std::nullopt, std::nullopt, watch, residentMemory(pid),
+                tree);
         }
     }
     stop();
