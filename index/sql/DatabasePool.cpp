@@ -96,6 +96,13 @@ DatabasePool::~DatabasePool()
     }
     if (warmUpThread_.joinable())
         warmUpThread_.join();
+    {
+        std::lock_guard lock(pageThreadMutex_);
+        pageThreadStopping_ = true;
+        pageThreadWake_.notify_all();
+    }
+    if (pageThread_.joinable())
+        pageThread_.join();
     // The writer last: the last connection to close checkpoints the log into the file.
     checkpointer_.reset();
     largeReader_.reset();
@@ -321,7 +328,7 @@ void DatabasePool::warmUpLoop()
         readSinceWarmUp_ = false;
         const auto warmUp = warmUp_;
         lock.unlock();
-        warmUpLargeReader(warmUp);
+        runOnPageThread([&] { warmUpLargeReader(warmUp); });
         lock.lock();
     }
 }
@@ -361,6 +368,7 @@ void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection
         std::optional<std::int64_t> version;
         try {
             version = dataVersion(*largeReader_);
+            largeReaderHeldPages_ = true;
             warmUp(*largeReader_);
         } catch (...) {
             version.reset();
@@ -462,6 +470,39 @@ std::int64_t DatabasePool::idleReaderCacheBytes()
     if (largeReader_)
         total += cacheBytes(*largeReader_);
     return total;
+}
+
+void DatabasePool::runOnPageThread(std::function<void()> job)
+{
+    std::promise<void> done;
+    auto finished = done.get_future();
+    {
+        std::lock_guard lock(pageThreadMutex_);
+        pageThreadJobs_.push_back([&job, &done] {
+            job();
+            done.set_value();
+        });
+        if (!pageThread_.joinable())
+            pageThread_ = std::thread([this] { pageThreadLoop(); });
+        pageThreadWake_.notify_all();
+    }
+    finished.wait();
+}
+
+void DatabasePool::pageThreadLoop()
+{
+    std::unique_lock lock(pageThreadMutex_);
+    for (;;) {
+        pageThreadWake_.wait(lock, [&] { return pageThreadStopping_ || !pageThreadJobs_.empty(); });
+        if (pageThreadJobs_.empty())
+            return;
+        auto jobs = std::move(pageThreadJobs_);
+        pageThreadJobs_.clear();
+        lock.unlock();
+        for (auto& job : jobs)
+            job();
+        lock.lock();
+    }
 }
 
 void DatabasePool::rollback(DatabaseConnection& connection) noexcept

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,10 +100,15 @@ public:
     // in turn by every read, would each hold a different part of them. Never waits for that
     // reader: a read that finds it busy runs on an ordinary reader at once, so a long read never
     // holds up the next one.
-    // A commit by any connection empties that cache, and filling all of it again costs more than
-    // a read through an ordinary reader's smaller one (fresh memory for every page). With a
+    // A commit by any connection empties that cache. Its pages are always taken on the pool's
+    // page thread, whoever reads: the memory a commit frees stays with that thread's heap and
+    // takes the pages of the next read again, so once the cache has held pages a read that
+    // finds it emptied reads on it at once (from the file, into memory already held) and the
+    // searches after it find their pages there; read on the reading thread, each emptied cache
+    // was filled in fresh memory of another thread's heap, dearer than an ordinary reader's
+    // read. Filling it the first time takes fresh memory for every page: with a
     // warm-up (a read that passes over the same pages as the work, holding copies of what it
-    // needs), a read that finds the cache emptied or never filled runs on an ordinary reader, and
+    // needs), a read that finds the cache never filled runs on an ordinary reader, and
     // the latest warm-up fills the cache on the pool's own thread as soon as no such read and no
     // write runs and no such read has run for largeReaderSearchQuiet (the searches that asked
     // for it never run beside it). A write that begins meanwhile stops the fill (its commit would
@@ -121,8 +127,12 @@ public:
         LargeRead running(*this, std::move(warmUp));
         std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
         if (lock.owns_lock()) {
-            if (beginOnLargeReader(running.hasWarmUp))
-                return finishTransaction(*largeReader_, std::forward<Work>(work));
+            if (beginOnLargeReader(running.hasWarmUp && !largeReaderHeldPages_)) {
+                return onPageThread([&] {
+                    largeReaderHeldPages_ = true;
+                    return finishTransaction(*largeReader_, std::forward<Work>(work));
+                });
+            }
             lock.unlock();
             running.stale = true;
         }
@@ -245,6 +255,16 @@ private:
         }
     }
     static void rollback(DatabaseConnection& connection) noexcept;
+    // Runs the task on the pool's page thread and returns its value or passes its error on.
+    template<typename Task> auto onPageThread(Task&& task) -> std::invoke_result_t<Task&>
+    {
+        std::packaged_task<std::invoke_result_t<Task&>()> packaged(std::forward<Task>(task));
+        auto result = packaged.get_future();
+        runOnPageThread([&packaged] { packaged(); });
+        return result.get();
+    }
+    void runOnPageThread(std::function<void()> job);
+    void pageThreadLoop();
     [[noreturn]] void throwReadOnly() const;
     // Frees the cached pages of the readers nobody uses now; a busy one keeps them until its
     // next read drops them.
@@ -265,6 +285,9 @@ private:
     std::unique_ptr<DatabaseConnection> largeReader_; // opened at its first read
     // Its data version when its cache last held current pages; none while it holds none.
     std::optional<std::int64_t> largeReaderVersion_;
+    // Whether it has read into its cache on the page thread: the memory its pages took stays
+    // with that thread's heap when a commit empties the cache, ready to take them again.
+    bool largeReaderHeldPages_ = false;
 
     std::mutex warmUpMutex_;
     std::condition_variable warmUpWake_;
@@ -287,6 +310,12 @@ private:
     std::chrono::steady_clock::time_point lastReadEnd_
         = std::chrono::steady_clock::time_point::min();
     std::thread warmUpThread_; // started with the first warm-up
+
+    std::mutex pageThreadMutex_;
+    std::condition_variable pageThreadWake_;
+    std::vector<std::function<void()>> pageThreadJobs_;
+    bool pageThreadStopping_ = false;
+    std::thread pageThread_; // started with the first job
 };
 
 } // namespace ambrel

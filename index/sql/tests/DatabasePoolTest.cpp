@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -361,21 +362,18 @@ private slots:
         const int warmUpsBefore = warmUps->load();
 
         writer.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
-        if (writerQuiet) {
-            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(3)).first, std::int64_t {2});
-        } else {
-            // The fill after a commit waits for a quiet writer; a read meanwhile is not on the
-            // emptied cache, and has it filled at once.
+        if (!writerQuiet) {
+            // The fill after a commit waits for a quiet writer.
             QTest::qWait(200);
             QCOMPARE(warmUps->load(), warmUpsBefore);
-            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(3)), (Answer {2, ordinary}));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
-        QVERIFY(lastWarmUp->load() >= 2); // the latest given when it ran
+        // A cache emptied by a commit after it held pages is read again at once: the read sees
+        // the commit and leaves the cache current.
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(3)), (Answer {2, large}));
+        QVERIFY(pool.largeCacheIsCurrent());
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(4)), (Answer {2, large}));
         writer.write([](DatabaseConnection& db) { db.execute("DELETE FROM t WHERE x = 1"); });
-        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(5)).first, std::int64_t {1});
-        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(5)), (Answer {1, large}));
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(6)), (Answer {1, large}));
     }
 
@@ -451,8 +449,59 @@ private slots:
         QCOMPARE(runs->load(), 2);
     }
 
-    // The fill that searches ask for waits until they pause: searches back to back all read on
-    // ordinary readers and never beside a fill, also after a commit asked for one; each search
+    // The large reader's pages are taken on one thread of the pool's, whichever thread reads
+    // (the fill too): the memory a commit frees stays with that thread's heap, which takes the
+    // pages of the next read again instead of fresh memory in the reading thread's heap.
+    void largeReaderReadsOnOneThread()
+    {
+        const std::string file = path("one-thread");
+        auto configuration = quickConfiguration();
+        configuration.largeReaderCacheKibibytes = 8 * 1024;
+        configuration.largeReaderWarmUpQuiet = std::chrono::milliseconds(0);
+        configuration.largeReaderSearchQuiet = std::chrono::milliseconds(0);
+        DatabasePool pool(file, configuration);
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        });
+        std::mutex mutex;
+        std::set<std::thread::id> readers;
+        std::set<std::thread::id> callers;
+        const auto warmUp = [&](DatabaseConnection& db) {
+            db.fetchValue("SELECT COUNT(*) FROM t");
+            std::lock_guard lock(mutex);
+            readers.insert(std::this_thread::get_id());
+        };
+        const auto search = [&] {
+            return pool.readWithLargeCache(
+                [&](DatabaseConnection& db) {
+                    std::lock_guard lock(mutex);
+                    if (*db.fetchValue("PRAGMA cache_size")->toInteger() == -8 * 1024)
+                        readers.insert(std::this_thread::get_id());
+                    return *db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
+                },
+                warmUp);
+        };
+        QCOMPARE(search(), std::int64_t {1}); // stale: fills in the background
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        for (int round = 0; round < 3; ++round) {
+            pool.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (1)"); });
+            auto a = std::async(std::launch::async, [&] {
+                {
+                    std::lock_guard lock(mutex);
+                    callers.insert(std::this_thread::get_id());
+                }
+                return search();
+            });
+            QCOMPARE(a.get(), std::int64_t {round + 2});
+        }
+        QCOMPARE(search(), std::int64_t {4});
+        callers.insert(std::this_thread::get_id());
+        QCOMPARE(readers.size(), std::size_t {1});
+        QVERIFY(!callers.count(*readers.begin()));
+    }
+
+    // The fill that searches ask for waits until they pause: a burst of searches on a cache that
+    // never held pages reads on ordinary readers and never beside a fill; each search
     // starts the pause again; once it lasts, the cache is filled and the next search reads on it;
     // a commit makes it stale again, which the next search finds. The pool's clock is the test's.
     void largeReaderFillWaitsForSearchesToPause_data()
@@ -526,19 +575,18 @@ private slots:
         QCOMPARE(fills->load(), 1);
         QCOMPARE(search(), (Answer {1, large}));
 
-        // The commit asks for a fill (a search read the cache since the last one), and searches
-        // right after it are not on the emptied cache: they still come first.
+        // Once the cache has held pages, searches right after a commit read on it again at once
+        // (each sees the commit) and need no fill: they are not held back to ordinary readers.
         writer.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
-        searchBurst(2);
-        if (QTest::currentTestFailed())
-            return;
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(search(), (Answer {2, large}));
+            wait(100);
+        }
+        wait(1000);
         QTest::qWait(300);
         QCOMPARE(fills->load(), 1);
         QCOMPARE(searchesBesideAFill.load(), 0);
-        wait(1000);
-        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
-        QCOMPARE(fills->load(), 2);
-        QCOMPARE(search(), (Answer {2, large}));
+        QVERIFY(pool.largeCacheIsCurrent());
     }
 
     // Before any search, the large reader's cache is filled once a first read came and the pool
