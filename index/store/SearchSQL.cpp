@@ -275,10 +275,17 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
             return std::nullopt;
     }
     SearchFilter filter = narrowedFilter(query);
-    // The "+" keeps the planner from walking file_category_date for the date order.
+    // The matches are found by their ids alone, which the condition's own index holds with
+    // every column the condition reads, and their rows are then looked up and sorted. Asked
+    // for whole rows in one step, the planner weighs that index against the category's walk
+    // by date (file_category_date), both narrowing by the category, and without statistics
+    // takes whichever its schema lists first: the walk, in an index whose indexes were built
+    // at the end of its first scan (1.5 s for no camera photo among 300,000 images). The "+"
+    // keeps it from walking file_category_date for the date order.
     const std::string direction = sort == FileSort::newest ? " DESC" : " ASC";
-    std::string sql = "SELECT " + searchColumns + " FROM " + filter.from + filter.whereClause()
-        + " ORDER BY +file.effectiveDate" + direction + ", file.id" + direction + " LIMIT ?";
+    std::string sql = "SELECT " + searchColumns
+        + " FROM file WHERE file.id IN (SELECT file.id FROM " + filter.from + filter.whereClause()
+        + ") ORDER BY +file.effectiveDate" + direction + ", file.id" + direction + " LIMIT ?";
     filter.arguments.emplace_back(limit);
     return SearchStatement {std::move(sql), std::move(filter.arguments)};
 }

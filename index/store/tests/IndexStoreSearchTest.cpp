@@ -766,6 +766,7 @@ private slots:
     {
         QTest::addColumn<SearchQuery>("query");
         QTest::addColumn<QString>("index");
+        QTest::addColumn<bool>("builtAfterFirstScan");
         const QueryParser parser;
         const std::pair<ShelfCollection, const char*> rows[] = {
             {ShelfCollection::iphonePhotos, "file_devices"},
@@ -776,17 +777,33 @@ private slots:
             {ShelfCollection::largeArchives, "file_large"},
             {ShelfCollection::screenRecordings, "file_video_names"},
         };
-        for (const auto& [collection, index] : rows) {
-            QTest::newRow(std::string(collection.rawValue()).c_str())
-                << collection.query(parser) << QString(index);
+        // The indexes a first scan defers are built at its end, after those it keeps: without
+        // statistics the planner weighs them in another order than in an index whose
+        // migrations made them one by one.
+        for (bool builtAfterFirstScan : {false, true}) {
+            for (const auto& [collection, index] : rows) {
+                const std::string name = std::string(collection.rawValue())
+                    + (builtAfterFirstScan ? ", built after a first scan" : "");
+                QTest::newRow(name.c_str())
+                    << collection.query(parser) << QString(index) << builtAfterFirstScan;
+            }
         }
     }
     void narrowedCategoryListsReadTheirIndex()
     {
         QFETCH(SearchQuery, query);
         QFETCH(QString, index);
+        QFETCH(bool, builtAfterFirstScan);
         using C = FileCategory;
         TemporaryStore store;
+        if (builtAfterFirstScan) {
+            QVERIFY(store->deferIndexesForFirstScan());
+            QVERIFY(store->restoreDeferredIndexes());
+            // Opened again, as the next launch reads it: a connection that read the index
+            // before the build keeps its old schema for EXPLAIN, which does not check it.
+            store.store.reset();
+            store.store = std::make_unique<IndexStore>(store.path);
+        }
         // With the arguments bound: SQLite takes a partial index when a bound value makes the
         // statement's condition the index's own.
         const auto uses = [&](const SearchStatement& statement) {
@@ -795,6 +812,9 @@ private slots:
             });
             for (const auto& step : steps) {
                 const auto detail = step.text("detail");
+                // Rows looked up by the ids another step found.
+                if (detail.find("INTEGER PRIMARY KEY (rowid=?)") != std::string::npos)
+                    continue;
                 if (detail.starts_with("SEARCH file") || detail.starts_with("SCAN file"))
                     return (detail + " ").find("INDEX " + index.toStdString() + " ")
                         != std::string::npos;
