@@ -2,6 +2,8 @@
 // Runs part of a test in a forked child: as another user, or under a lowered descriptor limit,
 // without changing the test process itself.
 
+#include "index/sql/DatabaseError.h"
+
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -14,6 +16,19 @@ namespace ambrel::test {
 // Lowers the soft descriptor limit so that exactly `count` more descriptors can be opened.
 inline bool leaveFreeDescriptors(int count)
 {
+    // The undefined-behaviour sanitizer checks an object's dynamic type the first time it meets
+    // the pair of its type and the static type it is used through, and opens a pipe to read the
+    // object safely: with no descriptor left that read fails and the check reports a valid
+    // object as invalid. The store's error is what a starved scan builds and reads; meet it
+    // here, while descriptors remain, so that the check knows it from then on.
+    try {
+        throw DatabaseError(DatabaseError::Kind::Other, 0, "no descriptor");
+    } catch (const DatabaseError& error) {
+        const std::exception& general = error;
+        if (error.kind() != DatabaseError::Kind::Other || error.code() != 0
+            || general.what() == nullptr)
+            return false;
+    }
     int limit = 0;
     for (int spare = 0;; ++limit) {
         if (fcntl(limit, F_GETFD) != -1)
