@@ -114,6 +114,33 @@ void comparesInDateOrder(IndexStore& store, const SearchQuery& query, int limit,
     }
 }
 
+// Writes 240 files: images but for every 40th, a video; every 24th from the 11th of 12 MB and
+// more, every 24th from the 7th downloaded; the files of even rows a Canon's, every 24th row
+// from the 4th an iPhone's. Returns them in the order written, which their rows follow.
+std::vector<FileRecord> writeCameraLibrary(IndexStore& store, double (*dateOf)(int))
+{
+    using C = FileCategory;
+    std::vector<FileRecord> records;
+    for (int i = 0; i < 240; ++i) {
+        const bool image = i % 40 != 39;
+        const bool large = i % 24 == 11;
+        auto record = makeRecord("/p/" + std::to_string(i) + (image ? ".jpg" : ".mov"),
+            image ? C::images : C::videos, dateOf(i), large ? 12'000'000 + i : 1000 + i);
+        if (i % 24 == 7) {
+            record.source = "web";
+            record.sourceHost = "a.com";
+        }
+        records.push_back(record);
+    }
+    store.upsert(records);
+    store.pool().write([](DatabaseConnection& db) {
+        db.execute("UPDATE file SET deviceMake = 'Canon' WHERE id % 2 = 0");
+        db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' WHERE "
+                   "(id - 1) % 24 = 3");
+    });
+    return records;
+}
+
 } // namespace
 
 class IndexStoreSearchTest : public QObject {
@@ -721,25 +748,8 @@ private slots:
         QFETCH(int, matches);
         using C = FileCategory;
         TemporaryStore store;
-        std::vector<FileRecord> records;
-        for (int i = 0; i < 240; ++i) {
-            const bool image = i % 40 != 39;
-            const bool large = i % 24 == 11;
-            auto record = makeRecord("/p/" + std::to_string(i) + (image ? ".jpg" : ".mov"),
-                image ? C::images : C::videos, 1'700'000'000.0 + (i * 7) % 5,
-                large ? 12'000'000 + i : 1000 + i);
-            if (i % 24 == 7) {
-                record.source = "web";
-                record.sourceHost = "a.com";
-            }
-            records.push_back(record);
-        }
-        store->upsert(records);
-        store->pool().write([](DatabaseConnection& db) {
-            db.execute("UPDATE file SET deviceMake = 'Canon' WHERE id % 2 = 0");
-            db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' WHERE "
-                       "(id - 1) % 24 = 3");
-        });
+        const auto records
+            = writeCameraLibrary(*store, [](int i) { return 1'700'000'000.0 + (i * 7) % 5; });
         // The rows the query matches, in the order of the date walk: ids follow the writes.
         std::vector<std::pair<double, int>> expected;
         for (int i = 0; i < 240; ++i) {
@@ -941,25 +951,12 @@ private slots:
                 && (read + " ").find("INDEX " + index.toStdString() + " ") != std::string::npos,
             (read + "\n" + statement.sql).c_str());
 
-        // Names, sizes and dates unique, so that no order has ties; a file of no size among the
-        // totals.
-        std::vector<FileRecord> records;
-        for (int i = 0; i < 60; ++i) {
-            const C category = i % 3 == 0 ? C::videos : C::images;
-            auto record = makeRecord("/p/" + std::string(1, char('z' - i % 26)) + std::to_string(i)
-                    + (category == C::videos ? ".mov" : (i % 2 ? ".jpg" : ".png")),
-                category, 1'700'000'000.0 + i, i == 5 ? 0 : 1000 + i);
-            if (i % 4 == 1) {
-                record.source = "web";
-                record.sourceHost = "a.com";
-            }
-            records.push_back(record);
-        }
-        store->upsert(records);
+        // Names and dates unique, so that no order has ties; durations to sum, and a file of no
+        // size among the totals.
+        writeCameraLibrary(*store, [](int i) { return 1'700'000'000.0 + i; });
+        store->upsert({makeRecord("/p/empty.txt", C::documents, 1'600'000'000.0, 0)});
         store->pool().write([](DatabaseConnection& db) {
-            db.execute("UPDATE file SET deviceMake = 'Canon', duration = 2.5 WHERE id % 2 = 0");
-            db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' WHERE "
-                       "id % 5 = 1");
+            db.execute("UPDATE file SET duration = 2.5 WHERE deviceMake = 'Canon'");
         });
         // The same read with no index to choose from: every row, sorted by the statement.
         const auto unindexed = [&](const SearchStatement& read) {
