@@ -3,6 +3,7 @@
 #include "core/KnownSource.h"
 #include "index/store/FileRecordRow.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace ambrel {
@@ -12,6 +13,8 @@ const std::string rankExpression = "bm25(file_fts, 10.0, 1.0, 3.0)";
 const std::string snippetExpression = "snippet(file_fts, 1, char(2), char(3), '…', 12)";
 
 namespace {
+
+const std::string downloadCondition = "file.source IS NOT NULL";
 
 std::string joined(const std::vector<std::string>& parts, const std::string& separator)
 {
@@ -180,7 +183,7 @@ SearchFilter filterOf(const SearchQuery& query, bool videoNames)
             filter.arguments.emplace_back(query.source->value);
             break;
         case SourceFilter::Case::anyDownload:
-            filter.conditions.emplace_back("file.source IS NOT NULL");
+            filter.conditions.emplace_back(downloadCondition);
             break;
         }
     }
@@ -238,12 +241,53 @@ std::string searchOrder(FileSort sort, bool usesFullText)
     return "file.effectiveDate DESC";
 }
 
+namespace {
+
+// Whether searchSQL's list is of a named camera's files among whole categories, narrowed by
+// nothing else, in an order no index gives (by name or kind; by date across several
+// categories), so that its plan sorts whatever it reads. Both the camera's index file_devices
+// and the categories' indexes (file_category_date, file_category_totals) then narrow by the
+// category alone, and without statistics the planner took whichever its schema listed first:
+// the walk of every image by date in an index whose indexes were built at the end of its first
+// scan, the camera files alone in one whose migrations built them (300,000 images at 1,000,000
+// files: every image looked up for its camera against a few index entries per camera file).
+// file_devices holds every file such a list can match, and no first scan defers it.
+bool sortsCameraFiles(const SearchQuery& query, FileSort sort)
+{
+    if (!query.device || query.device->kind != DeviceFilter::Case::named || query.ftsPattern()
+        || query.kinds.empty() || query.date || query.minSize || query.maxSize || query.source
+        || query.minDuration)
+        return false;
+    if (!std::all_of(query.kinds.begin(), query.kinds.end(),
+            [](const FileKind& kind) { return kind.which() == FileKind::Case::category; }))
+        return false;
+    if (sort == FileSort::name || sort == FileSort::kind)
+        return true;
+    const bool byDate
+        = sort == FileSort::newest || sort == FileSort::oldest || sort == FileSort::relevance;
+    return byDate && query.kinds.size() > 1;
+}
+
+// Whether summarySQL's filter narrows by nothing that an index holding the durations reads
+// (no condition, or only that of a download): every covering index of `file` is then read
+// whole, and without statistics the planner took whichever its schema listed first
+// (file_size, file_screenshot or file_category_totals).
+bool sumsEveryRow(const SearchFilter& filter)
+{
+    return filter.conditions.empty()
+        || (filter.conditions.size() == 1 && filter.conditions.front() == downloadCondition);
+}
+
+} // namespace
+
 SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit)
 {
     SearchFilter filter = searchFilter(query);
     std::string sql = "SELECT " + searchColumns;
     if (filter.usesFullText)
         sql += ", " + snippetExpression + " AS snippet";
+    if (sortsCameraFiles(query, sort))
+        filter.from += " INDEXED BY file_devices";
     sql += " FROM " + filter.from + filter.whereClause();
     sql += " ORDER BY " + searchOrder(sort, filter.usesFullText) + " LIMIT ?";
     filter.arguments.emplace_back(limit);
@@ -253,6 +297,13 @@ SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit)
 SearchStatement summarySQL(const SearchQuery& query)
 {
     SearchFilter filter = narrowedFilter(query);
+    // A range of every size makes file_size (the narrowest of them, which begins with the
+    // size) the one index that narrows the read. It is not named with INDEXED BY: a first scan
+    // defers it.
+    if (sumsEveryRow(filter)) {
+        filter.conditions.emplace_back("file.size >= ?");
+        filter.arguments.emplace_back(std::numeric_limits<std::int64_t>::min());
+    }
     return {"SELECT COUNT(*) AS n, TOTAL(file.size) AS bytes, TOTAL(file.duration) AS duration "
             "FROM "
             + filter.from + filter.whereClause(),

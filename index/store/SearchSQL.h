@@ -46,10 +46,15 @@ extern const std::string snippetExpression;
 SearchFilter searchFilter(const SearchQuery& query);
 
 // The complete SELECT of the record columns (plus the excerpt column "snippet" when the query
-// matches text) in the sort's order, with the limit bound as the last argument.
+// matches text) in the sort's order, with the limit bound as the last argument. A named
+// camera's files among whole categories, in an order the read sorts anyway, are read through
+// file_devices, named with INDEXED BY: the categories' indexes narrow them as much to the
+// planner, which without statistics took whichever the schema listed first.
 SearchStatement searchSQL(const SearchQuery& query, FileSort sort, int limit);
 
 // The count, total size and total duration of the query's files (columns n, bytes, duration).
+// A query that narrows by nothing but a download gets a range of every size, so that file_size
+// is read whatever order the indexes were built in.
 SearchStatement summarySQL(const SearchQuery& query);
 
 // The least size of the files the partial index `file_large` holds. Its condition reads

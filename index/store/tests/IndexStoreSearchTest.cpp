@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 Q_DECLARE_METATYPE(ambrel::SearchQuery)
 
@@ -111,6 +112,33 @@ void comparesInDateOrder(IndexStore& store, const SearchQuery& query, int limit,
             QCOMPARE(paths(summary.samples), want);
         }
     }
+}
+
+// Writes 240 files: images but for every 40th, a video; every 24th from the 11th of 12 MB and
+// more, every 24th from the 7th downloaded; the files of even rows a Canon's, every 24th row
+// from the 4th an iPhone's. Returns them in the order written, which their rows follow.
+std::vector<FileRecord> writeCameraLibrary(IndexStore& store, double (*dateOf)(int))
+{
+    using C = FileCategory;
+    std::vector<FileRecord> records;
+    for (int i = 0; i < 240; ++i) {
+        const bool image = i % 40 != 39;
+        const bool large = i % 24 == 11;
+        auto record = makeRecord("/p/" + std::to_string(i) + (image ? ".jpg" : ".mov"),
+            image ? C::images : C::videos, dateOf(i), large ? 12'000'000 + i : 1000 + i);
+        if (i % 24 == 7) {
+            record.source = "web";
+            record.sourceHost = "a.com";
+        }
+        records.push_back(record);
+    }
+    store.upsert(records);
+    store.pool().write([](DatabaseConnection& db) {
+        db.execute("UPDATE file SET deviceMake = 'Canon' WHERE id % 2 = 0");
+        db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' WHERE "
+                   "(id - 1) % 24 = 3");
+    });
+    return records;
 }
 
 } // namespace
@@ -720,25 +748,8 @@ private slots:
         QFETCH(int, matches);
         using C = FileCategory;
         TemporaryStore store;
-        std::vector<FileRecord> records;
-        for (int i = 0; i < 240; ++i) {
-            const bool image = i % 40 != 39;
-            const bool large = i % 24 == 11;
-            auto record = makeRecord("/p/" + std::to_string(i) + (image ? ".jpg" : ".mov"),
-                image ? C::images : C::videos, 1'700'000'000.0 + (i * 7) % 5,
-                large ? 12'000'000 + i : 1000 + i);
-            if (i % 24 == 7) {
-                record.source = "web";
-                record.sourceHost = "a.com";
-            }
-            records.push_back(record);
-        }
-        store->upsert(records);
-        store->pool().write([](DatabaseConnection& db) {
-            db.execute("UPDATE file SET deviceMake = 'Canon' WHERE id % 2 = 0");
-            db.execute("UPDATE file SET deviceMake = 'Apple', deviceModel = 'iPhone 15' WHERE "
-                       "(id - 1) % 24 = 3");
-        });
+        const auto records
+            = writeCameraLibrary(*store, [](int i) { return 1'700'000'000.0 + (i * 7) % 5; });
         // The rows the query matches, in the order of the date walk: ids follow the writes.
         std::vector<std::pair<double, int>> expected;
         for (int i = 0; i < 240; ++i) {
@@ -861,6 +872,122 @@ private slots:
         SearchQuery words = query;
         words.terms = {"holiday"};
         QVERIFY(!sortedMatchesSQL(words, FileSort::newest, 3));
+    }
+
+    // Reads that several indexes narrow alike take the same index however the store's indexes
+    // were built: a named camera's lists in an order they sort anyway read the camera's index
+    // (in an index built by a first scan they walked every file of the category), and the
+    // totals of everything or of every download read file_size. Their rows and sums stay
+    // those of the rows themselves.
+    void readsTakeOneIndexWhateverTheBuildOrder_data()
+    {
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<bool>("totals");
+        QTest::addColumn<FileSort>("sort");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<bool>("builtAfterFirstScan");
+        SearchQuery iphone = ofKinds({FileKind::category(C::images)});
+        iphone.device = DeviceFilter::named("iPhone");
+        SearchQuery canonVideos = ofKinds({FileKind::category(C::videos)});
+        canonVideos.device = DeviceFilter::named("Canon");
+        SearchQuery iphoneBoth
+            = ofKinds({FileKind::category(C::images), FileKind::category(C::videos)});
+        iphoneBoth.device = DeviceFilter::named("iPhone");
+        SearchQuery downloads;
+        downloads.source = SourceFilter::anyDownload();
+        const struct {
+            const char* name;
+            SearchQuery query;
+            bool totals;
+            FileSort sort;
+            const char* index;
+        } rows[] = {
+            {"iPhone photos by name", iphone, false, FileSort::name, "file_devices"},
+            {"Canon videos by kind", canonVideos, false, FileSort::kind, "file_devices"},
+            {"iPhone photos and videos, newest", iphoneBoth, false, FileSort::newest,
+                "file_devices"},
+            {"iPhone photos and videos, oldest", iphoneBoth, false, FileSort::oldest,
+                "file_devices"},
+            {"totals of everything", SearchQuery {}, true, FileSort::newest, "file_size"},
+            {"totals of the downloads", downloads, true, FileSort::newest, "file_size"},
+        };
+        for (bool builtAfterFirstScan : {false, true}) {
+            for (const auto& row : rows) {
+                const std::string name = std::string(row.name)
+                    + (builtAfterFirstScan ? ", built after a first scan" : "");
+                QTest::newRow(name.c_str()) << row.query << row.totals << row.sort
+                                            << QString(row.index) << builtAfterFirstScan;
+            }
+        }
+    }
+    void readsTakeOneIndexWhateverTheBuildOrder()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(bool, totals);
+        QFETCH(FileSort, sort);
+        QFETCH(QString, index);
+        QFETCH(bool, builtAfterFirstScan);
+        using C = FileCategory;
+        TemporaryStore store;
+        const auto statement = totals ? summarySQL(query) : searchSQL(query, sort, 50);
+        if (builtAfterFirstScan) {
+            // The queues' indexes as well, as the indexer defers them while no enrichment runs.
+            QVERIFY(store->deferIndexesForFirstScan(true));
+            // The index a list names is there while a first scan runs: searches run meanwhile.
+            store->pool().write([&](DatabaseConnection& db) {
+                db.fetchAll("EXPLAIN QUERY PLAN " + statement.sql, statement.arguments);
+            });
+            QVERIFY(store->restoreDeferredIndexes());
+            store.store.reset();
+            store.store = std::make_unique<IndexStore>(store.path);
+        }
+        const auto steps = store->pool().read([&](DatabaseConnection& db) {
+            return db.fetchAll("EXPLAIN QUERY PLAN " + statement.sql, statement.arguments);
+        });
+        QCOMPARE(steps.size() > 0, true);
+        const auto read = steps.front().text("detail");
+        QVERIFY2(read.starts_with("SEARCH file USING ")
+                && (read + " ").find("INDEX " + index.toStdString() + " ") != std::string::npos,
+            (read + "\n" + statement.sql).c_str());
+
+        // Names and dates unique, so that no order has ties; durations to sum, and a file of no
+        // size among the totals.
+        writeCameraLibrary(*store, [](int i) { return 1'700'000'000.0 + i; });
+        store->upsert({makeRecord("/p/empty.txt", C::documents, 1'600'000'000.0, 0)});
+        store->pool().write([](DatabaseConnection& db) {
+            db.execute("UPDATE file SET duration = 2.5 WHERE deviceMake = 'Canon'");
+        });
+        // The same read with no index to choose from: every row, sorted by the statement.
+        const auto unindexed = [&](const SearchStatement& read) {
+            std::string sql = read.sql;
+            const auto from = sql.find(" FROM file");
+            sql.insert(from + std::string(" FROM file").size(), " NOT INDEXED");
+            if (const auto named = sql.find(" INDEXED BY file_devices"); named != std::string::npos)
+                sql.erase(named, std::string(" INDEXED BY file_devices").size());
+            return SearchStatement {sql, read.arguments};
+        };
+        if (totals) {
+            const auto expected = unindexed(statement);
+            const auto sums = [&](const SearchStatement& read) {
+                return store->pool().read([&](DatabaseConnection& db) {
+                    const auto row = db.fetchOne(read.sql, read.arguments);
+                    return std::tuple(row->integer("n"), row->real("bytes"), row->real("duration"));
+                });
+            };
+            QCOMPARE(sums(statement), sums(expected));
+            QVERIFY(std::get<0>(sums(statement)) > 0);
+            const auto summary = store->summary(query, 0);
+            QCOMPARE(summary.count, std::get<0>(sums(expected)));
+            QCOMPARE(summary.bytes, std::int64_t(std::get<1>(sums(expected))));
+        } else {
+            const auto expected = unindexed(statement);
+            const auto listed = paths(store->search(query, sort, 50));
+            QVERIFY(!listed.empty());
+            QCOMPARE(listed, paths(store->pool().read([&](DatabaseConnection& db) {
+                return fetchFileRecords(db, expected.sql, expected.arguments);
+            })));
+        }
     }
 
     // A camera's few files, or the screen recordings, are read through their index and sorted
