@@ -174,6 +174,8 @@ IndexStore::IndexStore(const std::string& path, Options options)
         // at the scan's end, where going away stops it.
         if (!options.leaveDeferredIndexesToScan)
             restoreDeferredIndexes();
+        else
+            buildIndexesReadsName();
     }
     // Without a filled search cache, the searches after opening read on the ordinary readers
     // until a pause: at 1,000,000 files, searches typed one after another a few seconds after
@@ -380,6 +382,25 @@ bool IndexStore::deferIndexesForFirstScan(bool queueReadsPaused)
             db.executeScript("DROP INDEX " + quoteIdentifier(name));
         }
         return true;
+    });
+}
+
+void IndexStore::buildIndexesReadsName()
+{
+    // A camera's lists name file_devices with INDEXED BY, and no first scan defers it any
+    // more; first scans of earlier versions did, so one cut short may have left it waiting,
+    // and those lists would fail until the resumed scan's end. It holds only the files with a
+    // camera: its build is short. Asked first on a reader, so that a normal open takes no
+    // write lock.
+    const auto waiting = pool_->read([](DatabaseConnection& db) {
+        return db.fetchOne("SELECT sql FROM deferredIndex WHERE name = 'file_devices'");
+    });
+    if (!waiting)
+        return;
+    pool_->write([](DatabaseConnection& db) {
+        if (const auto index
+            = db.fetchOne("SELECT sql FROM deferredIndex WHERE name = 'file_devices'"))
+            buildWaitingIndex(db, "file_devices", index->text("sql"));
     });
 }
 

@@ -330,6 +330,9 @@ private:
     // each batch.
     static std::vector<std::int64_t> writeText(
         DatabaseConnection& db, std::span<const std::vector<TextUpdate>> batches);
+    // Builds the indexes that reads name with INDEXED BY when an older first scan cut short
+    // left them waiting (an open that leaves the rest to the scan).
+    void buildIndexesReadsName();
 
     std::unique_ptr<DatabasePool> pool_;
 };

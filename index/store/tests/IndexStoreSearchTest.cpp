@@ -990,6 +990,31 @@ private slots:
         }
     }
 
+    // First scans of earlier versions deferred the camera index too: one cut short left it
+    // waiting. An open that leaves the rest to the resuming scan builds it, or the camera's
+    // lists that name it fail until that scan's end.
+    void aCameraIndexLeftWaitingIsBuiltAtOpen()
+    {
+        TemporaryStore store;
+        writeCameraLibrary(*store, [](int i) { return 1'700'000'000.0 + i; });
+        store->pool().write([](DatabaseConnection& db) {
+            db.execute("INSERT INTO deferredIndex (name, sql) SELECT name, sql FROM sqlite_master "
+                       "WHERE name = 'file_devices'");
+            db.executeScript("DROP INDEX file_devices");
+        });
+        store.store.reset();
+        IndexStore::Options toScan;
+        toScan.leaveDeferredIndexesToScan = true;
+        store.store = std::make_unique<IndexStore>(store.path, toScan);
+        SearchQuery iphone = ofKinds({FileKind::category(FileCategory::images)});
+        iphone.device = DeviceFilter::named("iPhone");
+        QCOMPARE(paths(store->search(iphone, FileSort::name, 50)).size(), std::size_t(10));
+        const auto waiting = store->pool().read([](DatabaseConnection& db) {
+            return db.fetchAll("SELECT name FROM deferredIndex").size();
+        });
+        QCOMPARE(waiting, std::size_t(0));
+    }
+
     // A camera's few files, or the screen recordings, are read through their index and sorted
     // only while the entries that read walks (every camera file of the category, every video)
     // cost less than the walk of the category by date: not for the newest three of a camera
