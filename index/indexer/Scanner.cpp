@@ -1,5 +1,6 @@
 #include "index/indexer/Scanner.h"
 
+#include "index/indexer/FolderStatusReader.h"
 #include "index/platform/MetadataReader.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <span>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -19,6 +21,11 @@ namespace {
 // descriptor back and gets one again from its child ("..") when the walk returns to it, so a
 // deep tree never runs the process out of descriptors.
 constexpr std::size_t maxHeldFolders = 16;
+
+// Threads that read a folder's attributes beside the walk, and the entries read at once (the
+// attributes of two such stretches are held: half a megabyte).
+constexpr std::size_t statusHelpers = 3;
+constexpr std::size_t statusWindow = 1024;
 
 struct DirectoryCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -48,6 +55,13 @@ struct Folder {
     Directory dir; // empty while its descriptor is given back
     std::vector<Subfolder> subfolders; // to walk, in listing order
     std::size_t next = 0;
+};
+
+// Waits for the reader's read, when one runs, before what it reads into goes: a visit or a
+// test that throws ends the walk in the middle of a folder.
+struct StatusReadEnd {
+    FolderStatusReader& reader;
+    ~StatusReadEnd() { reader.wait(); }
 };
 
 class Walk {
@@ -160,20 +174,44 @@ private:
     // A scan that holds stored files reads the attributes in the listing's order and settles
     // the unchanged files at once: looking a name up in a large folder costs the kernel less in
     // the order it keeps them (a re-scan of 1,000,000 unchanged files spent most of its time in
-    // those lookups, and about a tenth more of it in name order). Only what is left is visited
-    // in name order, so the records come as they would otherwise.
+    // those lookups, and about a tenth more of it in name order). The attributes of a stretch
+    // of the listing are read on a few threads at once, then taken in the listing's order as if
+    // read one by one. Only what is left is visited in name order, so the records come as they
+    // would otherwise.
     template<typename PathOf>
     void listAgainstStored(Folder& folder, const std::vector<std::string>& names, PathOf& pathOf)
     {
         std::vector<std::size_t> left; // of names
         std::vector<struct statx> statuses; // of those, in the same order
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            struct statx status { };
-            const std::string& path = pathOf(names[i]);
-            if (!readStatus(folder, path, names[i], status) || isUnchanged(path, status))
-                continue;
-            left.push_back(i);
-            statuses.push_back(status);
+        // The next stretch is read while the walk settles this one.
+        std::vector<FolderStatusReader::Status> reading;
+        std::vector<FolderStatusReader::Status> read;
+        const auto startReading = [&](std::size_t start) {
+            if (start < names.size())
+                statusReader_.start(dirfd(folder.dir.get()),
+                    std::span<const std::string>(names).subspan(
+                        start, std::min(statusWindow, names.size() - start)),
+                    reading);
+        };
+        const StatusReadEnd end {statusReader_};
+        startReading(0);
+        for (std::size_t start = 0; start < names.size(); start += statusWindow) {
+            statusReader_.wait();
+            std::swap(read, reading);
+            startReading(start + statusWindow);
+            for (std::size_t i = start; i < start + read.size(); ++i) {
+                const FolderStatusReader::Status& status = read[i - start];
+                const std::string& path = pathOf(names[i]);
+                if (status.error != 0) {
+                    if (!isGone(status.error))
+                        report(path);
+                    continue;
+                }
+                if (isUnchanged(path, status.status))
+                    continue;
+                left.push_back(i);
+                statuses.push_back(status.status);
+            }
         }
         std::vector<std::size_t> order(left.size());
         for (std::size_t i = 0; i < order.size(); ++i)
@@ -291,6 +329,7 @@ private:
     const Scanner::Visit& visit_;
     const Scanner::UnchangedTest& unchanged_;
     const Scanner::Unreadable& unreadable_;
+    FolderStatusReader statusReader_ {statusHelpers};
     std::vector<Folder> stack_;
     std::size_t held_ = 0; // folders on the stack that hold a descriptor
     std::size_t lowestHeld_ = 0; // no folder below this index holds one

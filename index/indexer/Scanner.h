@@ -23,8 +23,9 @@ public:
     // Asked for each regular file before its content type and attributes are read: true means
     // the caller already holds it unchanged (same modification time and size), so no record is
     // made and visit is not called for it. With a test, the attributes of a folder's entries
-    // are read in the listing's order and those of the entries left to visit are held until all
-    // are read (a folder of new files holds each one's); without one, each is read as visited.
+    // are read in the listing's order, a stretch at a time on a few threads, and those of the
+    // entries left to visit are held until all are read (a folder of new files holds each
+    // one's); without one, each is read as visited.
     using UnchangedTest
         = std::function<bool(const std::string& path, double modifiedAt, std::int64_t size)>;
 
@@ -34,7 +35,9 @@ public:
     // vanished during the walk is not reported: it is gone.
     using Unreadable = std::function<void(const std::string& path)>;
 
-    // Walks `root` on the caller's thread, calling visit once per record in walk order.
+    // Walks `root` on the caller's thread, calling visit once per record in walk order. The
+    // threads that help read attributes are started from the caller's, at its priority, and
+    // end before this returns.
     // Unreadable entries are skipped and reported; a root that is missing yields nothing, one
     // that cannot be read is reported. Throws exactly what visit throws.
     static void scan(const std::string& root, const std::set<std::string>& excluded,

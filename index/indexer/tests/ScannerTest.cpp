@@ -5,11 +5,19 @@
 #include "index/indexer/tests/ChildProcess.h"
 #include "index/platform/tests/TreeFixture.h"
 
+#include "index/platform/ThreadPriority.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <stdexcept>
+#include <sys/syscall.h>
+#include <thread>
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -51,6 +59,61 @@ std::string lines(const std::vector<std::string>& paths, const std::string& mark
     for (const auto& path : paths)
         text += mark + path + "\n";
     return text;
+}
+
+// The names in a folder as its listing gives them, hidden ones left out.
+std::vector<std::string> listingOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// A folder of `count` files "f00000.txt"…, file i holding i % 251 bytes, so a file's size
+// tells which one it is.
+bool writeNumberedFiles(const std::string& folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%05d.txt", i);
+        if (!writeFile(folder + "/" + name, std::string(static_cast<std::size_t>(i % 251), 'x')))
+            return false;
+    }
+    return true;
+}
+
+std::int64_t numberedSize(const std::string& name)
+{
+    return std::stoi(name.substr(1, 5)) % 251;
+}
+
+// The nice value and I/O priority of one of this process's threads.
+std::pair<int, long> priorityOf(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // After the name in parentheses: state is field 3, nice field 19.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19; ++i)
+        fields >> field;
+    constexpr int whoProcess = 1; // a thread, given its id
+    return {std::stoi(field), syscall(SYS_ioprio_get, whoProcess, thread)};
+}
+
+std::set<pid_t> threadsOfProcess()
+{
+    std::set<pid_t> threads;
+    for (const std::string& name : listingOf("/proc/self/task"))
+        threads.insert(std::stoi(name));
+    return threads;
 }
 
 } // namespace
@@ -162,6 +225,163 @@ private slots:
         QCOMPARE(visited, expected);
         std::sort(asked.begin(), asked.end());
         QCOMPARE(asked, withTest ? under(root, files) : std::vector<std::string> {});
+    }
+
+    // A large folder's attributes are read a stretch of the listing at a time, on several
+    // threads: the test of stored files is still asked about each file once, in the listing's
+    // order, with that file's own size; what is left is visited in name order, each record
+    // with its own attributes, and the subfolders after the files.
+    void largeFolderReadsAsOneByOne_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("heldEvery"); // every n-th file is held unchanged; 0: none
+        QTest::newRow("less than a stretch, none held") << 300 << 0;
+        QTest::newRow("several stretches, a third held") << 2600 << 3;
+        QTest::newRow("several stretches, all held") << 2100 << 1;
+    }
+    void largeFolderReadsAsOneByOne()
+    {
+        QFETCH(int, files);
+        QFETCH(int, heldEvery);
+        QTemporaryDir dir;
+        const std::string root = dir.path().toStdString();
+        QVERIFY(writeNumberedFiles(root, files));
+        for (const char* path : {"f00007.txt.d/in.txt", "a/in.txt", "z/in.txt"})
+            QVERIFY(writeFile(root + "/" + path, "inner"));
+        const auto isHeld = [&](const std::string& name) {
+            return heldEvery != 0 && name.size() == 10
+                && std::stoi(name.substr(1, 5)) % heldEvery == 0;
+        };
+
+        std::string asked;
+        std::string visited;
+        Scanner::scan(
+            root, {},
+            [&](FileRecord&& record) {
+                visited += record.path + " " + std::to_string(record.size) + "\n";
+            },
+            [&](const std::string& path, double, std::int64_t size) {
+                asked += path + " " + std::to_string(size) + "\n";
+                return isHeld(path.substr(path.rfind('/') + 1));
+            });
+
+        std::string expectedAsked;
+        std::vector<std::string> left;
+        for (const std::string& name : listingOf(root)) {
+            if (!name.starts_with('f') || name.ends_with(".d"))
+                continue;
+            expectedAsked += root + "/" + name + " " + std::to_string(numberedSize(name)) + "\n";
+            if (!isHeld(name))
+                left.push_back(name);
+        }
+        const std::string inner
+            = lines(under(root, {"a/in.txt 5", "f00007.txt.d/in.txt 5", "z/in.txt 5"}));
+        expectedAsked += inner;
+        QCOMPARE(asked, expectedAsked);
+        std::sort(left.begin(), left.end());
+        std::string expectedVisited;
+        for (const std::string& name : left)
+            expectedVisited += root + "/" + name + " " + std::to_string(numberedSize(name)) + "\n";
+        expectedVisited += inner;
+        QCOMPARE(visited, expectedVisited);
+    }
+
+    // Entries that go while the walk is in a folder, before it has read their attributes, are
+    // gone: neither asked about nor visited, and not reported as unreadable.
+    void entriesVanishingBeforeTheirAttributesAreRead_data()
+    {
+        QTest::addColumn<QString>("removed"); // the first letter of the names removed
+        QTest::newRow("files") << "f";
+        QTest::newRow("folders") << "g";
+    }
+    void entriesVanishingBeforeTheirAttributesAreRead()
+    {
+        QFETCH(QString, removed);
+        QTemporaryDir dir;
+        const std::string root = dir.path().toStdString();
+        QVERIFY(writeNumberedFiles(root, 3000));
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(writeFile(root + "/g" + std::to_string(100 + i) + "/in.txt"));
+        // Removed at the first question: those among the listing's last 500 names, far past the
+        // stretches of attributes read ahead of the walk.
+        const std::vector<std::string> listing = listingOf(root);
+        std::set<std::string> gone;
+        for (std::size_t i = listing.size() - 500; i < listing.size(); ++i) {
+            if (listing[i].starts_with(removed.toStdString()))
+                gone.insert(listing[i]);
+        }
+        QVERIFY(!gone.empty());
+
+        std::vector<std::string> asked;
+        std::vector<std::string> visited;
+        std::vector<std::string> unreadable;
+        Scanner::scan(
+            root, {}, [&](FileRecord&& record) { visited.push_back(record.path); },
+            [&](const std::string& path, double, std::int64_t size) {
+                if (asked.empty()) {
+                    for (const std::string& name : gone)
+                        removeTree(root + "/" + name);
+                }
+                asked.push_back(path);
+                return size != 0;
+            },
+            [&](const std::string& path) { unreadable.push_back(path); });
+
+        std::vector<std::string> expectedAsked;
+        std::vector<std::string> expectedFiles;
+        std::vector<std::string> expectedFolders;
+        for (const std::string& name : listing) {
+            if (gone.contains(name))
+                continue;
+            if (name.starts_with('g')) {
+                expectedFolders.push_back(root + "/" + name + "/in.txt");
+                continue;
+            }
+            expectedAsked.push_back(root + "/" + name);
+            if (numberedSize(name) == 0)
+                expectedFiles.push_back(root + "/" + name);
+        }
+        // Each folder's one file is asked about after the folder's files, and is empty.
+        std::sort(expectedFolders.begin(), expectedFolders.end());
+        expectedAsked.insert(expectedAsked.end(), expectedFolders.begin(), expectedFolders.end());
+        QCOMPARE(asked, expectedAsked);
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+        expectedFiles.insert(expectedFiles.end(), expectedFolders.begin(), expectedFolders.end());
+        QCOMPARE(visited, expectedFiles);
+        QCOMPARE(unreadable, std::vector<std::string> {});
+    }
+
+    // The threads that read a folder's attributes beside the walk give way as the walk does:
+    // a scan lowered below the interface's priority must not have helpers at the interface's.
+    void helpersTakeTheWalksPriority()
+    {
+        QTemporaryDir dir;
+        const std::string root = dir.path().toStdString();
+        QVERIFY(writeNumberedFiles(root, 300));
+        std::pair<int, long> walkPriority;
+        std::vector<std::pair<int, long>> helperPriorities;
+        std::thread walk([&] {
+            lowerCallingThreadPriority(ThreadPriority::utility);
+            const auto self = static_cast<pid_t>(syscall(SYS_gettid));
+            walkPriority = priorityOf(self);
+            const std::set<pid_t> before = threadsOfProcess();
+            Scanner::scan(
+                root, {}, [](FileRecord&&) {},
+                [&](const std::string&, double, std::int64_t) {
+                    if (helperPriorities.empty()) {
+                        for (const pid_t thread : threadsOfProcess()) {
+                            if (!before.contains(thread))
+                                helperPriorities.push_back(priorityOf(thread));
+                        }
+                    }
+                    return true;
+                });
+        });
+        walk.join();
+        QCOMPARE(walkPriority.first, 10);
+        QVERIFY(!helperPriorities.empty());
+        for (const auto& priority : helperPriorities)
+            QCOMPARE(priority, walkPriority);
     }
 
     void oddNamesKeepTheirBytes()
