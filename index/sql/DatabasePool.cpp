@@ -160,6 +160,29 @@ bool DatabasePool::beginOnLargeReader(bool warmUp)
     return false;
 }
 
+std::unique_lock<std::mutex> DatabasePool::takeLargeReaderFromFill()
+{
+    {
+        std::lock_guard warmUpLock(warmUpMutex_);
+        if (!fillHoldsReader_)
+            return {};
+        // Not yet filling, the fill gives up by itself: this search counts as running.
+        stopWarmUp();
+    }
+    for (;;) {
+        std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
+        if (lock.owns_lock())
+            return lock;
+        {
+            std::lock_guard warmUpLock(warmUpMutex_);
+            if (!fillHoldsReader_)
+                return {};
+        }
+        // The fill looks at its stop flag every thousand steps of its statement.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 bool DatabasePool::largeCacheIsCurrent()
 {
     std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
@@ -232,8 +255,6 @@ DatabasePool::LargeRead::~LargeRead()
     std::lock_guard lock(pool.warmUpMutex_);
     --pool.largeReadsRunning_;
     pool.lastLargeReadEnd_ = pool.now();
-    if (stale)
-        pool.startWarmUp(false);
     pool.warmUpWake_.notify_all();
 }
 
@@ -345,6 +366,23 @@ void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection
         startWarmUp(warmUpAfterQuiet_);
         return;
     }
+    {
+        std::lock_guard warmUpLock(warmUpMutex_);
+        fillHoldsReader_ = true;
+    }
+    // A search waits for the fill to let go of the reader (takeLargeReaderFromFill): it lets go
+    // before it counts as ended, on every way out.
+    struct LetGo {
+        DatabasePool& pool;
+        std::unique_lock<std::mutex>& lock;
+        ~LetGo()
+        {
+            lock.unlock();
+            std::lock_guard warmUpLock(pool.warmUpMutex_);
+            pool.fillHoldsReader_ = false;
+            pool.warming_ = false;
+        }
+    } letGo {*this, lock};
     try {
         if (!largeReader_)
             largeReader_ = openLargeReader();
@@ -368,16 +406,11 @@ void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection
         std::optional<std::int64_t> version;
         try {
             version = dataVersion(*largeReader_);
-            largeReaderHeldPages_ = true;
             warmUp(*largeReader_);
         } catch (...) {
             version.reset();
         }
         sqlite3_progress_handler(largeReader_->handle(), 0, nullptr, nullptr);
-        {
-            std::lock_guard warmUpLock(warmUpMutex_);
-            warming_ = false;
-        }
         rollback(*largeReader_);
         largeReaderVersion_ = version;
     } catch (...) {

@@ -102,22 +102,25 @@ public:
     // holds up the next one.
     // A commit by any connection empties that cache. Its pages are always taken on the pool's
     // page thread, whoever reads: the memory a commit frees stays with that thread's heap and
-    // takes the pages of the next read again, so once the cache has held pages a read that
-    // finds it emptied reads on it at once (from the file, into memory already held) and the
-    // searches after it find their pages there; read on the reading thread, each emptied cache
-    // was filled in fresh memory of another thread's heap, dearer than an ordinary reader's
-    // read. Filling it the first time takes fresh memory for every page: with a
-    // warm-up (a read that passes over the same pages as the work, holding copies of what it
-    // needs), a read that finds the cache never filled runs on an ordinary reader, and
-    // the latest warm-up fills the cache on the pool's own thread as soon as no such read and no
-    // write runs and no such read has run for largeReaderSearchQuiet (the searches that asked
-    // for it never run beside it). A write that begins meanwhile stops the fill (its commit would
-    // leave the pages stale), a read that begins meanwhile runs on an ordinary reader as it does
-    // whenever the large one is busy: neither waits for it. After a commit, or a fill stopped by
-    // a write, the latest warm-up runs again by itself once no write has run for
-    // largeReaderWarmUpQuiet either (so a scan's stream of commits costs no fill after each one),
-    // as long as a read with a warm-up came since the last fill. Without a warm-up the large
-    // reader is read however cold.
+    // takes the pages of the next read again; read on the reading thread, each emptied cache
+    // was filled in fresh memory of another thread's heap.
+    // A read that finds the reader free reads on it, whether its cache is current, emptied by a
+    // commit or never filled: its pages stay there for the next search. Sent to an ordinary
+    // reader until a fill had run, the searches typed soon after opening each read their pages
+    // from the file again (1,000,000 files: 120-340 ms each, 35-55 ms on the search reader
+    // from the second on); the first one takes the fresh memory the fill would have taken.
+    // A read with a warm-up that finds a fill holding the reader stops it and reads on the
+    // reader as soon as the fill let go (at once: the fill looks at its stop flag every
+    // thousand steps), its pages so far kept: read beside the fill, on an ordinary reader, both
+    // faulted in fresh memory and read the same pages.
+    // With a warm-up (a read that passes over the same pages as the work, holding copies of
+    // what it needs), the latest warm-up fills the cache on the pool's own thread after a
+    // commit once no write has run for largeReaderWarmUpQuiet and no such read for
+    // largeReaderSearchQuiet (so a scan's stream of commits costs no fill after each one), as
+    // long as a read with a warm-up came since the last fill. A write that begins meanwhile
+    // stops the fill (its commit would leave the pages stale), a read without a warm-up that
+    // begins meanwhile runs on an ordinary reader as it does whenever the large one is busy:
+    // neither waits for it.
     template<typename Work>
     auto readWithLargeCache(Work&& work, std::function<void(DatabaseConnection&)> warmUp = {})
         -> std::invoke_result_t<Work&, DatabaseConnection&>
@@ -126,15 +129,11 @@ public:
             return read(std::forward<Work>(work));
         LargeRead running(*this, std::move(warmUp));
         std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
-        if (lock.owns_lock()) {
-            if (beginOnLargeReader(running.hasWarmUp && !largeReaderHeldPages_)) {
-                return onPageThread([&] {
-                    largeReaderHeldPages_ = true;
-                    return finishTransaction(*largeReader_, std::forward<Work>(work));
-                });
-            }
-            lock.unlock();
-            running.stale = true;
+        if (!lock.owns_lock() && running.hasWarmUp)
+            lock = takeLargeReaderFromFill();
+        if (lock.owns_lock() && beginOnLargeReader(false)) {
+            return onPageThread(
+                [&] { return finishTransaction(*largeReader_, std::forward<Work>(work)); });
         }
         return read(std::forward<Work>(work));
     }
@@ -204,19 +203,20 @@ private:
         DatabasePool& pool;
     };
     // With largeReaderMutex_ held: begins a read transaction on the large reader (opening it when
-    // it is to be read cold: no warm-up given) and returns true when the work is to run in it:
-    // its cache still holds the pages of its last read, or there is no warm-up. Else it ends
-    // that transaction and returns false.
+    // it is to be read: no warm-up given) and returns true when the work is to run in it: its
+    // cache still holds the pages of its last read, or there is no warm-up. Else it ends that
+    // transaction and returns false.
     bool beginOnLargeReader(bool warmUp);
+    // Stops the fill that holds the large reader and returns its lock once the fill let go;
+    // an empty lock when no fill holds it (a read or a look at it does).
+    std::unique_lock<std::mutex> takeLargeReaderFromFill();
     void startWarmUp(bool afterQuiet); // with warmUpMutex_ held
-    // A call of readWithLargeCache while it runs: keeps its warm-up as the latest and, when the
-    // large reader was found stale, asks for a fill at its end.
+    // A call of readWithLargeCache while it runs: keeps its warm-up as the latest.
     struct LargeRead {
         LargeRead(DatabasePool& pool, std::function<void(DatabaseConnection&)> warmUp);
         ~LargeRead();
         DatabasePool& pool;
         bool hasWarmUp;
-        bool stale = false;
     };
     void stopWarmUp(); // with warmUpMutex_ held
     std::chrono::steady_clock::time_point now() const;
@@ -285,9 +285,6 @@ private:
     std::unique_ptr<DatabaseConnection> largeReader_; // opened at its first read
     // Its data version when its cache last held current pages; none while it holds none.
     std::optional<std::int64_t> largeReaderVersion_;
-    // Whether it has read into its cache on the page thread: the memory its pages took stays
-    // with that thread's heap when a commit empties the cache, ready to take them again.
-    bool largeReaderHeldPages_ = false;
 
     std::mutex warmUpMutex_;
     std::condition_variable warmUpWake_;
@@ -298,6 +295,7 @@ private:
     bool warmUpBeforeSearches_ = false; // warmUp_ is fillLargeReaderWhenQuiet's
     bool readSinceFillAsked_ = false; // on an ordinary reader
     bool warming_ = false; // a warm-up runs on the large reader
+    bool fillHoldsReader_ = false; // a fill has the large reader's lock
     std::atomic<bool> warmUpStopping_ = false; // asks the running warm-up to stop
     bool stopping_ = false;
     int writesRunning_ = 0;

@@ -300,11 +300,10 @@ private slots:
         }
     }
 
-    // With a warm-up, the large reader is read only while its cache holds the pages of the last
-    // commit: never opened, or emptied by a commit of this pool's writer or of another
-    // connection, a read runs on an ordinary reader (and sees that commit), and the latest
-    // warm-up fills the cache (once such reads pause for a read that found it stale, after a
-    // quiet writer too for a commit alone), after which reads are on it again.
+    // With a warm-up, a free large reader is read whatever its cache holds: never opened, or
+    // emptied by a commit of this pool's writer or of another connection, a read runs on it
+    // (and sees that commit) and leaves its cache current; the latest warm-up fills the cache
+    // after a commit once the writer is quiet.
     void largeReaderWarmUp_data()
     {
         QTest::addColumn<bool>("otherWriter");
@@ -337,7 +336,6 @@ private slots:
             return Answer {*db.fetchValue("SELECT COUNT(*) FROM t")->toInteger(),
                 *db.fetchValue("PRAGMA cache_size")->toInteger()};
         };
-        constexpr std::int64_t ordinary = -2000;
         constexpr std::int64_t large = -8 * 1024;
         auto warmUps = std::make_shared<std::atomic<int>>(0);
         auto lastWarmUp = std::make_shared<std::atomic<int>>(0);
@@ -350,10 +348,10 @@ private slots:
         };
 
         if (writerQuiet) {
-            // Never read yet: not read cold, filled in the background.
-            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(1)), (Answer {1, ordinary}));
-            QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
-            QCOMPARE(lastWarmUp->load(), 1);
+            // Never read yet: read on it at once, no fill needed for the next read.
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(1)), (Answer {1, large}));
+            QVERIFY(pool.largeCacheIsCurrent());
+            QCOMPARE(warmUps->load(), 0);
         } else {
             // A read without a warm-up fills it as it reads.
             QCOMPARE(pool.readWithLargeCache(countAndCache), (Answer {1, large}));
@@ -378,21 +376,25 @@ private slots:
     }
 
     // A warm-up under way holds up no write and no read: a write stops it (the commit would
-    // leave its pages stale) and it fills the cache later, a read runs on an ordinary reader
-    // meanwhile, and closing the pool stops it. (A warm-up that went on would count for
-    // minutes here.)
+    // leave its pages stale) and it fills the cache later, a read with a warm-up stops it and
+    // reads on the large reader (leaving its cache current: no fill after it), a read without
+    // one runs on an ordinary reader meanwhile, and closing the pool stops it. (A warm-up that
+    // went on would count for minutes here.)
     void largeReaderWarmUpGivesWay_data()
     {
         QTest::addColumn<QString>("arrival");
         QTest::addColumn<bool>("stopsIt");
-        QTest::newRow("write") << "write" << true;
-        QTest::newRow("read") << "read" << false;
-        QTest::newRow("pool closing") << "close" << true;
+        QTest::addColumn<std::int64_t>("cacheSize"); // of the connection the read ran on
+        QTest::newRow("write") << "write" << true << std::int64_t {0};
+        QTest::newRow("search") << "search" << true << std::int64_t {-8 * 1024};
+        QTest::newRow("read without a warm-up") << "read" << false << std::int64_t {-2000};
+        QTest::newRow("pool closing") << "close" << true << std::int64_t {0};
     }
     void largeReaderWarmUpGivesWay()
     {
         QFETCH(QString, arrival);
         QFETCH(bool, stopsIt);
+        QFETCH(std::int64_t, cacheSize);
         const std::string file
             = path((std::string("gives-way-") + QTest::currentDataTag()).c_str());
         auto configuration = quickConfiguration();
@@ -419,22 +421,29 @@ private slots:
         const auto count = [](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM t")->toInteger();
         };
+        const auto cacheSizeRead = [](DatabaseConnection& db) {
+            return *db.fetchValue("PRAGMA cache_size")->toInteger();
+        };
         QCOMPARE(pool->readWithLargeCache(count, warmUp), std::optional<std::int64_t>(1));
+        // The commit empties the cache that read filled: the warm-up fills it again.
+        pool->write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
         QTRY_VERIFY_WITH_TIMEOUT(runs->load() >= 1, 20000);
 
-        auto answer = std::async(std::launch::async, [&]() -> std::optional<std::int64_t> {
+        auto answer = std::async(std::launch::async, [&]() -> std::int64_t {
             if (arrival == "write") {
-                pool->write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
-                return 2;
+                pool->write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (3)"); });
+                return 0;
             }
+            if (arrival == "search")
+                return pool->readWithLargeCache(cacheSizeRead, warmUp);
             if (arrival == "read")
-                return pool->readWithLargeCache(count, warmUp);
+                return pool->readWithLargeCache(cacheSizeRead);
             pool.reset();
-            return 1;
+            return 0;
         });
         QVERIFY2(answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready,
             "held up by the warm-up");
-        QCOMPARE(answer.get(), std::optional<std::int64_t>(arrival == "write" ? 2 : 1));
+        QCOMPARE(answer.get(), cacheSize);
         if (!stopsIt) {
             QVERIFY(!stopped->load());
             QVERIFY(!pool->largeCacheIsCurrent());
@@ -446,7 +455,9 @@ private slots:
         if (arrival == "close")
             return;
         QTRY_VERIFY_WITH_TIMEOUT(pool->largeCacheIsCurrent(), 20000);
-        QCOMPARE(runs->load(), 2);
+        QCOMPARE(pool->readWithLargeCache(count, warmUp),
+            std::optional<std::int64_t>(arrival == "write" ? 3 : 2));
+        QCOMPARE(runs->load(), arrival == "write" ? 2 : 1);
     }
 
     // The large reader's pages are taken on one thread of the pool's, whichever thread reads
@@ -481,8 +492,8 @@ private slots:
                 },
                 warmUp);
         };
-        QCOMPARE(search(), std::int64_t {1}); // stale: fills in the background
-        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QCOMPARE(search(), std::int64_t {1}); // never filled: read on it
+        QVERIFY(pool.largeCacheIsCurrent());
         for (int round = 0; round < 3; ++round) {
             pool.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (1)"); });
             auto a = std::async(std::launch::async, [&] {
@@ -500,10 +511,11 @@ private slots:
         QVERIFY(!callers.count(*readers.begin()));
     }
 
-    // The fill that searches ask for waits until they pause: a burst of searches on a cache that
-    // never held pages reads on ordinary readers and never beside a fill; each search
-    // starts the pause again; once it lasts, the cache is filled and the next search reads on it;
-    // a commit makes it stale again, which the next search finds. The pool's clock is the test's.
+    // A burst of searches on a cache that never held pages reads on the large reader from the
+    // first search on, never beside a fill, and needs none: each leaves the cache current. A
+    // commit makes it stale again, which the next search finds and reads through; the fill the
+    // commit asks for waits until searches pause and then finds nothing to do. The pool's
+    // clock is the test's.
     void largeReaderFillWaitsForSearchesToPause_data()
     {
         QTest::addColumn<bool>("otherWriter");
@@ -552,28 +564,15 @@ private slots:
                 },
                 warmUp);
         };
-        constexpr std::int64_t ordinary = -2000;
         constexpr std::int64_t large = -8 * 1024;
-        const auto searchBurst = [&](std::int64_t rows) {
-            for (int i = 0; i < 20; ++i) {
-                QCOMPARE(search(), (Answer {rows, ordinary}));
-                wait(100);
-            }
-        };
-
-        searchBurst(1);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(searchesBesideAFill.load(), 0);
-        wait(600); // 700 ms since the last search
-        QCOMPARE(search(), (Answer {1, ordinary}));
-        wait(900); // 900 ms since the last search: no fill yet
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(search(), (Answer {1, large}));
+            wait(100);
+        }
+        QVERIFY(pool.largeCacheIsCurrent());
+        wait(1000);
         QTest::qWait(300);
         QCOMPARE(fills->load(), 0);
-        wait(100);
-        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
-        QCOMPARE(fills->load(), 1);
-        QCOMPARE(search(), (Answer {1, large}));
 
         // Once the cache has held pages, searches right after a commit read on it again at once
         // (each sees the commit) and need no fill: they are not held back to ordinary readers.
@@ -584,7 +583,7 @@ private slots:
         }
         wait(1000);
         QTest::qWait(300);
-        QCOMPARE(fills->load(), 1);
+        QCOMPARE(fills->load(), 0);
         QCOMPARE(searchesBesideAFill.load(), 0);
         QVERIFY(pool.largeCacheIsCurrent());
     }
