@@ -47,8 +47,10 @@ void MainWindowModel::updateSidebar()
 {
     if (!model_)
         return;
+    const auto& duplicates = model_->tidy().duplicates;
     SidebarInput input {model_->destination(), model_->savedSearches(), model_->stats(),
-        model_->tidy().duplicates, model_->reclaimableBytes()};
+        duplicates ? std::optional(extraCopyCount(duplicates->identical)) : std::nullopt,
+        model_->reclaimableBytes()};
     auto sections = sidebarSections(input);
     if (sections == sidebar_)
         return;

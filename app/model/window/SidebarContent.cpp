@@ -56,8 +56,7 @@ QString sidebarBadge(const Destination& destination, const SidebarInput& input)
             return QString::fromStdString(ByteSize::format(*input.reclaimableBytes));
         return {};
     case Destination::Case::duplicates:
-        return input.duplicates ? countBadge(extraCopyCount(input.duplicates->identical))
-                                : QString();
+        return input.extraCopies ? countBadge(*input.extraCopies) : QString();
     case Destination::Case::home:
     case Destination::Case::recents:
     case Destination::Case::source:

@@ -65,8 +65,10 @@ struct SidebarInput {
     std::optional<Destination> destination;
     std::vector<SavedSearch> savedSearches;
     LibraryStats stats;
-    // The duplicate report, when one exists.
-    std::optional<DuplicateReport> duplicates;
+    // The extra copies in the duplicate report's identical groups, when a report exists. The
+    // count, not the report: the sidebar is worked out again on every click, and at a million
+    // files a report of tens of thousands of groups took that long to copy.
+    std::optional<std::int64_t> extraCopies;
     // The bytes tidying could free; none before the first clean-up report.
     std::optional<std::int64_t> reclaimableBytes;
 };

@@ -11,26 +11,6 @@ Q_DECLARE_METATYPE(ambrel::Destination)
 
 namespace {
 
-FileRecord file(const std::string& path, std::int64_t size = 10)
-{
-    FileRecord record;
-    record.path = path;
-    record.name = path.substr(path.rfind('/') + 1);
-    record.size = size;
-    return record;
-}
-
-DuplicateGroup group(DuplicateGroup::Kind kind, std::vector<std::string> paths)
-{
-    DuplicateGroup made;
-    made.kind = kind;
-    made.id = paths.front();
-    for (const auto& path : paths)
-        made.files.push_back(file(path));
-    made.suggestedKeep = paths.front();
-    return made;
-}
-
 const SidebarRow* rowOf(const std::vector<SidebarSection>& sections, const Destination& destination)
 {
     for (const auto& section : sections) {
@@ -133,13 +113,12 @@ private slots:
         QTest::newRow("clean up before a report") << tidy << Destination::cleanup() << "";
         QTest::newRow("duplicates before a search") << tidy << Destination::duplicates() << "";
         tidy.reclaimableBytes = 0;
-        tidy.duplicates = DuplicateReport {};
-        tidy.duplicates->lookAlikes = {group(DuplicateGroup::Kind::lookAlike, {"/a", "/b", "/c"})};
+        // A report of look-alike groups only has no extra identical copy.
+        tidy.extraCopies = 0;
         QTest::newRow("nothing to free") << tidy << Destination::cleanup() << "";
         QTest::newRow("look-alikes only") << tidy << Destination::duplicates() << "";
         tidy.reclaimableBytes = 1'234'567'890;
-        tidy.duplicates->identical = {group(DuplicateGroup::Kind::identical, {"/d", "/e", "/f"}),
-            group(DuplicateGroup::Kind::identical, {"/g", "/h"})};
+        tidy.extraCopies = 3;
         QTest::newRow("bytes to free") << tidy << Destination::cleanup() << "1.23 GB";
         QTest::newRow("extra copies") << tidy << Destination::duplicates() << "3";
     }
