@@ -192,11 +192,10 @@ private slots:
         const TidyState tidy = state(identical, lookAlikes, keep);
         QStringList shown;
         for (const DuplicateSection& section : duplicateSections(tidy)) {
-            shown << section.title + ": " + section.buttonTitle + ": "
-                    + namesOf(sectionFilesToRemove(tidy, section.kind));
+            shown << section.title + ": " + section.buttonTitle + ": " + namesOf(section.toRemove);
             QCOMPARE(
                 section.explanation.isEmpty(), section.kind == DuplicateGroup::Kind::identical);
-            for (const DuplicateGroup& group : sectionGroups(tidy, section.kind)) {
+            for (const DuplicateGroup& group : section.groups) {
                 int kept = 0;
                 for (const FileRecord& file : group.files)
                     kept += file.path == tidy.keptPath(group) ? 1 : 0;
