@@ -1,7 +1,7 @@
 # Every package found here is installed by scripts/install-deps.
 find_package(Threads REQUIRED)
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-    Core Gui Test DBus Concurrent Network Qml Quick QuickControls2 Svg Widgets)
+    Core Gui Test DBus Concurrent Network Qml Quick QuickControls2 QuickTest Svg Widgets)
 find_package(PkgConfig REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs img_hash dnn)

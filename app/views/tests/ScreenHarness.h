@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 #include <memory>
@@ -177,12 +178,19 @@ public:
     }
 
     // Lets posted events, polish, a frame and what the screen makes asynchronously (a slice at
-    // a time, see SlicedIncubation) happen; false after a warning.
+    // a time, see SlicedIncubation) happen, until neither is left; false after a warning.
+    // A delegate made asynchronously may make its own children only when it is first laid out
+    // (a list inside a list row fills itself in its polish), and on a loaded machine the frame
+    // that polishes may come after any fixed wait: so a scheduled polish counts as unsettled.
     bool settle()
     {
         const auto incubating
             = [this] { return engine_->incubationController()->incubatingObjectCount() > 0; };
-        for (int round = 0; round == 0 || (incubating() && round < 20); ++round) {
+        const auto unsettled = [&] {
+            return incubating()
+                || (window_->isVisible() && QQuickTest::qIsPolishScheduled(window_.get()));
+        };
+        for (int round = 0; round == 0 || (unsettled() && round < 20); ++round) {
             if (!QTest::qWaitFor([&] { return !incubating(); }, 10000))
                 qWarning("what the screen makes asynchronously is not made after 10 s");
             QCoreApplication::processEvents();
@@ -190,6 +198,8 @@ public:
             if (window_->isVisible()) {
                 window_->requestUpdate();
                 QTest::qWait(50);
+                if (!QQuickTest::qWaitForPolish(window_.get(), 10000))
+                    qWarning("the screen is not laid out after 10 s");
             }
         }
         return failOnWarnings();

@@ -14,7 +14,13 @@ class ScreenHarnessTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Frames come late, as on a loaded machine: a window asks for its next frame and gets
+        // it 150 ms later (read once, at a window's first request).
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "150");
+    }
 
     void loadsFindsAndDraws()
     {
@@ -49,6 +55,37 @@ private slots:
         // An expected warning does not.
         screen.allowWarning(QRegularExpression("otherName"));
         QVERIFY(screen.loadQml("import QtQuick\nItem { property int n: otherName + 1 }"));
+    }
+
+    // Rows made asynchronously below the view fill their own lists of cards when they are first
+    // laid out: once settled, every row made has all its cards, however late the frames come.
+    void settlesListsMadeInsideRows()
+    {
+        ScreenHarness screen({400, 300});
+        QVERIFY(screen.loadQml(R"(
+            import QtQuick
+            import QtQuick.Layouts
+            ListView {
+                objectName: "rows"
+                width: 400; height: 300
+                model: 20
+                delegate: ColumnLayout {
+                    objectName: "row"
+                    width: ListView.view.width
+                    ListView {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 80
+                        orientation: ListView.Horizontal
+                        spacing: 10
+                        model: 3
+                        delegate: Rectangle { objectName: "card"; width: 100; height: 80 }
+                    }
+                }
+            })"));
+        const QList<QQuickItem*> rows = screen.shown("row");
+        QVERIFY(rows.size() >= 4);
+        for (QQuickItem* row : rows)
+            QCOMPARE(screen.shown("card", row).size(), 3);
     }
 
     // A list delegate shows the model's files with the display helpers; absent roles arrive
