@@ -55,7 +55,10 @@ QString describe(const Indexer::Event& event)
     case Kind::scanFinished:
         return QString("finished %1").arg(event.files);
     case Kind::filesChanged:
-        return "changed";
+        // The follow-on runs' writes are named apart: a test that did not wait for them says so.
+        if (event.change == Indexer::Event::Change::text)
+            return "text written";
+        return event.change == Indexer::Event::Change::media ? "media written" : "changed";
     case Kind::textProgress:
         return QString("text %1%2").arg(event.remaining).arg(event.paused ? " paused" : "");
     case Kind::storeFailed:
@@ -76,6 +79,11 @@ QStringList drain(Indexer& indexer)
     }
     return events;
 }
+
+// Compares drained events with the expected ones. QCOMPARE of two lists of different lengths
+// names no item of either; as lines, a failure says which events came.
+#define COMPARE_EVENTS(actual, expected)                                                           \
+    QCOMPARE(QStringList(actual).join(" | "), QStringList(expected).join(" | "))
 
 QStringList repeated(const QString& text, int count)
 {
@@ -214,12 +222,12 @@ private slots:
                  << "changed"
                  << "changed"
                  << "finished 4999";
-        QCOMPARE(drain(*indexer), expected);
+        COMPARE_EVENTS(drain(*indexer), expected);
         QCOMPARE(store->count(), 4999);
 
         // Nothing changed: nothing is written and no filesChanged is sent.
         indexer->scanAll().get();
-        QCOMPARE(drain(*indexer),
+        COMPARE_EVENTS(drain(*indexer),
             (QStringList {"started", "progress 2000", "progress 4000", "finished 4999"}));
     }
 
@@ -352,7 +360,7 @@ private slots:
                  << "changed"
                  << "changed"
                  << "finished 5010";
-        QCOMPARE(drain(*indexer), expected);
+        COMPARE_EVENTS(drain(*indexer), expected);
     }
 
     void changesAndVanishedItems()
@@ -377,7 +385,7 @@ private slots:
         QVERIFY(writeFile(root + "/now-folder/e.dat", "abc"));
         drain(*indexer);
         indexer->scanAll().get();
-        QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
+        COMPARE_EVENTS(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
         QCOMPARE(storedPaths(*store, root),
             under(root, {"keep.dat", "touched.dat", "grown.dat", "now-folder/e.dat"}));
         QVERIFY(std::abs(store->record(root + "/touched.dat")->modifiedAt - 1700000000.0) < 0.001);
@@ -395,7 +403,7 @@ private slots:
         QVERIFY(QDir(QString::fromStdString(root)).removeRecursively());
         drain(*indexer);
         indexer->scanAll().get();
-        QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 0"}));
+        COMPARE_EVENTS(drain(*indexer), (QStringList {"started", "changed", "finished 0"}));
         QCOMPARE(store->count(), 0);
     }
 
@@ -558,11 +566,11 @@ private slots:
 
         // Ignored events only: nothing happens.
         indexer->handle({{root + "/.git/x", false, false}, {"/elsewhere/y", false, false}}).get();
-        QCOMPARE(drain(*indexer), QStringList {});
+        COMPARE_EVENTS(drain(*indexer), QStringList {});
         // A plain folder that already existed: nothing happens.
         QVERIFY(makeFolder(root + "/old"));
         indexer->handle({{root + "/old", false, false}}).get();
-        QCOMPARE(drain(*indexer), QStringList {});
+        COMPARE_EVENTS(drain(*indexer), QStringList {});
 
         // One must-rescan event among a hundred ordinary ones: one full scan, nothing else.
         std::vector<FileWatcher::Event> batch;
@@ -571,7 +579,7 @@ private slots:
         batch.insert(batch.begin() + 50, {root, true, false});
         QVERIFY(writeFile(root + "/new0.dat", "x"));
         indexer->handle(batch).get();
-        QCOMPARE(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
+        COMPARE_EVENTS(drain(*indexer), (QStringList {"started", "changed", "finished 4"}));
 
         // A folder made just after a file at the same path was deleted: the flags of its events
         // are OR-ed, and the file's row goes.
@@ -582,7 +590,7 @@ private slots:
         QVERIFY(unlink((root + "/fresh").c_str()) == 0);
         makeFiles(root + "/fresh", 3);
         indexer->handle({{root + "/fresh", false, false}, {root + "/fresh", false, true}}).get();
-        QCOMPARE(drain(*indexer), (QStringList {"changed", "changed"}));
+        COMPARE_EVENTS(drain(*indexer), (QStringList {"changed", "changed"}));
         QCOMPARE(storedPaths(*store, root + "/fresh"),
             under(root + "/fresh", {"f00000.dat", "f00001.dat", "f00002.dat"}));
         QVERIFY(!store->record(root + "/fresh"));
@@ -591,7 +599,7 @@ private slots:
         // A deleted folder takes every row below it.
         QVERIFY(QDir(QString::fromStdString(root + "/fresh")).removeRecursively());
         indexer->handle({{root + "/fresh", false, false}}).get();
-        QCOMPARE(drain(*indexer), QStringList {"changed"});
+        COMPARE_EVENTS(drain(*indexer), QStringList {"changed"});
         QCOMPARE(store->count(), 4);
     }
 
@@ -602,8 +610,10 @@ private slots:
         const std::string root = base + "/root";
         makeFiles(root + "/dir", 2);
         makeFiles(root + "/dir/sub", 2);
-        QVERIFY(writeFile(root + "/dir.txt", "x"));
-        QVERIFY(writeFile(root + "/dir0/keep.txt", "x"));
+        // Names just before and after "dir/" in byte order. Not plain text: the text run would
+        // read it after the scan, and its write would come among the update's events.
+        QVERIFY(writeFile(root + "/dir.dat", "x"));
+        QVERIFY(writeFile(root + "/dir0/keep.dat", "x"));
         auto indexer = indexerFor({root});
         indexer->scanAll().get();
         QCOMPARE(store->count(), 6);
@@ -612,8 +622,8 @@ private slots:
         QVERIFY(rename((root + "/dir").c_str(), (base + "/away").c_str()) == 0);
         QVERIFY(writeFile(root + "/dir", "now a file"));
         indexer->handle({{root + "/dir", false, false}, {root + "/dir", false, false}}).get();
-        QCOMPARE(drain(*indexer), QStringList {"changed"});
-        QCOMPARE(storedPaths(*store, root), under(root, {"dir", "dir.txt", "dir0/keep.txt"}));
+        COMPARE_EVENTS(drain(*indexer), QStringList {"changed"});
+        QCOMPARE(storedPaths(*store, root), under(root, {"dir", "dir.dat", "dir0/keep.dat"}));
     }
 
     // An index that cannot be written says so on the event stream, from a full scan and from a
@@ -657,7 +667,7 @@ private slots:
         // The message is the store's error: its reason, then the statement that failed.
         const QString failed = "failed: " + message;
         auto events = drain(*indexer);
-        QCOMPARE(events.size(), 3);
+        QVERIFY2(events.size() == 3, qPrintable(events.join(" | ")));
         QVERIFY2(events[1].startsWith(failed), qPrintable(events[1]));
         events[1] = failed;
         QCOMPARE(events, (QStringList {"started", failed, "finished 0"}));
@@ -667,11 +677,16 @@ private slots:
         for (const auto& entry : std::filesystem::directory_iterator(root))
             batch.push_back({entry.path().string(), false, false});
         indexer->handle(batch).get();
+        // The batch is tried again a second later, and each try says the same: a reader held up
+        // that long finds the retry's events too.
         events = drain(*indexer);
-        QCOMPARE(events.size(), 2);
-        QVERIFY2(events[0].startsWith(failed), qPrintable(events[0]));
-        events[0] = failed;
-        QCOMPARE(events, (QStringList {failed, "changed"}));
+        std::replace_if(
+            events.begin(), events.end(),
+            [&](const QString& event) { return event.startsWith(failed); }, failed);
+        QStringList tries;
+        while (tries.size() < std::max<qsizetype>(events.size(), 2))
+            tries << failed << "changed";
+        COMPARE_EVENTS(events, tries);
         QCOMPARE(store->count(), 0);
     }
 
@@ -710,7 +725,7 @@ private slots:
         QStringList expected {"started"};
         expected << repeated("changed", writtenBatches) << "failed: planted failure"
                  << "finished 0";
-        QCOMPARE(events.size(), expected.size());
+        QVERIFY2(events.size() == expected.size(), qPrintable(events.join(" | ")));
         const int failed = static_cast<int>(expected.size()) - 2;
         QVERIFY2(events[failed].startsWith(expected[failed]), qPrintable(events[failed]));
         events[failed] = expected[failed];
@@ -922,7 +937,7 @@ private slots:
                  << "changed"
                  << "changed"
                  << "changed";
-        QCOMPARE(drain(*indexer), expected);
+        COMPARE_EVENTS(drain(*indexer), expected);
         QCOMPARE(store->count(), 2500);
     }
 
@@ -932,9 +947,11 @@ private slots:
         makeFiles(root, 2);
         auto indexer = indexerFor({root});
         indexer->rebuild().get();
-        QCOMPARE(drain(*indexer), (QStringList {"changed", "started", "changed", "finished 2"}));
+        COMPARE_EVENTS(
+            drain(*indexer), (QStringList {"changed", "started", "changed", "finished 2"}));
         indexer->rebuild().get();
-        QCOMPARE(drain(*indexer), (QStringList {"changed", "started", "changed", "finished 2"}));
+        COMPARE_EVENTS(
+            drain(*indexer), (QStringList {"changed", "started", "changed", "finished 2"}));
         QCOMPARE(store->count(), 2);
     }
 
@@ -947,7 +964,7 @@ private slots:
         auto second = indexer->start();
         first.get();
         second.get();
-        QCOMPARE(drain(*indexer),
+        COMPARE_EVENTS(drain(*indexer),
             (QStringList {"started", "changed", "finished 2", "started", "finished 2"}));
     }
 
@@ -959,7 +976,7 @@ private slots:
         for (int i = 0; i < 70; ++i)
             indexer->handle({{base + "/root/gone" + std::to_string(i), false, false}}).get();
         QCOMPARE(indexer->events().size(), Indexer::eventCapacity);
-        QCOMPARE(drain(*indexer), repeated("changed", 64));
+        COMPARE_EVENTS(drain(*indexer), repeated("changed", 64));
     }
 
     void aFullStreamKeepsEveryChange_data()
