@@ -217,9 +217,13 @@ std::optional<std::int64_t> AppModel::reclaimableBytes() const
     }
     std::int64_t bytes = tidy_.cleanup->totalBytes();
     if (tidy_.duplicates) {
-        for (const FileRecord& extra : duplicatesToRemove(tidy_.duplicates->identical)) {
-            if (!inCards.contains(extra.path))
-                bytes += extra.size;
+        // Every copy but the kept one, summed in place: listing them copies every record.
+        for (const DuplicateGroup& group : tidy_.duplicates->identical) {
+            const std::string kept = tidy_.keptPath(group);
+            for (const FileRecord& file : group.files) {
+                if (file.path != kept && !inCards.contains(file.path))
+                    bytes += file.size;
+            }
         }
     }
     reclaimable_.emplace(bytes);

@@ -69,7 +69,12 @@ std::string TidyState::keptPath(const DuplicateGroup& group) const
 
 std::vector<FileRecord> TidyState::filesToRemove(const std::vector<DuplicateGroup>& groups) const
 {
+    // Sized first: growing a list of tens of thousands of records copies them again and again.
+    std::size_t count = 0;
+    for (const DuplicateGroup& group : groups)
+        count += group.files.size();
     std::vector<FileRecord> result;
+    result.reserve(count);
     for (const DuplicateGroup& group : groups) {
         const std::string kept = keptPath(group);
         for (const FileRecord& file : group.files) {

@@ -48,7 +48,7 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
     case KeptPathRole:
         return QString::fromStdString(row.keptPath);
     case DetailRole:
-        return row.detail;
+        return groupHeaderDetail(row.group, row.keptPath);
     default:
         return {};
     }
@@ -66,19 +66,31 @@ QHash<int, QByteArray> DuplicateGroupListModel::roleNames() const
     };
 }
 
-void DuplicateGroupListModel::update(const std::vector<DuplicateGroupRow>& next)
+void DuplicateGroupListModel::update(std::vector<DuplicateGroupRow> next)
 {
+    if (rows_.empty()) {
+        // A first report: its rows go in at once, without copying them.
+        if (next.empty())
+            return;
+        beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
+        rows_ = std::move(next);
+        endInsertRows();
+        emit countChanged();
+        return;
+    }
     updateRows(rows_, next, [](const DuplicateGroupRow& row) { return row.key(); });
     // The rows now hold next's keys in next's order.
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        DuplicateGroupRow& row = rows_[i];
-        if (row.keptPath == next[i].keptPath && row.detail == next[i].detail)
-            continue;
-        row.keptPath = next[i].keptPath;
-        row.detail = next[i].detail;
-        const QModelIndex at = index(static_cast<int>(i));
-        emit dataChanged(at, at, {KeptPathRole, DetailRole});
-    }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        setKeptPath(i, std::move(next[i].keptPath));
+}
+
+void DuplicateGroupListModel::setKeptPath(std::size_t row, std::string keptPath)
+{
+    if (rows_[row].keptPath == keptPath)
+        return;
+    rows_[row].keptPath = std::move(keptPath);
+    const QModelIndex at = index(static_cast<int>(row));
+    emit dataChanged(at, at, {KeptPathRole, DetailRole});
 }
 
 } // namespace ambrel

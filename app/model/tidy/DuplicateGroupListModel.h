@@ -34,9 +34,9 @@ public:
 
 struct DuplicateGroupRow {
     DuplicateGroup group; // its kind names its section
-    // What follows the keep choice: the kept path and "2 copies · 1 MB to free".
+    // What follows the keep choice; the header's "2 copies · 1 MB to free" is made from it when
+    // the row is read.
     std::string keptPath;
-    QString detail;
 
     std::string key() const;
     // Rows are equal when they show the same group the same way; the values that follow the keep
@@ -68,7 +68,9 @@ public:
 
     const std::vector<DuplicateGroupRow>& rows() const { return rows_; }
     // Moves the rows to `next` by key; then reports the rows whose keep-following values changed.
-    void update(const std::vector<DuplicateGroupRow>& next);
+    void update(std::vector<DuplicateGroupRow> next);
+    // Sets the kept path of the row at `row`, reporting the roles that follow it when it changed.
+    void setKeptPath(std::size_t row, std::string keptPath);
 
     static QString sectionKindName(DuplicateGroup::Kind kind);
 

@@ -1,5 +1,8 @@
 #include "app/model/tidy/DuplicatesScreenModel.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ambrel {
 
 DuplicatesScreenModel::DuplicatesScreenModel(QObject* parent)
@@ -45,6 +48,7 @@ bool DuplicatesScreenModel::reportEmpty() const
 
 void DuplicatesScreenModel::update()
 {
+    offered_.reset();
     if (!model()) {
         summary_.clear();
         sections_.clear();
@@ -54,19 +58,32 @@ void DuplicatesScreenModel::update()
     const TidyState& tidy = model()->tidy();
     summary_ = duplicatesSummary(indexReady(), tidy);
     sections_ = duplicateSections(tidy);
-    std::vector<DuplicateGroupRow> rows;
     DuplicateSectionsTexts sections;
-    for (DuplicateSection& section : sections_) {
-        for (DuplicateGroup& group : section.groups) {
-            std::string kept = tidy.keptPath(group);
-            QString detail = groupHeaderDetail(tidy, group);
-            rows.push_back({std::move(group), std::move(kept), std::move(detail)});
-        }
-        section.groups.clear();
+    std::vector<const DuplicateGroup*> shown;
+    for (const DuplicateSection& section : sections_) {
+        for (const DuplicateGroup& group : sectionGroups(tidy, section.kind))
+            shown.push_back(&group);
         (section.kind == DuplicateGroup::Kind::identical ? sections.identical : sections.lookAlike)
             = {true, section.title, section.explanation, section.buttonTitle};
     }
-    groups_->update(rows);
+    // Most changes of the tidy state (a keep choice, a flag, the same report found again) leave
+    // the groups as they are: then only the kept paths are followed, and no group is copied.
+    const std::vector<DuplicateGroupRow>& rows = groups_->rows();
+    const bool sameGroups = rows.size() == shown.size()
+        && std::equal(rows.begin(), rows.end(), shown.begin(),
+            [](const DuplicateGroupRow& row, const DuplicateGroup* group) {
+                return row.group == *group;
+            });
+    if (sameGroups) {
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            groups_->setKeptPath(i, tidy.keptPath(*shown[i]));
+    } else {
+        std::vector<DuplicateGroupRow> next;
+        next.reserve(shown.size());
+        for (const DuplicateGroup* group : shown)
+            next.push_back({*group, tidy.keptPath(*group)});
+        groups_->update(std::move(next));
+    }
     if (sections != sectionsForView_) {
         sectionsForView_ = std::move(sections);
         emit sectionsChanged();
@@ -89,28 +106,41 @@ void DuplicatesScreenModel::keep(const QString& groupId, int copyIndex)
             continue;
         if (static_cast<std::size_t>(copyIndex) >= row.group.files.size())
             return;
-        TidyState tidy = model()->tidy();
+        // Only the choices change: the reports are neither copied nor compared.
+        TidyState choice;
+        choice.keep = model()->tidy().keep;
         recordKeepChoice(
-            tidy, row.group, row.group.files[static_cast<std::size_t>(copyIndex)].path);
-        model()->setTidy(std::move(tidy));
+            choice, row.group, row.group.files[static_cast<std::size_t>(copyIndex)].path);
+        if (choice.keep != model()->tidy().keep)
+            model()->changeTidy([&](TidyState& tidy) { tidy.keep = std::move(choice.keep); });
         return;
     }
 }
 
 void DuplicatesScreenModel::moveSection(const QString& kind)
 {
+    if (!model())
+        return;
     for (const DuplicateSection& section : sections_) {
         if (DuplicateGroupListModel::sectionKindName(section.kind) == kind)
-            ask(section.toRemove);
+            ask(sectionFilesToRemove(model()->tidy(), section.kind));
     }
 }
 
 std::vector<FileRecord> DuplicatesScreenModel::offeredFiles() const
 {
-    std::vector<FileRecord> files;
-    for (const DuplicateSection& section : sections_)
-        files.insert(files.end(), section.toRemove.begin(), section.toRemove.end());
-    return files;
+    // Read for every text of an open confirmation: listed once per change of the tidy state.
+    if (!model())
+        return {};
+    if (!offered_) {
+        offered_.emplace();
+        for (const DuplicateSection& section : sections_) {
+            std::vector<FileRecord> files = sectionFilesToRemove(model()->tidy(), section.kind);
+            offered_->insert(offered_->end(), std::make_move_iterator(files.begin()),
+                std::make_move_iterator(files.end()));
+        }
+    }
+    return *offered_;
 }
 
 } // namespace ambrel

@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace ambrel {
 
 // The texts over one section's groups; `shown` is false while the section has no group, and its
@@ -105,9 +107,11 @@ protected:
 private:
     DuplicateGroupListModel* groups_;
     QString summary_;
-    // The sections' rules, their groups handed to groups_.
+    // The sections shown, their groups handed to groups_.
     std::vector<DuplicateSection> sections_;
     DuplicateSectionsTexts sectionsForView_;
+    // What the sections would move, listed when first asked after a change.
+    mutable std::optional<std::vector<FileRecord>> offered_;
 };
 
 } // namespace ambrel

@@ -64,29 +64,46 @@ std::vector<DuplicateSection> duplicateSections(const TidyState& tidy)
         if (groups.empty())
             return;
         const bool identical = kind == DuplicateGroup::Kind::identical;
-        DuplicateSection section {kind,
+        // The sizes of every copy but the kept one, summed without listing the copies.
+        std::int64_t bytes = 0;
+        for (const DuplicateGroup& group : groups)
+            bytes += group.reclaimableBytes(tidy.keptPath(group));
+        sections.push_back({kind,
             identical ? localized("Identical Files") : localized("Look-alike Photos"),
             identical ? QString()
                       : localized("Bursts, resized or re-saved copies, and the same shot as HEIC "
                                   "and JPEG. Check them before trashing."),
-            groups, tidy.filesToRemove(groups), {}};
-        std::int64_t bytes = 0;
-        for (const FileRecord& file : section.toRemove)
-            bytes += file.size;
-        section.buttonTitle = identical
-            ? localizedWithText("Move Extra Copies to Trash (%@)", bytesText(bytes))
-            : localizedWithText("Move Look-alikes to Trash (%@)", bytesText(bytes));
-        sections.push_back(std::move(section));
+            identical ? localizedWithText("Move Extra Copies to Trash (%@)", bytesText(bytes))
+                      : localizedWithText("Move Look-alikes to Trash (%@)", bytesText(bytes))});
     };
     add(tidy.duplicates->identical, DuplicateGroup::Kind::identical);
     add(tidy.duplicates->lookAlikes, DuplicateGroup::Kind::lookAlike);
     return sections;
 }
 
+const std::vector<DuplicateGroup>& sectionGroups(const TidyState& tidy, DuplicateGroup::Kind kind)
+{
+    static const std::vector<DuplicateGroup> none;
+    if (!tidy.duplicates)
+        return none;
+    return kind == DuplicateGroup::Kind::identical ? tidy.duplicates->identical
+                                                   : tidy.duplicates->lookAlikes;
+}
+
+std::vector<FileRecord> sectionFilesToRemove(const TidyState& tidy, DuplicateGroup::Kind kind)
+{
+    return tidy.filesToRemove(sectionGroups(tidy, kind));
+}
+
 QString groupHeaderDetail(const TidyState& tidy, const DuplicateGroup& group)
 {
+    return groupHeaderDetail(group, tidy.keptPath(group));
+}
+
+QString groupHeaderDetail(const DuplicateGroup& group, const std::string& keptPath)
+{
     return copiesText(static_cast<std::int64_t>(group.files.size())) + separator
-        + toFreeText(group.reclaimableBytes(tidy.keptPath(group)));
+        + toFreeText(group.reclaimableBytes(keptPath));
 }
 
 QString copyDetailsText(const FileRecord& file)

@@ -33,20 +33,27 @@ QString duplicatesSummary(bool indexReady, const TidyState& tidy);
 // The progress bar's value and total (the total never below 1).
 std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Progress& progress);
 
+// A section's texts. Its groups stay in the report (sectionGroups), and the copies it would move
+// are listed only when asked for (sectionFilesToRemove): a report of tens of thousands of groups
+// is not copied for every change of the tidy state.
 struct DuplicateSection {
     DuplicateGroup::Kind kind;
     QString title;
     QString explanation; // empty for identical files
-    std::vector<DuplicateGroup> groups;
-    std::vector<FileRecord> toRemove; // every copy but the kept one, group after group
-    QString buttonTitle; // with the size of toRemove
+    QString buttonTitle; // with the size of every copy but the kept one of each group
 };
 
 // The sections of the report that have groups: identical files, then look-alike photos.
 std::vector<DuplicateSection> duplicateSections(const TidyState& tidy);
 
+// The report's groups of a kind; none without a report.
+const std::vector<DuplicateGroup>& sectionGroups(const TidyState& tidy, DuplicateGroup::Kind kind);
+// Every copy but the kept one of the section's groups, group after group.
+std::vector<FileRecord> sectionFilesToRemove(const TidyState& tidy, DuplicateGroup::Kind kind);
+
 // "3 copies · 1.2 MB to free", with the group's kept path.
 QString groupHeaderDetail(const TidyState& tidy, const DuplicateGroup& group);
+QString groupHeaderDetail(const DuplicateGroup& group, const std::string& keptPath);
 
 // The card's details line: "4032×3024 · 2.1 MB · Jan 5, 2024", the pixel size only when both
 // sides are known. Each part keeps its words together (no-break spaces), so a narrow card

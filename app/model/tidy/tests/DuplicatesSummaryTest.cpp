@@ -192,10 +192,11 @@ private slots:
         const TidyState tidy = state(identical, lookAlikes, keep);
         QStringList shown;
         for (const DuplicateSection& section : duplicateSections(tidy)) {
-            shown << section.title + ": " + section.buttonTitle + ": " + namesOf(section.toRemove);
+            shown << section.title + ": " + section.buttonTitle + ": "
+                    + namesOf(sectionFilesToRemove(tidy, section.kind));
             QCOMPARE(
                 section.explanation.isEmpty(), section.kind == DuplicateGroup::Kind::identical);
-            for (const DuplicateGroup& group : section.groups) {
+            for (const DuplicateGroup& group : sectionGroups(tidy, section.kind)) {
                 int kept = 0;
                 for (const FileRecord& file : group.files)
                     kept += file.path == tidy.keptPath(group) ? 1 : 0;
