@@ -17,7 +17,9 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace ambrel {
 
@@ -89,7 +91,7 @@ void AppModel::analyzeCleanup(bool force)
         [this](std::optional<CleanupReport> report) {
             // A failed analysis shows as nothing to tidy, and waits its 15 s like a success.
             TidyState landed;
-            landed.cleanup = report.value_or(CleanupReport {});
+            landed.cleanup.emplace(report ? std::move(*report) : CleanupReport {});
             landed.removePaths(trashedDuringCleanup_);
             trashedDuringCleanup_.clear();
 
@@ -131,9 +133,12 @@ void AppModel::findDuplicates(bool force)
         });
     DuplicateFinder::Progress progress = [throttle = duplicateProgressThrottle_](std::int64_t done,
                                              std::int64_t total) { throttle->report(done, total); };
+    // A search found again finds the report shown, on a large library tens of thousands of
+    // groups: compared here, off the interface thread, it lands as the report shown itself, and
+    // what follows its groups is not worked out again.
     runAnalysis(
-        [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress](
-            std::stop_token stop) {
+        [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress,
+            shown = tidy_.duplicates](std::stop_token stop) -> SharedDuplicateReport {
             DuplicateReport report;
             try {
                 report.identical
@@ -149,9 +154,13 @@ void AppModel::findDuplicates(bool force)
             } catch (...) {
                 report.lookAlikes.clear();
             }
-            return report;
+            if (shown && !stop.stop_requested() && *shown == report)
+                return shown;
+            SharedDuplicateReport found(std::move(report));
+            found.totals();
+            return found;
         },
-        [this](DuplicateReport report) {
+        [this](SharedDuplicateReport report) {
             if (duplicateProgressThrottle_)
                 duplicateProgressThrottle_->stop();
             duplicateProgressThrottle_.reset();
@@ -210,19 +219,23 @@ std::optional<std::int64_t> AppModel::reclaimableBytes() const
         reclaimable_.emplace(std::nullopt);
         return std::nullopt;
     }
-    std::unordered_set<std::string> inCards;
-    for (const CleanupCard& card : tidy_.cleanup->cards) {
-        for (const CleanupItem& item : card.items)
-            inCards.insert(item.file.path);
-    }
     std::int64_t bytes = tidy_.cleanup->totalBytes();
     if (tidy_.duplicates) {
-        // Every copy but the kept one, summed in place: listing them copies every record.
-        for (const DuplicateGroup& group : tidy_.duplicates->identical) {
-            const std::string kept = tidy_.keptPath(group);
-            for (const FileRecord& file : group.files) {
-                if (file.path != kept && !inCards.contains(file.path))
-                    bytes += file.size;
+        // Every copy of an identical group but the kept one (a sum the report keeps), less those
+        // a clean-up card counts already: only the files both reports list are looked at.
+        bytes += tidy_.duplicateBytes(DuplicateGroup::Kind::identical);
+        const auto& copies = tidy_.duplicates.totals().identicalFilesByPath;
+        std::unordered_set<std::string_view> inCards;
+        for (const CleanupCard& card : tidy_.cleanup->cards) {
+            for (const CleanupItem& item : card.items) {
+                const auto [first, last] = copies.equal_range(item.file.path);
+                if (first == last || !inCards.insert(item.file.path).second)
+                    continue;
+                for (auto copy = first; copy != last; ++copy) {
+                    const auto [group, file] = copy->second;
+                    if (file->path != tidy_.keptPath(*group))
+                        bytes -= file->size;
+                }
             }
         }
     }
@@ -246,7 +259,8 @@ void AppModel::moveExtraCopiesToTrash(std::vector<FileRecord> files, std::string
     // Each copy with the group it is an extra copy of, as the screen shows the group now.
     std::map<std::string, const DuplicateGroup*> groupOf;
     if (tidy_.duplicates) {
-        for (const auto* list : {&tidy_.duplicates->identical, &tidy_.duplicates->lookAlikes}) {
+        const DuplicateReport& report = *std::as_const(tidy_.duplicates);
+        for (const auto* list : {&report.identical, &report.lookAlikes}) {
             for (const DuplicateGroup& group : *list) {
                 for (const FileRecord& file : group.files)
                     groupOf.emplace(file.path, &group);
@@ -262,7 +276,7 @@ void AppModel::moveExtraCopiesToTrash(std::vector<FileRecord> files, std::string
             const DuplicateGroup& group = *found->second;
             if (group.kind == DuplicateGroup::Kind::identical)
                 removal.digest = group.id;
-            const std::string kept = tidy_.keptPath(group);
+            const std::string& kept = tidy_.keptPath(group);
             for (const FileRecord& member : group.files) {
                 if (member.path == kept && member.path != removal.file.path)
                     removal.keep = member;

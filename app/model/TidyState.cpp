@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace ambrel {
 
@@ -29,13 +30,18 @@ void removeFromGroups(std::vector<DuplicateGroup>& groups, const std::set<std::s
     groups = std::move(kept);
 }
 
-bool listsAny(
-    const std::vector<DuplicateGroup>& groups, const std::unordered_set<std::string>& paths)
+template<typename Paths>
+bool listsAny(const std::vector<DuplicateGroup>& groups, const Paths& paths)
 {
     return std::any_of(groups.begin(), groups.end(), [&](const DuplicateGroup& group) {
         return std::any_of(group.files.begin(), group.files.end(),
             [&](const FileRecord& file) { return paths.contains(file.path); });
     });
+}
+
+template<typename Paths> bool listsAny(const DuplicateReport& report, const Paths& paths)
+{
+    return listsAny(report.identical, paths) || listsAny(report.lookAlikes, paths);
 }
 
 } // namespace
@@ -56,15 +62,40 @@ bool TidyState::duplicatesList(const std::vector<std::string>& paths) const
     if (!duplicates || paths.empty())
         return false;
     const std::unordered_set<std::string> wanted(paths.begin(), paths.end());
-    return listsAny(duplicates->identical, wanted) || listsAny(duplicates->lookAlikes, wanted);
+    return listsAny(*duplicates, wanted);
 }
 
-std::string TidyState::keptPath(const DuplicateGroup& group) const
+const std::string& TidyState::keptPath(const DuplicateGroup& group) const
 {
     const auto choice = keep.find(group.id);
     if (choice != keep.end() && isMember(group, choice->second))
         return choice->second;
     return group.suggestedKeep;
+}
+
+std::int64_t TidyState::duplicateBytes(DuplicateGroup::Kind kind) const
+{
+    if (!duplicates)
+        return 0;
+    const DuplicateReportTotals& totals = duplicates.totals();
+    if (!totals.idsUnique) {
+        std::int64_t bytes = 0;
+        for (const DuplicateGroup& group : kind == DuplicateGroup::Kind::identical
+                ? duplicates->identical
+                : duplicates->lookAlikes)
+            bytes += group.reclaimableBytes(keptPath(group));
+        return bytes;
+    }
+    std::int64_t bytes
+        = kind == DuplicateGroup::Kind::identical ? totals.identicalBytes : totals.lookAlikeBytes;
+    for (const auto& [id, path] : keep) {
+        const auto found = totals.groupsById.find(id);
+        if (found == totals.groupsById.end() || found->second->kind != kind)
+            continue;
+        const DuplicateGroup& group = *found->second;
+        bytes += group.reclaimableBytes(keptPath(group)) - group.reclaimableBytes();
+    }
+    return bytes;
 }
 
 std::vector<FileRecord> TidyState::filesToRemove(const std::vector<DuplicateGroup>& groups) const
@@ -76,7 +107,7 @@ std::vector<FileRecord> TidyState::filesToRemove(const std::vector<DuplicateGrou
     std::vector<FileRecord> result;
     result.reserve(count);
     for (const DuplicateGroup& group : groups) {
-        const std::string kept = keptPath(group);
+        const std::string& kept = keptPath(group);
         for (const FileRecord& file : group.files) {
             if (file.path != kept)
                 result.push_back(file);
@@ -96,7 +127,9 @@ void TidyState::removePaths(const std::set<std::string>& paths)
                 [&](const CleanupItem& item) { return paths.contains(item.file.path); });
         std::erase_if(cards, [](const CleanupCard& card) { return card.items.empty(); });
     }
-    if (duplicates) {
+    // The report is shared with the screens that show it: copied only when one of its groups
+    // loses a file.
+    if (duplicates && listsAny(*std::as_const(duplicates), paths)) {
         removeFromGroups(duplicates->identical, paths);
         removeFromGroups(duplicates->lookAlikes, paths);
     }
@@ -108,7 +141,8 @@ void TidyState::pruneKeep()
     std::erase_if(keep, [&](const auto& choice) {
         if (!duplicates)
             return true;
-        for (const auto* groups : {&duplicates->identical, &duplicates->lookAlikes}) {
+        const DuplicateReport& report = *std::as_const(duplicates);
+        for (const auto* groups : {&report.identical, &report.lookAlikes}) {
             for (const DuplicateGroup& group : *groups) {
                 if (group.id == choice.first)
                     return !isMember(group, choice.second);

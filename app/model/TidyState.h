@@ -3,6 +3,7 @@
 // whether an analysis runs and how far the duplicate search has come, whether the reports are
 // stale, when they were made, and the user's keep choices for duplicate groups.
 
+#include "app/model/SharedDuplicateReport.h"
 #include "index/tidy/CleanupReport.h"
 #include "index/tidy/DuplicateGroup.h"
 
@@ -25,7 +26,9 @@ struct TidyState {
     };
 
     std::optional<CleanupReport> cleanup; // absent until the first analysis ends
-    std::optional<DuplicateReport> duplicates; // absent until the first search ends
+    // Absent until the first search ends; shared by the state's copies and the screens that show
+    // it (see SharedDuplicateReport).
+    SharedDuplicateReport duplicates;
     bool isAnalyzingCleanup = false;
     std::optional<Progress> duplicateProgress; // present exactly while a duplicate search runs
     bool cleanupIsStale = true; // the index changed since the clean-up report was made
@@ -41,8 +44,12 @@ struct TidyState {
 
     // The path kept of a group: the user's choice while it names a member, else the group's
     // suggested keep. Never a path outside the group, so removing the others never takes every
-    // copy.
-    std::string keptPath(const DuplicateGroup& group) const;
+    // copy. It lives as long as the choice and the group.
+    const std::string& keptPath(const DuplicateGroup& group) const;
+
+    // The bytes freed by moving every copy but the kept one of each group of a kind: the sum
+    // over every group, worked out once per report, followed by the keep choices.
+    std::int64_t duplicateBytes(DuplicateGroup::Kind kind) const;
 
     // The members of the groups that are not kept, group after group, in each group's order.
     std::vector<FileRecord> filesToRemove(const std::vector<DuplicateGroup>& groups) const;

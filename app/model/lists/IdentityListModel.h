@@ -69,12 +69,12 @@ void IdentityListModel::updateRows(std::vector<T>& rows, const std::vector<T>& n
 
     // Rows whose key left, in runs from the end so earlier indexes stay valid.
     for (std::size_t end = rows.size(); end > 0;) {
-        if (nextIndex.count(std::string(keyOf(rows[end - 1]))) != 0) {
+        if (nextIndex.count(keyOf(rows[end - 1])) != 0) {
             --end;
             continue;
         }
         std::size_t first = end - 1;
-        while (first > 0 && nextIndex.count(std::string(keyOf(rows[first - 1]))) == 0)
+        while (first > 0 && nextIndex.count(keyOf(rows[first - 1])) == 0)
             --first;
         beginRemoveRows({}, static_cast<int>(first), static_cast<int>(end - 1));
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(first),
@@ -88,7 +88,7 @@ void IdentityListModel::updateRows(std::vector<T>& rows, const std::vector<T>& n
     std::vector<std::size_t> targets;
     targets.reserve(rows.size());
     for (const auto& row : rows)
-        targets.push_back(nextIndex.at(std::string(keyOf(row))));
+        targets.push_back(nextIndex.at(keyOf(row)));
     std::vector<bool> stays(next.size(), false);
     const std::vector<std::size_t> run = longestIncreasingRun(targets);
     if (rows.size() - run.size() > moveLimit) {
@@ -115,7 +115,7 @@ void IdentityListModel::updateRows(std::vector<T>& rows, const std::vector<T>& n
             ++i;
             continue;
         }
-        const std::size_t destination = i == 0 ? 0 : position(std::string(keyOf(next[i - 1]))) + 1;
+        const std::size_t destination = i == 0 ? 0 : position(keyOf(next[i - 1])) + 1;
         if (!present[i]) {
             // A run of new rows goes in at once.
             std::size_t end = i;
@@ -130,7 +130,7 @@ void IdentityListModel::updateRows(std::vector<T>& rows, const std::vector<T>& n
             i = end;
             continue;
         }
-        const std::size_t from = position(std::string(keyOf(next[i])));
+        const std::size_t from = position(keyOf(next[i]));
         if (from != destination) {
             beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {},
                 static_cast<int>(destination));

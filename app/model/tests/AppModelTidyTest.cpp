@@ -74,6 +74,7 @@ private slots:
     void reclaimableBytes();
     void staleKeepChoiceNeverRemovesEveryCopy();
     void newReportDropsChoicesOfGroupsThatLeft();
+    void aSearchFindingTheReportShownKeepsIt();
     void moveToTrashWithAFailureAndUndo();
     void moveFailuresAndEmptyUndo();
     void undoWithATakenPath();
@@ -522,6 +523,37 @@ void AppModelTidyTest::newReportDropsChoicesOfGroupsThatLeft()
     Q_UNUSED(a);
     Q_UNUSED(b);
     Q_UNUSED(c);
+}
+
+// A search that finds the groups already shown lands the report shown itself, so that the screens
+// see the same report and work nothing out again; one that finds other groups lands them.
+void AppModelTidyTest::aSearchFindingTheReportShownKeepsIt()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const std::string one = test::contents(15000, 1);
+    fixture.add("Documents/a.bin", one);
+    fixture.add("Documents/b.bin", one);
+    fixture.finishScan();
+    model.findDuplicates(true);
+    fixture.settle();
+    const std::shared_ptr<const DuplicateReport> shown = model.tidy().duplicates.shared();
+    QVERIFY(shown);
+    QCOMPARE(shown->identical.size(), std::size_t(1));
+
+    int changes = 0;
+    connect(&model, &AppModel::tidyChanged, this, [&] { ++changes; });
+    model.findDuplicates(true);
+    fixture.settle();
+    QVERIFY(changes > 0);
+    QVERIFY(!model.tidy().duplicateProgress);
+    QCOMPARE(model.tidy().duplicates.shared(), shown);
+
+    fixture.add("Documents/c.bin", one);
+    model.findDuplicates(true);
+    fixture.settle();
+    QVERIFY(model.tidy().duplicates.shared() != shown);
+    QCOMPARE(model.tidy().duplicates->identical.front().files.size(), std::size_t(3));
 }
 
 void AppModelTidyTest::moveToTrashWithAFailureAndUndo()

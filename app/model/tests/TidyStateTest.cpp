@@ -128,6 +128,9 @@ private slots:
     void keptPath();
     void reportsListPaths_data();
     void reportsListPaths();
+    void duplicateBytes_data();
+    void duplicateBytes();
+    void aChangedReportIsAReportOfItsOwn();
 };
 
 void TidyStateTest::startsStaleAndEmpty()
@@ -336,6 +339,72 @@ void TidyStateTest::reportsListPaths()
             groups("g3[g]:g h", DuplicateGroup::Kind::lookAlike)};
     QTEST(state.cleanupLists(asked), "cleanup");
     QTEST(state.duplicatesList(asked), "duplicates");
+}
+
+void TidyStateTest::duplicateBytes_data()
+{
+    QTest::addColumn<QString>("identical");
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<qint64>("identicalBytes");
+    QTest::addColumn<qint64>("lookAlikeBytes");
+
+    // Sizes are the names' lengths; the look-alikes are "g3[g]:g hh".
+    const QString report = "g1[a]:a bb ccc|g2[d]:d ee";
+    QTest::newRow("suggested keeps") << report << "" << qint64(5 + 2) << qint64(2);
+    QTest::newRow("another copy kept") << report << "g1=ccc" << qint64(3 + 2) << qint64(2);
+    QTest::newRow("a choice that is no member")
+        << report << "g1=gone" << qint64(5 + 2) << qint64(2);
+    QTest::newRow("a choice of a group the report does not hold")
+        << report << "g9=x" << qint64(5 + 2) << qint64(2);
+    QTest::newRow("a look-alike kept") << report << "g3=hh g2=ee" << qint64(5 + 1) << qint64(1);
+    QTest::newRow("two groups of one id, each with its kept copy")
+        << "g1[a]:a bb|g1[d]:d ee"
+        << "g1=ee" << qint64(2 + 1) << qint64(2);
+}
+
+void TidyStateTest::duplicateBytes()
+{
+    QFETCH(QString, identical);
+    QFETCH(QString, keep);
+    TidyState state;
+    QCOMPARE(state.duplicateBytes(DuplicateGroup::Kind::identical), std::int64_t(0));
+    state.duplicates = DuplicateReport {groups(identical, DuplicateGroup::Kind::identical),
+        groups("g3[g]:g hh", DuplicateGroup::Kind::lookAlike)};
+    // The sums over the groups are worked out once per report; choices made later still count.
+    state.duplicateBytes(DuplicateGroup::Kind::identical);
+    state.keep = keepChoices(keep);
+    QTEST(qint64(state.duplicateBytes(DuplicateGroup::Kind::identical)), "identicalBytes");
+    QTEST(qint64(state.duplicateBytes(DuplicateGroup::Kind::lookAlike)), "lookAlikeBytes");
+}
+
+// Copies of the state share one report. Changing it gives the changed state a report of its own,
+// with sums of its own, while whoever holds the report as it was keeps it unchanged; a removal
+// of paths it does not list leaves it as it is.
+void TidyStateTest::aChangedReportIsAReportOfItsOwn()
+{
+    TidyState state;
+    state.duplicates = DuplicateReport {groups("g1[a]:a bb ccc", DuplicateGroup::Kind::identical),
+        groups("g3[g]:g hh", DuplicateGroup::Kind::lookAlike)};
+    const TidyState copy = state;
+    const std::shared_ptr<const DuplicateReport> shown = state.duplicates.shared();
+    QCOMPARE(copy.duplicates.shared(), shown);
+    QCOMPARE(state.duplicateBytes(DuplicateGroup::Kind::identical), std::int64_t(5));
+
+    state.removePaths(pathSet("x y"));
+    QCOMPARE(state.duplicates.shared(), shown);
+
+    state.removePaths(pathSet("ccc"));
+    QVERIFY(state.duplicates.shared() != shown);
+    QCOMPARE(groupsText(shown->identical), QString("g1[a]:a bb ccc"));
+    QCOMPARE(groupsText(state.duplicates->identical), QString("g1[a]:a bb"));
+    QCOMPARE(state.duplicateBytes(DuplicateGroup::Kind::identical), std::int64_t(2));
+    QCOMPARE(copy.duplicateBytes(DuplicateGroup::Kind::identical), std::int64_t(5));
+    QVERIFY(!(state == copy));
+
+    // A change through the report itself, with no other holder, gets sums of its own too.
+    QCOMPARE(state.duplicateBytes(DuplicateGroup::Kind::lookAlike), std::int64_t(2));
+    state.duplicates->lookAlikes.clear();
+    QCOMPARE(state.duplicateBytes(DuplicateGroup::Kind::lookAlike), std::int64_t(0));
 }
 
 QTEST_GUILESS_MAIN(TidyStateTest)

@@ -86,8 +86,8 @@ std::vector<TidyTileContent> cleanupTiles(const TidyState& tidy)
     if (hasIdenticalGroups(tidy)) {
         const auto& identical = tidy.duplicates->identical;
         tile.detail = localized("Extra copies of the same file. Ambrel keeps one of each.");
-        tile.bytes = totalReclaimableBytes(identical);
-        tile.count = extraCopyCount(identical);
+        tile.bytes = tidy.duplicates.totals().identicalBytes;
+        tile.count = tidy.duplicates.totals().extraCopies;
         for (std::size_t i = 0; i < identical.size() && i < maximumThumbnails; ++i) {
             if (!identical[i].files.empty())
                 tile.files.push_back(identical[i].files.front());

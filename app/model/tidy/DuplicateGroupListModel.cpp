@@ -5,9 +5,12 @@
 
 namespace ambrel {
 
-std::string DuplicateGroupRow::key() const
+DuplicateGroupRow::DuplicateGroupRow(const DuplicateGroup* group, std::string keptPath)
+    : group(group)
+    , keptPath(std::move(keptPath))
+    , key((group->kind == DuplicateGroup::Kind::identical ? "identical:" : "lookAlike:")
+          + group->id)
 {
-    return (group.kind == DuplicateGroup::Kind::identical ? "identical:" : "lookAlike:") + group.id;
 }
 
 QString DuplicateGroupListModel::sectionKindName(DuplicateGroup::Kind kind)
@@ -26,20 +29,20 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
     const DuplicateGroupRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const DuplicateGroup& group = *row.group;
     switch (role) {
     case GroupIdRole:
-        return QString::fromStdString(row.group.id);
+        return QString::fromStdString(group.id);
     case SectionKindRole:
-        return sectionKindName(row.group.kind);
+        return sectionKindName(group.kind);
     case NameRole:
-        return row.group.files.empty() ? QString()
-                                       : QString::fromStdString(row.group.files.front().name);
+        return group.files.empty() ? QString() : QString::fromStdString(group.files.front().name);
     case CopiesRole: {
-        const std::vector<QString> names = copyNamesShown(row.group);
+        const std::vector<QString> names = copyNamesShown(group);
         QList<DuplicateCopy> copies;
-        copies.reserve(static_cast<qsizetype>(row.group.files.size()));
-        for (std::size_t i = 0; i < row.group.files.size(); ++i) {
-            const FileRecord& file = row.group.files[i];
+        copies.reserve(static_cast<qsizetype>(group.files.size()));
+        for (std::size_t i = 0; i < group.files.size(); ++i) {
+            const FileRecord& file = group.files[i];
             copies << DuplicateCopy {
                 TidyFile::of(file), copyDetailsText(file), copyAccessibleLabel(file), names[i]};
         }
@@ -48,7 +51,7 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
     case KeptPathRole:
         return QString::fromStdString(row.keptPath);
     case DetailRole:
-        return groupHeaderDetail(row.group, row.keptPath);
+        return groupHeaderDetail(group, row.keptPath);
     default:
         return {};
     }
@@ -66,10 +69,12 @@ QHash<int, QByteArray> DuplicateGroupListModel::roleNames() const
     };
 }
 
-void DuplicateGroupListModel::update(std::vector<DuplicateGroupRow> next)
+void DuplicateGroupListModel::update(
+    std::shared_ptr<const DuplicateReport> report, std::vector<DuplicateGroupRow> next)
 {
     if (rows_.empty()) {
-        // A first report: its rows go in at once, without copying them.
+        // A first report: its rows go in at once.
+        report_ = std::move(report);
         if (next.empty())
             return;
         beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
@@ -78,10 +83,23 @@ void DuplicateGroupListModel::update(std::vector<DuplicateGroupRow> next)
         emit countChanged();
         return;
     }
-    updateRows(rows_, next, [](const DuplicateGroupRow& row) { return row.key(); });
-    // The rows now hold next's keys in next's order.
-    for (std::size_t i = 0; i < rows_.size(); ++i)
+    // The rows still read the groups of the report they showed until they have moved.
+    updateRows(
+        rows_, next, [](const DuplicateGroupRow& row) -> const std::string& { return row.key; });
+    // The rows now hold next's keys in next's order, each an equal group where it did not change.
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].group = next[i].group;
         setKeptPath(i, std::move(next[i].keptPath));
+    }
+    report_ = std::move(report);
+}
+
+void DuplicateGroupListModel::adopt(
+    std::shared_ptr<const DuplicateReport> report, const std::vector<const DuplicateGroup*>& groups)
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i].group = groups[i];
+    report_ = std::move(report);
 }
 
 void DuplicateGroupListModel::setKeptPath(std::size_t row, std::string keptPath)

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,23 @@ public:
 };
 
 struct DuplicateGroupRow {
-    DuplicateGroup group; // its kind names its section
+    DuplicateGroupRow(const DuplicateGroup* group, std::string keptPath);
+
+    // A group of the report the list holds, not a copy: a report holds tens of thousands of
+    // groups. Its kind names its section.
+    const DuplicateGroup* group;
     // What follows the keep choice; the header's "2 copies · 1 MB to free" is made from it when
     // the row is read.
     std::string keptPath;
+    // The section and the group id, made once: a new report moves tens of thousands of rows by
+    // their keys.
+    std::string key;
 
-    std::string key() const;
     // Rows are equal when they show the same group the same way; the values that follow the keep
     // choice are compared on their own, so that a choice reports only those roles.
     friend bool operator==(const DuplicateGroupRow& a, const DuplicateGroupRow& b)
     {
-        return a.group == b.group;
+        return a.group == b.group || *a.group == *b.group;
     }
 };
 
@@ -67,14 +74,22 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const std::vector<DuplicateGroupRow>& rows() const { return rows_; }
-    // Moves the rows to `next` by key; then reports the rows whose keep-following values changed.
-    void update(std::vector<DuplicateGroupRow> next);
+    // The report whose groups the rows show.
+    const std::shared_ptr<const DuplicateReport>& report() const { return report_; }
+    // Moves the rows to `next`, rows of groups of `report`, by key; then reports the rows whose
+    // keep-following values changed.
+    void update(std::shared_ptr<const DuplicateReport> report, std::vector<DuplicateGroupRow> next);
+    // The same groups, found again in `report`: `groups` equal the rows' groups, one per row in
+    // their order. The rows show them from now on; nothing changes on screen.
+    void adopt(std::shared_ptr<const DuplicateReport> report,
+        const std::vector<const DuplicateGroup*>& groups);
     // Sets the kept path of the row at `row`, reporting the roles that follow it when it changed.
     void setKeptPath(std::size_t row, std::string keptPath);
 
     static QString sectionKindName(DuplicateGroup::Kind kind);
 
 private:
+    std::shared_ptr<const DuplicateReport> report_;
     std::vector<DuplicateGroupRow> rows_;
 };
 

@@ -5,6 +5,32 @@
 
 namespace ambrel {
 
+namespace {
+
+// The groups whose keep choice differs between `before` and `after`.
+std::vector<std::string> changedChoices(const std::map<std::string, std::string>& before,
+    const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> ids;
+    auto b = before.begin();
+    auto a = after.begin();
+    while (b != before.end() || a != after.end()) {
+        if (a == after.end() || (b != before.end() && b->first < a->first)) {
+            ids.push_back((b++)->first);
+        } else if (b == before.end() || a->first < b->first) {
+            ids.push_back((a++)->first);
+        } else {
+            if (a->second != b->second)
+                ids.push_back(a->first);
+            ++a;
+            ++b;
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
 DuplicatesScreenModel::DuplicatesScreenModel(QObject* parent)
     : TidyScreenModel(parent)
     , groups_(new DuplicateGroupListModel(this))
@@ -52,42 +78,65 @@ void DuplicatesScreenModel::update()
     if (!model()) {
         summary_.clear();
         sections_.clear();
-        groups_->update({});
+        followedKeep_.clear();
+        groups_->update(nullptr, {});
         return;
     }
     const TidyState& tidy = model()->tidy();
     summary_ = duplicatesSummary(indexReady(), tidy);
     sections_ = duplicateSections(tidy);
     DuplicateSectionsTexts sections;
+    for (const DuplicateSection& section : sections_) {
+        (section.kind == DuplicateGroup::Kind::identical ? sections.identical : sections.lookAlike)
+            = {true, section.title, section.explanation, section.buttonTitle};
+    }
+    followGroups(tidy);
+    if (sections != sectionsForView_) {
+        sectionsForView_ = std::move(sections);
+        emit sectionsChanged();
+    }
+}
+
+void DuplicatesScreenModel::followGroups(const TidyState& tidy)
+{
+    std::shared_ptr<const DuplicateReport> report = tidy.duplicates.shared();
+    if (report && report == groups_->report()) {
+        // The rows show this very report: only a changed keep choice changes a row.
+        for (const std::string& id : changedChoices(followedKeep_, tidy.keep)) {
+            const std::vector<DuplicateGroupRow>& rows = groups_->rows();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].group->id == id)
+                    groups_->setKeptPath(i, tidy.keptPath(*rows[i].group));
+            }
+        }
+        followedKeep_ = tidy.keep;
+        return;
+    }
     std::vector<const DuplicateGroup*> shown;
     for (const DuplicateSection& section : sections_) {
         for (const DuplicateGroup& group : sectionGroups(tidy, section.kind))
             shown.push_back(&group);
-        (section.kind == DuplicateGroup::Kind::identical ? sections.identical : sections.lookAlike)
-            = {true, section.title, section.explanation, section.buttonTitle};
     }
-    // Most changes of the tidy state (a keep choice, a flag, the same report found again) leave
-    // the groups as they are: then only the kept paths are followed, and no group is copied.
+    // A report found again, or changed elsewhere, often holds the groups shown: then they are
+    // only compared, and no row changes but those whose kept path did.
     const std::vector<DuplicateGroupRow>& rows = groups_->rows();
     const bool sameGroups = rows.size() == shown.size()
         && std::equal(rows.begin(), rows.end(), shown.begin(),
             [](const DuplicateGroupRow& row, const DuplicateGroup* group) {
-                return row.group == *group;
+                return *row.group == *group;
             });
     if (sameGroups) {
+        groups_->adopt(std::move(report), shown);
         for (std::size_t i = 0; i < shown.size(); ++i)
             groups_->setKeptPath(i, tidy.keptPath(*shown[i]));
     } else {
         std::vector<DuplicateGroupRow> next;
         next.reserve(shown.size());
         for (const DuplicateGroup* group : shown)
-            next.push_back({*group, tidy.keptPath(*group)});
-        groups_->update(std::move(next));
+            next.emplace_back(group, tidy.keptPath(*group));
+        groups_->update(std::move(report), std::move(next));
     }
-    if (sections != sectionsForView_) {
-        sectionsForView_ = std::move(sections);
-        emit sectionsChanged();
-    }
+    followedKeep_ = tidy.keep;
 }
 
 void DuplicatesScreenModel::appeared()
@@ -102,15 +151,15 @@ void DuplicatesScreenModel::keep(const QString& groupId, int copyIndex)
         return;
     const std::string id = groupId.toStdString();
     for (const DuplicateGroupRow& row : groups_->rows()) {
-        if (row.group.id != id)
+        const DuplicateGroup& group = *row.group;
+        if (group.id != id)
             continue;
-        if (static_cast<std::size_t>(copyIndex) >= row.group.files.size())
+        if (static_cast<std::size_t>(copyIndex) >= group.files.size())
             return;
         // Only the choices change: the reports are neither copied nor compared.
         TidyState choice;
         choice.keep = model()->tidy().keep;
-        recordKeepChoice(
-            choice, row.group, row.group.files[static_cast<std::size_t>(copyIndex)].path);
+        recordKeepChoice(choice, group, group.files[static_cast<std::size_t>(copyIndex)].path);
         if (choice.keep != model()->tidy().keep)
             model()->changeTidy([&](TidyState& tidy) { tidy.keep = std::move(choice.keep); });
         return;

@@ -17,7 +17,9 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <optional>
+#include <string>
 
 namespace ambrel {
 
@@ -112,6 +114,11 @@ private:
     DuplicateSectionsTexts sectionsForView_;
     // What the sections would move, listed when first asked after a change.
     mutable std::optional<std::vector<FileRecord>> offered_;
+    // The keep choices the rows' kept paths follow.
+    std::map<std::string, std::string> followedKeep_;
+
+    // Moves the rows to the report's groups and their kept paths.
+    void followGroups(const TidyState& tidy);
 };
 
 } // namespace ambrel

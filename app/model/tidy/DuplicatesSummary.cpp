@@ -43,11 +43,9 @@ QString duplicatesSummary(bool indexReady, const TidyState& tidy)
     const std::size_t groups = report.identical.size() + report.lookAlikes.size();
     if (groups == 0)
         return localized("Nothing to remove");
-    std::int64_t bytes = 0;
-    for (const DuplicateGroup& group : report.identical)
-        bytes += group.reclaimableBytes(tidy.keptPath(group));
     return groupCountText(static_cast<std::int64_t>(groups)) + separator
-        + extraCopiesText(extraCopyCount(report.identical)) + separator + toFreeText(bytes);
+        + extraCopiesText(tidy.duplicates.totals().extraCopies) + separator
+        + toFreeText(tidy.duplicateBytes(DuplicateGroup::Kind::identical));
 }
 
 std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Progress& progress)
@@ -64,10 +62,7 @@ std::vector<DuplicateSection> duplicateSections(const TidyState& tidy)
         if (groups.empty())
             return;
         const bool identical = kind == DuplicateGroup::Kind::identical;
-        // The sizes of every copy but the kept one, summed without listing the copies.
-        std::int64_t bytes = 0;
-        for (const DuplicateGroup& group : groups)
-            bytes += group.reclaimableBytes(tidy.keptPath(group));
+        const std::int64_t bytes = tidy.duplicateBytes(kind);
         sections.push_back({kind,
             identical ? localized("Identical Files") : localized("Look-alike Photos"),
             identical ? QString()

@@ -49,7 +49,7 @@ void MainWindowModel::updateSidebar()
         return;
     const auto& duplicates = model_->tidy().duplicates;
     SidebarInput input {model_->destination(), model_->savedSearches(), model_->stats(),
-        duplicates ? std::optional(extraCopyCount(duplicates->identical)) : std::nullopt,
+        duplicates ? std::optional(duplicates.totals().extraCopies) : std::nullopt,
         model_->reclaimableBytes()};
     auto sections = sidebarSections(input);
     if (sections == sidebar_)

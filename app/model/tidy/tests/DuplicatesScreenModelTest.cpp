@@ -92,7 +92,33 @@ DuplicateReport reportOf(int groups, const std::string& home)
     return report;
 }
 
+// How much more `allocationsFor(groups)` counts per group from 200 groups to 2,000; -1 when it
+// answered -1 (what the change showed was wrong).
+template<typename Count> double allocationsPerGroup(Count allocationsFor)
+{
+    const long long few = allocationsFor(200);
+    const long long many = allocationsFor(2000);
+    if (few < 0 || many < 0)
+        return -1;
+    return double(many - few) / 1800.0;
+}
+
+// A click on the second copy of the first group.
+void keepSecondCopyOfFirstRow(DuplicatesScreenModel& screen)
+{
+    DuplicateGroupListModel& rows = *screen.groups();
+    screen.keep(rows.data(rows.index(0), DuplicateGroupListModel::GroupIdRole).toString(), 1);
+}
+
+void markCleanupStale(AppModel& model)
+{
+    model.changeTidy([](TidyState& tidy) { tidy.cleanupIsStale = true; });
+}
+
 enum class Change { keepChoice, flag, sameReportAgain };
+
+// What happens to the report the rows show.
+enum class Shown { landing, changedGroupsLanding, keepChoice, flag };
 
 } // namespace
 
@@ -135,11 +161,10 @@ private slots:
             const long long before = allocations.load();
             switch (Change(change)) {
             case Change::keepChoice:
-                screen.keep(
-                    rows.data(rows.index(0), DuplicateGroupListModel::GroupIdRole).toString(), 1);
+                keepSecondCopyOfFirstRow(screen);
                 break;
             case Change::flag:
-                model.changeTidy([](TidyState& tidy) { tidy.cleanupIsStale = true; });
+                markCleanupStale(model);
                 break;
             case Change::sameReportAgain:
                 model.changeTidy([&](TidyState& tidy) { tidy.duplicates = std::move(again); });
@@ -156,14 +181,89 @@ private slots:
                 return -1LL;
             return made;
         };
-        const long long few = allocationsFor(200);
-        const long long many = allocationsFor(2000);
-        QVERIFY(few >= 0);
-        QVERIFY(many >= 0);
         // A copy of a group alone allocates more than ten times: its list, and per file a path, a
         // name and a type.
-        const double perGroup = double(many - few) / 1800.0;
+        const double perGroup = allocationsPerGroup(allocationsFor);
+        QVERIFY(perGroup >= 0);
         QVERIFY2(perGroup < 8, qPrintable(QString::number(perGroup)));
+    }
+
+    // The rows show the groups of the report in the tidy state, not copies of them: a report
+    // that lands costs the screen a kept path and a key per group, and one whose groups changed
+    // moves the rows by their keys without making them again. While the rows show that very
+    // report, a keep choice or a flag walks none of its groups.
+    void whatAChangeOfTheReportShownCosts_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<double>("perGroupBelow");
+        QTest::newRow("a report landing") << int(Shown::landing) << 4.0;
+        QTest::newRow("a report of changed groups landing")
+            << int(Shown::changedGroupsLanding) << 5.0;
+        QTest::newRow("keep choice") << int(Shown::keepChoice) << 0.5;
+        QTest::newRow("a flag") << int(Shown::flag) << 0.5;
+    }
+
+    void whatAChangeOfTheReportShownCosts()
+    {
+        QFETCH(int, change);
+        QFETCH(double, perGroupBelow);
+        const auto allocationsFor = [&](int groups) {
+            TidyModelFixture fixture;
+            AppModel& model = fixture.makeModel();
+            fixture.finishScan();
+            const SharedDuplicateReport found = reportOf(groups, fixture.home);
+            // What the finder's worker works out before the report lands.
+            found.totals();
+            SharedDuplicateReport report = found;
+            const std::string lastId = found->identical.back().id;
+            // The same groups, each copy modified a day later.
+            DuplicateReport changedGroups = *found;
+            for (DuplicateGroup& group : changedGroups.identical) {
+                for (FileRecord& file : group.files)
+                    file.modifiedAt += 86400;
+            }
+            SharedDuplicateReport changed = std::move(changedGroups);
+            changed.totals();
+            const auto land = [&] {
+                model.changeTidy([&](TidyState& tidy) {
+                    tidy.duplicates = std::move(report);
+                    tidy.duplicatesAreStale = false;
+                });
+            };
+            DuplicatesScreenModel screen;
+            screen.setModel(&model);
+            if (Shown(change) != Shown::landing)
+                land();
+            DuplicateGroupListModel& rows = *screen.groups();
+            const long long before = allocations.load();
+            switch (Shown(change)) {
+            case Shown::landing:
+                land();
+                break;
+            case Shown::changedGroupsLanding:
+                model.changeTidy([&](TidyState& tidy) { tidy.duplicates = std::move(changed); });
+                break;
+            case Shown::keepChoice:
+                keepSecondCopyOfFirstRow(screen);
+                break;
+            case Shown::flag:
+                markCleanupStale(model);
+                break;
+            }
+            const long long made = allocations.load() - before;
+            if (rows.rowCount() != groups || rows.report() != model.tidy().duplicates.shared()
+                || rows.data(rows.index(groups - 1), DuplicateGroupListModel::GroupIdRole)
+                    != QString::fromStdString(lastId)
+                || rows.data(rows.index(0), DuplicateGroupListModel::KeptPathRole)
+                        .toString()
+                        .contains("/Downloads/")
+                    != (Shown(change) == Shown::keepChoice))
+                return -1LL;
+            return made;
+        };
+        const double perGroup = allocationsPerGroup(allocationsFor);
+        QVERIFY(perGroup >= 0);
+        QVERIFY2(perGroup < perGroupBelow, qPrintable(QString::number(perGroup)));
     }
 };
 
