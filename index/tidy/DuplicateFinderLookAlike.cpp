@@ -64,9 +64,15 @@ struct PendingPrint {
 
 std::string lookAlikeCandidatesQuery()
 {
+    // The photos of the size are found in an index that holds both the category and the size
+    // (file_category_totals), without a visit to the row of each of the library's images (most
+    // of them are too small; at 300,000 images those visits were over a second); only their
+    // rows are then read. They come in the order of the date index the plain statement used,
+    // which the clusters' order follows.
     return "SELECT " + searchColumns
-        + ", file.featurePrint AS featurePrint FROM file\nWHERE category = 'images' AND "
-          "isScreenshot = 0 AND isCloudOnly = 0 AND size >= ?";
+        + ", file.featurePrint AS featurePrint FROM file\nWHERE id IN (SELECT id FROM file "
+          "WHERE category = 'images' AND size >= ?) AND +isScreenshot = 0 AND +isCloudOnly = 0 "
+          "ORDER BY effectiveDate, id";
 }
 
 std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
