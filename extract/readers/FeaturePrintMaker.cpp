@@ -1,7 +1,9 @@
 #include "extract/readers/FeaturePrintMaker.h"
 
+#include "extract/readers/ImageSignature.h"
 #include "index/platform/QuietFile.h"
 
+#include <algorithm>
 #include <libheif/heif.h>
 #include <limits>
 #include <memory>
@@ -94,7 +96,18 @@ std::optional<Data> ofFile(const std::string& path)
     // made a print nearly twice as slow.
     const QuietFile file(path);
     const auto size = file.size();
-    const auto contents = size > 0 ? file.readPrefix(std::size_t(size)) : std::nullopt;
+    if (size <= 0)
+        return std::nullopt;
+    // A file whose first bytes no decoder recognises gets no print whatever follows them: it is
+    // turned away before the rest is read, which was most of the cost of such a file (a library
+    // may hold thousands of them under photo names, asked about again on every search).
+    auto contents = file.readPrefix(std::min(std::size_t(size), ImageSignature::headSize));
+    if (!contents || contents->empty()
+        || !ImageSignature::mayBeImage(
+            {reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()}))
+        return std::nullopt;
+    if (contents->size() < std::size_t(size))
+        contents = file.readPrefix(std::size_t(size));
     if (!contents || contents->empty())
         return std::nullopt;
     const std::span<const std::uint8_t> bytes(

@@ -1,5 +1,7 @@
 #include "index/extraction/ExtractClient.h"
+#include "extract/readers/FeaturePrintMaker.h"
 #include "index/indexer/TextExtractionTask.h"
+#include "index/tidy/tests/PhotoFixture.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -55,6 +57,81 @@ class ExtractClientTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Prints asked for many at once are those asked for one at a time, in order; a file that
+    // crashes or hangs the helper costs itself, and the files sent after it go to a fresh one.
+    void featurePrintsAskedAhead()
+    {
+        QTemporaryDir dir;
+        std::vector<ExtractionTarget> files;
+        std::vector<std::optional<FeaturePrint::Data>> expected;
+        const auto add = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+            const std::string path = written(dir, name, std::string(bytes.begin(), bytes.end()));
+            files.push_back({path, "images", "jpg", false, 0});
+            expected.push_back(name.starts_with("crash.") || name.starts_with("hang.")
+                    ? std::nullopt
+                    : FeaturePrintMaker::ofFile(path));
+        };
+        const std::vector<std::uint8_t> notAnImage(20000, 'x');
+        for (unsigned photo = 0; photo < 40; ++photo) {
+            add("photo" + std::to_string(photo) + ".jpg",
+                photo % 3 ? notAnImage : test::originalPhoto(8000 + photo));
+            if (photo == 5)
+                add("crash.jpg", test::originalPhoto(8100));
+            if (photo == 25)
+                add("hang.jpg", test::originalPhoto(8101));
+        }
+        QVERIFY(expected.front());
+
+        ExtractClient client(fakeOptions());
+        const auto answers = client.featurePrints(files);
+        QCOMPARE(answers.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            QVERIFY2(answers[i].answered, files[i].path.c_str());
+            QVERIFY2(answers[i].value == expected[i], files[i].path.c_str());
+        }
+        QCOMPARE(client.startCount(), 3);
+        QVERIFY(client.featurePrints({}).empty());
+        QCOMPARE(client.featurePrint(files.front()).value, expected.front());
+        QCOMPARE(client.startCount(), 3);
+
+        // Without a helper nothing is judged.
+        auto options = fakeOptions();
+        options.program = "/nonexistent/ambrel-extract";
+        ExtractClient missing(options);
+        for (const auto& answer : missing.featurePrints(files))
+            QVERIFY(!answer.answered);
+    }
+
+    // A stop leaves the files not answered yet unjudged, and the next call gets its answers
+    // from a helper that has none of the stopped call's left to send.
+    void stopEndsFeaturePrintsAskedAhead()
+    {
+        QTemporaryDir dir;
+        const auto photo = test::originalPhoto(8200);
+        const std::string bytes(photo.begin(), photo.end());
+        std::vector<ExtractionTarget> files;
+        for (const char* name : {"a.jpg", "b.jpg", "hang.jpg", "c.jpg"})
+            files.push_back({written(dir, name, bytes), "images", "jpg", false, 0});
+        ExtractClient client(fakeOptions(120s));
+        // The helper is started first: the stop comes while it hangs, long after the two photos
+        // before the hanging one were printed.
+        QVERIFY(client.featurePrints({files[0]})[0].value);
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(3s);
+            stop.request_stop();
+        });
+        const auto answers = client.featurePrints(files, stop.get_token());
+        stopper.join();
+        QVERIFY(answers[0].answered && answers[0].value);
+        QVERIFY(answers[1].answered && answers[1].value);
+        QVERIFY(!answers[2].answered);
+        QVERIFY(!answers[3].answered);
+        const auto again = client.featurePrints({files[3], files[0]});
+        QVERIFY(again[0].value && again[1].value);
+        QCOMPARE(again[1].value, answers[0].value);
+    }
+
     // A file that crashes, hangs or garbles the helper is "nothing found"; the next file gets a
     // fresh helper and its answer.
     void badFilesCostOneFile()

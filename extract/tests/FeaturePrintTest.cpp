@@ -1,10 +1,13 @@
 #include "extract/readers/FeaturePrintMaker.h"
+#include "extract/readers/ImageSignature.h"
 #include "index/tidy/tests/PhotoFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
+#include <fstream>
 #include <libheif/heif.h>
+#include <random>
 #include <sys/stat.h>
 
 using namespace ambrel;
@@ -17,6 +20,10 @@ private slots:
     void differentPhotosOfOneSceneDoNot();
     void filesAndBadInput();
     void heifPhotos();
+    void everyFormatTheCodecsReadIsLetThrough_data();
+    void everyFormatTheCodecsReadIsLetThrough();
+    void otherFilesAreTurnedAwayByTheirFirstBytes_data();
+    void otherFilesAreTurnedAwayByTheirFirstBytes();
 };
 
 namespace {
@@ -30,6 +37,27 @@ FeaturePrint::Data printOf(const std::vector<std::uint8_t>& jpeg)
     if (!print)
         qFatal("fixture image could not be decoded");
     return *print;
+}
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        qFatal("fixture file could not be written");
+}
+
+// The bytes this process has read through system calls so far.
+std::int64_t bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    qFatal("/proc/self/io has no rchar");
 }
 
 } // namespace
@@ -149,6 +177,80 @@ void FeaturePrintTest::heifPhotos()
     QVERIFY(print);
     QVERIFY(*FeaturePrint::distance(*print, printOf(test::originalPhoto(firstSeed))) < 0.25f);
     QVERIFY(*FeaturePrint::distance(*print, printOf(test::originalPhoto(firstSeed + 1))) >= 0.25f);
+}
+
+void FeaturePrintTest::everyFormatTheCodecsReadIsLetThrough_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("strip"); // leading bytes cut off what the encoder wrote
+    for (const char* extension : {".jpg", ".png", ".bmp", ".tif", ".webp", ".jp2", ".ppm", ".pgm",
+             ".pbm", ".pam", ".pfm", ".ras", ".hdr", ".exr", ".gif", ".avif"})
+        QTest::newRow(extension) << QString::fromLatin1(extension) << 0;
+    // The WebP codec reads a stream without its RIFF header, and without its chunk header too.
+    QTest::newRow("webp chunk without its container") << ".webp" << 12;
+    QTest::newRow("webp stream without any header") << ".webp" << 20;
+}
+
+// Whatever the image codecs decode passes the first-bytes test, so a file turned away by it is
+// one that would have had no print anyway.
+void FeaturePrintTest::everyFormatTheCodecsReadIsLetThrough()
+{
+    QFETCH(QString, extension);
+    QFETCH(int, strip);
+    if (!cv::haveImageWriter("photo" + extension.toStdString()))
+        QSKIP("OpenCV here writes no such file");
+    cv::Mat image = test::landscape(firstSeed, 320, 240);
+    if (extension == ".pgm" || extension == ".pbm")
+        cv::cvtColor(image, image, cv::COLOR_BGR2GRAY);
+    if (extension == ".pfm" || extension == ".hdr" || extension == ".exr")
+        image.convertTo(image, CV_32FC3, 1.0 / 255);
+    std::vector<std::uint8_t> encoded;
+    QVERIFY(cv::imencode(extension.toStdString(), image, encoded));
+    QVERIFY(encoded.size() > std::size_t(strip));
+    encoded.erase(encoded.begin(), encoded.begin() + strip);
+    const auto decoded = FeaturePrintMaker::ofEncodedImage(encoded.data(), encoded.size());
+    if (!decoded)
+        QSKIP("OpenCV here does not read back what it wrote");
+
+    QVERIFY(ImageSignature::mayBeImage(encoded));
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("photo" + extension).toStdString();
+    writeFile(path, encoded);
+    const auto print = FeaturePrintMaker::ofFile(path);
+    QVERIFY(print);
+    QVERIFY(*FeaturePrint::distance(*print, *decoded) < 0.25f);
+}
+
+void FeaturePrintTest::otherFilesAreTurnedAwayByTheirFirstBytes_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("random bytes") << QByteArray::fromHex("d655e9332e038820");
+    QTest::newRow("zeros") << QByteArray(8, '\0');
+    QTest::newRow("text") << QByteArray("Dear all,\nthe photos are attached.\n");
+    QTest::newRow("pdf") << QByteArray("%PDF-1.7\n");
+    QTest::newRow("zip") << QByteArray("PK\x03\x04\x14\x00", 6);
+}
+
+// A file under a photo's name whose first bytes no codec recognises gets no print, and no more
+// than those bytes are read of it: every search asks about such files again.
+void FeaturePrintTest::otherFilesAreTurnedAwayByTheirFirstBytes()
+{
+    QFETCH(QByteArray, head);
+    constexpr std::size_t size = 4 << 20;
+    std::vector<std::uint8_t> bytes(size);
+    std::mt19937 random(7);
+    std::generate(bytes.begin(), bytes.end(), [&] { return std::uint8_t(random()); });
+    std::copy(head.begin(), head.end(), bytes.begin());
+    QVERIFY(!ImageSignature::mayBeImage({bytes.data(), ImageSignature::headSize}));
+    QVERIFY(!FeaturePrintMaker::ofEncodedImage(bytes.data(), bytes.size()));
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("IMG_0002.HEIC").toStdString();
+    writeFile(path, bytes);
+    const std::int64_t before = bytesReadSoFar();
+    QVERIFY(!FeaturePrintMaker::ofFile(path));
+    const std::int64_t read = bytesReadSoFar() - before;
+    QVERIFY2(read < std::int64_t(size / 16), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
 }
 
 QTEST_GUILESS_MAIN(FeaturePrintTest)

@@ -68,6 +68,31 @@ private slots:
         QCOMPARE(printed, (std::vector<std::string> {a.path, b.path}));
     }
 
+    // No failed attempt is remembered: a photo the helper could not print is asked for again
+    // by the next run, which prints it once it can be read (here the bytes became a photo while
+    // the index still describes the file as it was: same size, same modification time).
+    void photoWithoutAPrintIsAskedAgain()
+    {
+        test::TidyLibrary library;
+        const auto photo = test::originalPhoto(7000);
+        std::string edit = bytesOf(test::editsOf(photo)[1].jpeg);
+        const auto a = library.add("a.jpg", bytesOf(photo), dated(300));
+        const auto b = library.add("b.jpg", test::contents(edit.size() + 100, 3), dated(200));
+
+        ExtractClient::Options options;
+        options.program = AMBREL_FAKE_HELPER;
+        options.startLimit = 20s;
+        QVERIFY(DuplicateFinder::findLookAlikes(*library.store, {}, 1000, {}, options).empty());
+
+        edit.resize(b.size, '\0'); // a decoder stops at the end of the image
+        test::rewriteKeepingTime(b.path, edit, b.modifiedAt);
+        const auto groups = DuplicateFinder::findLookAlikes(*library.store, {}, 1000, {}, options);
+        QCOMPARE(groups.size(), std::size_t(1));
+        QCOMPARE(groups[0].files.size(), std::size_t(2));
+        QCOMPARE(groups[0].files[0].path, a.path);
+        QCOMPARE(groups[0].files[1].path, b.path);
+    }
+
     // Without a helper no photo gets a print, and the groups by name still stand.
     void missingHelperLeavesOnlyNameGroups()
     {

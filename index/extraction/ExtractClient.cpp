@@ -18,6 +18,10 @@ namespace {
 
 constexpr int helperSocket = 3; // the descriptor the helper talks on
 
+// Requests sent ahead of their answers when many are asked at once: enough that the helper
+// never waits for this side, few enough that a file that crashes the helper sends few again.
+constexpr std::size_t requestsAhead = 16;
+
 bool isExecutable(const std::string& path)
 {
     return !path.empty() && ::access(path.c_str(), X_OK) == 0;
@@ -352,6 +356,65 @@ ExtractClient::Answer<FeaturePrint::Data> ExtractClient::featurePrint(
 {
     return ask<FeaturePrint::Data>(
         ExtractProtocol::Kind::featurePrint, file, stop, ExtractProtocol::decodeFeaturePrintReply);
+}
+
+std::vector<ExtractClient::Answer<FeaturePrint::Data>> ExtractClient::featurePrints(
+    const std::vector<ExtractionTarget>& files, std::stop_token stop)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<Answer<FeaturePrint::Data>> answers(files.size());
+    Helper& helper = helperFor(ExtractProtocol::Request {ExtractProtocol::Kind::featurePrint, {}});
+    endIdleBut(helper);
+    if (helper.socket >= 0 && !quiet(helper))
+        shutdown(helper);
+    std::size_t sent = 0; // files[done, sent) are with the helper
+    std::size_t done = 0;
+    Clock::time_point headSince; // when the helper could start on files[done]
+    int failedSends = 0; // in a row, to helpers that had nothing in hand
+    while (done < files.size()) {
+        if (stop.stop_requested())
+            break;
+        if (helper.socket < 0) {
+            if (!start(helper))
+                break;
+            sent = done;
+        }
+        while (sent < files.size() && sent - done < requestsAhead) {
+            const ExtractProtocol::Request request {
+                ExtractProtocol::Kind::featurePrint, files[sent]};
+            if (!ExtractProtocol::sendAll(helper.socket, helper.conversation.ask(request)))
+                break;
+            if (sent == done)
+                headSince = Clock::now();
+            ++sent;
+        }
+        if (sent == done) {
+            // It died while it had nothing in hand: replaced once before the file is blamed.
+            shutdown(helper);
+            if (++failedSends == 2)
+                break;
+            continue;
+        }
+        failedSends = 0;
+        const Exchange result = receive(helper, headSince + options_.timeLimit, stop);
+        helper.lastUsed = Clock::now();
+        if (result == Exchange::cancelled)
+            break;
+        if (result != Exchange::reply) {
+            // A crashed, hung or garbling helper: the file in hand costs itself.
+            answers[done++] = {true, std::nullopt};
+            shutdown(helper);
+            continue;
+        }
+        auto decoded = ExtractProtocol::decodeFeaturePrintReply(helper.conversation.takeAnswer());
+        answers[done++] = {true, decoded ? std::move(*decoded) : std::nullopt};
+        headSince = helper.lastUsed;
+        if (!decoded)
+            shutdown(helper); // a helper that talks nonsense is not trusted with the next file
+    }
+    if (helper.socket >= 0 && helper.conversation.unanswered() > 0)
+        shutdown(helper); // its late answers would come out of turn
+    return answers;
 }
 
 ExtractClient::Answer<Thumbnail> ExtractClient::thumbnail(

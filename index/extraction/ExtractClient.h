@@ -81,6 +81,15 @@ public:
     Answer<MediaMetadata> media(const ExtractionTarget& file, std::stop_token stop = {});
     Answer<FeaturePrint::Data> featurePrint(
         const ExtractionTarget& file, std::stop_token stop = {});
+    // The feature prints of `files`, in their order, each as featurePrint gives it. The requests
+    // go out a few ahead of the answers, so the helper goes on from one file to the next without
+    // waiting for this side to wake: where most files are answered at once (a library holding
+    // thousands of files under photo names that no decoder reads) the waits were most of the
+    // time. A file that crashes, hangs or garbles the helper costs itself, and the files sent
+    // after it go to a fresh helper. Once the helper cannot be started, or `stop` is asked for,
+    // the files not answered yet are not answered.
+    std::vector<Answer<FeaturePrint::Data>> featurePrints(
+        const std::vector<ExtractionTarget>& files, std::stop_token stop = {});
     // A picture of the file (a PDF's first page, a video frame, an HEIF photo) whose longest
     // side is at most `side` pixels (1...Thumbnail::maxSide).
     Answer<Thumbnail> thumbnail(const ExtractionTarget& file, int side, std::stop_token stop = {});

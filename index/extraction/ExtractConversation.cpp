@@ -4,11 +4,12 @@ namespace ambrel {
 
 std::string ExtractConversation::ask(const ExtractProtocol::Request& request)
 {
-    if (state_ != State::idle) {
+    if (state_ == State::starting || state_ == State::fault) {
         state_ = State::fault;
         return {};
     }
-    state_ = State::asked;
+    if (state_ == State::idle)
+        state_ = State::asked;
     return ExtractProtocol::numbered(++number_, ExtractProtocol::encodeRequest(request));
 }
 
@@ -24,7 +25,7 @@ void ExtractConversation::hear(std::string_view bytes)
         take(std::move(*payload));
     }
     // Whatever is left is the start of a message nobody asked for, or one that cannot be read.
-    const bool asking = state_ == State::starting || state_ == State::asked;
+    const bool asking = state_ == State::starting || heard_ != number_;
     if (frames_.broken() || (!asking && frames_.holdsBytes()))
         state_ = State::fault;
 }
@@ -36,28 +37,39 @@ void ExtractConversation::take(std::string payload)
         state_ = ExtractProtocol::decodeReady(payload) ? State::idle : State::fault;
         return;
     case State::asked:
+    case State::answered:
         if (const auto message = ExtractProtocol::splitNumber(payload);
-            message && message->number == number_) {
-            answer_ = std::string(message->payload);
+            message && heard_ != number_ && message->number == heard_ + 1) {
+            ++heard_;
+            answers_.emplace_back(message->payload);
             state_ = State::answered;
         } else {
             state_ = State::fault;
         }
         return;
     case State::idle:
-    case State::answered:
     case State::fault:
         state_ = State::fault;
         return;
     }
 }
 
+ExtractConversation::State ExtractConversation::waitingState() const
+{
+    if (!answers_.empty())
+        return State::answered;
+    return number_ != taken_ ? State::asked : State::idle;
+}
+
 std::string ExtractConversation::takeAnswer()
 {
     if (state_ != State::answered)
         return {};
-    state_ = State::idle;
-    return std::move(answer_);
+    std::string answer = std::move(answers_.front());
+    answers_.pop_front();
+    ++taken_;
+    state_ = waitingState();
+    return answer;
 }
 
 } // namespace ambrel

@@ -64,9 +64,15 @@ struct PendingPrint {
 
 std::string lookAlikeCandidatesQuery()
 {
+    // The photos of the size are found in an index that holds both the category and the size
+    // (file_category_totals), without a visit to the row of each of the library's images (most
+    // of them are too small; at 300,000 images those visits were over a second); only their
+    // rows are then read. They come in the order of the date index the plain statement used,
+    // which the clusters' order follows.
     return "SELECT " + searchColumns
-        + ", file.featurePrint AS featurePrint FROM file\nWHERE category = 'images' AND "
-          "isScreenshot = 0 AND isCloudOnly = 0 AND size >= ?";
+        + ", file.featurePrint AS featurePrint FROM file\nWHERE id IN (SELECT id FROM file "
+          "WHERE category = 'images' AND size >= ?) AND +isScreenshot = 0 AND +isCloudOnly = 0 "
+          "ORDER BY effectiveDate, id";
 }
 
 std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
@@ -121,31 +127,80 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     std::stable_sort(byTime.begin(), byTime.end(),
         [&](std::size_t a, std::size_t b) { return candidates[a].date > candidates[b].date; });
 
-    // Each photo is asked for once; a photo without a print is remembered as such, so one that
-    // crashes or hangs the helper costs one helper restart or one time limit, not one per
-    // comparison.
+    // Each photo is compared with the next older ones within the window and the span; a photo
+    // with no print is compared with none. So the prints asked for are those of every photo that
+    // has an older one to be compared with, and then those of the older ones compared with a
+    // photo that got a print; each is asked for once in the run, many at a time. A photo
+    // without a print is remembered as such, so one that crashes or hangs the helper costs one
+    // helper restart or one time limit, not one per comparison.
     ExtractClient client(helper);
     bool helperAvailable = true;
     std::unordered_map<std::size_t, std::optional<FeaturePrint::Data>> cache;
     std::vector<PendingPrint> pending;
-    const auto printOf = [&](std::size_t i) -> const FeaturePrint::Data* {
-        if (const auto cached = cache.find(i); cached != cache.end())
-            return cached->second ? &*cached->second : nullptr;
-        const LookAlikeCandidate& candidate = candidates[i];
-        if (candidate.storedPrint && FeaturePrint::isValid(*candidate.storedPrint))
-            return &*cache.emplace(i, *candidate.storedPrint).first->second;
-        if (!helperAvailable || stop.stop_requested())
-            return nullptr;
-        auto answer = client.featurePrint(ExtractionTarget::of(candidate.record), stop);
-        if (!answer.answered && !stop.stop_requested())
-            helperAvailable = false; // it cannot be started: no photo of this run gets a print
-        if (!answer.answered)
-            return nullptr;
-        if (answer.value && !candidate.storedPrint)
-            pending.push_back({candidate.record.path, *answer.value, candidate.record.modifiedAt});
-        const auto& print = cache.emplace(i, std::move(answer.value)).first->second;
-        return print ? &*print : nullptr;
+    const auto fetch = [&](const std::vector<std::size_t>& photos) {
+        std::vector<std::size_t> asked;
+        std::vector<ExtractionTarget> targets;
+        for (const std::size_t i : photos) {
+            if (cache.contains(i))
+                continue;
+            const LookAlikeCandidate& candidate = candidates[i];
+            if (candidate.storedPrint && FeaturePrint::isValid(*candidate.storedPrint)) {
+                cache.emplace(i, *candidate.storedPrint);
+                continue;
+            }
+            asked.push_back(i);
+            targets.push_back(ExtractionTarget::of(candidate.record));
+        }
+        if (asked.empty() || !helperAvailable || stop.stop_requested())
+            return;
+        auto answers = client.featurePrints(targets, stop);
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+            auto& answer = answers[k];
+            if (!answer.answered) {
+                if (!stop.stop_requested())
+                    helperAvailable = false; // it cannot be started: no photo gets a print now
+                continue; // not judged: no print in this run
+            }
+            const LookAlikeCandidate& candidate = candidates[asked[k]];
+            if (answer.value && !candidate.storedPrint)
+                pending.push_back(
+                    {candidate.record.path, *answer.value, candidate.record.modifiedAt});
+            cache.emplace(asked[k], std::move(answer.value));
+        }
     };
+    const auto printOf = [&](std::size_t i) -> const FeaturePrint::Data* {
+        const auto cached = cache.find(i);
+        return cached != cache.end() && cached->second ? &*cached->second : nullptr;
+    };
+    // The photos compared with older ones at `p` and after in time order, `q` the next one.
+    const auto comparedAt = [&](std::size_t p, std::size_t q) {
+        return q < count && q <= p + comparisonWindow
+            && candidates[byTime[p]].date - candidates[byTime[q]].date <= comparisonSpan;
+    };
+    // Asked in slices, so that a stop is seen between them and the targets of one slice are
+    // all that is held.
+    constexpr std::size_t slice = 1024;
+    std::vector<std::size_t> wanted;
+    const auto want = [&](std::size_t i) {
+        wanted.push_back(i);
+        if (wanted.size() == slice) {
+            fetch(wanted);
+            wanted.clear();
+        }
+    };
+    for (std::size_t p = 0; p < count && !stop.stop_requested(); ++p) {
+        if (comparedAt(p, p + 1))
+            want(byTime[p]);
+    }
+    fetch(wanted);
+    wanted.clear();
+    for (std::size_t p = 0; p < count && !stop.stop_requested(); ++p) {
+        if (!printOf(byTime[p]))
+            continue;
+        for (std::size_t q = p + 1; comparedAt(p, q); ++q)
+            want(byTime[q]);
+    }
+    fetch(wanted);
 
     for (std::size_t p = 0; p < count; ++p) {
         if (stop.stop_requested())

@@ -44,6 +44,7 @@ private slots:
     void unreadableByDroppedPrivileges_data();
     void unreadableByDroppedPrivileges();
     void candidateStatementReadsSizesFromItsIndex();
+    void lookAlikeStatementReadsOnlyTheCandidatesRows();
     void cancellationKeepsWhatWasDone();
     void lookAlikePhotos();
     void lookAlikeNamesWindowsAndExclusions();
@@ -820,6 +821,28 @@ void DuplicateFinderTest::candidateStatementReadsSizesFromItsIndex()
                 QVERIFY2(step.find("file_duplicate_candidates") != std::string::npos, step.c_str());
         }
     }
+}
+
+// The look-alike candidates are chosen in an index that holds the category and the size; only
+// their rows are read, not those of every image in the library.
+void DuplicateFinderTest::lookAlikeStatementReadsOnlyTheCandidatesRows()
+{
+    test::TidyLibrary library;
+    const auto plan = library.store->pool().read([&](DatabaseConnection& db) {
+        std::vector<std::string> details;
+        db.forEachRow("EXPLAIN QUERY PLAN " + DuplicateFinder::lookAlikeCandidatesQuery(),
+            {DuplicateFinder::minimumSize},
+            [&](const SqlRow& row) { details.push_back(row.text("detail")); });
+        return details;
+    });
+    const auto has = [&](const std::string& wanted) {
+        return std::any_of(plan.begin(), plan.end(),
+            [&](const std::string& step) { return step.find(wanted) != std::string::npos; });
+    };
+    for (const std::string& step : plan)
+        QVERIFY2(!step.starts_with("SCAN"), step.c_str());
+    QVERIFY2(has("COVERING INDEX file_category_totals"), plan.front().c_str());
+    QVERIFY2(has("INTEGER PRIMARY KEY"), plan.front().c_str());
 }
 
 void DuplicateFinderTest::cancellationKeepsWhatWasDone()
