@@ -135,7 +135,8 @@ void AppModel::findDuplicates(bool force)
                                              std::int64_t total) { throttle->report(done, total); };
     // A search found again finds the report shown, on a large library tens of thousands of
     // groups: compared here, off the interface thread, it lands as the report shown itself, and
-    // what follows its groups is not worked out again.
+    // what follows its groups is not worked out again. A report that differs lands with how its
+    // groups stand to those shown, so the rows move only where groups changed.
     runAnalysis(
         [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress,
             shown = tidy_.duplicates](std::stop_token stop) -> SharedDuplicateReport {
@@ -158,6 +159,8 @@ void AppModel::findDuplicates(bool force)
                 return shown;
             SharedDuplicateReport found(std::move(report));
             found.totals();
+            if (shown && !stop.stop_requested())
+                found.noteChangeFrom(shown);
             return found;
         },
         [this](SharedDuplicateReport report) {
@@ -187,11 +190,14 @@ void AppModel::markTidyStaleFor(const Indexer::Event& written)
     // on the files it lists (pixel sizes) and choose a duplicate group's keep: they can change a
     // report that lists one of the files, or one being made, which may have read them before.
     using Change = Indexer::Event::Change;
+    // A report already stale is not looked through.
     bool cleanup = written.change == Change::rows;
     bool duplicates = cleanup;
     if (written.change == Change::media) {
-        cleanup = tidy_.isAnalyzingCleanup || tidy_.cleanupLists(written.paths);
-        duplicates = tidy_.duplicateProgress || tidy_.duplicatesList(written.paths);
+        cleanup = !tidy_.cleanupIsStale
+            && (tidy_.isAnalyzingCleanup || tidy_.cleanupLists(written.paths));
+        duplicates = !tidy_.duplicatesAreStale
+            && (tidy_.duplicateProgress || tidy_.duplicatesList(written.paths));
     }
     cleanup = cleanup && !tidy_.cleanupIsStale;
     duplicates = duplicates && !tidy_.duplicatesAreStale;

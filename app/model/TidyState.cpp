@@ -61,8 +61,11 @@ bool TidyState::duplicatesList(const std::vector<std::string>& paths) const
 {
     if (!duplicates || paths.empty())
         return false;
-    const std::unordered_set<std::string> wanted(paths.begin(), paths.end());
-    return listsAny(*duplicates, wanted);
+    // Asked for every batch of files the indexer writes: looked up, not looked for.
+    const DuplicateReportTotals& totals = duplicates.totals();
+    return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+        return totals.identicalFilesByPath.contains(path) || totals.lookAlikePaths.contains(path);
+    });
 }
 
 const std::string& TidyState::keptPath(const DuplicateGroup& group) const
@@ -138,9 +141,16 @@ void TidyState::removePaths(const std::set<std::string>& paths)
 
 void TidyState::pruneKeep()
 {
+    if (keep.empty())
+        return;
     std::erase_if(keep, [&](const auto& choice) {
         if (!duplicates)
             return true;
+        // Looked up, not looked for: a report lands with its groups by id worked out.
+        if (const DuplicateReportTotals& totals = duplicates.totals(); totals.idsUnique) {
+            const auto found = totals.groupsById.find(choice.first);
+            return found == totals.groupsById.end() || !isMember(*found->second, choice.second);
+        }
         const DuplicateReport& report = *std::as_const(duplicates);
         for (const auto* groups : {&report.identical, &report.lookAlikes}) {
             for (const DuplicateGroup& group : *groups) {

@@ -131,6 +131,9 @@ private slots:
     void duplicateBytes_data();
     void duplicateBytes();
     void aChangedReportIsAReportOfItsOwn();
+    void noteChangeFrom_data();
+    void noteChangeFrom();
+    void aChangeHoldsOnlyFromItsVeryReport();
 };
 
 void TidyStateTest::startsStaleAndEmpty()
@@ -405,6 +408,124 @@ void TidyStateTest::aChangedReportIsAReportOfItsOwn()
     QCOMPARE(state.duplicateBytes(DuplicateGroup::Kind::lookAlike), std::int64_t(2));
     state.duplicates->lookAlikes.clear();
     QCOMPARE(state.duplicateBytes(DuplicateGroup::Kind::lookAlike), std::int64_t(0));
+}
+
+// Where each earlier group went ("-": it went) and which later groups equal their earlier match,
+// identical groups first; a group matches only a group of its kind. Nothing is noted when ids
+// repeat within a kind, as rows could not be told apart by them.
+void TidyStateTest::noteChangeFrom_data()
+{
+    QTest::addColumn<QString>("identicalBefore");
+    QTest::addColumn<QString>("lookAlikesBefore");
+    QTest::addColumn<QString>("identicalAfter");
+    QTest::addColumn<QString>("lookAlikesAfter");
+    QTest::addColumn<QString>("places"); // "none" when nothing is noted
+    QTest::addColumn<QString>("unchanged");
+
+    QTest::newRow("the same groups") << "g1[a]:a b|g2[c]:c d"
+                                     << "g3[e]:e f"
+                                     << "g1[a]:a b|g2[c]:c d"
+                                     << "g3[e]:e f"
+                                     << "0 1 2"
+                                     << "1 1 1";
+    QTest::newRow("a group lost a copy, another's keep changed") << "g1[a]:a b x|g2[c]:c d"
+                                                                 << ""
+                                                                 << "g1[a]:a b|g2[d]:c d"
+                                                                 << ""
+                                                                 << "0 1"
+                                                                 << "0 0";
+    QTest::newRow("a group went, one came") << "g1[a]:a b|g2[c]:c d|g3[e]:e f"
+                                            << ""
+                                            << "g1[a]:a b|g4[g]:g h|g3[e]:e f"
+                                            << ""
+                                            << "0 - 2"
+                                            << "1 0 1";
+    QTest::newRow("groups changed places") << "g1[a]:a b|g2[c]:c d"
+                                           << "g3[e]:e f"
+                                           << "g2[c]:c d|g1[a]:a b"
+                                           << "g3[e]:e f"
+                                           << "1 0 2"
+                                           << "1 1 1";
+    QTest::newRow("one id in both kinds") << "g1[a]:a b"
+                                          << "g1[e]:e f"
+                                          << ""
+                                          << "g1[e]:e f"
+                                          << "- 0"
+                                          << "1";
+    QTest::newRow("the identical groups went, look-alikes came") << "g1[a]:a b"
+                                                                 << ""
+                                                                 << ""
+                                                                 << "g5[e]:e f|g6[g]:g h"
+                                                                 << "-"
+                                                                 << "0 0";
+    QTest::newRow("an id twice in the later report") << "g1[a]:a b"
+                                                     << ""
+                                                     << "g1[a]:a b|g1[c]:c d"
+                                                     << ""
+                                                     << "none"
+                                                     << "";
+    QTest::newRow("an id twice in the earlier report") << "g1[a]:a b|g1[c]:c d"
+                                                       << ""
+                                                       << "g1[a]:a b"
+                                                       << ""
+                                                       << "none"
+                                                       << "";
+}
+
+void TidyStateTest::noteChangeFrom()
+{
+    QFETCH(QString, identicalBefore);
+    QFETCH(QString, lookAlikesBefore);
+    QFETCH(QString, identicalAfter);
+    QFETCH(QString, lookAlikesAfter);
+    const SharedDuplicateReport before
+        = DuplicateReport {groups(identicalBefore, DuplicateGroup::Kind::identical),
+            groups(lookAlikesBefore, DuplicateGroup::Kind::lookAlike)};
+    SharedDuplicateReport after
+        = DuplicateReport {groups(identicalAfter, DuplicateGroup::Kind::identical),
+            groups(lookAlikesAfter, DuplicateGroup::Kind::lookAlike)};
+    after.noteChangeFrom(before);
+
+    const DuplicateReportChange* change = after.changeFrom(before.shared());
+    QStringList places;
+    QStringList unchanged;
+    if (!change) {
+        places << "none";
+    } else {
+        for (std::size_t place : change->places)
+            places << (place == DuplicateReportChange::gone ? "-" : QString::number(place));
+        for (bool same : change->unchanged)
+            unchanged << QString::number(same);
+    }
+    QTEST(places.join(' '), "places");
+    QTEST(unchanged.join(' '), "unchanged");
+}
+
+// A noted change serves only the very report it was worked out from: not an equal report held
+// apart (the rows of one are not the rows of the other), nor that report once changed, and a
+// report changed after the note has none.
+void TidyStateTest::aChangeHoldsOnlyFromItsVeryReport()
+{
+    const DuplicateReport groupsShown {
+        groups("g1[a]:a b|g2[c]:c d", DuplicateGroup::Kind::identical), {}};
+    SharedDuplicateReport shown = groupsShown;
+    const SharedDuplicateReport equal = groupsShown;
+    SharedDuplicateReport found
+        = DuplicateReport {groups("g2[c]:c d|g3[e]:e f", DuplicateGroup::Kind::identical), {}};
+    found.noteChangeFrom(shown);
+
+    QVERIFY(found.changeFrom(shown.shared()) != nullptr);
+    QVERIFY(found.changeFrom(equal.shared()) == nullptr);
+    QVERIFY(found.changeFrom(nullptr) == nullptr);
+    const std::shared_ptr<const DuplicateReport> before = shown.shared();
+    shown->identical.pop_back();
+    QVERIFY(found.changeFrom(shown.shared()) == nullptr);
+    QVERIFY(found.changeFrom(before) != nullptr);
+
+    const SharedDuplicateReport held = found;
+    found->identical.pop_back();
+    QVERIFY(found.changeFrom(before) == nullptr);
+    QVERIFY(held.changeFrom(before) != nullptr);
 }
 
 QTEST_GUILESS_MAIN(TidyStateTest)

@@ -5,12 +5,24 @@
 
 namespace ambrel {
 
-DuplicateGroupRow::DuplicateGroupRow(const DuplicateGroup* group, std::string keptPath)
+DuplicateGroupRow::DuplicateGroupRow(const DuplicateGroup* group, const std::string& keptPath)
     : group(group)
-    , keptPath(std::move(keptPath))
-    , key((group->kind == DuplicateGroup::Kind::identical ? "identical:" : "lookAlike:")
-          + group->id)
 {
+    setKeptPath(keptPath);
+}
+
+void DuplicateGroupRow::setKeptPath(const std::string& path)
+{
+    if (path == group->suggestedKeep)
+        chosen_.clear();
+    else
+        chosen_ = path;
+}
+
+std::string DuplicateGroupRow::key() const
+{
+    return (group->kind == DuplicateGroup::Kind::identical ? "identical:" : "lookAlike:")
+        + group->id;
 }
 
 QString DuplicateGroupListModel::sectionKindName(DuplicateGroup::Kind kind)
@@ -49,9 +61,9 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(copies);
     }
     case KeptPathRole:
-        return QString::fromStdString(row.keptPath);
+        return QString::fromStdString(row.keptPath());
     case DetailRole:
-        return groupHeaderDetail(group, row.keptPath);
+        return groupHeaderDetail(group, row.keptPath());
     default:
         return {};
     }
@@ -84,14 +96,46 @@ void DuplicateGroupListModel::update(
         return;
     }
     // The rows still read the groups of the report they showed until they have moved.
-    updateRows(
-        rows_, next, [](const DuplicateGroupRow& row) -> const std::string& { return row.key; });
+    updateRows(rows_, next, [](const DuplicateGroupRow& row) { return row.key(); });
     // The rows now hold next's keys in next's order, each an equal group where it did not change.
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].group = next[i].group;
-        setKeptPath(i, std::move(next[i].keptPath));
+        setKeptPath(i, next[i].keptPath());
     }
     report_ = std::move(report);
+}
+
+bool DuplicateGroupListModel::follow(std::shared_ptr<const DuplicateReport> report,
+    const DuplicateReportChange& change, const TidyState& tidy)
+{
+    if (!report || change.places.size() != rows_.size())
+        return false;
+    const std::size_t identical = report->identical.size();
+    const auto groupAt = [&](std::size_t place) -> const DuplicateGroup& {
+        return place < identical ? report->identical[place] : report->lookAlikes[place - identical];
+    };
+    // The rows read the groups of the report they showed until they have moved.
+    moveRows(
+        rows_, change.places, identical + report->lookAlikes.size(),
+        [&](std::size_t first, std::size_t last) {
+            std::vector<DuplicateGroupRow> made;
+            made.reserve(last - first);
+            for (std::size_t place = first; place < last; ++place)
+                made.emplace_back(&groupAt(place), tidy.keptPath(groupAt(place)));
+            return made;
+        },
+        [&](std::size_t place, DuplicateGroupRow& row) {
+            const DuplicateGroup& group = groupAt(place);
+            if (row.group == &group)
+                return false; // made just now
+            row.group = &group;
+            if (change.unchanged[place])
+                return false;
+            row.setKeptPath(tidy.keptPath(group));
+            return true;
+        });
+    report_ = std::move(report);
+    return true;
 }
 
 void DuplicateGroupListModel::adopt(
@@ -102,11 +146,11 @@ void DuplicateGroupListModel::adopt(
     report_ = std::move(report);
 }
 
-void DuplicateGroupListModel::setKeptPath(std::size_t row, std::string keptPath)
+void DuplicateGroupListModel::setKeptPath(std::size_t row, const std::string& keptPath)
 {
-    if (rows_[row].keptPath == keptPath)
+    if (rows_[row].keptPath() == keptPath)
         return;
-    rows_[row].keptPath = std::move(keptPath);
+    rows_[row].setKeptPath(keptPath);
     const QModelIndex at = index(static_cast<int>(row));
     emit dataChanged(at, at, {KeptPathRole, DetailRole});
 }

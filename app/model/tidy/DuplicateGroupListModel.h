@@ -5,6 +5,8 @@
 // role when the row is. A keep choice changes only the `keptPath` and `detail` roles of its
 // group, so the rows and cards on screen stay and only what follows the choice is read again.
 
+#include "app/model/SharedDuplicateReport.h"
+#include "app/model/TidyState.h"
 #include "app/model/lists/IdentityListModel.h"
 #include "app/model/tidy/TidyFile.h"
 #include "index/tidy/DuplicateGroup.h"
@@ -34,17 +36,20 @@ public:
 };
 
 struct DuplicateGroupRow {
-    DuplicateGroupRow(const DuplicateGroup* group, std::string keptPath);
+    DuplicateGroupRow(const DuplicateGroup* group, const std::string& keptPath);
 
     // A group of the report the list holds, not a copy: a report holds tens of thousands of
     // groups. Its kind names its section.
     const DuplicateGroup* group;
+
     // What follows the keep choice; the header's "2 copies · 1 MB to free" is made from it when
     // the row is read.
-    std::string keptPath;
-    // The section and the group id, made once: a new report moves tens of thousands of rows by
-    // their keys.
-    std::string key;
+    const std::string& keptPath() const { return chosen_.empty() ? group->suggestedKeep : chosen_; }
+    void setKeptPath(const std::string& path);
+
+    // The section and the group id, made only when rows move by their keys (a report that came
+    // with no note of how it stands to the one shown).
+    std::string key() const;
 
     // Rows are equal when they show the same group the same way; the values that follow the keep
     // choice are compared on their own, so that a choice reports only those roles.
@@ -52,6 +57,11 @@ struct DuplicateGroupRow {
     {
         return a.group == b.group || *a.group == *b.group;
     }
+
+private:
+    // The kept path while it is not the group's suggested copy, else empty: most groups keep
+    // that one, and the rows of tens of thousands of groups are made with no copy of a path.
+    std::string chosen_;
 };
 
 class DuplicateGroupListModel : public IdentityListModel {
@@ -79,12 +89,18 @@ public:
     // Moves the rows to `next`, rows of groups of `report`, by key; then reports the rows whose
     // keep-following values changed.
     void update(std::shared_ptr<const DuplicateReport> report, std::vector<DuplicateGroupRow> next);
+    // Moves the rows, which show the groups of the report `change` was noted from, to the groups
+    // of `report`: only the rows of groups that came, went, moved or changed are made, moved or
+    // read again, and those take their kept paths from `tidy`. False, changing nothing, when the
+    // rows do not show as many groups as that report holds.
+    bool follow(std::shared_ptr<const DuplicateReport> report, const DuplicateReportChange& change,
+        const TidyState& tidy);
     // The same groups, found again in `report`: `groups` equal the rows' groups, one per row in
     // their order. The rows show them from now on; nothing changes on screen.
     void adopt(std::shared_ptr<const DuplicateReport> report,
         const std::vector<const DuplicateGroup*>& groups);
     // Sets the kept path of the row at `row`, reporting the roles that follow it when it changed.
-    void setKeptPath(std::size_t row, std::string keptPath);
+    void setKeptPath(std::size_t row, const std::string& keptPath);
 
     static QString sectionKindName(DuplicateGroup::Kind kind);
 

@@ -1,7 +1,9 @@
 #include "app/model/tidy/DuplicatesScreenModel.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 namespace ambrel {
 
@@ -27,6 +29,16 @@ std::vector<std::string> changedChoices(const std::map<std::string, std::string>
         }
     }
     return ids;
+}
+
+// The place of `group` in `groups`, when it is one of them.
+std::optional<std::size_t> placeIn(
+    const std::vector<DuplicateGroup>& groups, const DuplicateGroup* group)
+{
+    const std::less<const DuplicateGroup*> before;
+    if (before(group, groups.data()) || !before(group, groups.data() + groups.size()))
+        return std::nullopt;
+    return static_cast<std::size_t>(group - groups.data());
 }
 
 } // namespace
@@ -102,14 +114,15 @@ void DuplicatesScreenModel::followGroups(const TidyState& tidy)
     std::shared_ptr<const DuplicateReport> report = tidy.duplicates.shared();
     if (report && report == groups_->report()) {
         // The rows show this very report: only a changed keep choice changes a row.
-        for (const std::string& id : changedChoices(followedKeep_, tidy.keep)) {
-            const std::vector<DuplicateGroupRow>& rows = groups_->rows();
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].group->id == id)
-                    groups_->setKeptPath(i, tidy.keptPath(*rows[i].group));
-            }
-        }
-        followedKeep_ = tidy.keep;
+        followChoices(tidy);
+        return;
+    }
+    // A report found while the rows showed the one before it: the finder's worker noted how
+    // their groups stand, so only the groups that came, went or changed are looked at here.
+    const DuplicateReportChange* change
+        = report ? tidy.duplicates.changeFrom(groups_->report()) : nullptr;
+    if (change && groups_->follow(report, *change, tidy)) {
+        followChoices(tidy);
         return;
     }
     std::vector<const DuplicateGroup*> shown;
@@ -137,6 +150,37 @@ void DuplicatesScreenModel::followGroups(const TidyState& tidy)
         groups_->update(std::move(report), std::move(next));
     }
     followedKeep_ = tidy.keep;
+}
+
+void DuplicatesScreenModel::followChoices(const TidyState& tidy)
+{
+    const std::vector<std::string> changed = changedChoices(followedKeep_, tidy.keep);
+    followedKeep_ = tidy.keep;
+    if (changed.empty())
+        return;
+    const std::vector<DuplicateGroupRow>& rows = groups_->rows();
+    const DuplicateReport& report = *groups_->report();
+    const DuplicateReportTotals& totals = tidy.duplicates.totals();
+    for (const std::string& id : changed) {
+        // The rows are the report's groups in its order, so a group's place is its row.
+        if (totals.idsUnique) {
+            const auto found = totals.groupsById.find(id);
+            if (found == totals.groupsById.end())
+                continue;
+            const DuplicateGroup* group = found->second;
+            const std::size_t row = placeIn(report.identical, group)
+                ? *placeIn(report.identical, group)
+                : report.identical.size() + placeIn(report.lookAlikes, group).value_or(rows.size());
+            if (row < rows.size() && rows[row].group == group) {
+                groups_->setKeptPath(row, tidy.keptPath(*group));
+                continue;
+            }
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].group->id == id)
+                groups_->setKeptPath(i, tidy.keptPath(*rows[i].group));
+        }
+    }
 }
 
 void DuplicatesScreenModel::appeared()

@@ -119,6 +119,9 @@ private:
 
     // Moves the rows to the report's groups and their kept paths.
     void followGroups(const TidyState& tidy);
+    // Follows the keep choices that changed since the rows last did, on the rows of the report
+    // of `tidy`, which they show.
+    void followChoices(const TidyState& tidy);
 };
 
 } // namespace ambrel

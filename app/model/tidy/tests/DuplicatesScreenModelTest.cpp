@@ -1,17 +1,24 @@
 #include "app/model/tidy/DuplicatesScreenModel.h"
 
+#include "app/model/tests/ListModelCheck.h"
 #include "app/model/tests/TidyModelFixture.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <tuple>
 
 // Every allocation of the test's process is counted, so that a test can tell how much of a
 // report the screen copies when the tidy state changes.
 namespace {
 std::atomic<long long> allocations = 0;
+// The frees of the thread that reads it.
+thread_local long long frees = 0;
 
 void* allocate(std::size_t size)
 {
@@ -42,26 +49,38 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 }
 void operator delete(void* memory) noexcept
 {
+    if (memory)
+        ++frees;
     std::free(memory);
 }
 void operator delete[](void* memory) noexcept
 {
+    if (memory)
+        ++frees;
     std::free(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept
 {
+    if (memory)
+        ++frees;
     std::free(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept
 {
+    if (memory)
+        ++frees;
     std::free(memory);
 }
 void operator delete(void* memory, const std::nothrow_t&) noexcept
 {
+    if (memory)
+        ++frees;
     std::free(memory);
 }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
+    if (memory)
+        ++frees;
     std::free(memory);
 }
 
@@ -103,6 +122,23 @@ template<typename Count> double allocationsPerGroup(Count allocationsFor)
     return double(many - few) / 1800.0;
 }
 
+// The same groups as look-alike photos.
+DuplicateReport asLookAlikes(DuplicateReport report)
+{
+    for (DuplicateGroup& group : report.identical)
+        group.kind = DuplicateGroup::Kind::lookAlike;
+    report.lookAlikes = std::move(report.identical);
+    report.identical.clear();
+    return report;
+}
+
+// Each copy of the group modified a day later.
+void modify(DuplicateGroup& group)
+{
+    for (FileRecord& file : group.files)
+        file.modifiedAt += 86400;
+}
+
 // A click on the second copy of the first group.
 void keepSecondCopyOfFirstRow(DuplicatesScreenModel& screen)
 {
@@ -118,7 +154,75 @@ void markCleanupStale(AppModel& model)
 enum class Change { keepChoice, flag, sameReportAgain };
 
 // What happens to the report the rows show.
-enum class Shown { landing, changedGroupsLanding, keepChoice, flag };
+enum class Shown { landing, changedGroupsLanding, notedLanding, keepChoice, flag };
+
+// How a report found again differs from the one shown.
+enum class Found {
+    groupChanged,
+    groupsWentAndCame,
+    groupsChangedPlaces,
+    mostGroupsChangedPlaces,
+    lookAlikesCame,
+    identicalWent,
+    keptGroupsChanged,
+    everyGroupChanged,
+};
+
+// What the rows of a list tell its views, one line per signal, while it lives.
+class SignalLog : public QObject {
+public:
+    explicit SignalLog(QAbstractItemModel& rows)
+    {
+        const auto range = [](const QString& what, int first, int last) {
+            return what + ' ' + QString::number(first) + '-' + QString::number(last);
+        };
+        connect(&rows, &QAbstractItemModel::rowsInserted, this,
+            [=, this](const QModelIndex&, int first, int last) {
+                lines << range("insert", first, last);
+            });
+        connect(&rows, &QAbstractItemModel::rowsRemoved, this,
+            [=, this](const QModelIndex&, int first, int last) {
+                lines << range("remove", first, last);
+            });
+        connect(&rows, &QAbstractItemModel::rowsMoved, this,
+            [=, this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                lines << range("move", first, last) + " to " + QString::number(to);
+            });
+        connect(&rows, &QAbstractItemModel::dataChanged, this,
+            [=, this, &rows](
+                const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                QStringList named;
+                for (int role : roles)
+                    named << QString::fromUtf8(rows.roleNames().value(role));
+                lines << range("change", from.row(), to.row()) + ' ' + named.join(',');
+            });
+        connect(&rows, &QAbstractItemModel::layoutChanged, this, [this] { lines << "layout"; });
+        connect(&rows, &QAbstractItemModel::modelReset, this, [this] { lines << "reset"; });
+    }
+
+    QStringList lines;
+};
+
+// Every row as a view reads it: id, section, kept path (in `home` as "~"), header and copies'
+// details.
+QStringList rowsText(const DuplicateGroupListModel& rows, const std::string& home)
+{
+    QStringList result;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QModelIndex at = rows.index(row);
+        QStringList copies;
+        for (const DuplicateCopy& copy :
+            rows.data(at, DuplicateGroupListModel::CopiesRole).value<QList<DuplicateCopy>>())
+            copies << copy.details;
+        result << QStringList {rows.data(at, DuplicateGroupListModel::GroupIdRole).toString(),
+            rows.data(at, DuplicateGroupListModel::SectionKindRole).toString(),
+            rows.data(at, DuplicateGroupListModel::KeptPathRole).toString(),
+            rows.data(at, DuplicateGroupListModel::DetailRole).toString(), copies.join(';')}
+                      .join(" | ")
+                      .replace(QString::fromStdString(home), "~");
+    }
+    return result;
+}
 
 } // namespace
 
@@ -199,6 +303,8 @@ private slots:
         QTest::newRow("a report landing") << int(Shown::landing) << 4.0;
         QTest::newRow("a report of changed groups landing")
             << int(Shown::changedGroupsLanding) << 5.0;
+        // Two groups changed and one replaced, as the finder's worker noted: nothing per group.
+        QTest::newRow("a report the finder noted landing") << int(Shown::notedLanding) << 0.5;
         QTest::newRow("keep choice") << int(Shown::keepChoice) << 0.5;
         QTest::newRow("a flag") << int(Shown::flag) << 0.5;
     }
@@ -224,6 +330,14 @@ private slots:
             }
             SharedDuplicateReport changed = std::move(changedGroups);
             changed.totals();
+            DuplicateReport fewChanged = *found;
+            modify(fewChanged.identical.front());
+            modify(fewChanged.identical[fewChanged.identical.size() / 2]);
+            fewChanged.identical[1] = reportOf(1, fixture.home + "/elsewhere").identical.front();
+            fewChanged.identical[1].id = "a group of its own";
+            SharedDuplicateReport noted = std::move(fewChanged);
+            noted.totals();
+            noted.noteChangeFrom(found);
             const auto land = [&] {
                 model.changeTidy([&](TidyState& tidy) {
                     tidy.duplicates = std::move(report);
@@ -242,6 +356,9 @@ private slots:
                 break;
             case Shown::changedGroupsLanding:
                 model.changeTidy([&](TidyState& tidy) { tidy.duplicates = std::move(changed); });
+                break;
+            case Shown::notedLanding:
+                model.changeTidy([&](TidyState& tidy) { tidy.duplicates = std::move(noted); });
                 break;
             case Shown::keepChoice:
                 keepSecondCopyOfFirstRow(screen);
@@ -264,6 +381,145 @@ private slots:
         const double perGroup = allocationsPerGroup(allocationsFor);
         QVERIFY(perGroup >= 0);
         QVERIFY2(perGroup < perGroupBelow, qPrintable(QString::number(perGroup)));
+    }
+
+    // A report found again lands with the finder's note of how its groups stand to those shown,
+    // and the rows then move only where groups came, went, moved or changed. What the views are
+    // told, and the rows they read after, are those of the same report landing without a note,
+    // whose rows move by their keys.
+    void aNotedReportMovesTheRowsAsOneMovedByKeys_data()
+    {
+        QTest::addColumn<int>("found");
+        QTest::newRow("a group changed") << int(Found::groupChanged);
+        QTest::newRow("groups went and came") << int(Found::groupsWentAndCame);
+        QTest::newRow("groups changed places") << int(Found::groupsChangedPlaces);
+        QTest::newRow("most groups changed places") << int(Found::mostGroupsChangedPlaces);
+        QTest::newRow("look-alikes came") << int(Found::lookAlikesCame);
+        QTest::newRow("the identical groups went") << int(Found::identicalWent);
+        QTest::newRow("groups with a kept copy chosen changed") << int(Found::keptGroupsChanged);
+        QTest::newRow("every group changed") << int(Found::everyGroupChanged);
+    }
+
+    void aNotedReportMovesTheRowsAsOneMovedByKeys()
+    {
+        QFETCH(int, found);
+        const auto land = [&](bool noted, bool watched) {
+            TidyModelFixture fixture;
+            AppModel& model = fixture.makeModel();
+            fixture.finishScan();
+            DuplicateReport shownGroups = reportOf(100, fixture.home);
+            shownGroups.lookAlikes = asLookAlikes(reportOf(3, fixture.home + "/photos")).lookAlikes;
+            for (DuplicateGroup& group : shownGroups.lookAlikes)
+                group.id = "photo " + group.id;
+            DuplicateReport next = shownGroups;
+            std::vector<DuplicateGroup>& groups = next.identical;
+            std::map<std::string, std::string> keep;
+            switch (Found(found)) {
+            case Found::groupChanged:
+                modify(groups[2]);
+                break;
+            case Found::groupsWentAndCame: {
+                DuplicateReport other = reportOf(3, fixture.home + "/other");
+                for (std::size_t i = 0; i < 3; ++i)
+                    other.identical[i].id = "new " + std::to_string(i);
+                groups.erase(groups.begin() + 3);
+                groups.erase(groups.begin() + 1);
+                groups.insert(groups.begin(), other.identical[0]);
+                groups.insert(groups.begin() + 4, other.identical[1]);
+                groups.push_back(other.identical[2]);
+                next.lookAlikes.erase(next.lookAlikes.begin());
+                break;
+            }
+            case Found::groupsChangedPlaces:
+                std::swap(groups[0], groups[4]);
+                std::rotate(groups.begin() + 10, groups.begin() + 11, groups.end());
+                std::swap(next.lookAlikes[0], next.lookAlikes[2]);
+                break;
+            case Found::mostGroupsChangedPlaces:
+                std::reverse(groups.begin(), groups.end());
+                modify(groups[7]);
+                break;
+            case Found::lookAlikesCame:
+                shownGroups.lookAlikes.clear();
+                break;
+            case Found::identicalWent:
+                groups.clear();
+                break;
+            case Found::keptGroupsChanged:
+                // The first keeps its chosen copy; the second loses it, and its choice goes.
+                keep[groups[0].id] = groups[0].files[1].path;
+                keep[groups[1].id] = groups[1].files[2].path;
+                modify(groups[0]);
+                groups[1].files.pop_back();
+                break;
+            case Found::everyGroupChanged:
+                for (DuplicateGroup& group : groups)
+                    modify(group);
+                break;
+            }
+            model.changeTidy([&](TidyState& tidy) {
+                tidy.duplicates = std::move(shownGroups);
+                tidy.keep = keep;
+                tidy.duplicatesAreStale = false;
+            });
+            DuplicatesScreenModel screen;
+            screen.setModel(&model);
+            DuplicateGroupListModel& rows = *screen.groups();
+            if (watched)
+                checkRows(rows, screen);
+            const SignalLog log(rows);
+            // What the finder's worker works out before the report lands.
+            SharedDuplicateReport landing = std::move(next);
+            landing.totals();
+            if (noted)
+                landing.noteChangeFrom(model.tidy().duplicates);
+            const long long before = allocations.load();
+            model.changeTidy([&](TidyState& tidy) {
+                tidy.duplicates = std::move(landing);
+                tidy.pruneKeep();
+            });
+            const long long made = allocations.load() - before;
+            return std::tuple(made, log.lines, rowsText(rows, fixture.home));
+        };
+        const auto [notedMade, notedSignals, notedRows] = land(true, true);
+        const auto [keyedMade, keyedSignals, keyedRows] = land(false, true);
+        QCOMPARE(notedSignals, keyedSignals);
+        QCOMPARE(notedRows, keyedRows);
+        // Moved by their keys, the rows cost a key and more per group of the 103; moved as
+        // noted, a few lists and the rows of groups that came.
+        const long long made = std::get<0>(land(true, false));
+        QVERIFY2(made < 100, qPrintable(QString::number(made)));
+    }
+
+    // A report that replaces the one shown is freed on a worker thread, not on the interface
+    // thread, which let go of it: its hundreds of thousands of strings took tens of
+    // milliseconds there.
+    void aReplacedReportIsFreedOffTheInterfaceThread()
+    {
+        const auto freesFor = [&](int groups) {
+            TidyModelFixture fixture;
+            AppModel& model = fixture.makeModel();
+            fixture.finishScan();
+            model.changeTidy([&](TidyState& tidy) {
+                tidy.duplicates = reportOf(groups, fixture.home);
+                tidy.duplicatesAreStale = false;
+            });
+            DuplicatesScreenModel screen;
+            screen.setModel(&model);
+            DuplicateReport changed = *model.tidy().duplicates;
+            modify(changed.identical.front());
+            SharedDuplicateReport found = std::move(changed);
+            found.totals();
+            found.noteChangeFrom(model.tidy().duplicates);
+            const long long before = frees;
+            model.changeTidy([&](TidyState& tidy) { tidy.duplicates = std::move(found); });
+            const long long made = frees - before;
+            QThreadPool::globalInstance()->waitForDone();
+            return screen.groups()->rowCount() == groups ? made : -1LL;
+        };
+        const double perGroup = allocationsPerGroup(freesFor);
+        QVERIFY(perGroup >= 0);
+        QVERIFY2(perGroup < 0.5, qPrintable(QString::number(perGroup)));
     }
 };
 
