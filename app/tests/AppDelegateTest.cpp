@@ -117,7 +117,8 @@ private slots:
         bool thumbnailBeforeIndexing = false;
         bool swappedBeforeThumbnail = false;
         bool thumbnailArrived = false;
-        connect(delegate.model(), &AppModel::indexingStartedChanged, this, [&] {
+        QObject handlers; // goes before the locals its handlers read, with their queued calls
+        connect(delegate.model(), &AppModel::indexingStartedChanged, &handlers, [&] {
             swappedBeforeIndexing = swapped->load();
             loadedBeforeIndexing = delegate.model()->hasLoaded();
             thumbnailBeforeIndexing = thumbnailArrived;
@@ -129,7 +130,7 @@ private slots:
             delegate.mainWindow(), &QQuickWindow::frameSwapped, this,
             [swapped] { swapped->store(true); }, Qt::DirectConnection);
         ThumbnailLoader::shared().request(
-            {picture.toStdString(), 1, std::nullopt}, 64, 1, this, [&](const QImage&) {
+            {picture.toStdString(), 1, std::nullopt}, 64, 1, &handlers, [&](const QImage&) {
                 thumbnailArrived = true;
                 swappedBeforeThumbnail = swapped->load();
             });
@@ -154,11 +155,15 @@ private slots:
         delegate.start();
         QQuickWindow* window = delegate.mainWindow();
         QVERIFY(window);
-        connect(delegate.model(), &AppModel::indexingStartedChanged, this,
+        // The handlers read this function's locals: they go with it, and so do the calls still
+        // queued for them when it returns (a frame swapped as the window closed came to run in
+        // the next test and read a flag no longer there).
+        QObject handlers;
+        connect(delegate.model(), &AppModel::indexingStartedChanged, &handlers,
             [&] { madeBeforeIndexing = window->property("screenMade").toBool(); });
         // Queued as the delegate's own: it runs after the delegate has let the screen be made.
         connect(
-            window, &QQuickWindow::frameSwapped, this,
+            window, &QQuickWindow::frameSwapped, &handlers,
             [&] {
                 if (!madeAtFirstFrame)
                     madeAtFirstFrame = window->property("screenMade").toBool();
