@@ -293,9 +293,10 @@ private slots:
     }
 
     // The rows show the groups of the report in the tidy state, not copies of them: a report
-    // that lands costs the screen a kept path and a key per group, and one whose groups changed
-    // moves the rows by their keys without making them again. While the rows show that very
-    // report, a keep choice or a flag walks none of its groups.
+    // that lands costs the screen a row per group, one whose groups changed moves the rows by
+    // their keys without making them again, and one the finder's worker compared with the report
+    // shown touches only the groups that changed. While the rows show that very report, a keep
+    // choice or a flag walks none of its groups.
     void whatAChangeOfTheReportShownCosts_data()
     {
         QTest::addColumn<int>("change");
