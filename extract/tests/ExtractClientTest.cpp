@@ -382,6 +382,46 @@ private slots:
         QCOMPARE(client.runningCount(), 1);
     }
 
+    // The helper that makes feature prints can be started ahead of the first print, which it
+    // then makes; one already running is kept, and one that cannot start is tried again by the
+    // first print.
+    void featurePrintHelperStartsAhead_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("started once") << QString(AMBREL_FAKE_HELPER) << 1 << true;
+        QTest::newRow("asked twice") << QString(AMBREL_FAKE_HELPER) << 2 << true;
+        QTest::newRow("cannot start")
+            << QStringLiteral("/nonexistent/ambrel-extract") << 1 << false;
+    }
+    void featurePrintHelperStartsAhead()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, calls);
+        QFETCH(bool, started);
+        QTemporaryDir dir;
+        const auto photo = test::originalPhoto(8300);
+        const ExtractionTarget target {
+            written(dir, "photo.jpg", std::string(photo.begin(), photo.end())), "images", "jpg",
+            false, 0};
+        auto options = fakeOptions();
+        options.program = program.toStdString();
+        // Media facts and thumbnails have a helper of their own; prints do not.
+        options.mediaProgram = AMBREL_EXTRACT_MEDIA_HELPER;
+        ExtractClient client(options);
+        for (int call = 0; call < calls; ++call)
+            QCOMPARE(client.startFeaturePrintHelper(), started);
+        QCOMPARE(client.startCount(), started ? 1 : 0);
+        QCOMPARE(client.runningCount(), started ? 1 : 0);
+
+        const auto answers = client.featurePrints({target});
+        QCOMPARE(answers.size(), std::size_t(1));
+        QCOMPARE(answers.front().answered, started);
+        QCOMPARE(bool(answers.front().value), started);
+        QCOMPARE(client.startCount(), started ? 1 : 0);
+    }
+
     // Without its own helper plain text, the text of other files, media facts and thumbnails
     // are read by the one with the decoders, as they were before there were four.
     void partialHelperMissing_data()

@@ -426,7 +426,17 @@ ExtractClient::Answer<Thumbnail> ExtractClient::thumbnail(
 
 bool ExtractClient::startThumbnailHelper()
 {
-    Helper& helper = helperFor(ExtractProtocol::Request {ExtractProtocol::Kind::thumbnail, {}, 1});
+    return startHelperFor(ExtractProtocol::Kind::thumbnail);
+}
+
+bool ExtractClient::startFeaturePrintHelper()
+{
+    return startHelperFor(ExtractProtocol::Kind::featurePrint);
+}
+
+bool ExtractClient::startHelperFor(ExtractProtocol::Kind kind)
+{
+    Helper& helper = helperFor(ExtractProtocol::Request {kind, {}, 1});
     endIdleBut(helper);
     if (helper.socket >= 0 && !quiet(helper))
         shutdown(helper);

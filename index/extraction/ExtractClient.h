@@ -97,6 +97,9 @@ public:
     // draw soon pays for its start ahead of them. False when it could not be started (the first
     // thumbnail then tries again, and falls back as usual). Its idle time counts from now.
     bool startThumbnailHelper();
+    // The same for the helper that makes feature prints, so that its start can overlap work
+    // that comes before the first print.
+    bool startFeaturePrintHelper();
 
     // ambrel-extract beside the running program, else ../libexec/ambrel/ambrel-extract
     // relative to it (where `cmake --install` and packages put it, whatever the prefix); empty
@@ -137,6 +140,8 @@ private:
     template<typename T, typename Decode>
     Answer<T> ask(const ExtractProtocol::Request& request, std::stop_token stop, Decode decode);
     bool start(Helper& helper);
+    // Starts the helper that answers `kind`, unless it runs; see startThumbnailHelper.
+    bool startHelperFor(ExtractProtocol::Kind kind);
     static void shutdown(Helper& helper);
     // Ends the helpers other than `needed` that read nothing for longer than the idle limit.
     void endIdleBut(const Helper& needed);
