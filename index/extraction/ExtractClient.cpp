@@ -169,6 +169,8 @@ bool ExtractClient::start(Helper& helper)
             std::to_string(options_.memoryLimit)});
     if ((decoding || &helper == &content_) && !options_.classifierFolder.empty())
         words.insert(words.end(), {"--classifier", options_.classifierFolder});
+    if (options_.background)
+        words.insert(words.end(), {"--priority", "background"});
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());

@@ -58,6 +58,12 @@ public:
         std::chrono::milliseconds startLimit {std::chrono::seconds(60)};
         std::uint64_t memoryLimit = std::uint64_t(3) << 30; // bytes of address space; 0 = none
         std::string classifierFolder; // empty: no image tags
+        // For work nobody waits on (the text and media facts of the whole library): the helpers
+        // run at the lowest processor priority, so that on a busy machine they give way to the
+        // interface and to the helpers and searches the user waits for (a thumbnail, the
+        // duplicate search's prints), which otherwise wait in the processor's queue behind
+        // them. Otherwise below interactive work only. Either way reads of disk come last.
+        bool background = false;
         // A helper that read nothing for this long is ended at the client's next call, so one
         // that was needed once does not hold its memory while the other one reads; 0: kept.
         std::chrono::milliseconds idleLimit {std::chrono::seconds(10)};
