@@ -88,7 +88,9 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     }
     // The helper that prints photos loads every decoder and is slow to start: once a photo
     // without a stored print is read it starts on a pool thread, while the photos are read and
-    // looked at. Before the first print is asked for the start has ended (or is left to the ask).
+    // looked at. Before the first print is asked for the start has ended (or, not taken up by a
+    // thread yet, is left to the ask). A pool thread lives as long as the process: a helper
+    // ends with the thread that started it (its parent-death signal follows that thread).
     ExtractClient client(helper);
     std::optional<WorkerPool::Crew> helperStart;
     const auto rows = store.pool().read([&](DatabaseConnection& db) {
