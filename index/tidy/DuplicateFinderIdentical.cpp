@@ -927,13 +927,16 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     std::size_t first = 0;
     std::size_t end = batchEnd(first);
     std::deque<Candidate> candidates;
+    bool readAhead = false;
     if (!sizes.empty())
         candidates = readCandidates(store, sizes.front().size, sizes[end - 1].size);
     while (first < sizes.size() && !stop.stop_requested()) {
         const std::size_t nextEnd = batchEnd(end);
         std::optional<CandidateReadAhead> next;
-        if (end < sizes.size())
+        if (end < sizes.size()) {
             next.emplace(store, sizes[end].size, sizes[nextEnd - 1].size);
+            readAhead = true;
+        }
         BatchResult batch
             = findInBatch(store, candidates, downloadsFolder, progress, done, total, stop);
         writeDigests(store, batch.pending);
@@ -945,9 +948,10 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         end = nextEnd;
     }
     candidates = {};
-    // The batches were read on other threads, whose heaps keep the memory of their freed rows
-    // (some 40 MB at 1,000,000 files) until it is handed back.
-    ::malloc_trim(0);
+    // Batches read on other threads leave the memory of their freed rows in those threads' heaps
+    // (some 40 MB at 1,000,000 files) until it is handed back. A run of one batch read it here.
+    if (readAhead)
+        ::malloc_trim(0);
     sortByReclaimableBytes(result);
     return result;
 }
