@@ -1,4 +1,5 @@
 // ambrel-extract --socket-fd N [--memory-limit BYTES] [--classifier FOLDER]
+//                [--priority background]
 // Answers extraction requests (text, media facts, feature prints, thumbnails) on descriptor N
 // until it is closed, confined from its start (see Sandbox.h). With AMBREL_EXTRACT_DEBUG set it
 // says on standard error which layers of the sandbox are on.
@@ -79,9 +80,11 @@ constexpr bool addressLimitWorks = true;
 constexpr bool addressLimitWorks = true;
 #endif
 
-void lowerPriority()
+// Below interactive work (nice 10), or with `background` at the lowest level (nice 19): the
+// helpers that read the whole library for the index give way to those the user waits for.
+void lowerPriority(bool background)
 {
-    ::setpriority(PRIO_PROCESS, 0, 10);
+    ::setpriority(PRIO_PROCESS, 0, background ? 19 : 10);
     constexpr int ioprioClassIdle = 3;
     constexpr int ioprioClassShift = 13;
     constexpr int ioprioWhoProcess = 1;
@@ -231,6 +234,7 @@ int main(int argc, char** argv)
     int socket = -1;
     unsigned long long memoryLimit = 0;
     std::string classifierFolder;
+    bool background = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--socket-fd")
@@ -239,10 +243,13 @@ int main(int argc, char** argv)
             memoryLimit = std::strtoull(argv[i + 1], nullptr, 10);
         else if (option == "--classifier")
             classifierFolder = argv[i + 1];
+        else if (option == "--priority")
+            background = std::string(argv[i + 1]) == "background";
     }
     if (socket < 0) {
         std::fprintf(stderr,
-            "usage: ambrel-extract --socket-fd N [--memory-limit BYTES] [--classifier FOLDER]\n");
+            "usage: ambrel-extract --socket-fd N [--memory-limit BYTES] [--classifier FOLDER] "
+            "[--priority background]\n");
         return 2;
     }
     // Die with the indexer; keep library chatter off the protocol.
@@ -259,7 +266,7 @@ int main(int argc, char** argv)
         const rlimit limit {memoryLimit, memoryLimit};
         ::setrlimit(RLIMIT_AS, &limit);
     }
-    lowerPriority();
+    lowerPriority(background);
 
     int status = 0;
     {

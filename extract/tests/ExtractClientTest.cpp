@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace ambrel;
 using namespace std::chrono_literals;
@@ -49,6 +51,26 @@ std::string written(const QTemporaryDir& folder, const std::string& name, const 
     const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
     std::ofstream(path) << text;
     return path;
+}
+
+// The nice values of this process's children that run a helper.
+std::vector<int> helperNiceValues()
+{
+    std::vector<int> values;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.find("(ambrel-extract") == std::string::npos)
+            continue;
+        // Fields after the name, which ends at the last ')': state, parent, ... nice is the 17th.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::vector<std::string> field(17);
+        for (auto& value : field)
+            fields >> value;
+        if (std::stoi(field[1]) == ::getpid())
+            values.push_back(std::stoi(field[16]));
+    }
+    return values;
 }
 
 } // namespace
@@ -380,6 +402,72 @@ private slots:
         QCOMPARE(answer.value->width > 1, started);
         QCOMPARE(client.startCount(), startsAfterDrawing);
         QCOMPARE(client.runningCount(), 1);
+    }
+
+    // The helpers that read the library for the index run at the lowest priority, below those
+    // the user waits for (thumbnails, the duplicate search's prints), which run below
+    // interactive work.
+    void helperPriority_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<int>("nice");
+        QTest::newRow("waited for") << false << 10;
+        QTest::newRow("background") << true << 19;
+    }
+    void helperPriority()
+    {
+        QFETCH(bool, background);
+        QFETCH(int, nice);
+        QTemporaryDir dir;
+        const ExtractionTarget text {
+            written(dir, "a.txt", "some words"), "documents", "txt", false, 0};
+        auto options = fakeOptions();
+        options.program = AMBREL_EXTRACT_TEXT_HELPER;
+        options.background = background;
+        ExtractClient client(options);
+        const auto answer = client.content(text);
+        QVERIFY(answer.answered && answer.value);
+        QCOMPARE(helperNiceValues(), std::vector<int> {nice});
+    }
+
+    // The helper that makes feature prints can be started ahead of the first print, which it
+    // then makes; one already running is kept, and one that cannot start is tried again by the
+    // first print.
+    void featurePrintHelperStartsAhead_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("started once") << QString(AMBREL_FAKE_HELPER) << 1 << true;
+        QTest::newRow("asked twice") << QString(AMBREL_FAKE_HELPER) << 2 << true;
+        QTest::newRow("cannot start")
+            << QStringLiteral("/nonexistent/ambrel-extract") << 1 << false;
+    }
+    void featurePrintHelperStartsAhead()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, calls);
+        QFETCH(bool, started);
+        QTemporaryDir dir;
+        const auto photo = test::originalPhoto(8300);
+        const ExtractionTarget target {
+            written(dir, "photo.jpg", std::string(photo.begin(), photo.end())), "images", "jpg",
+            false, 0};
+        auto options = fakeOptions();
+        options.program = program.toStdString();
+        // Media facts and thumbnails have a helper of their own; prints do not.
+        options.mediaProgram = AMBREL_EXTRACT_MEDIA_HELPER;
+        ExtractClient client(options);
+        for (int call = 0; call < calls; ++call)
+            QCOMPARE(client.startFeaturePrintHelper(), started);
+        QCOMPARE(client.startCount(), started ? 1 : 0);
+        QCOMPARE(client.runningCount(), started ? 1 : 0);
+
+        const auto answers = client.featurePrints({target});
+        QCOMPARE(answers.size(), std::size_t(1));
+        QCOMPARE(answers.front().answered, started);
+        QCOMPARE(bool(answers.front().value), started);
+        QCOMPARE(client.startCount(), started ? 1 : 0);
     }
 
     // Without its own helper plain text, the text of other files, media facts and thumbnails

@@ -169,6 +169,8 @@ bool ExtractClient::start(Helper& helper)
             std::to_string(options_.memoryLimit)});
     if ((decoding || &helper == &content_) && !options_.classifierFolder.empty())
         words.insert(words.end(), {"--classifier", options_.classifierFolder});
+    if (options_.background)
+        words.insert(words.end(), {"--priority", "background"});
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
@@ -426,7 +428,17 @@ ExtractClient::Answer<Thumbnail> ExtractClient::thumbnail(
 
 bool ExtractClient::startThumbnailHelper()
 {
-    Helper& helper = helperFor(ExtractProtocol::Request {ExtractProtocol::Kind::thumbnail, {}, 1});
+    return startHelperFor(ExtractProtocol::Kind::thumbnail);
+}
+
+bool ExtractClient::startFeaturePrintHelper()
+{
+    return startHelperFor(ExtractProtocol::Kind::featurePrint);
+}
+
+bool ExtractClient::startHelperFor(ExtractProtocol::Kind kind)
+{
+    Helper& helper = helperFor(ExtractProtocol::Request {kind, {}, 1});
     endIdleBut(helper);
     if (helper.socket >= 0 && !quiet(helper))
         shutdown(helper);

@@ -58,6 +58,12 @@ public:
         std::chrono::milliseconds startLimit {std::chrono::seconds(60)};
         std::uint64_t memoryLimit = std::uint64_t(3) << 30; // bytes of address space; 0 = none
         std::string classifierFolder; // empty: no image tags
+        // For work nobody waits on (the text and media facts of the whole library): the helpers
+        // run at the lowest processor priority, so that on a busy machine they give way to the
+        // interface and to the helpers and searches the user waits for (a thumbnail, the
+        // duplicate search's prints), which otherwise wait in the processor's queue behind
+        // them. Otherwise below interactive work only. Either way reads of disk come last.
+        bool background = false;
         // A helper that read nothing for this long is ended at the client's next call, so one
         // that was needed once does not hold its memory while the other one reads; 0: kept.
         std::chrono::milliseconds idleLimit {std::chrono::seconds(10)};
@@ -97,6 +103,9 @@ public:
     // draw soon pays for its start ahead of them. False when it could not be started (the first
     // thumbnail then tries again, and falls back as usual). Its idle time counts from now.
     bool startThumbnailHelper();
+    // The same for the helper that makes feature prints, so that its start can overlap work
+    // that comes before the first print.
+    bool startFeaturePrintHelper();
 
     // ambrel-extract beside the running program, else ../libexec/ambrel/ambrel-extract
     // relative to it (where `cmake --install` and packages put it, whatever the prefix); empty
@@ -137,6 +146,8 @@ private:
     template<typename T, typename Decode>
     Answer<T> ask(const ExtractProtocol::Request& request, std::stop_token stop, Decode decode);
     bool start(Helper& helper);
+    // Starts the helper that answers `kind`, unless it runs; see startThumbnailHelper.
+    bool startHelperFor(ExtractProtocol::Kind kind);
     static void shutdown(Helper& helper);
     // Ends the helpers other than `needed` that read nothing for longer than the idle limit.
     void endIdleBut(const Helper& needed);

@@ -25,7 +25,9 @@ void Indexer::runSizing(std::stop_token stop)
 
 void Indexer::runEnrichment(std::stop_token stop)
 {
-    ExtractClient client({});
+    ExtractClient::Options options;
+    options.background = true;
+    ExtractClient client(options);
     MediaEnrichmentTask::run(MediaEnrichmentTask::forStore(
                                  store(), client,
                                  [this](std::vector<std::string> paths) {
@@ -39,6 +41,7 @@ void Indexer::runTextExtraction(std::stop_token stop)
 {
     ExtractClient::Options options;
     options.classifierFolder = IndexConfiguration::classifierFolder();
+    options.background = true;
     // Each helper is started when its first file comes, so a short queue starts few of them.
     std::vector<std::unique_ptr<ExtractClient>> clients;
     std::vector<ExtractClient*> helpers;

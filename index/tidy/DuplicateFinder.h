@@ -44,21 +44,22 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // (hard links, bind mounts) are never each other's extra copy, nor is a file whose row the
 // indexer removed or rewrote before the run read its record. Files are hashed on several threads;
 // groups and progress come out in one order whatever their timing. Size groups are read and
-// hashed in batches, in size order, each batch's digests written before the next starts: the
-// run holds one batch of candidates and the groups found, however large the library; a batch
-// takes whole size groups up to `batchCandidates` files (a larger size group is a batch of its
-// own). Throws the store's error when a read or a write fails.
+// hashed in batches, in size order, each batch's digests written before the next starts, the
+// next batch's candidates read meanwhile: the run holds two batches of candidates and the groups
+// found, however large the library; a batch takes whole size groups up to `batchCandidates`
+// files (a larger size group is a batch of its own). Throws the store's error when a read or a
+// write fails.
 std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
     std::stop_token stop = {}, std::int64_t batchCandidates = identicalBatchCandidates);
 
 // The look-alike photo groups, largest reclaimable size first; files of `identical` groups are
 // left out. Photos are decoded only in the extraction helper (one per run, started with
-// `helper`'s options when a photo has no stored print): a photo whose print fails, or that
-// crashes or hangs the helper, gets no print and so joins no group by its look. Prints made on
-// the way are written back to the index. Once `stop` is asked for no photo is printed and the
-// photos are looked at no further than the next few thousand. Throws the store's error when the
-// candidate read or the final write fails.
+// `helper`'s options as soon as a photo without a stored print is read): a photo whose print
+// fails, or that crashes or hangs the helper, gets no print and so joins no group by its look.
+// Prints made on the way are written back to the index. Once `stop` is asked for no photo is
+// printed and the photos are looked at no further than the next few thousand. Throws the
+// store's error when the candidate read or the final write fails.
 std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize,
     std::stop_token stop = {}, const ExtractClient::Options& helper = {});

@@ -13,11 +13,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
+#include <malloc.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
@@ -635,6 +638,60 @@ std::deque<Candidate> readCandidates(IndexStore& store, std::int64_t smallest, s
     });
 }
 
+// The candidates of the next batch, read on a thread of their own while the batch before them
+// is looked at and hashed: in a run whose digests are all stored, reading the candidates took
+// as long as looking at them, and the looking threads waited for each read. One such thread at
+// a time, each ended before the next starts, so that the memory of the reads is taken from and
+// given back to one heap: read on the hashing pool's threads, each batch left its freed rows
+// in another thread's heap, some 70 MB held at 1,000,000 files. Taken once; when no thread can
+// be started, the rows are read by the thread that takes them.
+class CandidateReadAhead {
+public:
+    CandidateReadAhead(IndexStore& store, std::int64_t smallest, std::int64_t largest)
+        : store_(store)
+        , smallest_(smallest)
+        , largest_(largest)
+    {
+        try {
+            thread_ = std::thread([this] {
+                try {
+                    rows_ = readCandidates(store_, smallest_, largest_);
+                } catch (...) {
+                    error_ = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // Read when taken.
+        }
+    }
+    CandidateReadAhead(const CandidateReadAhead&) = delete;
+    CandidateReadAhead& operator=(const CandidateReadAhead&) = delete;
+    ~CandidateReadAhead()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // The candidates; the read's error when it failed.
+    std::deque<Candidate> take()
+    {
+        if (!thread_.joinable())
+            return readCandidates(store_, smallest_, largest_);
+        thread_.join();
+        if (error_)
+            std::rethrow_exception(error_);
+        return std::move(rows_);
+    }
+
+private:
+    IndexStore& store_;
+    const std::int64_t smallest_;
+    const std::int64_t largest_;
+    std::deque<Candidate> rows_;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
 struct BatchResult {
     std::vector<DuplicateGroup> groups;
     std::vector<PendingWrite> pending;
@@ -856,22 +913,45 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     for (const SharedSize& shared : sizes)
         total += shared.count;
     // Batches of whole size groups, in size order, so groups and progress come out as from one
-    // batch. Each batch's digests are written before the next starts.
-    std::vector<DuplicateGroup> result;
-    std::int64_t done = 0;
-    for (std::size_t first = 0; first < sizes.size() && !stop.stop_requested();) {
+    // batch. Each batch's digests are written before the next starts; the next one's candidates
+    // are read meanwhile (rows of other sizes than those written).
+    const auto batchEnd = [&](std::size_t first) {
         std::size_t end = first;
         std::int64_t count = 0;
         while (end < sizes.size() && (end == first || count + sizes[end].count <= batchCandidates))
             count += sizes[end++].count;
-        const std::deque<Candidate> candidates
-            = readCandidates(store, sizes[first].size, sizes[end - 1].size);
+        return end;
+    };
+    std::vector<DuplicateGroup> result;
+    std::int64_t done = 0;
+    std::size_t first = 0;
+    std::size_t end = batchEnd(first);
+    std::deque<Candidate> candidates;
+    bool readAhead = false;
+    if (!sizes.empty())
+        candidates = readCandidates(store, sizes.front().size, sizes[end - 1].size);
+    while (first < sizes.size() && !stop.stop_requested()) {
+        const std::size_t nextEnd = batchEnd(end);
+        std::optional<CandidateReadAhead> next;
+        if (end < sizes.size()) {
+            next.emplace(store, sizes[end].size, sizes[nextEnd - 1].size);
+            readAhead = true;
+        }
         BatchResult batch
             = findInBatch(store, candidates, downloadsFolder, progress, done, total, stop);
         writeDigests(store, batch.pending);
         std::move(batch.groups.begin(), batch.groups.end(), std::back_inserter(result));
+        if (!next)
+            break;
+        candidates = next->take();
         first = end;
+        end = nextEnd;
     }
+    candidates = {};
+    // Batches read on other threads leave the memory of their freed rows in those threads' heaps
+    // (some 40 MB at 1,000,000 files) until it is handed back. A run of one batch read it here.
+    if (readAhead)
+        ::malloc_trim(0);
     sortByReclaimableBytes(result);
     return result;
 }

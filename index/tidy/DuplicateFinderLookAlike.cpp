@@ -5,9 +5,11 @@
 #include "index/platform/PathText.h"
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
+#include "index/tidy/WorkerPool.h"
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,6 +86,13 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
         for (const FileRecord& file : group.files)
             excluded.insert(file.path);
     }
+    // The helper that prints photos loads every decoder and is slow to start: once a photo
+    // without a stored print is read it starts on a pool thread, while the photos are read and
+    // looked at. Before the first print is asked for the start has ended (or, not taken up by a
+    // thread yet, is left to the ask). A pool thread lives as long as the process: a helper
+    // ends with the thread that started it (its parent-death signal follows that thread).
+    ExtractClient client(helper);
+    std::optional<WorkerPool::Crew> helperStart;
     const auto rows = store.pool().read([&](DatabaseConnection& db) {
         std::vector<LookAlikeCandidate> read;
         db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
@@ -91,7 +100,11 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
             if (excluded.contains(record.path))
                 return;
             const double date = record.createdAt.value_or(record.effectiveDate());
-            read.push_back({std::move(record), row.optionalBlob("featurePrint"), date});
+            auto print = row.optionalBlob("featurePrint");
+            if (!helperStart && !stop.stop_requested() && !(print && FeaturePrint::isValid(*print)))
+                helperStart.emplace(
+                    WorkerPool::shared(), 1, [&client] { client.startFeaturePrintHelper(); });
+            read.push_back({std::move(record), std::move(print), date});
         });
         return read;
     });
@@ -133,7 +146,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     // photo that got a print; each is asked for once in the run, many at a time. A photo
     // without a print is remembered as such, so one that crashes or hangs the helper costs one
     // helper restart or one time limit, not one per comparison.
-    ExtractClient client(helper);
+    helperStart.reset();
     bool helperAvailable = true;
     std::unordered_map<std::size_t, std::optional<FeaturePrint::Data>> cache;
     std::vector<PendingPrint> pending;

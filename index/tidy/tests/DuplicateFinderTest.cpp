@@ -52,6 +52,8 @@ private slots:
     void lookAlikeComparisonWindow_data();
     void lookAlikeComparisonWindow();
     void lookAlikeCancellation();
+    void lookAlikeHelperStartsOnlyForPrints_data();
+    void lookAlikeHelperStartsOnlyForPrints();
 };
 
 namespace {
@@ -1028,6 +1030,54 @@ void DuplicateFinderTest::lookAlikeCancellation()
             ->toInteger();
     });
     QCOMPARE(printed, std::optional<std::int64_t>(0));
+}
+
+void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints_data()
+{
+    QTest::addColumn<int>("stored"); // of the two photos, how many have their print stored
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("no print stored") << 0 << false << 1;
+    QTest::newRow("one print stored") << 1 << false << 1;
+    QTest::newRow("every print stored") << 2 << false << 0;
+    QTest::newRow("stopped") << 0 << true << 0;
+}
+
+void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
+{
+    // The helper that prints is started ahead of the first print, beside the reading of the
+    // photos: once in a run that prints, and never in one that has every print it compares, or
+    // that was stopped. Each start of the helper leaves a line in a log.
+    QFETCH(int, stored);
+    QFETCH(bool, stopped);
+    QFETCH(int, starts);
+    test::TidyLibrary library;
+    const auto photo = test::originalPhoto(4100);
+    const auto a = library.add("a.jpg", bytesOf(photo), [](FileRecord& r) { r.createdAt = 100; });
+    const auto b = library.add(
+        "b.jpg", bytesOf(test::editsOf(photo)[0].jpeg), [](FileRecord& r) { r.createdAt = 50; });
+    QCOMPARE(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size(), std::size_t(1));
+    const std::vector<std::string> paths {a.path, b.path};
+    library.store->pool().write([&](DatabaseConnection& db) {
+        for (std::size_t i = std::size_t(stored); i < paths.size(); ++i)
+            db.execute("UPDATE file SET featurePrint = NULL WHERE path = ?", {paths[i]});
+    });
+
+    const std::string log = library.home + "/starts.log";
+    ExtractClient::Options helper;
+    helper.program = "/bin/sh";
+    helper.arguments = {"-c",
+        "echo started >> '" + log + "'; exec '" + ExtractClient::defaultHelper() + "' \"$@\"",
+        "sh"};
+    std::stop_source stop;
+    if (stopped)
+        stop.request_stop();
+    const auto groups
+        = DuplicateFinder::findLookAlikes(*library.store, {}, 1000, stop.get_token(), helper);
+    QCOMPARE(groups.size(), std::size_t(stopped ? 0 : 1));
+    QFile file(QString::fromStdString(log));
+    const int lines = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    QCOMPARE(lines, starts);
 }
 
 QTEST_GUILESS_MAIN(DuplicateFinderTest)
