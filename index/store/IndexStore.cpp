@@ -147,6 +147,12 @@ IndexStore::IndexStore(const std::string& path, Options options)
     // 16 MB caches each search read them all from the file again; a cache that holds them
     // keeps the next search on them in memory, at the cost of this much more memory once filled.
     configuration.largeReaderCacheKibibytes = 64 * 1024;
+    // Until a fill took that memory once searches paused, a search reads through a small cache
+    // that holds the inner pages of the tables it passes through: at 1,000,000 files the first
+    // search of a process read its 11,600 pages into fresh memory in 465-920 ms, through 2 MB
+    // in about 60 ms (searches typed one after another before the pause: 55-80 ms each rather
+    // than 25-35 for the second on).
+    configuration.largeReaderColdCacheKibibytes = 2 * 1024;
     DatabaseMigrator migrator;
     migrator.registerMigration("v1", &IndexStore::migrateV1);
     migrator.registerMigration("v2-media", &IndexStore::migrateV2Media);
