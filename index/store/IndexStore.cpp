@@ -150,8 +150,9 @@ IndexStore::IndexStore(const std::string& path, Options options)
     // Until a fill took that memory once searches paused, a search reads through a small cache
     // that holds the inner pages of the tables it passes through: at 1,000,000 files the first
     // search of a process read its 11,600 pages into fresh memory in 465-920 ms, through 2 MB
-    // in about 60 ms (searches typed one after another before the pause: 55-80 ms each rather
-    // than 25-35 for the second on).
+    // in about 60 ms (from the debounce to the results applied: 350-420 ms before, 118-154
+    // after; searches of one word typed one after another before the pause then take 73-98 ms
+    // each, where the second on found the first one's pages in the large cache in 34-52 ms).
     configuration.largeReaderColdCacheKibibytes = 2 * 1024;
     DatabaseMigrator migrator;
     migrator.registerMigration("v1", &IndexStore::migrateV1);
