@@ -184,12 +184,12 @@ IndexStore::IndexStore(const std::string& path, Options options)
         else
             buildIndexesReadsName();
     }
-    // Without a filled search cache, the searches after opening read on the ordinary readers
-    // until a pause: at 1,000,000 files, searches typed one after another a few seconds after
-    // opening took 125-160 ms each, 50-60 ms with it. Every search ranks its matches by their
-    // lengths and reads their rows: those lengths all, then the newest rows.
-    pool_->fillLargeReaderWhenQuiet(
-        {"SELECT sz FROM file_fts_docsize", "SELECT name FROM file ORDER BY id DESC"});
+    // The search reader's cache is not filled before the first search: filled with the rows
+    // every search ranks by and the newest rows, it held a fifth of a common word's pages at
+    // 1,000,000 files, and the first search typed 3 s after opening read the rest into that
+    // full cache in 132-173 ms, through the small cache in 124-147 ms; the searches after it,
+    // until they pause, take 73-92 ms each rather than 35-54, and no memory is taken for it
+    // before anyone searches (peak 192 MB rather than 210).
 }
 
 IndexStore::~IndexStore() = default;

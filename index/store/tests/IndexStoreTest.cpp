@@ -853,9 +853,11 @@ private slots:
                 db.fetchValue("PRAGMA cache_size")->toInteger());
         };
         if (connection == "filled") {
-            // The search reader is filled once a first screen's read came and the pool was left
-            // alone for a while.
-            (void)store->stats();
+            // The search reader is filled once a search came and searches paused.
+            SearchQuery words;
+            words.terms = {"a"};
+            (void)store->search(words, FileSort::relevance, 10);
+            QVERIFY(!store->pool().largeCacheIsCurrent());
             QTRY_VERIFY_WITH_TIMEOUT(store->pool().largeCacheIsCurrent(), 20000);
         }
         const auto [mapped, cache] = connection == "writer" ? store->pool().write(settings)
