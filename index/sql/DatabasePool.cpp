@@ -129,9 +129,30 @@ std::unique_ptr<DatabaseConnection> DatabasePool::openReader()
 std::unique_ptr<DatabaseConnection> DatabasePool::openLargeReader()
 {
     auto connection = openReader();
-    connection->executeScript(
-        "PRAGMA cache_size = -" + std::to_string(configuration_.largeReaderCacheKibibytes));
+    largeReaderCacheKibibytesSet_ = 0;
     return connection;
+}
+
+bool DatabasePool::largeReaderCacheIsSmall() const
+{
+    return !largeReaderCacheFull_ && configuration_.largeReaderColdCacheKibibytes > 0
+        && configuration_.largeReaderColdCacheKibibytes < configuration_.largeReaderCacheKibibytes;
+}
+
+bool DatabasePool::sizeLargeReaderCache(bool askForFill)
+{
+    if (askForFill && largeReaderCacheIsSmall()) {
+        std::lock_guard warmUpLock(warmUpMutex_);
+        startWarmUp(false);
+    }
+    const int kibibytes = largeReaderCacheIsSmall() ? configuration_.largeReaderColdCacheKibibytes
+                                                    : configuration_.largeReaderCacheKibibytes;
+    if (kibibytes == largeReaderCacheKibibytesSet_)
+        return false;
+    largeReader_->executeScript("PRAGMA cache_size = -" + std::to_string(kibibytes));
+    const bool grown = kibibytes > largeReaderCacheKibibytesSet_;
+    largeReaderCacheKibibytesSet_ = kibibytes;
+    return grown;
 }
 
 bool DatabasePool::beginOnLargeReader(bool warmUp)
@@ -151,7 +172,13 @@ bool DatabasePool::beginOnLargeReader(bool warmUp)
         rollback(*largeReader_);
         throw;
     }
-    if (!warmUp || (version && version == largeReaderVersion_)) {
+    const bool current = version && version == largeReaderVersion_;
+    // A cache that holds no current pages (emptied by another connection's commit as this
+    // read began, or never filled) is read cold until the next fill; the small cache holds too
+    // few of a search's pages to count as filled.
+    if (!current)
+        largeReaderCacheFull_ = false;
+    if (!warmUp || (current && !largeReaderCacheIsSmall())) {
         largeReaderVersion_ = version;
         return true;
     }
@@ -402,6 +429,8 @@ void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection
             warming_ = true;
             warmUpStopping_ = false;
         }
+        largeReaderCacheFull_ = true;
+        sizeLargeReaderCache();
         sqlite3_progress_handler(largeReader_->handle(), 1000, &DatabasePool::warmUpStopped, this);
         std::optional<std::int64_t> version;
         try {
@@ -482,6 +511,7 @@ void DatabasePool::releaseStalePages()
     if (lock.owns_lock() && largeReader_) {
         sqlite3_db_release_memory(largeReader_->handle());
         largeReaderVersion_.reset();
+        largeReaderCacheFull_ = false;
     }
 }
 

@@ -46,6 +46,9 @@ public:
         // The page cache in KiB of one more reader, kept apart for readWithLargeCache; 0: no such
         // reader, and readWithLargeCache reads as read does.
         int largeReaderCacheKibibytes = 0;
+        // The large reader's cache in KiB until a fill gives it its full size, and again once a
+        // commit emptied it (see readWithLargeCache); 0: its full size from its first read.
+        int largeReaderColdCacheKibibytes = 0;
         // How long no write must have run before the large reader's cache is filled again in
         // the background after a commit (see readWithLargeCache).
         std::chrono::milliseconds largeReaderWarmUpQuiet {500};
@@ -109,6 +112,14 @@ public:
     // reader until a fill had run, the searches typed soon after opening each read their pages
     // from the file again (1,000,000 files: 120-340 ms each, 35-55 ms on the search reader
     // from the second on); the first one takes the fresh memory the fill would have taken.
+    // That cache takes its full size only with a fill; until then, and again once a commit
+    // emptied it, the reader reads through its cold cache (largeReaderColdCacheKibibytes), whose
+    // few places each page read takes in turn, and a read with a warm-up asks for a fill (as it
+    // does after a commit). Each page a cache takes first costs fresh memory, and on a machine
+    // where the first write to a page is dear (a virtual machine's fault: about 25 µs for 4 KiB)
+    // the first search at 1,000,000 files spent most of its 465-920 ms taking them, its 11,600
+    // pages read through the small cache in about 60 ms. The fill takes that memory on the
+    // pool's thread once searches paused.
     // A read with a warm-up that finds a fill holding the reader stops it and reads on the
     // reader as soon as the fill let go (at once: the fill looks at its stop flag every
     // thousand steps), its pages so far kept: read beside the fill, on an ordinary reader, both
@@ -132,8 +143,10 @@ public:
         if (!lock.owns_lock() && running.hasWarmUp)
             lock = takeLargeReaderFromFill();
         if (lock.owns_lock() && beginOnLargeReader(false)) {
-            return onPageThread(
-                [&] { return finishTransaction(*largeReader_, std::forward<Work>(work)); });
+            return onPageThread([&] {
+                sizeLargeReaderCache(running.hasWarmUp);
+                return finishTransaction(*largeReader_, std::forward<Work>(work));
+            });
         }
         return read(std::forward<Work>(work));
     }
@@ -195,6 +208,13 @@ private:
     std::unique_ptr<DatabaseConnection> openConnection(DatabaseConnection::Mode mode);
     std::unique_ptr<DatabaseConnection> openReader();
     std::unique_ptr<DatabaseConnection> openLargeReader();
+    // With largeReaderMutex_ held and the large reader open: gives it the size its cache is
+    // meant to have now (largeReaderCacheFull_). Returns whether the cache grew. Asked by a
+    // read with a warm-up, a fill is started for a cache left small.
+    bool sizeLargeReaderCache(bool askForFill = false);
+    // Whether the large reader's cache keeps its small size: no fill since it was opened or
+    // emptied by a commit.
+    bool largeReaderCacheIsSmall() const;
 
     // Marks a write as running until it ends, for the large reader's warm-up to wait for.
     struct WriteActivity {
@@ -285,6 +305,9 @@ private:
     std::unique_ptr<DatabaseConnection> largeReader_; // opened at its first read
     // Its data version when its cache last held current pages; none while it holds none.
     std::optional<std::int64_t> largeReaderVersion_;
+    int largeReaderCacheKibibytesSet_ = 0; // its cache's size, in KiB
+    // Set by a fill, cleared by a commit that empties the cache.
+    bool largeReaderCacheFull_ = false;
 
     std::mutex warmUpMutex_;
     std::condition_variable warmUpWake_;

@@ -147,6 +147,13 @@ IndexStore::IndexStore(const std::string& path, Options options)
     // 16 MB caches each search read them all from the file again; a cache that holds them
     // keeps the next search on them in memory, at the cost of this much more memory once filled.
     configuration.largeReaderCacheKibibytes = 64 * 1024;
+    // Until a fill took that memory once searches paused, a search reads through a small cache
+    // that holds the inner pages of the tables it passes through: at 1,000,000 files the first
+    // search of a process read its 11,600 pages into fresh memory in 465-920 ms, through 2 MB
+    // in about 60 ms (from the debounce to the results applied: 350-420 ms before, 118-154
+    // after; searches of one word typed one after another before the pause then take 73-98 ms
+    // each, where the second on found the first one's pages in the large cache in 34-52 ms).
+    configuration.largeReaderColdCacheKibibytes = 2 * 1024;
     DatabaseMigrator migrator;
     migrator.registerMigration("v1", &IndexStore::migrateV1);
     migrator.registerMigration("v2-media", &IndexStore::migrateV2Media);
@@ -177,12 +184,12 @@ IndexStore::IndexStore(const std::string& path, Options options)
         else
             buildIndexesReadsName();
     }
-    // Without a filled search cache, the searches after opening read on the ordinary readers
-    // until a pause: at 1,000,000 files, searches typed one after another a few seconds after
-    // opening took 125-160 ms each, 50-60 ms with it. Every search ranks its matches by their
-    // lengths and reads their rows: those lengths all, then the newest rows.
-    pool_->fillLargeReaderWhenQuiet(
-        {"SELECT sz FROM file_fts_docsize", "SELECT name FROM file ORDER BY id DESC"});
+    // The search reader's cache is not filled before the first search: filled with the rows
+    // every search ranks by and the newest rows, it held a fifth of a common word's pages at
+    // 1,000,000 files, and the first search typed 3 s after opening read the rest into that
+    // full cache in 132-173 ms, through the small cache in 124-147 ms; the searches after it,
+    // until they pause, take 73-92 ms each rather than 35-54, and no memory is taken for it
+    // before anyone searches (peak 192 MB rather than 210).
 }
 
 IndexStore::~IndexStore() = default;

@@ -304,9 +304,55 @@ SearchStatement sourceCountsStatement(DatabaseConnection& db, const SearchQuery&
     return std::move(*throughDevices);
 }
 
+// The source groups of several whole categories, read in the order of file_category_totals
+// (category, source, host, …) one category after another, so that each category's groups come
+// out of the index in turn, and added up across the categories here. Grouped over the categories
+// together, the statement sorted every download of them by source in a temporary tree (1,000,000
+// files, the recent files' 110,000 downloads: 40-50 ms, 29 ms this way). The sizes are whole
+// numbers, so their totals are the same whatever order they are added in.
+std::vector<SourceCount> sourceCountsAcrossCategories(
+    DatabaseConnection& db, const std::set<std::string>& categories, bool byHost)
+{
+    SqlArguments arguments;
+    const std::string placeholders = categoryPlaceholders(categories, arguments);
+    const std::string sql = std::string("SELECT file.source AS source, ")
+        + (byHost ? "file.sourceHost" : "NULL")
+        + " AS host, COUNT(*) AS n, TOTAL(file.size) AS bytes, MAX(file.effectiveDate) AS latest "
+          "FROM file WHERE file.category IN ("
+        + placeholders + ") AND file.source IS NOT NULL"
+        + (byHost ? " AND file.sourceHost IS NOT NULL" : "")
+        + " GROUP BY file.category, file.source" + (byHost ? ", file.sourceHost" : "");
+    struct Group {
+        std::int64_t count = 0;
+        double bytes = 0;
+        double latest = 0;
+    };
+    std::map<std::pair<std::string, std::optional<std::string>>, Group> groups;
+    db.forEachRowInPlace(sql, arguments, [&](const SqlCursor& row) {
+        const double latest = row.real("latest");
+        auto [group, added] = groups.try_emplace({row.text("source"), row.optionalText("host")});
+        group->second.count += row.integer("n");
+        group->second.bytes += row.real("bytes");
+        group->second.latest = added ? latest : std::max(group->second.latest, latest);
+    });
+    std::vector<SourceCount> counts;
+    counts.reserve(groups.size());
+    for (const auto& [key, group] : groups) {
+        counts.push_back(SourceCount {key.first, key.second, group.count,
+            static_cast<std::int64_t>(group.bytes), group.latest});
+    }
+    // The statement's order: largest count, then size, then key; the map gave them by key.
+    std::stable_sort(counts.begin(), counts.end(), [&](const SourceCount& a, const SourceCount& b) {
+        return a.count > b.count || (a.count == b.count && a.bytes > b.bytes);
+    });
+    return counts;
+}
+
 std::vector<SourceCount> readSourceCounts(
     DatabaseConnection& db, const SearchQuery& query, bool byHost)
 {
+    if (const auto categories = wholeCategories(query); categories && categories->size() > 1)
+        return sourceCountsAcrossCategories(db, *categories, byHost);
     const auto statement = sourceCountsStatement(db, query, byHost);
     std::vector<SourceCount> counts;
     db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {

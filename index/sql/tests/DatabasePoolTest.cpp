@@ -375,6 +375,62 @@ private slots:
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(6)), (Answer {1, large}));
     }
 
+    // With a cold cache configured, the large reader reads through it until a fill: searches
+    // typed before any pause read on the large reader with the small cache, and none counts as
+    // leaving the cache filled; once they pause, the latest one's warm-up fills the full cache
+    // and the next search reads in it. A commit empties it: the next search reads through the
+    // small cache again (and sees the commit), and the fill after it gives the full size back.
+    void largeReaderReadsColdUntilFilled_data()
+    {
+        QTest::addColumn<bool>("otherWriter");
+        QTest::newRow("own commit") << false;
+        QTest::newRow("other connection's commit") << true;
+    }
+    void largeReaderReadsColdUntilFilled()
+    {
+        QFETCH(bool, otherWriter);
+        const std::string file = path((std::string("cold-") + QTest::currentDataTag()).c_str());
+        auto configuration = quickConfiguration();
+        configuration.largeReaderCacheKibibytes = 8 * 1024;
+        configuration.largeReaderColdCacheKibibytes = 512;
+        configuration.largeReaderWarmUpQuiet = std::chrono::milliseconds(0);
+        configuration.largeReaderSearchQuiet = std::chrono::milliseconds(300);
+        DatabasePool pool(file, configuration);
+        DatabasePool other(file, quickConfiguration());
+        pool.write([](DatabaseConnection& db) {
+            db.executeScript("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        });
+        DatabasePool& writer = otherWriter ? other : pool;
+
+        using Answer = std::pair<std::int64_t, std::int64_t>; // rows, cache size
+        const auto countAndCache = [](DatabaseConnection& db) {
+            return Answer {*db.fetchValue("SELECT COUNT(*) FROM t")->toInteger(),
+                *db.fetchValue("PRAGMA cache_size")->toInteger()};
+        };
+        constexpr std::int64_t large = -8 * 1024;
+        constexpr std::int64_t cold = -512;
+        auto warmUps = std::make_shared<std::atomic<int>>(0);
+        const auto warmUp = [warmUps](DatabaseConnection& db) {
+            db.fetchValue("SELECT COUNT(*) FROM t");
+            ++*warmUps;
+        };
+
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp), (Answer {1, cold}));
+            QVERIFY(!pool.largeCacheIsCurrent());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QCOMPARE(warmUps->load(), 1);
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp), (Answer {1, large}));
+
+        writer.write([](DatabaseConnection& db) { db.execute("INSERT INTO t VALUES (2)"); });
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp), (Answer {2, cold}));
+        QVERIFY(!pool.largeCacheIsCurrent());
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp), (Answer {2, large}));
+        QCOMPARE(warmUps->load(), 2);
+    }
+
     // A warm-up under way holds up no write and no read: a write stops it (the commit would
     // leave its pages stale) and it fills the cache later, a read with a warm-up stops it and
     // reads on the large reader (leaving its cache current: no fill after it), a read without

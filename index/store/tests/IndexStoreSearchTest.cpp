@@ -617,6 +617,73 @@ private slots:
     // The counts, sums and groups of a screen's load are read from index entries alone: a
     // step that visits table rows reads one row per matching file, which on a large library
     // turned a load into seconds.
+    // The From choices of several whole categories are added up from each category's groups:
+    // they must equal those of the statement over the categories together, counts and sizes
+    // added across categories, the newest date the newest of any, ties of count and size in the
+    // order of source and host, files of other categories and without a source left out.
+    void sourceCountsOfCategoriesEqualTheStatement_data()
+    {
+        using K = FileKind;
+        using C = FileCategory;
+        QTest::addColumn<SearchQuery>("query");
+        QTest::addColumn<bool>("byHost");
+        const SearchQuery recent
+            = ofKinds({K::category(C::images), K::category(C::videos), K::category(C::documents),
+                K::category(C::music), K::category(C::archives), K::category(C::other)});
+        const SearchQuery two = ofKinds({K::category(C::documents), K::category(C::images)});
+        QTest::newRow("recent files' categories") << recent << false;
+        QTest::newRow("recent files' categories by host") << recent << true;
+        QTest::newRow("two categories") << two << false;
+        QTest::newRow("two categories by host") << two << true;
+    }
+    void sourceCountsOfCategoriesEqualTheStatement()
+    {
+        QFETCH(SearchQuery, query);
+        QFETCH(bool, byHost);
+        using C = FileCategory;
+        TemporaryStore store;
+        std::vector<FileRecord> records;
+        int serial = 0;
+        const auto add = [&](C category, std::optional<std::string> source,
+                             std::optional<std::string> host, std::int64_t size, double date) {
+            auto record
+                = makeRecord("/f/" + std::to_string(++serial) + ".bin", category, date, size);
+            record.source = std::move(source);
+            record.sourceHost = std::move(host);
+            records.push_back(record);
+        };
+        // Written against the order of the keys; "gmail" and "telegram" tie in count and size
+        // only once their documents and images are added together, and "web" groups span
+        // categories with their newest file in either.
+        add(C::images, "telegram", std::nullopt, 10, 40);
+        add(C::documents, "telegram", std::nullopt, 20, 45);
+        add(C::documents, "gmail", std::nullopt, 25, 30);
+        add(C::images, "gmail", std::nullopt, 5, 50);
+        add(C::images, "web", "b.org", 15, 10);
+        add(C::documents, "web", "b.org", 15, 61);
+        add(C::documents, "web", "a.com", 30, 12);
+        add(C::images, "web", "a.com", 1, 13);
+        add(C::videos, "web", "a.com", 100, 90);
+        add(C::music, "dropbox", std::nullopt, 7, 20);
+        add(C::apps, "gmail", std::nullopt, 1000, 99);
+        add(C::images, "web", std::nullopt, 3, 70);
+        add(C::documents, std::nullopt, std::nullopt, 9, 80);
+        store->upsert(records);
+
+        const auto statement = sourceCountsSQL(query, byHost);
+        const auto expected = store->pool().read([&](DatabaseConnection& db) {
+            std::vector<SourceCount> counts;
+            db.forEachRow(statement.sql, statement.arguments, [&](const SqlRow& row) {
+                counts.push_back(
+                    SourceCount {row.text("source"), row.optionalText("host"), row.integer("n"),
+                        static_cast<std::int64_t>(row.real("bytes")), row.real("latest")});
+            });
+            return counts;
+        });
+        QVERIFY(expected.size() >= 2);
+        QCOMPARE(store->sourceCounts(query, byHost), expected);
+    }
+
     void loadTotalsReadNoTableRows_data()
     {
         using K = FileKind;

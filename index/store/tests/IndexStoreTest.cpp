@@ -838,7 +838,8 @@ private slots:
         QTest::addColumn<qint64>("cacheKibibytes");
         QTest::newRow("reader") << "reader" << qint64(16 * 1024);
         QTest::newRow("writer") << "writer" << qint64(16 * 1024);
-        QTest::newRow("searches' reader") << "large" << qint64(64 * 1024);
+        QTest::newRow("searches' reader before a fill") << "large" << qint64(2 * 1024);
+        QTest::newRow("searches' reader once filled") << "filled" << qint64(64 * 1024);
     }
 
     void connectionsReadThroughTheirCacheNotAMap()
@@ -851,9 +852,18 @@ private slots:
             return std::pair(db.fetchValue("PRAGMA mmap_size")->toInteger(),
                 db.fetchValue("PRAGMA cache_size")->toInteger());
         };
+        if (connection == "filled") {
+            // The search reader is filled once a search came and searches paused.
+            SearchQuery words;
+            words.terms = {"a"};
+            (void)store->search(words, FileSort::relevance, 10);
+            QVERIFY(!store->pool().largeCacheIsCurrent());
+            QTRY_VERIFY_WITH_TIMEOUT(store->pool().largeCacheIsCurrent(), 20000);
+        }
         const auto [mapped, cache] = connection == "writer" ? store->pool().write(settings)
-            : connection == "large" ? store->pool().readWithLargeCache(settings)
-                                    : store->pool().read(settings);
+            : connection == "large" || connection == "filled"
+            ? store->pool().readWithLargeCache(settings)
+            : store->pool().read(settings);
         QCOMPARE(mapped, std::optional<std::int64_t>(0));
         QCOMPARE(cache, std::optional<std::int64_t>(-cacheKibibytes));
     }
