@@ -40,18 +40,6 @@ std::optional<std::int64_t> dataVersion(DatabaseConnection& connection)
     return value ? value->toInteger() : std::nullopt;
 }
 
-// Pages read into the connection's cache from the file since the last call; each takes a
-// place of its own until the cache is full, and then one of the least recently used.
-int pagesReadIntoCache(DatabaseConnection& connection)
-{
-    int current = 0;
-    int highest = 0;
-    sqlite3_db_status(connection.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
-    return current;
-}
-
-struct CacheFull { };
-
 } // namespace
 
 DatabasePool::DatabasePool(std::string path, Configuration configuration)
@@ -225,44 +213,6 @@ bool DatabasePool::largeCacheIsCurrent()
     }
 }
 
-void DatabasePool::fillLargeReaderWhenQuiet(std::vector<std::string> statements)
-{
-    if (configuration_.largeReaderCacheKibibytes <= 0)
-        return;
-    const std::int64_t cacheBytes = std::int64_t {configuration_.largeReaderCacheKibibytes} * 1024;
-    auto fill = [statements = std::move(statements), cacheBytes](DatabaseConnection& db) {
-        // Each place takes the page and a header of a few hundred bytes out of the cache's size:
-        // counted with a header on the large side, the fill stops just short of pushing its own
-        // first pages out.
-        const auto pageSize = db.fetchValue("PRAGMA page_size");
-        const std::int64_t places = cacheBytes
-            / (512 + std::max<std::int64_t>(1, pageSize ? pageSize->toInteger().value_or(1) : 1));
-        (void)pagesReadIntoCache(db); // counted from here on
-        std::int64_t pagesRead = 0;
-        std::int64_t rows = 0;
-        try {
-            for (const auto& sql : statements) {
-                db.forEachRowInPlace(sql, {}, [&](const SqlCursor&) {
-                    if (++rows % 64 != 0)
-                        return;
-                    pagesRead += pagesReadIntoCache(db);
-                    if (pagesRead >= places)
-                        throw CacheFull {};
-                });
-            }
-        } catch (const CacheFull&) {
-            // The cache is full: more rows would only push out the ones read.
-        }
-    };
-    std::lock_guard lock(warmUpMutex_);
-    if (stopping_)
-        return;
-    warmUp_ = std::move(fill);
-    warmUpBeforeSearches_ = true;
-    readSinceFillAsked_ = false;
-    startWarmUp(true);
-}
-
 DatabasePool::LargeRead::LargeRead(
     DatabasePool& pool, std::function<void(DatabaseConnection&)> warmUp)
     : pool(pool)
@@ -272,7 +222,6 @@ DatabasePool::LargeRead::LargeRead(
     ++pool.largeReadsRunning_;
     if (hasWarmUp) {
         pool.warmUp_ = std::move(warmUp);
-        pool.warmUpBeforeSearches_ = false;
         pool.readSinceWarmUp_ = true;
     }
 }
@@ -307,8 +256,6 @@ std::chrono::steady_clock::time_point DatabasePool::now() const
 std::chrono::steady_clock::time_point DatabasePool::warmUpQuietFrom() const
 {
     auto quietFrom = lastLargeReadEnd_ + configuration_.largeReaderSearchQuiet;
-    if (warmUpBeforeSearches_)
-        quietFrom = std::max(quietFrom, lastReadEnd_ + configuration_.largeReaderSearchQuiet);
     if (!warmUpAfterQuiet_)
         return quietFrom;
     return std::max(quietFrom, lastWriteEnd_ + configuration_.largeReaderWarmUpQuiet);
@@ -316,8 +263,7 @@ std::chrono::steady_clock::time_point DatabasePool::warmUpQuietFrom() const
 
 bool DatabasePool::warmUpWaitsForReads() const
 {
-    return largeReadsRunning_ > 0
-        || (warmUpBeforeSearches_ && (readsRunning_ > 0 || !readSinceFillAsked_));
+    return largeReadsRunning_ > 0;
 }
 
 void DatabasePool::startWarmUp(bool afterQuiet)
@@ -447,23 +393,6 @@ void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection
         // readers, and the next one asks for another fill.
         largeReaderVersion_.reset();
     }
-}
-
-DatabasePool::ReadActivity::ReadActivity(DatabasePool& pool)
-    : pool(pool)
-{
-    std::lock_guard lock(pool.warmUpMutex_);
-    ++pool.readsRunning_;
-}
-
-DatabasePool::ReadActivity::~ReadActivity()
-{
-    std::lock_guard lock(pool.warmUpMutex_);
-    --pool.readsRunning_;
-    pool.lastReadEnd_ = pool.now();
-    pool.readSinceFillAsked_ = true;
-    if (pool.warmUpBeforeSearches_)
-        pool.warmUpWake_.notify_all();
 }
 
 DatabasePool::ReaderLease::ReaderLease(DatabasePool& pool)

@@ -76,7 +76,6 @@ public:
     template<typename Work>
     auto read(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
-        const ReadActivity activity(*this);
         ReaderLease lease(*this);
         return inTransaction(*lease.connection, "BEGIN DEFERRED", std::forward<Work>(work));
     }
@@ -155,17 +154,6 @@ public:
     // (false while that reader is busy).
     bool largeCacheIsCurrent();
 
-    // Fills the large reader's cache before any read asked for it, with the rows of these
-    // statements in turn until the cache is full. Reads through readWithLargeCache then find it
-    // current and keep their pages there from the first one on; without it they read on the
-    // ordinary readers, each holding a different part of those pages, until a pause let a fill
-    // of their own run. The fill waits for a read on an ordinary reader (a window's first
-    // screen: a process that only writes never fills), then until no read of any kind (the
-    // screens' loads included) and no write has run for largeReaderSearchQuiet, and gives way to
-    // writes and reads as a warm-up does. A read with a warm-up that comes before it takes its
-    // place. Does nothing without a large reader.
-    void fillLargeReaderWhenQuiet(std::vector<std::string> statements);
-
     // After the work's commit, the pages other connections hold in their caches are stale
     // (each drops them all as its next read begins): the idle ones hand them back at once, so
     // that a window left open while the index is written holds no search cache and reader caches
@@ -196,13 +184,6 @@ private:
         ~ReaderLease();
         DatabasePool& pool;
         std::unique_ptr<DatabaseConnection> connection;
-    };
-    // Marks a read on an ordinary reader as running until it ends, for a fill before any
-    // search (fillLargeReaderWhenQuiet) to wait for.
-    struct ReadActivity {
-        explicit ReadActivity(DatabasePool& pool);
-        ~ReadActivity();
-        DatabasePool& pool;
     };
 
     std::unique_ptr<DatabaseConnection> openConnection(DatabaseConnection::Mode mode);
@@ -315,20 +296,15 @@ private:
     bool warmUpPending_ = false;
     bool warmUpAfterQuiet_ = false; // the pending fill waits for largeReaderWarmUpQuiet
     bool readSinceWarmUp_ = false;
-    bool warmUpBeforeSearches_ = false; // warmUp_ is fillLargeReaderWhenQuiet's
-    bool readSinceFillAsked_ = false; // on an ordinary reader
     bool warming_ = false; // a warm-up runs on the large reader
     bool fillHoldsReader_ = false; // a fill has the large reader's lock
     std::atomic<bool> warmUpStopping_ = false; // asks the running warm-up to stop
     bool stopping_ = false;
     int writesRunning_ = 0;
     int largeReadsRunning_ = 0;
-    int readsRunning_ = 0; // on ordinary readers
     std::chrono::steady_clock::time_point lastWriteEnd_
         = std::chrono::steady_clock::time_point::min();
     std::chrono::steady_clock::time_point lastLargeReadEnd_
-        = std::chrono::steady_clock::time_point::min();
-    std::chrono::steady_clock::time_point lastReadEnd_
         = std::chrono::steady_clock::time_point::min();
     std::thread warmUpThread_; // started with the first warm-up
 
