@@ -85,6 +85,8 @@ public:
 
     Answer<ExtractedContent> content(const ExtractionTarget& file, std::stop_token stop = {});
     Answer<MediaMetadata> media(const ExtractionTarget& file, std::stop_token stop = {});
+    // The value may be FeaturePrint::notAnImage(): the helper read the file and no decoder
+    // makes an image of it.
     Answer<FeaturePrint::Data> featurePrint(
         const ExtractionTarget& file, std::stop_token stop = {});
     // The feature prints of `files`, in their order, each as featurePrint gives it. The requests

@@ -56,6 +56,13 @@ std::string_view pathWithoutExtension(std::string_view path)
     return path.substr(0, path.size() - name.size() + PathText::withoutExtension(name).size());
 }
 
+// Whether a stored value spares the helper a question: a print, or the mark of a file found
+// not to be an image (both are dropped by the scan once the file changes).
+bool isSettled(const std::optional<FeaturePrint::Data>& stored)
+{
+    return stored && (FeaturePrint::isValid(*stored) || FeaturePrint::isNotAnImage(*stored));
+}
+
 struct PendingPrint {
     std::string path;
     FeaturePrint::Data data;
@@ -101,7 +108,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
                 return;
             const double date = record.createdAt.value_or(record.effectiveDate());
             auto print = row.optionalBlob("featurePrint");
-            if (!helperStart && !stop.stop_requested() && !(print && FeaturePrint::isValid(*print)))
+            if (!helperStart && !stop.stop_requested() && !isSettled(print))
                 helperStart.emplace(
                     WorkerPool::shared(), 1, [&client] { client.startFeaturePrintHelper(); });
             read.push_back({std::move(record), std::move(print), date});
@@ -157,8 +164,11 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
             if (cache.contains(i))
                 continue;
             const LookAlikeCandidate& candidate = candidates[i];
-            if (candidate.storedPrint && FeaturePrint::isValid(*candidate.storedPrint)) {
-                cache.emplace(i, *candidate.storedPrint);
+            if (isSettled(candidate.storedPrint)) {
+                if (FeaturePrint::isValid(*candidate.storedPrint))
+                    cache.emplace(i, *candidate.storedPrint);
+                else
+                    cache.emplace(i, std::nullopt);
                 continue;
             }
             asked.push_back(i);
@@ -174,10 +184,14 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
                     helperAvailable = false; // it cannot be started: no photo gets a print now
                 continue; // not judged: no print in this run
             }
+            // A print, or the helper's word that the file is not an image, is kept for the
+            // next runs; a file it failed on (crash, time limit, unreadable) is asked again.
             const LookAlikeCandidate& candidate = candidates[asked[k]];
             if (answer.value && !candidate.storedPrint)
                 pending.push_back(
                     {candidate.record.path, *answer.value, candidate.record.modifiedAt});
+            if (answer.value && !FeaturePrint::isValid(*answer.value))
+                answer.value.reset();
             cache.emplace(asked[k], std::move(answer.value));
         }
     };
