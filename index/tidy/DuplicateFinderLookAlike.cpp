@@ -129,8 +129,7 @@ bool compared(const std::vector<LookAlikeCandidate>& photos, const std::vector<s
 // Whether a run over `photos` asks the helper for a print: a photo with neither a print nor the
 // mark stored is asked for when it is compared with an older one, or when it is the older one
 // of a pair whose newer photo has a print. A photo without a stored print that no other photo
-// is ever compared with (one taken hours from any other, say) is never asked for, and a run
-// whose only such photos are these starts no helper.
+// is ever compared with (one taken hours from any other, say) is never asked for.
 bool asksForPrints(const std::vector<LookAlikeCandidate>& photos)
 {
     const std::vector<std::size_t> order = timeOrder(photos);
@@ -185,6 +184,17 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
         for (const FileRecord& file : group.files)
             excluded.insert(file.path);
     }
+    // The helper that prints photos loads every decoder and is slow to start: once a photo
+    // without a stored print (or the not-an-image mark) is read it starts on a pool thread,
+    // while the photos are read and looked at. Before the first print is asked for the start
+    // has ended (or, not taken up by a thread yet, is left to the ask). When the photos read
+    // turn out to ask for no print (those without one are compared with none, as a photo taken
+    // hours from any other is), the start is ended at once rather than waited for. A pool
+    // thread lives as long as the process: a helper ends with the thread that started it (its
+    // parent-death signal follows that thread).
+    ExtractClient client(helper);
+    std::stop_source needlessStart;
+    std::optional<WorkerPool::Crew> helperStart; // ends (waits) before what its task uses
     auto rows = store.pool().read([&](DatabaseConnection& db) {
         std::vector<LookAlikeCandidate> read;
         db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
@@ -192,23 +202,18 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
             if (excluded.contains(record.path))
                 return;
             const double date = record.createdAt.value_or(record.effectiveDate());
-            read.push_back({std::move(record), row.optionalBlob("featurePrint"), date});
+            auto print = row.optionalBlob("featurePrint");
+            if (!helperStart && !stop.stop_requested() && !isSettled(print))
+                helperStart.emplace(WorkerPool::shared(), 1,
+                    [&] { client.startFeaturePrintHelper(needlessStart.get_token()); });
+            read.push_back({std::move(record), std::move(print), date});
         });
         return read;
     });
-    // The helper that prints photos loads every decoder and is slow to start: when the photos
-    // read will need a print it starts on a pool thread, while they are looked at. Before the
-    // first print is asked for the start has ended (or, not taken up by a thread yet, is left to
-    // the ask, as it is when fewer photos than were read ask for more prints). A run that needs
-    // no print, whose photos all have a print or the not-an-image mark but for a few that are
-    // compared with none, starts no helper and waits for none. A pool thread lives as long as
-    // the process: a helper ends with the thread that started it (its parent-death signal
-    // follows that thread).
-    ExtractClient client(helper);
-    std::optional<WorkerPool::Crew> helperStart;
-    if (!stop.stop_requested() && asksForPrints(rows))
-        helperStart.emplace(
-            WorkerPool::shared(), 1, [&client] { client.startFeaturePrintHelper(); });
+    if (helperStart && !asksForPrints(rows)) {
+        needlessStart.request_stop();
+        helperStart.reset();
+    }
     // Photos that vanished or changed since they were indexed take no part, and a photo reached
     // by two paths counts once (the first in row order). After a stop the run goes on with the
     // photos looked at so far (their groups by name; nothing is printed once stopped).

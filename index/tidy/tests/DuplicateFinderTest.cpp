@@ -1037,19 +1037,15 @@ void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints_data()
     QTest::addColumn<int>("stored"); // of the two photos, how many have their print stored
     // The others have the mark of a file found not to be an image rather than nothing.
     QTest::addColumn<bool>("marked");
-    // A third photo, without a print, taken hours from the others: compared with none.
-    QTest::addColumn<bool>("lone");
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<int>("starts");
     QTest::addColumn<int>("groups");
-    QTest::newRow("no print stored") << 0 << false << false << false << 1 << 1;
-    QTest::newRow("one print stored") << 1 << false << false << false << 1 << 1;
-    QTest::newRow("every print stored") << 2 << false << false << false << 0 << 1;
-    QTest::newRow("every print stored, one photo alone") << 2 << false << true << false << 0 << 1;
-    QTest::newRow("one print stored, one photo alone") << 1 << false << true << false << 1 << 1;
-    QTest::newRow("one print and one mark stored") << 1 << true << false << false << 0 << 0;
-    QTest::newRow("only marks stored") << 0 << true << false << false << 0 << 0;
-    QTest::newRow("stopped") << 0 << false << false << true << 0 << 0;
+    QTest::newRow("no print stored") << 0 << false << false << 1 << 1;
+    QTest::newRow("one print stored") << 1 << false << false << 1 << 1;
+    QTest::newRow("every print stored") << 2 << false << false << 0 << 1;
+    QTest::newRow("one print and one mark stored") << 1 << true << false << 0 << 0;
+    QTest::newRow("only marks stored") << 0 << true << false << 0 << 0;
+    QTest::newRow("stopped") << 0 << false << true << 0 << 0;
 }
 
 void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
@@ -1060,7 +1056,6 @@ void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
     // helper leaves a line in a log.
     QFETCH(int, stored);
     QFETCH(bool, marked);
-    QFETCH(bool, lone);
     QFETCH(bool, stopped);
     QFETCH(int, starts);
     QFETCH(int, groups);
@@ -1071,9 +1066,6 @@ void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
         "b.jpg", bytesOf(test::editsOf(photo)[0].jpeg), [](FileRecord& r) { r.createdAt = 50; });
     QCOMPARE(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size(), std::size_t(1));
     const std::vector<std::string> paths {a.path, b.path};
-    if (lone)
-        library.add("lone.jpg", bytesOf(test::originalPhoto(4101)),
-            [](FileRecord& r) { r.createdAt = 100 + 3 * 3600; });
     library.store->pool().write([&](DatabaseConnection& db) {
         for (std::size_t i = std::size_t(stored); i < paths.size(); ++i) {
             db.execute("UPDATE file SET featurePrint = ? WHERE path = ?",
