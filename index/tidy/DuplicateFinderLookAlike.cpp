@@ -206,7 +206,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
             if (!helperStart && !stop.stop_requested() && !isSettled(print))
                 helperStart.emplace(WorkerPool::shared(), 1,
                     [&] { client.startFeaturePrintHelper(needlessStart.get_token()); });
-            read.push_back({std::move(record), std::move(print), date});
+            read.emplace_back(std::move(record), std::move(print), date);
         });
         return read;
     });
@@ -217,13 +217,20 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     // Photos that vanished or changed since they were indexed take no part, and a photo reached
     // by two paths counts once (the first in row order). After a stop the run goes on with the
     // photos looked at so far (their groups by name; nothing is printed once stopped).
+    // They are kept in place: a fresh list of them would be megabytes of fresh memory, whose
+    // first touches cost more than the moves.
     const auto identities = lookAt(rows, stop);
-    std::vector<LookAlikeCandidate> candidates;
     std::set<FileIdentity> seen;
+    std::size_t kept = 0;
     for (std::size_t number = 0; number < identities.size(); ++number) {
-        if (identities[number] && seen.insert(*identities[number]).second)
-            candidates.push_back(std::move(rows[number]));
+        if (!identities[number] || !seen.insert(*identities[number]).second)
+            continue;
+        if (kept != number)
+            rows[kept] = std::move(rows[number]);
+        ++kept;
     }
+    rows.resize(kept);
+    std::vector<LookAlikeCandidate> candidates = std::move(rows);
     const std::size_t count = candidates.size();
     UnionFind sets(count);
 
