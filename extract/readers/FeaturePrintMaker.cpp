@@ -77,13 +77,13 @@ cv::Mat decodeHeif(std::span<const std::uint8_t> bytes)
     return bgr;
 }
 
-// The print of an encoded image in memory, decoded with the given OpenCV flags.
-std::optional<Data> decoded(std::span<const std::uint8_t> bytes, int flags)
+// An encoded image in memory decoded with the given OpenCV flags; empty when it cannot be.
+cv::Mat decodedImage(std::span<const std::uint8_t> bytes, int flags)
 {
     if (bytes.empty() || bytes.size() > std::size_t(std::numeric_limits<int>::max()))
-        return std::nullopt;
+        return {};
     const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<std::uint8_t*>(bytes.data()));
-    return ofImage(cv::imdecode(encoded, flags));
+    return cv::imdecode(encoded, flags);
 }
 
 } // namespace
@@ -102,10 +102,11 @@ std::optional<Data> ofFile(const std::string& path)
     // turned away before the rest is read, which was most of the cost of such a file (a library
     // may hold thousands of them under photo names, asked about again on every search).
     auto contents = file.readPrefix(std::min(std::size_t(size), ImageSignature::headSize));
-    if (!contents || contents->empty()
-        || !ImageSignature::mayBeImage(
-            {reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()}))
+    if (!contents || contents->empty())
         return std::nullopt;
+    if (!ImageSignature::mayBeImage(
+            {reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()}))
+        return FeaturePrint::notAnImage();
     if (contents->size() < std::size_t(size))
         contents = file.readPrefix(std::size_t(size));
     if (!contents || contents->empty())
@@ -115,18 +116,20 @@ std::optional<Data> ofFile(const std::string& path)
     try {
         // The hash works on a 32×32 reduction, so a decoder-side reduction loses nothing and
         // keeps large photos cheap; EXIF orientation is applied.
-        if (isHeif(bytes))
-            return ofImage(decodeHeif(bytes));
-        return decoded(bytes, cv::IMREAD_REDUCED_COLOR_2);
+        const cv::Mat image
+            = isHeif(bytes) ? decodeHeif(bytes) : decodedImage(bytes, cv::IMREAD_REDUCED_COLOR_2);
+        if (image.empty())
+            return FeaturePrint::notAnImage();
+        return ofImage(image);
     } catch (const cv::Exception&) {
-        return std::nullopt;
+        return std::nullopt; // not known to be the file's fault
     }
 }
 
 std::optional<Data> ofEncodedImage(const std::uint8_t* bytes, std::size_t size)
 {
     try {
-        return decoded({bytes, size}, cv::IMREAD_COLOR);
+        return ofImage(decodedImage({bytes, size}, cv::IMREAD_COLOR));
     } catch (const cv::Exception&) {
         return std::nullopt;
     }

@@ -12,8 +12,9 @@
 
 namespace ambrel::FeaturePrintMaker {
 
-// The print of the image file at `path`, or none when it cannot be decoded. Only regular files
-// are opened.
+// The print of the image file at `path`; FeaturePrint::notAnImage() when its bytes were read
+// and no decoder makes an image of them; none when it cannot be opened or read, or decoding
+// failed for a reason that may pass. Only regular files are opened.
 std::optional<FeaturePrint::Data> ofFile(const std::string& path);
 
 // The print of an encoded image held in memory, or none when it cannot be decoded.

@@ -244,6 +244,30 @@ private slots:
         QVERIFY(client.content(file("after")).value);
     }
 
+    // A start of the print helper begun ahead of prints that turn out not to be needed is ended
+    // by its stop, however long the helper would take to be ready; the helper is gone.
+    void stopEndsAStartAhead()
+    {
+        qputenv("FAKE_HELPER_NEVER_READY", "1");
+        auto options = fakeOptions();
+        options.startLimit = std::chrono::hours(1);
+        ExtractClient client(options);
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(300ms);
+            stop.request_stop();
+        });
+        const bool started = client.startFeaturePrintHelper(stop.get_token());
+        stopper.join();
+        qunsetenv("FAKE_HELPER_NEVER_READY");
+        QVERIFY(!started);
+        QCOMPARE(client.startCount(), 1);
+        QCOMPARE(client.runningCount(), 0);
+        // A later start is not hindered.
+        QVERIFY(client.startFeaturePrintHelper());
+        QCOMPARE(client.runningCount(), 1);
+    }
+
     // Only the text of plain-text files goes to the helper without decoders; everything else,
     // whatever its name, goes to the one with them.
     void plainTextGoesToItsOwnHelper_data()

@@ -3,7 +3,8 @@
 // ".../env" answers with its OMP_THREAD_LIMIT, ".../twice" answers twice, ".../other" first
 // answers the next request; any other file's text is its own path. Feature prints are real,
 // except that ".../crash.*" aborts and ".../hang.*" never answers; so do thumbnails, which are
-// otherwise one white pixel.
+// otherwise one white pixel. With --print-log FILE the path of each file whose feature print is
+// asked for is added to FILE, a line each, before it is answered.
 
 #include "extract/readers/ExtractServer.h"
 #include "extract/readers/FeaturePrintMaker.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -34,10 +36,22 @@ int main(int argc, char** argv)
     // Requests are numbered from 1 in the order they come, one handler call each.
     std::uint32_t requests = 0;
     int socket = -1;
+    std::string printLog;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--socket-fd")
             socket = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--print-log")
+            printLog = argv[i + 1];
     }
+    const auto logPrintAsked = [&](const std::string& path) {
+        if (printLog.empty())
+            return;
+        const int log = ::open(printLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const std::string line = path + "\n";
+        if (log < 0 || ::write(log, line.data(), line.size()) != ssize_t(line.size()))
+            std::abort();
+        ::close(log);
+    };
     if (std::getenv("FAKE_HELPER_NEVER_READY")) {
         std::this_thread::sleep_for(std::chrono::hours(1));
         return 0;
@@ -76,6 +90,7 @@ int main(int argc, char** argv)
         },
         [&](const ambrel::ExtractionTarget& file) {
             ++requests;
+            logPrintAsked(file.path);
             misbehaveByExtension(file);
             return ambrel::FeaturePrintMaker::ofFile(file.path);
         },

@@ -117,7 +117,27 @@ void FeaturePrintTest::filesAndBadInput()
     QVERIFY(fromFile && FeaturePrint::isValid(*fromFile));
     QVERIFY(*FeaturePrint::distance(*fromFile, printOf(jpeg)) < 0.25f);
 
-    // Not images, not regular files, not there: no print, and a FIFO is never opened.
+    // Files read whole that no decoder makes an image of get the mark that is remembered until
+    // they change, whether turned away by their first bytes or by the decoder; it is no print.
+    const auto written = [&](const char* name, const std::string& bytes) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) < 0)
+            qFatal("cannot write %s", name);
+        return file.fileName().toStdString();
+    };
+    std::string brokenJpeg(reinterpret_cast<const char*>(jpeg.data()), 200);
+    brokenJpeg.resize(jpeg.size(), '\x5a');
+    for (const std::string& path :
+        {written("text.jpg", std::string(20000, 'x')), written("broken.jpg", brokenJpeg)}) {
+        const auto mark = FeaturePrintMaker::ofFile(path);
+        QVERIFY2(mark && FeaturePrint::isNotAnImage(*mark), path.c_str());
+        QVERIFY(!FeaturePrint::isValid(*mark));
+        QVERIFY(!FeaturePrint::distance(*mark, *fromFile));
+    }
+    QVERIFY(!FeaturePrint::isNotAnImage(*fromFile));
+
+    // Not regular files, not there: no print and no mark (nothing was judged), and a FIFO is
+    // never opened.
     const std::string fifo = dir.filePath("pipe.jpg").toStdString();
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
     QVERIFY(!FeaturePrintMaker::ofFile(fifo));
@@ -231,8 +251,8 @@ void FeaturePrintTest::otherFilesAreTurnedAwayByTheirFirstBytes_data()
     QTest::newRow("zip") << QByteArray("PK\x03\x04\x14\x00", 6);
 }
 
-// A file under a photo's name whose first bytes no codec recognises gets no print, and no more
-// than those bytes are read of it: every search asks about such files again.
+// A file under a photo's name whose first bytes no codec recognises gets no print but the mark
+// of a file that is not an image, and no more than those bytes are read of it.
 void FeaturePrintTest::otherFilesAreTurnedAwayByTheirFirstBytes()
 {
     QFETCH(QByteArray, head);
@@ -248,7 +268,8 @@ void FeaturePrintTest::otherFilesAreTurnedAwayByTheirFirstBytes()
     const std::string path = dir.filePath("IMG_0002.HEIC").toStdString();
     writeFile(path, bytes);
     const std::int64_t before = bytesReadSoFar();
-    QVERIFY(!FeaturePrintMaker::ofFile(path));
+    const auto mark = FeaturePrintMaker::ofFile(path);
+    QVERIFY(mark && FeaturePrint::isNotAnImage(*mark));
     const std::int64_t read = bytesReadSoFar() - before;
     QVERIFY2(read < std::int64_t(size / 16), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
 }

@@ -143,7 +143,7 @@ std::string ExtractClient::contentHelperBeside(const std::string& helper)
     return programBeside(helper, "ambrel-extract-content");
 }
 
-bool ExtractClient::start(Helper& helper)
+bool ExtractClient::start(Helper& helper, std::stop_token stop)
 {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -205,7 +205,7 @@ bool ExtractClient::start(Helper& helper)
     helper.conversation = {};
 
     const auto deadline = std::chrono::steady_clock::now() + options_.startLimit;
-    if (receive(helper, deadline, {}) != Exchange::reply) {
+    if (receive(helper, deadline, stop) != Exchange::reply) {
         shutdown(helper);
         return false;
     }
@@ -249,6 +249,10 @@ ExtractClient::Exchange ExtractClient::receive(
     using namespace std::chrono;
     using State = ExtractConversation::State;
     char buffer[64 * 1024];
+    // A stop wakes the wait at once rather than at the next look: every caller ends a helper
+    // whose wait was stopped, so its socket may be shut down under it.
+    const auto wake = [socket = helper.socket] { ::shutdown(socket, SHUT_RDWR); };
+    const std::stop_callback<decltype(wake)> wakeOnStop(stop, wake);
     for (;;) {
         const State state = helper.conversation.state();
         if (state == State::idle || state == State::answered)
@@ -263,6 +267,8 @@ ExtractClient::Exchange ExtractClient::receive(
         pollfd descriptor {helper.socket, POLLIN, 0};
         const int ready
             = ::poll(&descriptor, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+        if (stop.stop_requested())
+            return Exchange::cancelled;
         if (ready < 0 && errno != EINTR)
             return Exchange::failed;
         if (ready <= 0)
@@ -431,18 +437,18 @@ bool ExtractClient::startThumbnailHelper()
     return startHelperFor(ExtractProtocol::Kind::thumbnail);
 }
 
-bool ExtractClient::startFeaturePrintHelper()
+bool ExtractClient::startFeaturePrintHelper(std::stop_token stop)
 {
-    return startHelperFor(ExtractProtocol::Kind::featurePrint);
+    return startHelperFor(ExtractProtocol::Kind::featurePrint, stop);
 }
 
-bool ExtractClient::startHelperFor(ExtractProtocol::Kind kind)
+bool ExtractClient::startHelperFor(ExtractProtocol::Kind kind, std::stop_token stop)
 {
     Helper& helper = helperFor(ExtractProtocol::Request {kind, {}, 1});
     endIdleBut(helper);
     if (helper.socket >= 0 && !quiet(helper))
         shutdown(helper);
-    if (helper.socket < 0 && !start(helper))
+    if (helper.socket < 0 && !start(helper, stop))
         return false;
     helper.lastUsed = std::chrono::steady_clock::now();
     return true;

@@ -85,6 +85,8 @@ public:
 
     Answer<ExtractedContent> content(const ExtractionTarget& file, std::stop_token stop = {});
     Answer<MediaMetadata> media(const ExtractionTarget& file, std::stop_token stop = {});
+    // The value may be FeaturePrint::notAnImage(): the helper read the file and no decoder
+    // makes an image of it.
     Answer<FeaturePrint::Data> featurePrint(
         const ExtractionTarget& file, std::stop_token stop = {});
     // The feature prints of `files`, in their order, each as featurePrint gives it. The requests
@@ -104,8 +106,9 @@ public:
     // thumbnail then tries again, and falls back as usual). Its idle time counts from now.
     bool startThumbnailHelper();
     // The same for the helper that makes feature prints, so that its start can overlap work
-    // that comes before the first print.
-    bool startFeaturePrintHelper();
+    // that comes before the first print. `stop` ends a start that turned out to be needless at
+    // once: the helper is ended and false returned.
+    bool startFeaturePrintHelper(std::stop_token stop = {});
 
     // ambrel-extract beside the running program, else ../libexec/ambrel/ambrel-extract
     // relative to it (where `cmake --install` and packages put it, whatever the prefix); empty
@@ -145,9 +148,10 @@ private:
         Decode decode);
     template<typename T, typename Decode>
     Answer<T> ask(const ExtractProtocol::Request& request, std::stop_token stop, Decode decode);
-    bool start(Helper& helper);
+    // False when it could not be started or `stop` was asked for before it was ready.
+    bool start(Helper& helper, std::stop_token stop = {});
     // Starts the helper that answers `kind`, unless it runs; see startThumbnailHelper.
-    bool startHelperFor(ExtractProtocol::Kind kind);
+    bool startHelperFor(ExtractProtocol::Kind kind, std::stop_token stop = {});
     static void shutdown(Helper& helper);
     // Ends the helpers other than `needed` that read nothing for longer than the idle limit.
     void endIdleBut(const Helper& needed);

@@ -363,7 +363,7 @@ std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::st
     if (!reader.string(bytes) || !reader.atEnd())
         return std::nullopt;
     FeaturePrint::Data print(bytes.begin(), bytes.end());
-    if (!FeaturePrint::isValid(print))
+    if (!FeaturePrint::isValid(print) && !FeaturePrint::isNotAnImage(print))
         return std::nullopt;
     return std::optional<FeaturePrint::Data>(std::move(print));
 }

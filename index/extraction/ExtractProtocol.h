@@ -57,7 +57,8 @@ bool decodeReady(std::string_view payload);
 std::optional<std::optional<ExtractedContent>> decodeContentReply(std::string_view payload);
 // A value outside its field's range (MediaMetadata::isInRange) makes the payload malformed.
 std::optional<std::optional<MediaMetadata>> decodeMediaReply(std::string_view payload);
-// A print that is not in the current stored form makes the payload malformed.
+// A print that is neither in the current stored form nor the not-an-image mark makes the
+// payload malformed.
 std::optional<std::optional<FeaturePrint::Data>> decodeFeaturePrintReply(std::string_view payload);
 // A thumbnail that is not valid (see Thumbnail::isValid) makes the payload malformed.
 std::optional<std::optional<Thumbnail>> decodeThumbnailReply(std::string_view payload);

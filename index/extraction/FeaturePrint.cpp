@@ -10,6 +10,8 @@ namespace {
 // of another form (an older hash) reads as invalid and is made again.
 constexpr std::uint8_t tag[4] = {'P', 'H', 'S', '1'};
 constexpr std::size_t storedBytes = sizeof tag + hashBytes;
+// Shorter than any print, so no reader that checks a print's length takes it for one.
+constexpr std::uint8_t notAnImageTag[4] = {'N', 'O', 'I', '1'};
 
 } // namespace
 
@@ -23,6 +25,16 @@ Data fromHash(const std::uint8_t* hash)
 bool isValid(const Data& data)
 {
     return data.size() == storedBytes && std::equal(std::begin(tag), std::end(tag), data.begin());
+}
+
+Data notAnImage()
+{
+    return Data(std::begin(notAnImageTag), std::end(notAnImageTag));
+}
+
+bool isNotAnImage(const Data& data)
+{
+    return std::ranges::equal(data, notAnImageTag);
 }
 
 std::optional<float> distance(const Data& a, const Data& b)

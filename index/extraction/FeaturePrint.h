@@ -27,6 +27,15 @@ Data fromHash(const std::uint8_t* hash);
 // Whether `data` is a print in the current stored form.
 bool isValid(const Data& data);
 
+// The mark the helper answers, and the index stores in a print's place, for a file whose bytes
+// were read and that no decoder makes an image of: it is not asked about again until it
+// changes. It is not a valid print (every reader of prints, older ones included, sees no print
+// in it). A file that could not be read, or that crashed or hung the helper, never gets it.
+// The tag names the decoders' reach: when they learn to read more, a new tag makes every
+// marked file asked about again.
+Data notAnImage();
+bool isNotAnImage(const Data& data);
+
 // The normalised distance of two prints; none when either is not a valid print.
 std::optional<float> distance(const Data& a, const Data& b);
 

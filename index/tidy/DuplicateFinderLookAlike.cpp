@@ -8,9 +8,11 @@
 #include "index/tidy/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -56,6 +58,98 @@ std::string_view pathWithoutExtension(std::string_view path)
     return path.substr(0, path.size() - name.size() + PathText::withoutExtension(name).size());
 }
 
+// Whether a stored value spares the helper a question: a print, or the mark of a file found
+// not to be an image (both are dropped by the scan once the file changes).
+bool isSettled(const std::optional<FeaturePrint::Data>& stored)
+{
+    return stored && (FeaturePrint::isValid(*stored) || FeaturePrint::isNotAnImage(*stored));
+}
+
+// Whether each photo is still the file the index describes (see unchangedFile), for the rows
+// from the first on; fewer than all once `stop` is asked for. A library may hold hundreds of
+// thousands of photos, and with their prints stored the looks with stat were a third of a run:
+// they are spread over pool threads, a slice each in turn. A stop ends the handing out of
+// slices, so the looking ends within a few thousand photos.
+std::vector<std::optional<FileIdentity>> lookAt(
+    const std::vector<LookAlikeCandidate>& rows, std::stop_token stop)
+{
+    constexpr std::size_t slice = 1024;
+    constexpr unsigned lookers = 4;
+    const std::size_t slices = (rows.size() + slice - 1) / slice;
+    std::vector<std::optional<FileIdentity>> identities(rows.size());
+    std::atomic<std::size_t> nextSlice {0};
+    const auto look = [&] {
+        for (;;) {
+            // The first slice is looked at whatever happens, as a run always was.
+            if (nextSlice.load() != 0 && stop.stop_requested())
+                return;
+            const std::size_t taken = nextSlice.fetch_add(1);
+            if (taken >= slices)
+                return;
+            const std::size_t end = std::min(rows.size(), (taken + 1) * slice);
+            for (std::size_t number = taken * slice; number < end; ++number)
+                identities[number] = unchangedFile(rows[number].record);
+        }
+    };
+    // This thread looks too, so every slice is taken even when no pool thread comes free.
+    std::optional<WorkerPool::Crew> others;
+    if (slices > 1) {
+        try {
+            others.emplace(
+                WorkerPool::shared(), unsigned(std::min<std::size_t>(lookers, slices) - 1), look);
+        } catch (const std::system_error&) {
+        }
+    }
+    look();
+    others.reset();
+    // The slices taken were handed out in order and each was finished.
+    identities.resize(std::min(rows.size(), std::min(nextSlice.load(), slices) * slice));
+    return identities;
+}
+
+// The photos' numbers by date, newest first; equal dates keep ascending numbers.
+std::vector<std::size_t> timeOrder(const std::vector<LookAlikeCandidate>& photos)
+{
+    std::vector<std::size_t> order(photos.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+        [&](std::size_t a, std::size_t b) { return photos[a].date > photos[b].date; });
+    return order;
+}
+
+// Whether the photo at position `p` of the time order is compared with the one at `q` after it:
+// each photo is compared with the next older ones within the window and the span.
+bool compared(const std::vector<LookAlikeCandidate>& photos, const std::vector<std::size_t>& order,
+    std::size_t p, std::size_t q)
+{
+    return q < order.size() && q <= p + comparisonWindow
+        && photos[order[p]].date - photos[order[q]].date <= comparisonSpan;
+}
+
+// Whether a run over `photos` asks the helper for a print: a photo with neither a print nor the
+// mark stored is asked for when it is compared with an older one, or when it is the older one
+// of a pair whose newer photo has a print. A photo without a stored print that no other photo
+// is ever compared with (one taken hours from any other, say) is never asked for.
+bool asksForPrints(const std::vector<LookAlikeCandidate>& photos)
+{
+    const std::vector<std::size_t> order = timeOrder(photos);
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        if (!isSettled(photos[order[p]].storedPrint) && compared(photos, order, p, p + 1))
+            return true;
+    }
+    // No print is made, so the newer photos with a print are those with one stored.
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        const auto& stored = photos[order[p]].storedPrint;
+        if (!stored || !FeaturePrint::isValid(*stored))
+            continue;
+        for (std::size_t q = p + 1; compared(photos, order, p, q); ++q) {
+            if (!isSettled(photos[order[q]].storedPrint))
+                return true;
+        }
+    }
+    return false;
+}
+
 struct PendingPrint {
     std::string path;
     FeaturePrint::Data data;
@@ -81,19 +175,27 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize, std::stop_token stop,
     const ExtractClient::Options& helper)
 {
-    std::unordered_set<std::string> excluded;
+    std::unordered_set<std::string_view> excluded;
+    std::size_t identicalFiles = 0;
+    for (const DuplicateGroup& group : identical)
+        identicalFiles += group.files.size();
+    excluded.reserve(identicalFiles);
     for (const DuplicateGroup& group : identical) {
         for (const FileRecord& file : group.files)
             excluded.insert(file.path);
     }
     // The helper that prints photos loads every decoder and is slow to start: once a photo
-    // without a stored print is read it starts on a pool thread, while the photos are read and
-    // looked at. Before the first print is asked for the start has ended (or, not taken up by a
-    // thread yet, is left to the ask). A pool thread lives as long as the process: a helper
-    // ends with the thread that started it (its parent-death signal follows that thread).
+    // without a stored print (or the not-an-image mark) is read it starts on a pool thread,
+    // while the photos are read and looked at. Before the first print is asked for the start
+    // has ended (or, not taken up by a thread yet, is left to the ask). When the photos read
+    // turn out to ask for no print (those without one are compared with none, as a photo taken
+    // hours from any other is), the start is ended at once rather than waited for. A pool
+    // thread lives as long as the process: a helper ends with the thread that started it (its
+    // parent-death signal follows that thread).
     ExtractClient client(helper);
-    std::optional<WorkerPool::Crew> helperStart;
-    const auto rows = store.pool().read([&](DatabaseConnection& db) {
+    std::stop_source needlessStart;
+    std::optional<WorkerPool::Crew> helperStart; // ends (waits) before what its task uses
+    auto rows = store.pool().read([&](DatabaseConnection& db) {
         std::vector<LookAlikeCandidate> read;
         db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
             FileRecord record = fileRecordFromRow(row);
@@ -101,28 +203,34 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
                 return;
             const double date = record.createdAt.value_or(record.effectiveDate());
             auto print = row.optionalBlob("featurePrint");
-            if (!helperStart && !stop.stop_requested() && !(print && FeaturePrint::isValid(*print)))
-                helperStart.emplace(
-                    WorkerPool::shared(), 1, [&client] { client.startFeaturePrintHelper(); });
-            read.push_back({std::move(record), std::move(print), date});
+            if (!helperStart && !stop.stop_requested() && !isSettled(print))
+                helperStart.emplace(WorkerPool::shared(), 1,
+                    [&] { client.startFeaturePrintHelper(needlessStart.get_token()); });
+            read.emplace_back(std::move(record), std::move(print), date);
         });
         return read;
     });
-    // Photos that vanished or changed since they were indexed take no part, and a photo reached
-    // by two paths counts once. A library may hold hundreds of thousands of photos, each looked
-    // at with stat: a stop ends the looking within a few thousand, and the run goes on with the
-    // photos looked at so far (their groups by name; nothing is printed once stopped).
-    constexpr std::size_t lookedAtBetweenStops = 4096;
-    std::vector<LookAlikeCandidate> candidates;
-    std::set<FileIdentity> seen;
-    for (std::size_t number = 0; number < rows.size(); ++number) {
-        if (number != 0 && number % lookedAtBetweenStops == 0 && stop.stop_requested())
-            break;
-        const LookAlikeCandidate& row = rows[number];
-        const auto identity = unchangedFile(row.record);
-        if (identity && seen.insert(*identity).second)
-            candidates.push_back(row);
+    if (helperStart && !asksForPrints(rows)) {
+        needlessStart.request_stop();
+        helperStart.reset();
     }
+    // Photos that vanished or changed since they were indexed take no part, and a photo reached
+    // by two paths counts once (the first in row order). After a stop the run goes on with the
+    // photos looked at so far (their groups by name; nothing is printed once stopped).
+    // They are kept in place: a fresh list of them would be megabytes of fresh memory, whose
+    // first touches cost more than the moves.
+    const auto identities = lookAt(rows, stop);
+    std::set<FileIdentity> seen;
+    std::size_t kept = 0;
+    for (std::size_t number = 0; number < identities.size(); ++number) {
+        if (!identities[number] || !seen.insert(*identities[number]).second)
+            continue;
+        if (kept != number)
+            rows[kept] = std::move(rows[number]);
+        ++kept;
+    }
+    rows.resize(kept);
+    std::vector<LookAlikeCandidate> candidates = std::move(rows);
     const std::size_t count = candidates.size();
     UnionFind sets(count);
 
@@ -135,10 +243,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
             sets.join(entry->second, i);
     }
 
-    std::vector<std::size_t> byTime(count);
-    std::iota(byTime.begin(), byTime.end(), std::size_t(0));
-    std::stable_sort(byTime.begin(), byTime.end(),
-        [&](std::size_t a, std::size_t b) { return candidates[a].date > candidates[b].date; });
+    const std::vector<std::size_t> byTime = timeOrder(candidates);
 
     // Each photo is compared with the next older ones within the window and the span; a photo
     // with no print is compared with none. So the prints asked for are those of every photo that
@@ -157,8 +262,11 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
             if (cache.contains(i))
                 continue;
             const LookAlikeCandidate& candidate = candidates[i];
-            if (candidate.storedPrint && FeaturePrint::isValid(*candidate.storedPrint)) {
-                cache.emplace(i, *candidate.storedPrint);
+            if (isSettled(candidate.storedPrint)) {
+                if (FeaturePrint::isValid(*candidate.storedPrint))
+                    cache.emplace(i, *candidate.storedPrint);
+                else
+                    cache.emplace(i, std::nullopt);
                 continue;
             }
             asked.push_back(i);
@@ -174,21 +282,20 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
                     helperAvailable = false; // it cannot be started: no photo gets a print now
                 continue; // not judged: no print in this run
             }
+            // A print, or the helper's word that the file is not an image, is kept for the
+            // next runs; a file it failed on (crash, time limit, unreadable) is asked again.
             const LookAlikeCandidate& candidate = candidates[asked[k]];
             if (answer.value && !candidate.storedPrint)
                 pending.push_back(
                     {candidate.record.path, *answer.value, candidate.record.modifiedAt});
+            if (answer.value && !FeaturePrint::isValid(*answer.value))
+                answer.value.reset();
             cache.emplace(asked[k], std::move(answer.value));
         }
     };
     const auto printOf = [&](std::size_t i) -> const FeaturePrint::Data* {
         const auto cached = cache.find(i);
         return cached != cache.end() && cached->second ? &*cached->second : nullptr;
-    };
-    // The photos compared with older ones at `p` and after in time order, `q` the next one.
-    const auto comparedAt = [&](std::size_t p, std::size_t q) {
-        return q < count && q <= p + comparisonWindow
-            && candidates[byTime[p]].date - candidates[byTime[q]].date <= comparisonSpan;
     };
     // Asked in slices, so that a stop is seen between them and the targets of one slice are
     // all that is held.
@@ -202,7 +309,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
         }
     };
     for (std::size_t p = 0; p < count && !stop.stop_requested(); ++p) {
-        if (comparedAt(p, p + 1))
+        if (compared(candidates, byTime, p, p + 1))
             want(byTime[p]);
     }
     fetch(wanted);
@@ -210,7 +317,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     for (std::size_t p = 0; p < count && !stop.stop_requested(); ++p) {
         if (!printOf(byTime[p]))
             continue;
-        for (std::size_t q = p + 1; comparedAt(p, q); ++q)
+        for (std::size_t q = p + 1; compared(candidates, byTime, p, q); ++q)
             want(byTime[q]);
     }
     fetch(wanted);

@@ -58,7 +58,8 @@ private slots:
         }
         const FeaturePrint::Data print {'P', 'H', 'S', '1', 0, 1, 2, 0xfe, 0xff, 5, 6, 7};
         QVERIFY(FeaturePrint::isValid(print));
-        for (const auto& value : {std::optional<FeaturePrint::Data>(), std::optional(print)}) {
+        for (const auto& value : {std::optional<FeaturePrint::Data>(), std::optional(print),
+                 std::optional(FeaturePrint::notAnImage())}) {
             const auto decoded = decodeFeaturePrintReply(payloadOf(encodeFeaturePrintReply(value)));
             QVERIFY(decoded);
             QCOMPARE(*decoded, value);
@@ -104,6 +105,8 @@ private slots:
         QTest::newRow("print of another length")
             << QByteArray("\x03\x01\x0d\x00\x00\x00PHS1123456789", 19) << 3;
         QTest::newRow("absent print with a tail") << QByteArray("\x03\x00\x00", 3) << 3;
+        QTest::newRow("mark of another form")
+            << QByteArray("\x03\x01\x04\x00\x00\x00NOI0", 11) << 3;
         QTest::newRow("media reply as print") << media << 3;
     }
     void malformedPayloads()

@@ -1035,22 +1035,30 @@ void DuplicateFinderTest::lookAlikeCancellation()
 void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints_data()
 {
     QTest::addColumn<int>("stored"); // of the two photos, how many have their print stored
+    // The others have the mark of a file found not to be an image rather than nothing.
+    QTest::addColumn<bool>("marked");
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<int>("starts");
-    QTest::newRow("no print stored") << 0 << false << 1;
-    QTest::newRow("one print stored") << 1 << false << 1;
-    QTest::newRow("every print stored") << 2 << false << 0;
-    QTest::newRow("stopped") << 0 << true << 0;
+    QTest::addColumn<int>("groups");
+    QTest::newRow("no print stored") << 0 << false << false << 1 << 1;
+    QTest::newRow("one print stored") << 1 << false << false << 1 << 1;
+    QTest::newRow("every print stored") << 2 << false << false << 0 << 1;
+    QTest::newRow("one print and one mark stored") << 1 << true << false << 0 << 0;
+    QTest::newRow("only marks stored") << 0 << true << false << 0 << 0;
+    QTest::newRow("stopped") << 0 << false << true << 0 << 0;
 }
 
 void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
 {
     // The helper that prints is started ahead of the first print, beside the reading of the
-    // photos: once in a run that prints, and never in one that has every print it compares, or
-    // that was stopped. Each start of the helper leaves a line in a log.
+    // photos: once in a run that prints, and never in one that has every print it compares (or
+    // the mark of a photo found not to be an image), or that was stopped. Each start of the
+    // helper leaves a line in a log.
     QFETCH(int, stored);
+    QFETCH(bool, marked);
     QFETCH(bool, stopped);
     QFETCH(int, starts);
+    QFETCH(int, groups);
     test::TidyLibrary library;
     const auto photo = test::originalPhoto(4100);
     const auto a = library.add("a.jpg", bytesOf(photo), [](FileRecord& r) { r.createdAt = 100; });
@@ -1059,8 +1067,10 @@ void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
     QCOMPARE(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size(), std::size_t(1));
     const std::vector<std::string> paths {a.path, b.path};
     library.store->pool().write([&](DatabaseConnection& db) {
-        for (std::size_t i = std::size_t(stored); i < paths.size(); ++i)
-            db.execute("UPDATE file SET featurePrint = NULL WHERE path = ?", {paths[i]});
+        for (std::size_t i = std::size_t(stored); i < paths.size(); ++i) {
+            db.execute("UPDATE file SET featurePrint = ? WHERE path = ?",
+                {marked ? SqlValue(SqlBlob(FeaturePrint::notAnImage())) : SqlValue(), paths[i]});
+        }
     });
 
     const std::string log = library.home + "/starts.log";
@@ -1072,9 +1082,9 @@ void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
     std::stop_source stop;
     if (stopped)
         stop.request_stop();
-    const auto groups
+    const auto found
         = DuplicateFinder::findLookAlikes(*library.store, {}, 1000, stop.get_token(), helper);
-    QCOMPARE(groups.size(), std::size_t(stopped ? 0 : 1));
+    QCOMPARE(int(found.size()), groups);
     QFile file(QString::fromStdString(log));
     const int lines = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
     QCOMPARE(lines, starts);
