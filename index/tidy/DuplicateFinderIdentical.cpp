@@ -754,8 +754,9 @@ struct Look {
     auto operator<=>(const Look&) const = default;
 };
 
-// One batch of candidates, with the records of those likely to be members of a group, made
-// ready for the finder on the thread that reads it.
+// One batch of candidates, its size groups made ready on the thread that reads it. The records
+// of the candidates likely to be members of a group are read while the workers look at the
+// files: read with the candidates, they made the reading thread the slower one.
 struct CandidateBatch {
     std::deque<Candidate> candidates;
     std::vector<std::size_t> earlyNumbers; // see likelyMembers
@@ -805,8 +806,6 @@ CandidateBatch readBatch(IndexStore& store, const ListedCandidate* listed, std::
 {
     CandidateBatch batch;
     batch.candidates = readCandidates(store, {listed, listed + count});
-    batch.earlyNumbers = likelyMembers(batch.candidates);
-    batch.early = readRecords(store, batch.earlyNumbers, batch.candidates);
     prepare(batch);
     return batch;
 }
@@ -982,6 +981,10 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
         running = 0;
         throw;
     }
+    // While the workers look at the files, this thread reads the records the groups will
+    // likely need.
+    batch.earlyNumbers = likelyMembers(candidates);
+    batch.early = readRecords(store, batch.earlyNumbers, candidates);
     std::vector<FoundGroup> found;
     std::vector<PendingWrite> pending;
     for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
