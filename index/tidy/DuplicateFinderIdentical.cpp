@@ -457,8 +457,10 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
 }
 
 // Rows are read in parts on threads of their own, each through a reader of the pool, each
-// part of this many rows at least; the other readers stay free for the interface.
-constexpr std::size_t readThreads = 3;
+// part of this many rows at least. Two reads run at once (the next batch's candidates, this
+// one's records), so that four of the pool's five readers are taken at most: one stays free for
+// the interface.
+constexpr std::size_t readThreads = 2;
 constexpr std::size_t rowsPerReadThread = 4096;
 
 std::size_t partCount(std::size_t count)
