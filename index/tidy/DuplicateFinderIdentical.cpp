@@ -499,6 +499,32 @@ template<typename Part> void inParts(std::size_t count, const Part& part)
     }
 }
 
+// Reads through a page cache of a few pages, put back to the connection's own size after: the
+// finder visits each page about once, and in a reader's full cache every page it read took
+// fresh memory (a fifth of the run's page faults at 1,000,000 files) and pushed out pages the
+// interface would read again.
+template<typename Work> auto readThroughSmallCache(IndexStore& store, const Work& work)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
+        const std::string restore = "PRAGMA cache_size = "
+            + std::to_string(db.fetchValue("PRAGMA cache_size")->toInteger().value_or(-2000));
+        db.executeScript("PRAGMA cache_size = -256");
+        struct Restore {
+            DatabaseConnection& db;
+            const std::string& restore;
+            ~Restore()
+            {
+                try {
+                    db.executeScript(restore);
+                } catch (const DatabaseError&) {
+                    // The connection reads through the small cache then.
+                }
+            }
+        } restoring {db, restore};
+        return work(db);
+    });
+}
+
 // A JSON array of the ids.
 std::string idList(const std::int64_t* ids, std::size_t count)
 {
@@ -538,7 +564,7 @@ std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
         + " FROM json_each(?) AS j CROSS JOIN file ON file.id = j.value";
     inParts(order.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
         const std::string ids = idList(idsInOrder.data() + begin, end - begin);
-        store.pool().read([&](DatabaseConnection& db) {
+        readThroughSmallCache(store, [&](DatabaseConnection& db) {
             db.forEachRowInPlace(sql, {ids}, [&](const SqlCursor& row) {
                 const std::size_t position = order.at(begin + std::size_t(row.integer("position")));
                 FileRecord record = fileRecordFromRow(row);
@@ -676,7 +702,7 @@ struct ListedCandidate {
 // order.
 std::vector<ListedCandidate> listCandidates(IndexStore& store)
 {
-    return store.pool().read([](DatabaseConnection& db) {
+    return readThroughSmallCache(store, [](DatabaseConnection& db) {
         std::vector<ListedCandidate> listed;
         std::size_t sizeStart = 0; // where the last size's candidates start
         db.forEachRowInPlace(identicalCandidatesQuery(), {minimumSize}, [&](const SqlCursor& row) {
@@ -704,7 +730,7 @@ std::deque<Candidate> readCandidateRows(
     for (std::size_t i = 0; i < count; ++i)
         ids[i] = listed[i].id;
     const std::string list = idList(ids.data(), count);
-    return store.pool().read([&](DatabaseConnection& db) {
+    return readThroughSmallCache(store, [&](DatabaseConnection& db) {
         std::deque<Candidate> rows;
         db.forEachRowInPlace(sql, {list}, [&](const SqlCursor& row) {
             const auto position = std::size_t(row.integer("position"));

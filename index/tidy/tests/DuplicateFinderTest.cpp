@@ -37,6 +37,7 @@ private slots:
     void batchesGiveTheGroupsOfOneRun();
     void groupsInSizeOrderWhateverTheRowOrder();
     void manyCandidatesReadInParts();
+    void readersKeepTheirCache();
     void runsAtOnceEachGiveTheirGroups();
     void rowsRewrittenDuringARun_data();
     void rowsRewrittenDuringARun();
@@ -639,6 +640,23 @@ void DuplicateFinderTest::manyCandidatesReadInParts()
         }
         QVERIFY(groups[0].files.front().path != groups[1].files.front().path);
     }
+}
+
+void DuplicateFinderTest::readersKeepTheirCache()
+{
+    // The finder reads through a small page cache; the reader it used has its own back after.
+    test::TidyLibrary library;
+    for (const char* path : {"a/one.bin", "b/one.bin"})
+        library.add(path, contents(20000, 1));
+    const auto cacheSize = [&] {
+        return library.store->pool().read([](DatabaseConnection& db) {
+            return db.fetchValue("PRAGMA cache_size")->toInteger().value_or(0);
+        });
+    };
+    const std::int64_t before = cacheSize();
+    QCOMPARE(
+        DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
+    QCOMPARE(cacheSize(), before);
 }
 
 void DuplicateFinderTest::runsAtOnceEachGiveTheirGroups()
