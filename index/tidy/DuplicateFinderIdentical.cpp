@@ -1096,7 +1096,8 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     std::size_t first = 0;
     std::size_t end = batchEnd(first);
     CandidateBatch candidates;
-    bool readAhead = false;
+    // Whether rows were read on other threads than this one.
+    bool otherThreads = partCount(end) > 1;
     if (!listed.empty())
         candidates = readBatch(store, listed.data(), end);
     while (first < listed.size() && !stop.stop_requested()) {
@@ -1104,7 +1105,7 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         std::optional<CandidateReadAhead> next;
         if (end < listed.size()) {
             next.emplace(store, listed.data() + end, nextEnd - end);
-            readAhead = true;
+            otherThreads = true;
         }
         BatchResult batch
             = findInBatch(store, candidates, downloadsFolder, progress, done, total, stop);
@@ -1119,9 +1120,10 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         end = nextEnd;
     }
     candidates = {};
-    // Batches read on other threads leave the memory of their freed rows in those threads' heaps
-    // (some 40 MB at 1,000,000 files) until it is handed back. A run of one batch read it here.
-    if (readAhead)
+    // Rows read on other threads leave the memory of their freed rows in those threads' heaps
+    // (some 30 MB at 1,000,000 files) until it is handed back. A run of one small batch read it
+    // here.
+    if (otherThreads)
         ::malloc_trim(0);
     sortByReclaimableBytes(result);
     return result;
