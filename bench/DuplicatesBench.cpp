@@ -16,6 +16,7 @@
 // the finder's hashing against `openssl dgst`.
 #include "index/indexer/Scanner.h"
 #include "index/store/IndexStore.h"
+#include "index/store/WorkQueueSQL.h"
 #include "index/tidy/DuplicateFinder.h"
 #include "index/tidy/FileHasher.h"
 
@@ -344,9 +345,13 @@ int main(int argc, char** argv)
     }
     const auto undigested = store.pool().read([](DatabaseConnection& db) {
         return db
-            .fetchValue("SELECT COUNT(*) FROM (" + DuplicateFinder::identicalCandidatesQuery()
-                    + ") WHERE contentHash IS NULL",
-                {DuplicateFinder::minimumSize, DuplicateFinder::minimumSize})
+            .fetchValue("SELECT COUNT(*) FROM file WHERE contentHash IS NULL AND id IN "
+                        "(SELECT id FROM ("
+                    + DuplicateFinder::identicalCandidatesQuery()
+                    + ") WHERE size IN (SELECT size FROM file WHERE size >= ?1 AND "
+                    + WorkQueueSQL::duplicateCandidateCondition()
+                    + " GROUP BY size HAVING COUNT(*) > 1))",
+                {DuplicateFinder::minimumSize})
             .value_or(SqlValue {})
             .toInteger()
             .value_or(-1);

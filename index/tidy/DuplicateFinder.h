@@ -45,10 +45,10 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // indexer removed or rewrote before the run read its record. Files are hashed on several threads;
 // groups and progress come out in one order whatever their timing. Size groups are read and
 // hashed in batches, in size order, each batch's digests written before the next starts, the
-// next batch's candidates read meanwhile: the run holds two batches of candidates and the groups
-// found, however large the library; a batch takes whole size groups up to `batchCandidates`
-// files (a larger size group is a batch of its own). Throws the store's error when a read or a
-// write fails.
+// next batch's candidates read meanwhile: the run holds the size and id of every candidate, two
+// batches of candidates and the groups found; a batch takes whole size groups up to
+// `batchCandidates` files (a larger size group is a batch of its own). Throws the store's error
+// when a read or a write fails.
 std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
     std::stop_token stop = {}, std::int64_t batchCandidates = identicalBatchCandidates);
@@ -119,10 +119,11 @@ struct FileIdentity {
 // neither a stale stored digest or print nor a vanished copy can decide a group.
 std::optional<FileIdentity> unchangedFile(const FileRecord& record);
 
-// The candidate statements. The identical-file finder reads the shared sizes with their counts
-// (bound: the minimum size), then the candidates of the sizes from ?1 to ?2.
-std::string sharedSizesQuery();
+// The candidate statements. The identical-file finder reads the size and id of every candidate
+// (bound: the minimum size), then the rows of those of shared sizes from a JSON array of ids
+// (?1).
 std::string identicalCandidatesQuery();
+std::string identicalCandidateRowsQuery();
 std::string lookAlikeCandidatesQuery();
 
 } // namespace DuplicateFinder

@@ -456,35 +456,123 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
     group.unfinished = group.work.size();
 }
 
-// The records of the candidates `numbers` names, read in one statement, in that order. None for
-// a candidate whose row is gone or no longer describes the file the run looked at (another
-// path, size or modification time: the indexer wrote it in the meantime).
+// Rows are read in parts on threads of their own, each through a reader of the pool, each
+// part of this many rows at least. Two reads run at once (the next batch's candidates, this
+// one's records), so that four of the pool's five readers are taken at most: one stays free for
+// the interface.
+constexpr std::size_t readThreads = 2;
+constexpr std::size_t rowsPerReadThread = 4096;
+
+std::size_t partCount(std::size_t count)
+{
+    return std::clamp<std::size_t>(count / rowsPerReadThread, 1, readThreads);
+}
+
+// Runs `part(number, begin, end)` over the items [0, count) in partCount(count) parts, the first
+// on this thread and each other on a thread of its own (on this one when none can be started);
+// passes a part's error on once all are done.
+template<typename Part> void inParts(std::size_t count, const Part& part)
+{
+    const std::size_t parts = partCount(count);
+    std::vector<std::exception_ptr> errors(parts);
+    const auto run = [&](std::size_t number) {
+        try {
+            part(number, count * number / parts, count * (number + 1) / parts);
+        } catch (...) {
+            errors[number] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t number = 1; number < parts; ++number) {
+            try {
+                threads.emplace_back(run, number);
+            } catch (const std::system_error&) {
+                run(number);
+            }
+        }
+        run(0);
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
+
+// Reads through a page cache of a few pages, put back to the connection's own size after: the
+// finder visits each page about once, and in a reader's full cache every page it read took
+// fresh memory (a fifth of the run's page faults at 1,000,000 files) and pushed out pages the
+// interface would read again.
+template<typename Work> auto readThroughSmallCache(IndexStore& store, const Work& work)
+{
+    return store.pool().read([&](DatabaseConnection& db) {
+        const std::string restore = "PRAGMA cache_size = "
+            + std::to_string(db.fetchValue("PRAGMA cache_size")->toInteger().value_or(-2000));
+        db.executeScript("PRAGMA cache_size = -256");
+        struct Restore {
+            DatabaseConnection& db;
+            const std::string& restore;
+            ~Restore()
+            {
+                try {
+                    db.executeScript(restore);
+                } catch (const DatabaseError&) {
+                    // The connection reads through the small cache then.
+                }
+            }
+        } restoring {db, restore};
+        return work(db);
+    });
+}
+
+// A JSON array of the ids.
+std::string idList(const std::int64_t* ids, std::size_t count)
+{
+    std::string list = "[";
+    list.reserve(count * 21 + 2); // up to 20 digits and a comma each
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            list += ',';
+        list += std::to_string(ids[i]);
+    }
+    list += ']';
+    return list;
+}
+
+// The records of the candidates `numbers` names, in that order. None for a candidate whose row
+// is gone or no longer describes the file the run looked at (another path, size or
+// modification time: the indexer wrote it in the meantime).
 std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
     const std::vector<std::size_t>& numbers, const std::deque<Candidate>& candidates)
 {
     std::vector<std::optional<FileRecord>> records(numbers.size());
     if (numbers.empty())
         return records;
-    std::string ids = "[";
-    ids.reserve(numbers.size() * 21 + 2); // up to 20 digits and a comma each
-    for (const std::size_t number : numbers) {
-        if (ids.size() > 1)
-            ids += ',';
-        ids += std::to_string(candidates[number].record.id);
-    }
-    ids += ']';
+    // Rows are visited in id order, where neighbours share their pages, and put in place after.
+    std::vector<std::size_t> order(numbers.size());
+    for (std::size_t place = 0; place < order.size(); ++place)
+        order[place] = place;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return candidates[numbers[a]].record.id < candidates[numbers[b]].record.id;
+    });
+    std::vector<std::int64_t> idsInOrder(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        idsInOrder[i] = candidates[numbers[order[i]]].record.id;
     // "position" is the place in the list; json_each's own columns (path among them) are why
     // the record's columns are named with their table.
     static const std::string sql = "SELECT j.key AS position, " + searchColumns
         + " FROM json_each(?) AS j CROSS JOIN file ON file.id = j.value";
-    store.pool().read([&](DatabaseConnection& db) {
-        db.forEachRowInPlace(sql, {ids}, [&](const SqlCursor& row) {
-            const auto position = std::size_t(row.integer("position"));
-            FileRecord record = fileRecordFromRow(row);
-            const CandidateFile& looked = candidates[numbers.at(position)].record;
-            if (record.path == looked.path && record.size == looked.size
-                && record.modifiedAt == looked.modifiedAt)
-                records[position] = std::move(record);
+    inParts(order.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        const std::string ids = idList(idsInOrder.data() + begin, end - begin);
+        readThroughSmallCache(store, [&](DatabaseConnection& db) {
+            db.forEachRowInPlace(sql, {ids}, [&](const SqlCursor& row) {
+                const std::size_t position = order.at(begin + std::size_t(row.integer("position")));
+                FileRecord record = fileRecordFromRow(row);
+                const CandidateFile& looked = candidates[numbers.at(position)].record;
+                if (record.path == looked.path && record.size == looked.size
+                    && record.modifiedAt == looked.modifiedAt)
+                    records[position] = std::move(record);
+            });
         });
     });
     return records;
@@ -493,20 +581,24 @@ std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
 // The candidates whose records a run will most likely need: those whose stored digest another
 // candidate of their size shares. Where nothing changed since the last run those are exactly
 // the members of its groups.
-std::vector<std::size_t> likelyMembers(const std::vector<SizeGroup>& groups)
+std::vector<std::size_t> likelyMembers(const std::deque<Candidate>& candidates)
 {
+    using SizeAndDigest = std::pair<std::int64_t, std::string_view>;
+    struct Hash {
+        std::size_t operator()(const SizeAndDigest& key) const
+        {
+            return std::hash<std::string_view> {}(key.second) ^ std::size_t(key.first);
+        }
+    };
+    std::unordered_map<SizeAndDigest, std::size_t, Hash> count;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.storedDigest)
+            ++count[{candidate.record.size, *candidate.storedDigest}];
+    }
     std::vector<std::size_t> numbers;
-    std::unordered_map<std::string_view, std::size_t> count;
-    for (const SizeGroup& group : groups) {
-        count.clear();
-        for (const Candidate* candidate : group.candidates) {
-            if (candidate->storedDigest)
-                ++count[*candidate->storedDigest];
-        }
-        for (const Candidate* candidate : group.candidates) {
-            if (candidate->storedDigest && count[*candidate->storedDigest] > 1)
-                numbers.push_back(candidate->number);
-        }
+    for (const Candidate& candidate : candidates) {
+        if (candidate.storedDigest && count[{candidate.record.size, *candidate.storedDigest}] > 1)
+            numbers.push_back(candidate.number);
     }
     return numbers;
 }
@@ -577,85 +669,190 @@ std::optional<FileIdentity> unchangedFile(const FileRecord& record)
     return status ? std::optional(status->identity) : std::nullopt;
 }
 
-std::string sharedSizesQuery()
-{
-    // Read from the candidates' partial index alone, in size order. The condition repeats the
-    // index's term by term, or SQLite would not use it.
-    return "SELECT size, COUNT(*) AS count FROM file WHERE size >= ? AND "
-        + WorkQueueSQL::duplicateCandidateCondition()
-        + " GROUP BY size HAVING COUNT(*) > 1 ORDER BY size";
-}
-
 std::string identicalCandidatesQuery()
 {
-    // The candidates of the shared sizes from ?1 to ?2, found through the candidates' partial
-    // index in size order; only the rows of those sizes are visited.
-    const std::string condition
-        = "size BETWEEN ?1 AND ?2 AND " + WorkQueueSQL::duplicateCandidateCondition();
-    return "SELECT id, path, name, size, modifiedAt, createdAt, contentHash, "
-           "contentHashStatusChangedAt FROM file\nWHERE "
-        + condition + " AND size IN (SELECT size FROM file WHERE " + condition
-        + " GROUP BY size HAVING COUNT(*) > 1)";
+    // Read from the candidates' partial index alone (it holds the size and the id), in its
+    // order; the condition repeats the index's term by term, or SQLite would not use it.
+    // Counting the sizes in SQL took twice as long as reading every entry.
+    return "SELECT size, id FROM file WHERE size >= ? AND "
+        + WorkQueueSQL::duplicateCandidateCondition() + " ORDER BY size, id";
+}
+
+std::string identicalCandidateRowsQuery()
+{
+    // The rows of the ids listed in ?1 (a JSON array), in the list's order, with their places
+    // in it.
+    return "SELECT j.key AS position, file.id AS id, file.path AS path, file.name AS name, "
+           "file.size AS size, "
+           "file.modifiedAt AS modifiedAt, file.createdAt AS createdAt, "
+           "file.contentHash AS contentHash, "
+           "file.contentHashStatusChangedAt AS contentHashStatusChangedAt "
+           "FROM json_each(?1) AS j CROSS JOIN file ON file.id = j.value";
 }
 
 namespace {
 
-struct SharedSize {
+// A candidate as the candidates' index lists it.
+struct ListedCandidate {
     std::int64_t size = 0;
-    std::int64_t count = 0;
+    std::int64_t id = 0;
 };
 
-std::vector<SharedSize> sharedSizes(IndexStore& store)
+// The candidates of the sizes that two or more share, in size order and in each size in id
+// order.
+std::vector<ListedCandidate> listCandidates(IndexStore& store)
 {
-    return store.pool().read([](DatabaseConnection& db) {
-        std::vector<SharedSize> sizes;
-        db.forEachRowInPlace(sharedSizesQuery(), {minimumSize}, [&](const SqlCursor& row) {
-            sizes.push_back({row.integer("size"), row.integer("count")});
+    return readThroughSmallCache(store, [](DatabaseConnection& db) {
+        std::vector<ListedCandidate> listed;
+        std::size_t sizeStart = 0; // where the last size's candidates start
+        db.forEachRowInPlace(identicalCandidatesQuery(), {minimumSize}, [&](const SqlCursor& row) {
+            const ListedCandidate candidate {row.integer("size"), row.integer("id")};
+            if (!listed.empty() && listed.back().size != candidate.size) {
+                if (listed.size() - sizeStart < 2)
+                    listed.pop_back();
+                sizeStart = listed.size();
+            }
+            listed.push_back(candidate);
         });
-        return sizes;
+        if (listed.size() - sizeStart < 2)
+            listed.resize(sizeStart);
+        return listed;
     });
 }
 
-std::deque<Candidate> readCandidates(IndexStore& store, std::int64_t smallest, std::int64_t largest)
+// The rows of `count` listed candidates, in their order. None for one whose row is gone or
+// has another size than listed since (the indexer wrote it in the meantime).
+std::deque<Candidate> readCandidateRows(
+    IndexStore& store, const ListedCandidate* listed, std::size_t count)
 {
-    return store.pool().read([&](DatabaseConnection& db) {
+    static const std::string sql = identicalCandidateRowsQuery();
+    std::vector<std::int64_t> ids(count);
+    for (std::size_t i = 0; i < count; ++i)
+        ids[i] = listed[i].id;
+    const std::string list = idList(ids.data(), count);
+    return readThroughSmallCache(store, [&](DatabaseConnection& db) {
         std::deque<Candidate> rows;
-        db.forEachRowInPlace(
-            identicalCandidatesQuery(), {smallest, largest}, [&](const SqlCursor& row) {
-                Candidate& candidate = rows.emplace_back();
-                candidate.number = rows.size() - 1;
-                CandidateFile& file = candidate.record;
-                file.id = row.integer("id");
-                file.path = row.text("path");
-                file.name = row.text("name");
-                file.size = row.integer("size");
-                file.modifiedAt = row.real("modifiedAt");
-                file.createdAt = row.optionalReal("createdAt");
-                candidate.storedDigest = row.optionalText("contentHash");
-                candidate.digestStatusChangedAt = row.optionalReal("contentHashStatusChangedAt");
-            });
+        db.forEachRowInPlace(sql, {list}, [&](const SqlCursor& row) {
+            const auto position = std::size_t(row.integer("position"));
+            if (position >= count || row.integer("size") != listed[position].size)
+                return;
+            Candidate& candidate = rows.emplace_back();
+            CandidateFile& file = candidate.record;
+            file.id = row.integer("id");
+            file.path = row.text("path");
+            file.name = row.text("name");
+            file.size = row.integer("size");
+            file.modifiedAt = row.real("modifiedAt");
+            file.createdAt = row.optionalReal("createdAt");
+            candidate.storedDigest = row.optionalText("contentHash");
+            candidate.digestStatusChangedAt = row.optionalReal("contentHashStatusChangedAt");
+        });
         return rows;
     });
 }
 
-// The candidates of the next batch, read on a thread of their own while the batch before them
-// is looked at and hashed: in a run whose digests are all stored, reading the candidates took
-// as long as looking at them, and the looking threads waited for each read. One such thread at
-// a time, each ended before the next starts, so that the memory of the reads is taken from and
-// given back to one heap: read on the hashing pool's threads, each batch left its freed rows
-// in another thread's heap, some 70 MB held at 1,000,000 files. Taken once; when no thread can
-// be started, the rows are read by the thread that takes them.
+// The candidates `listed` names, in id order (in each size, the order of the candidates'
+// index), numbered in that order. The rows are visited in id order, so that rows stored side
+// by side are read one after another from pages just read, and in parts on several threads:
+// visited in size order, each row was a seek to a page of its own, and reading the candidates
+// was most of a run whose digests are all stored.
+std::deque<Candidate> readCandidates(IndexStore& store, std::vector<ListedCandidate> listed)
+{
+    std::sort(listed.begin(), listed.end(),
+        [](const ListedCandidate& a, const ListedCandidate& b) { return a.id < b.id; });
+    std::vector<std::deque<Candidate>> read(partCount(listed.size()));
+    inParts(listed.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
+        read[part] = readCandidateRows(store, listed.data() + begin, end - begin);
+    });
+    std::deque<Candidate> rows = std::move(read.front());
+    for (std::size_t part = 1; part < read.size(); ++part) {
+        std::move(read[part].begin(), read[part].end(), std::back_inserter(rows));
+        read[part] = {};
+    }
+    for (std::size_t number = 0; number < rows.size(); ++number)
+        rows[number].number = number;
+    return rows;
+}
+
+// A candidate to look at: its place in the batch's size groups.
+struct Look {
+    std::size_t folderDigest;
+    std::size_t group;
+    std::size_t candidate;
+    auto operator<=>(const Look&) const = default;
+};
+
+// One batch of candidates, its size groups made ready on the thread that reads it. The records
+// of the candidates likely to be members of a group are read while the workers look at the
+// files: read with the candidates, they made the reading thread the slower one.
+struct CandidateBatch {
+    std::deque<Candidate> candidates;
+    std::vector<std::size_t> earlyNumbers; // see likelyMembers
+    std::vector<std::optional<FileRecord>> early; // their records, in that order
+    std::vector<SizeGroup> groups; // those of two candidates or more, in size order
+    std::vector<Look> toLookAt; // every candidate of `groups`
+};
+
+// The size groups of a batch and the order in which their candidates are looked at.
+void prepare(CandidateBatch& batch)
+{
+    OrderedGroups<std::int64_t, const Candidate*> bySize;
+    for (const Candidate& candidate : batch.candidates)
+        bySize.add(candidate.record.size, &candidate);
+    // Candidates come in id order; their size groups are handled in size order, so that groups
+    // and progress come out as the batches do.
+    std::sort(bySize.groups().begin(), bySize.groups().end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<SizeGroup>& groups = batch.groups;
+    std::size_t total = 0;
+    for (auto& [size, members] : bySize.groups()) {
+        if (members.size() < 2)
+            continue;
+        SizeGroup& group = groups.emplace_back();
+        group.size = size;
+        group.candidates = std::move(members);
+        group.statuses.resize(group.candidates.size());
+        total += group.candidates.size();
+    }
+    // Files of one folder are looked at one after another, so that they share one open of it:
+    // sorted by a digest of the folder's path, which costs a fraction of sorting the paths (two
+    // folders of one digest only take turns).
+    std::vector<Look>& toLookAt = batch.toLookAt;
+    toLookAt.reserve(total);
+    for (std::size_t number = 0; number < groups.size(); ++number) {
+        groups[number].unlooked = groups[number].candidates.size();
+        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i) {
+            const std::string& path = groups[number].candidates[i]->record.path;
+            const std::string_view folder(path.data(), std::min(path.size(), path.rfind('/')));
+            toLookAt.push_back({std::hash<std::string_view> {}(folder), number, i});
+        }
+    }
+    std::sort(toLookAt.begin(), toLookAt.end());
+}
+
+CandidateBatch readBatch(IndexStore& store, const ListedCandidate* listed, std::size_t count)
+{
+    CandidateBatch batch;
+    batch.candidates = readCandidates(store, {listed, listed + count});
+    prepare(batch);
+    return batch;
+}
+
+// The next batch, read on a thread of its own while the batch before it is looked at and
+// hashed: in a run whose digests are all stored, reading the candidates takes longer than
+// looking at them. Taken once; when no thread can be started, the batch is read by the thread
+// that takes it.
 class CandidateReadAhead {
 public:
-    CandidateReadAhead(IndexStore& store, std::int64_t smallest, std::int64_t largest)
+    CandidateReadAhead(IndexStore& store, const ListedCandidate* listed, std::size_t count)
         : store_(store)
-        , smallest_(smallest)
-        , largest_(largest)
+        , listed_(listed)
+        , count_(count)
     {
         try {
             thread_ = std::thread([this] {
                 try {
-                    rows_ = readCandidates(store_, smallest_, largest_);
+                    batch_ = readBatch(store_, listed_, count_);
                 } catch (...) {
                     error_ = std::current_exception();
                 }
@@ -672,22 +869,22 @@ public:
             thread_.join();
     }
 
-    // The candidates; the read's error when it failed.
-    std::deque<Candidate> take()
+    // The batch; the read's error when it failed.
+    CandidateBatch take()
     {
         if (!thread_.joinable())
-            return readCandidates(store_, smallest_, largest_);
+            return readBatch(store_, listed_, count_);
         thread_.join();
         if (error_)
             std::rethrow_exception(error_);
-        return std::move(rows_);
+        return std::move(batch_);
     }
 
 private:
     IndexStore& store_;
-    const std::int64_t smallest_;
-    const std::int64_t largest_;
-    std::deque<Candidate> rows_;
+    const ListedCandidate* const listed_;
+    const std::size_t count_;
+    CandidateBatch batch_;
     std::exception_ptr error_;
     std::thread thread_;
 };
@@ -699,24 +896,14 @@ struct BatchResult {
 
 // The groups of one batch of candidates and the digests computed for it. `done` counts the
 // candidates of the run's size groups handled so far, `runTotal` all of them.
-BatchResult findInBatch(IndexStore& store, const std::deque<Candidate>& candidates,
+BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
     const std::optional<std::string>& downloadsFolder, const Progress& progress, std::int64_t& done,
     std::int64_t runTotal, std::stop_token stop)
 {
-    OrderedGroups<std::int64_t, const Candidate*> bySize;
-    for (const Candidate& candidate : candidates)
-        bySize.add(candidate.record.size, &candidate);
-    std::vector<SizeGroup> groups;
-    std::int64_t total = 0; // of this batch
-    for (auto& [size, members] : bySize.groups()) {
-        if (members.size() < 2)
-            continue;
-        SizeGroup& group = groups.emplace_back();
-        group.size = size;
-        group.candidates = std::move(members);
-        group.statuses.resize(group.candidates.size());
-        total += std::int64_t(group.candidates.size());
-    }
+    const std::deque<Candidate>& candidates = batch.candidates;
+    std::vector<SizeGroup>& groups = batch.groups;
+    const std::vector<Look>& toLookAt = batch.toLookAt;
+    const auto total = std::int64_t(toLookAt.size()); // of this batch
     // Every candidate is looked at with stat first, in batches across size groups (a group of
     // two would make too small a piece of work on its own); a group is ready to start once all
     // its candidates have been looked at. Worker threads do that first, and then take the work
@@ -726,26 +913,6 @@ BatchResult findInBatch(IndexStore& store, const std::deque<Candidate>& candidat
     // one thread. Cancellation is looked at before each group is taken: a group that has
     // started is finished without the full digests it cut short, no other starts, and no group
     // finished after it is reported.
-    // Files of one folder are looked at one after another, so that they share one open of it:
-    // sorted by a digest of the folder's path, which costs a fraction of sorting the paths (two
-    // folders of one digest only take turns).
-    struct Look {
-        std::size_t folderDigest;
-        std::size_t group;
-        std::size_t candidate;
-        auto operator<=>(const Look&) const = default;
-    };
-    std::vector<Look> toLookAt;
-    toLookAt.reserve(std::size_t(total));
-    for (std::size_t number = 0; number < groups.size(); ++number) {
-        groups[number].unlooked = groups[number].candidates.size();
-        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i) {
-            const std::string& path = groups[number].candidates[i]->record.path;
-            const std::string_view folder(path.data(), std::min(path.size(), path.rfind('/')));
-            toLookAt.push_back({std::hash<std::string_view> {}(folder), number, i});
-        }
-    }
-    std::sort(toLookAt.begin(), toLookAt.end());
     constexpr std::size_t lookBatch = 64;
     std::size_t nextLook = 0;
     std::mutex mutex;
@@ -844,9 +1011,8 @@ BatchResult findInBatch(IndexStore& store, const std::deque<Candidate>& candidat
     }
     // While the workers look at the files, this thread reads the records the groups will
     // likely need.
-    const std::vector<std::size_t> earlyNumbers = likelyMembers(groups);
-    auto early = readRecords(store, earlyNumbers, candidates);
-
+    batch.earlyNumbers = likelyMembers(candidates);
+    batch.early = readRecords(store, batch.earlyNumbers, candidates);
     std::vector<FoundGroup> found;
     std::vector<PendingWrite> pending;
     for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
@@ -878,7 +1044,7 @@ BatchResult findInBatch(IndexStore& store, const std::deque<Candidate>& candidat
                 std::back_inserter(pending));
     }
 
-    return {withRecords(store, found, candidates, earlyNumbers, early, downloadsFolder),
+    return {withRecords(store, found, candidates, batch.earlyNumbers, batch.early, downloadsFolder),
         std::move(pending)};
 }
 
@@ -908,34 +1074,38 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
 {
     if (stop.stop_requested())
         return {};
-    const std::vector<SharedSize> sizes = sharedSizes(store);
-    std::int64_t total = 0;
-    for (const SharedSize& shared : sizes)
-        total += shared.count;
+    const std::vector<ListedCandidate> listed = listCandidates(store);
+    const auto total = std::int64_t(listed.size());
     // Batches of whole size groups, in size order, so groups and progress come out as from one
     // batch. Each batch's digests are written before the next starts; the next one's candidates
     // are read meanwhile (rows of other sizes than those written).
     const auto batchEnd = [&](std::size_t first) {
         std::size_t end = first;
-        std::int64_t count = 0;
-        while (end < sizes.size() && (end == first || count + sizes[end].count <= batchCandidates))
-            count += sizes[end++].count;
+        while (end < listed.size()) {
+            std::size_t sizeEnd = end;
+            while (sizeEnd < listed.size() && listed[sizeEnd].size == listed[end].size)
+                ++sizeEnd;
+            if (end > first && std::int64_t(sizeEnd - first) > batchCandidates)
+                break;
+            end = sizeEnd;
+        }
         return end;
     };
     std::vector<DuplicateGroup> result;
     std::int64_t done = 0;
     std::size_t first = 0;
     std::size_t end = batchEnd(first);
-    std::deque<Candidate> candidates;
-    bool readAhead = false;
-    if (!sizes.empty())
-        candidates = readCandidates(store, sizes.front().size, sizes[end - 1].size);
-    while (first < sizes.size() && !stop.stop_requested()) {
+    CandidateBatch candidates;
+    // Whether rows were read on other threads than this one.
+    bool otherThreads = partCount(end) > 1;
+    if (!listed.empty())
+        candidates = readBatch(store, listed.data(), end);
+    while (first < listed.size() && !stop.stop_requested()) {
         const std::size_t nextEnd = batchEnd(end);
         std::optional<CandidateReadAhead> next;
-        if (end < sizes.size()) {
-            next.emplace(store, sizes[end].size, sizes[nextEnd - 1].size);
-            readAhead = true;
+        if (end < listed.size()) {
+            next.emplace(store, listed.data() + end, nextEnd - end);
+            otherThreads = true;
         }
         BatchResult batch
             = findInBatch(store, candidates, downloadsFolder, progress, done, total, stop);
@@ -943,14 +1113,17 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         std::move(batch.groups.begin(), batch.groups.end(), std::back_inserter(result));
         if (!next)
             break;
+        // Freed while the next batch is still being read.
+        candidates = {};
         candidates = next->take();
         first = end;
         end = nextEnd;
     }
     candidates = {};
-    // Batches read on other threads leave the memory of their freed rows in those threads' heaps
-    // (some 40 MB at 1,000,000 files) until it is handed back. A run of one batch read it here.
-    if (readAhead)
+    // Rows read on other threads leave the memory of their freed rows in those threads' heaps
+    // (some 30 MB at 1,000,000 files) until it is handed back. A run of one small batch read it
+    // here.
+    if (otherThreads)
         ::malloc_trim(0);
     sortByReclaimableBytes(result);
     return result;

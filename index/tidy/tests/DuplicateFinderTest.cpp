@@ -35,6 +35,9 @@ private slots:
     void manyFilesOfOneSize();
     void batchesGiveTheGroupsOfOneRun_data();
     void batchesGiveTheGroupsOfOneRun();
+    void groupsInSizeOrderWhateverTheRowOrder();
+    void manyCandidatesReadInParts();
+    void readersKeepTheirCache();
     void runsAtOnceEachGiveTheirGroups();
     void rowsRewrittenDuringARun_data();
     void rowsRewrittenDuringARun();
@@ -569,6 +572,93 @@ void DuplicateFinderTest::batchesGiveTheGroupsOfOneRun()
     QCOMPARE(batched.digests, whole.digests);
 }
 
+void DuplicateFinderTest::groupsInSizeOrderWhateverTheRowOrder()
+{
+    // Rows are read in the order they are stored, not that of their sizes: groups, members and
+    // progress still come out in size order, and within a size in the order the files were
+    // indexed. Two copies of 40000 bytes free as much as three of 20000; the larger ones were
+    // indexed first, and the groups of equal reclaimable size keep the order of their sizes.
+    test::TidyLibrary library;
+    for (const char* path : {"a/forty.bin", "b/forty.bin"})
+        library.add(path, contents(40000, 1));
+    library.add("c/twenty.bin", contents(20000, 2));
+    library.add("x/thirty.bin", contents(30000, 3));
+    library.add("y/thirty.bin", contents(30000, 4));
+    for (const char* path : {"b/twenty.bin", "a/twenty.bin"})
+        library.add(path, contents(20000, 2));
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expectedProgress {
+        {3, 7}, {5, 7}, {7, 7}};
+    // Once hashing, once from the digests stored.
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+        const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt,
+            [&](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
+        QStringList found;
+        for (const DuplicateGroup& group : groups) {
+            QStringList paths;
+            for (const FileRecord& file : group.files)
+                paths << QString::fromStdString(file.path.substr(library.home.size() + 1));
+            found << paths.join(' ');
+        }
+        QCOMPARE(found,
+            (QStringList {"c/twenty.bin b/twenty.bin a/twenty.bin", "a/forty.bin b/forty.bin"}));
+        QCOMPARE(progress, expectedProgress);
+    }
+}
+
+void DuplicateFinderTest::manyCandidatesReadInParts()
+{
+    // Enough candidates of one size that their rows, and the records of the groups' members,
+    // are read in parts on several threads: every member is found once, with its own record,
+    // and in the order the files were indexed (the keep, of equal rank, the first of them), in
+    // a run that hashes them and in one that trusts their stored digests.
+    test::TidyLibrary library;
+    constexpr int count = 9000;
+    std::vector<FileRecord> records;
+    std::vector<std::string> expected[2];
+    for (int i = 0; i < count; ++i) {
+        std::string bytes(std::size_t(DuplicateFinder::minimumSize), '\0');
+        bytes[0] = char(i % 2);
+        const std::string path = library.home + "/f" + std::to_string(i);
+        if (!test::writeFile(path, bytes))
+            QFAIL("cannot write a file");
+        records.push_back(*MetadataReader::readFetchingValues(path));
+        expected[i % 2].push_back(path);
+    }
+    library.store->upsert(records);
+    for (int run = 0; run < 2; ++run) {
+        const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+        QCOMPARE(groups.size(), std::size_t(2));
+        for (const DuplicateGroup& group : groups) {
+            std::vector<std::string> paths;
+            for (const FileRecord& file : group.files) {
+                paths.push_back(file.path);
+                QCOMPARE(file.name, file.path.substr(library.home.size() + 1));
+            }
+            QCOMPARE(group.suggestedKeep, paths.front());
+            QVERIFY(paths == expected[0] || paths == expected[1]);
+        }
+        QVERIFY(groups[0].files.front().path != groups[1].files.front().path);
+    }
+}
+
+void DuplicateFinderTest::readersKeepTheirCache()
+{
+    // The finder reads through a small page cache; the reader it used has its own back after.
+    test::TidyLibrary library;
+    for (const char* path : {"a/one.bin", "b/one.bin"})
+        library.add(path, contents(20000, 1));
+    const auto cacheSize = [&] {
+        return library.store->pool().read([](DatabaseConnection& db) {
+            return db.fetchValue("PRAGMA cache_size")->toInteger().value_or(0);
+        });
+    };
+    const std::int64_t before = cacheSize();
+    QCOMPARE(
+        DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(), std::size_t(1));
+    QCOMPARE(cacheSize(), before);
+}
+
 void DuplicateFinderTest::runsAtOnceEachGiveTheirGroups()
 {
     // Runs in several threads at once share the process's hashing threads: each gives the
@@ -802,26 +892,30 @@ void DuplicateFinderTest::unreadableByDroppedPrivileges()
 
 void DuplicateFinderTest::candidateStatementReadsSizesFromItsIndex()
 {
-    // Which sizes are shared is read from the candidates' own index, never by visiting every
-    // row of the table; a condition that stops matching the index's would silently scan it.
+    // The candidates and their sizes are read from the candidates' own index, in its order,
+    // never by visiting every row of the table or sorting them; a condition that stops matching
+    // the index's would silently scan it. Their rows are then found by id, one by one.
     test::TidyLibrary library;
-    const std::pair<std::string, SqlArguments> statements[] = {
-        {DuplicateFinder::sharedSizesQuery(), {DuplicateFinder::minimumSize}},
-        {DuplicateFinder::identicalCandidatesQuery(), {DuplicateFinder::minimumSize, 50000}},
-    };
-    for (const auto& [sql, arguments] : statements) {
-        const auto plan = library.store->pool().read([&](DatabaseConnection& db) {
+    const auto planOf = [&](const std::string& sql, const SqlArguments& arguments) {
+        return library.store->pool().read([&](DatabaseConnection& db) {
             std::vector<std::string> details;
             db.forEachRow("EXPLAIN QUERY PLAN " + sql, arguments,
                 [&](const SqlRow& row) { details.push_back(row.text("detail")); });
             return details;
         });
-        QVERIFY(!plan.empty());
-        for (const std::string& step : plan) {
-            QVERIFY2(!step.starts_with("SCAN"), step.c_str());
-            if (step.starts_with("SEARCH"))
-                QVERIFY2(step.find("file_duplicate_candidates") != std::string::npos, step.c_str());
-        }
+    };
+    const auto listing
+        = planOf(DuplicateFinder::identicalCandidatesQuery(), {DuplicateFinder::minimumSize});
+    // One step: the index's own order, no sort.
+    QCOMPARE(listing.size(), std::size_t(1));
+    QVERIFY2(listing.front().starts_with("SEARCH file USING ")
+            && listing.front().find("INDEX file_duplicate_candidates") != std::string::npos,
+        listing.front().c_str());
+    const auto rows = planOf(DuplicateFinder::identicalCandidateRowsQuery(), {"[1,2]"});
+    QVERIFY(!rows.empty());
+    for (const std::string& step : rows) {
+        if (step.find(" file") != std::string::npos)
+            QVERIFY2(step.find("INTEGER PRIMARY KEY") != std::string::npos, step.c_str());
     }
 }
 
