@@ -140,21 +140,13 @@ void AppModel::findDuplicates(bool force)
     runAnalysis(
         [store = store_, downloads = indexer_->configuration().downloadsFolder(), progress,
             shown = tidy_.duplicates](std::stop_token stop) -> SharedDuplicateReport {
+            // A finder that fails gives no groups; a stopped run's report is dropped, and its
+            // look-alikes are not grouped.
+            DuplicateFinder::Found groups
+                = DuplicateFinder::findAll(*store, downloads, progress, stop);
             DuplicateReport report;
-            try {
-                report.identical
-                    = DuplicateFinder::findIdentical(*store, downloads, progress, stop);
-            } catch (...) {
-                report.identical.clear();
-            }
-            // A report of a stopped run is dropped: the look-alikes are not looked for.
-            try {
-                if (!stop.stop_requested())
-                    report.lookAlikes = DuplicateFinder::findLookAlikes(
-                        *store, report.identical, DuplicateFinder::minimumSize, stop);
-            } catch (...) {
-                report.lookAlikes.clear();
-            }
+            report.identical = std::move(groups.identical);
+            report.lookAlikes = std::move(groups.lookAlikes);
             if (shown && !stop.stop_requested() && *shown == report)
                 return shown;
             SharedDuplicateReport found(std::move(report));

@@ -1,10 +1,11 @@
 // ambrel-probe duplicates --db FILE [--downloads DIR] [--minimum BYTES]
-// Runs the identical-file finder and then the look-alike photo finder on an index, as the tidy
-// screen does, and prints every group: its kind, reclaimable bytes and id, then each member's
-// full path, the suggested keep first. Timings and totals go to standard error.
+// Runs the identical-file finder and the look-alike photo finder on an index, as the tidy screen
+// does, and prints every group: its kind, reclaimable bytes and id, then each member's full path,
+// the suggested keep first. Totals and timings go to standard error: the identical finder's, the
+// time the look-alikes took after it (and their own, in part beside it), and the whole run's.
 #include "bench/probe/Probe.h"
-#include "index/tidy/DuplicateFinder.h"
 #include "index/store/IndexStore.h"
+#include "index/tidy/DuplicateFinder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -49,21 +50,27 @@ int run(std::span<char*> args)
         IndexStore store(*database);
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
-        const auto identical = DuplicateFinder::findIdentical(store, downloads, {});
-        const auto middle = Clock::now();
-        const auto lookAlikes = DuplicateFinder::findLookAlikes(store, identical, minimum);
+        DuplicateFinder::Found found = DuplicateFinder::findAll(store, downloads, {}, {}, minimum);
         const auto end = Clock::now();
+        for (const std::exception_ptr& error : {found.identicalError, found.lookAlikeError}) {
+            if (error)
+                std::rethrow_exception(error);
+        }
+        const auto& identical = found.identical;
+        const auto& lookAlikes = found.lookAlikes;
         print("identical", identical);
         print("look-alike", lookAlikes);
-        const auto seconds
-            = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
         std::fprintf(stderr,
             "identical: %zu groups, %lld extra copies, %lld bytes, %.3f s\n"
-            "look-alike: %zu groups, %lld extra copies, %lld bytes, %.3f s\n",
+            "look-alike: %zu groups, %lld extra copies, %lld bytes, %.3f s (%.3f s of its "
+            "own)\n"
+            "whole: %.3f s\n",
             identical.size(), static_cast<long long>(extraCopyCount(identical)),
-            static_cast<long long>(totalReclaimableBytes(identical)), seconds(start, middle),
+            static_cast<long long>(totalReclaimableBytes(identical)), found.identicalSeconds,
             lookAlikes.size(), static_cast<long long>(extraCopyCount(lookAlikes)),
-            static_cast<long long>(totalReclaimableBytes(lookAlikes)), seconds(middle, end));
+            static_cast<long long>(totalReclaimableBytes(lookAlikes)),
+            found.lookAlikeAfterIdenticalSeconds, found.lookAlikeSeconds,
+            std::chrono::duration<double>(end - start).count());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ambrel-probe duplicates: %s\n", error.what());

@@ -11,6 +11,7 @@
 #include "index/tidy/FileHasher.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -63,6 +64,31 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
 std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize,
     std::stop_token stop = {}, const ExtractClient::Options& helper = {});
+
+// What a duplicate search found: the identical groups, and the look-alike groups without
+// their files.
+struct Found {
+    std::vector<DuplicateGroup> identical;
+    std::vector<DuplicateGroup> lookAlikes;
+    // What a finder threw; its list is then empty. The look-alikes of a run whose identical
+    // finder threw are those of no identical group.
+    std::exception_ptr identicalError;
+    std::exception_ptr lookAlikeError;
+    // For measurements: the identical finder's time; the look-alike finder's own (in part
+    // beside the identical finder); how long the search went on after the identical finder.
+    double identicalSeconds = 0;
+    double lookAlikeSeconds = 0;
+    double lookAlikeAfterIdenticalSeconds = 0;
+};
+
+// Both finders as the tidy screen runs them: the identical groups, then the look-alike groups
+// (photos of `lookAlikeMinimumSize` bytes and up, printed with `helper`'s options) of the photos
+// in no identical group. The same groups, prints and progress as findIdentical followed by
+// findLookAlikes, but the photos are read and looked at on disk beside the identical finder.
+// Once `stop` is asked for, the look-alikes are neither grouped nor printed.
+Found findAll(IndexStore& store, const std::optional<std::string>& downloadsFolder,
+    const Progress& progress, std::stop_token stop = {},
+    std::int64_t lookAlikeMinimumSize = minimumSize, const ExtractClient::Options& helper = {});
 
 // The member to keep: outside the Downloads folder before inside, not named like a copy before
 // copy-named, fewer path components, earlier creation (else modification) date; ties keep the

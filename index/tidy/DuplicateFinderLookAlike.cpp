@@ -3,16 +3,19 @@
 #include "index/tidy/DuplicateFinder.h"
 
 #include "index/platform/PathText.h"
+#include "index/sql/SmallCacheRead.h"
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
 #include "index/tidy/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <numeric>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -171,9 +174,73 @@ std::string lookAlikeCandidatesQuery()
           "ORDER BY effectiveDate, id";
 }
 
-std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
-    const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize, std::stop_token stop,
-    const ExtractClient::Options& helper)
+namespace {
+
+// A look-alike run in two parts. The first (read) needs no identical groups: the photos are
+// read, the files of identical groups among them, and looked at on disk, and the print helper's
+// start is begun once a photo without a print is read. It can run beside the identical-file
+// finder, whose groups the second part (find) then leaves out before it groups the rest.
+class LookAlikeRun {
+public:
+    explicit LookAlikeRun(const ExtractClient::Options& helper)
+        : client_(helper)
+    {
+    }
+    LookAlikeRun(const LookAlikeRun&) = delete;
+    LookAlikeRun& operator=(const LookAlikeRun&) = delete;
+    // A run given up (a stop, an error) ends a start still going rather than waits for it.
+    ~LookAlikeRun()
+    {
+        needlessStart_.request_stop();
+        helperStart_.reset();
+    }
+
+    void read(IndexStore& store, std::int64_t minimumSize, std::stop_token stop);
+    std::vector<DuplicateGroup> find(
+        IndexStore& store, const std::vector<DuplicateGroup>& identical, std::stop_token stop);
+
+private:
+    ExtractClient client_;
+    std::stop_source needlessStart_;
+    std::optional<WorkerPool::Crew> helperStart_; // ends (waits) before what its task uses
+    std::vector<LookAlikeCandidate> rows_;
+    std::vector<std::optional<FileIdentity>> identities_; // of rows_ from the first on
+};
+
+void LookAlikeRun::read(IndexStore& store, std::int64_t minimumSize, std::stop_token stop)
+{
+    // The helper that prints photos loads every decoder and is slow to start: once a photo
+    // without a stored print (or the not-an-image mark) is read it starts on a pool thread,
+    // while the photos are read and looked at. Before the first print is asked for the start
+    // has ended (or, not taken up by a thread yet, is left to the ask). When the photos turn
+    // out to ask for no print (those without one are compared with none, as a photo taken hours
+    // from any other is, or are in identical groups), the start is ended at once rather than
+    // waited for. A pool thread lives as long as the process: a helper ends with the thread
+    // that started it (its parent-death signal follows that thread).
+    // Each photo's row is visited once: a reader's full cache would take fresh memory for
+    // every page read, beside the identical finder's.
+    rows_ = readThroughSmallCache(store.pool(), [&](DatabaseConnection& db) {
+        std::vector<LookAlikeCandidate> read;
+        db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
+            FileRecord record = fileRecordFromRow(row);
+            const double date = record.createdAt.value_or(record.effectiveDate());
+            auto print = row.optionalBlob("featurePrint");
+            if (!helperStart_ && !stop.stop_requested() && !isSettled(print))
+                helperStart_.emplace(WorkerPool::shared(), 1,
+                    [this] { client_.startFeaturePrintHelper(needlessStart_.get_token()); });
+            read.emplace_back(std::move(record), std::move(print), date);
+        });
+        return read;
+    });
+    if (helperStart_ && !asksForPrints(rows_)) {
+        needlessStart_.request_stop();
+        helperStart_.reset();
+    }
+    identities_ = lookAt(rows_, stop);
+}
+
+std::vector<DuplicateGroup> LookAlikeRun::find(
+    IndexStore& store, const std::vector<DuplicateGroup>& identical, std::stop_token stop)
 {
     std::unordered_set<std::string_view> excluded;
     std::size_t identicalFiles = 0;
@@ -184,42 +251,34 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
         for (const FileRecord& file : group.files)
             excluded.insert(file.path);
     }
-    // The helper that prints photos loads every decoder and is slow to start: once a photo
-    // without a stored print (or the not-an-image mark) is read it starts on a pool thread,
-    // while the photos are read and looked at. Before the first print is asked for the start
-    // has ended (or, not taken up by a thread yet, is left to the ask). When the photos read
-    // turn out to ask for no print (those without one are compared with none, as a photo taken
-    // hours from any other is), the start is ended at once rather than waited for. A pool
-    // thread lives as long as the process: a helper ends with the thread that started it (its
-    // parent-death signal follows that thread).
-    ExtractClient client(helper);
-    std::stop_source needlessStart;
-    std::optional<WorkerPool::Crew> helperStart; // ends (waits) before what its task uses
-    auto rows = store.pool().read([&](DatabaseConnection& db) {
-        std::vector<LookAlikeCandidate> read;
-        db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
-            FileRecord record = fileRecordFromRow(row);
-            if (excluded.contains(record.path))
-                return;
-            const double date = record.createdAt.value_or(record.effectiveDate());
-            auto print = row.optionalBlob("featurePrint");
-            if (!helperStart && !stop.stop_requested() && !isSettled(print))
-                helperStart.emplace(WorkerPool::shared(), 1,
-                    [&] { client.startFeaturePrintHelper(needlessStart.get_token()); });
-            read.emplace_back(std::move(record), std::move(print), date);
-        });
-        return read;
-    });
-    if (helperStart && !asksForPrints(rows)) {
-        needlessStart.request_stop();
-        helperStart.reset();
+    // The files of identical groups go first, before a photo reached by two paths is counted
+    // once: of a hard-linked pair whose first path is in an identical group, the second stays.
+    std::vector<LookAlikeCandidate> rows = std::move(rows_);
+    std::vector<std::optional<FileIdentity>> identities = std::move(identities_);
+    if (!excluded.empty()) {
+        std::size_t kept = 0;
+        std::size_t keptLooked = 0;
+        for (std::size_t number = 0; number < rows.size(); ++number) {
+            if (excluded.contains(rows[number].record.path))
+                continue;
+            if (number < identities.size())
+                identities[keptLooked++] = identities[number];
+            if (kept != number)
+                rows[kept] = std::move(rows[number]);
+            ++kept;
+        }
+        rows.resize(kept);
+        identities.resize(keptLooked);
+        if (helperStart_ && !asksForPrints(rows)) {
+            needlessStart_.request_stop();
+            helperStart_.reset();
+        }
     }
     // Photos that vanished or changed since they were indexed take no part, and a photo reached
     // by two paths counts once (the first in row order). After a stop the run goes on with the
     // photos looked at so far (their groups by name; nothing is printed once stopped).
     // They are kept in place: a fresh list of them would be megabytes of fresh memory, whose
     // first touches cost more than the moves.
-    const auto identities = lookAt(rows, stop);
     std::set<FileIdentity> seen;
     std::size_t kept = 0;
     for (std::size_t number = 0; number < identities.size(); ++number) {
@@ -251,7 +310,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     // photo that got a print; each is asked for once in the run, many at a time. A photo
     // without a print is remembered as such, so one that crashes or hangs the helper costs one
     // helper restart or one time limit, not one per comparison.
-    helperStart.reset();
+    helperStart_.reset();
     bool helperAvailable = true;
     std::unordered_map<std::size_t, std::optional<FeaturePrint::Data>> cache;
     std::vector<PendingPrint> pending;
@@ -274,7 +333,7 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
         }
         if (asked.empty() || !helperAvailable || stop.stop_requested())
             return;
-        auto answers = client.featurePrints(targets, stop);
+        auto answers = client_.featurePrints(targets, stop);
         for (std::size_t k = 0; k < asked.size(); ++k) {
             auto& answer = answers[k];
             if (!answer.answered) {
@@ -366,6 +425,76 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     }
     sortByReclaimableBytes(groups);
     return groups;
+}
+
+} // namespace
+
+std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
+    const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize, std::stop_token stop,
+    const ExtractClient::Options& helper)
+{
+    LookAlikeRun run(helper);
+    run.read(store, minimumSize, stop);
+    return run.find(store, identical, stop);
+}
+
+Found findAll(IndexStore& store, const std::optional<std::string>& downloadsFolder,
+    const Progress& progress, std::stop_token stop, std::int64_t lookAlikeMinimumSize,
+    const ExtractClient::Options& helper)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    Found found;
+    LookAlikeRun lookAlikes(helper);
+    bool lookAlikesRead = false;
+    const auto readLookAlikes = [&] {
+        const auto start = Clock::now();
+        try {
+            lookAlikes.read(store, lookAlikeMinimumSize, stop);
+            lookAlikesRead = true;
+        } catch (...) {
+            found.lookAlikeError = std::current_exception();
+        }
+        found.lookAlikeSeconds += seconds(start, Clock::now());
+    };
+    const auto start = Clock::now();
+    // Reading the photos and looking at them is most of the look-alikes' time and needs no
+    // identical group, so it runs beside the identical-file finder (on this thread after it
+    // when no thread can be started). A run stopped before it began reads no photo.
+    std::optional<std::jthread> beside;
+    if (!stop.stop_requested()) {
+        try {
+            beside.emplace(readLookAlikes);
+        } catch (const std::system_error&) {
+        }
+    }
+    try {
+        found.identical = findIdentical(store, downloadsFolder, progress, stop);
+    } catch (...) {
+        found.identical.clear();
+        found.identicalError = std::current_exception();
+    }
+    const auto identicalEnd = Clock::now();
+    found.identicalSeconds = seconds(start, identicalEnd);
+    if (beside)
+        beside.reset(); // joins
+    else if (!stop.stop_requested())
+        readLookAlikes();
+    // A stopped run's report is dropped: the look-alikes are not grouped, nor printed.
+    if (lookAlikesRead && !stop.stop_requested()) {
+        const auto groupStart = Clock::now();
+        try {
+            found.lookAlikes = lookAlikes.find(store, found.identical, stop);
+        } catch (...) {
+            found.lookAlikes.clear();
+            found.lookAlikeError = std::current_exception();
+        }
+        found.lookAlikeSeconds += seconds(groupStart, Clock::now());
+    }
+    found.lookAlikeAfterIdenticalSeconds = seconds(identicalEnd, Clock::now());
+    return found;
 }
 
 } // namespace ambrel::DuplicateFinder

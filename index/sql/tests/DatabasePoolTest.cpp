@@ -1,5 +1,6 @@
 #include "index/sql/DatabasePool.h"
 #include "index/sql/DatabaseMigrator.h"
+#include "index/sql/SmallCacheRead.h"
 #include "index/sql/tests/DatabaseLockHolder.h"
 
 #include <QFile>
@@ -220,6 +221,40 @@ private slots:
             return db.fetchValue("PRAGMA cache_size")->toInteger();
         };
         QCOMPARE(pool.write(cacheSize), std::optional<std::int64_t>(-16 * 1024));
+        QCOMPARE(pool.read(cacheSize), std::optional<std::int64_t>(-2000));
+    }
+
+    // A read through a small cache has it for its work alone: the reader's own size is back for
+    // the next read, also after the work failed.
+    void smallCacheReadPutsTheReadersCacheBack_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("work returns") << false;
+        QTest::newRow("work throws") << true;
+    }
+    void smallCacheReadPutsTheReadersCacheBack()
+    {
+        QFETCH(bool, fails);
+        auto configuration = quickConfiguration();
+        configuration.maximumReaderCount = 1; // every read on the same reader
+        DatabasePool pool(
+            path(fails ? "small-cache-throws.sqlite" : "small-cache.sqlite"), configuration);
+        pool.write([](DatabaseConnection& db) { db.executeScript("CREATE TABLE t (x)"); });
+        const auto cacheSize = [](DatabaseConnection& db) {
+            return db.fetchValue("PRAGMA cache_size")->toInteger();
+        };
+        QCOMPARE(pool.read(cacheSize), std::optional<std::int64_t>(-2000));
+        std::optional<std::int64_t> inside;
+        try {
+            readThroughSmallCache(pool, [&](DatabaseConnection& db) {
+                inside = cacheSize(db);
+                if (fails)
+                    db.executeScript("SELECT * FROM missing");
+            });
+        } catch (const DatabaseError&) {
+            QVERIFY(fails);
+        }
+        QCOMPARE(inside, std::optional<std::int64_t>(-256));
         QCOMPARE(pool.read(cacheSize), std::optional<std::int64_t>(-2000));
     }
 

@@ -57,6 +57,12 @@ private slots:
     void lookAlikeCancellation();
     void lookAlikeHelperStartsOnlyForPrints_data();
     void lookAlikeHelperStartsOnlyForPrints();
+
+    void bothFindersTogether();
+    void bothFindersStopped_data();
+    void bothFindersStopped();
+    void bothFindersFailing_data();
+    void bothFindersFailing();
 };
 
 namespace {
@@ -1182,6 +1188,139 @@ void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
     QFile file(QString::fromStdString(log));
     const int lines = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
     QCOMPARE(lines, starts);
+}
+
+namespace {
+
+// Photos and other files with both kinds of groups: a photo taken twice (a print look-alike), a
+// name look-alike, an identical pair of documents, and an identical pair of photos one of which
+// has a second name (a hard link) that is the name look-alike's other half.
+void addBothKinds(test::TidyLibrary& library)
+{
+    const auto photo = test::originalPhoto(5000);
+    library.add("Pictures/beach.jpg", bytesOf(photo), [](FileRecord& r) { r.createdAt = 100; });
+    library.add("Pictures/beach again.jpg", bytesOf(test::editsOf(photo)[0].jpeg),
+        [](FileRecord& r) { r.createdAt = 160; });
+    library.add("Pictures/IMG0031.HEIC", contents(20000, 1));
+    library.add("Pictures/IMG0031.jpg", contents(20000, 2));
+    library.add("Documents/report.pdf", contents(30000, 3));
+    library.add("Documents/old/report.pdf", contents(30000, 3));
+    library.add("Photos/shot.jpg", contents(25000, 4));
+    library.add("Downloads/shot copy.jpg", contents(25000, 4));
+    QVERIFY(::mkdir((library.home + "/Album").c_str(), 0755) == 0);
+    QVERIFY(::mkdir((library.home + "/Album/2024").c_str(), 0755) == 0);
+    QVERIFY(::link((library.home + "/Photos/shot.jpg").c_str(),
+                (library.home + "/Album/2024/Sunset.jpg").c_str())
+        == 0);
+    library.index(library.home + "/Album/2024/Sunset.jpg");
+    library.add("Album/2024/Sunset.HEIC", contents(20000, 5));
+}
+
+int storedPrints(test::TidyLibrary& library)
+{
+    return int(library.store->pool()
+                   .read([](DatabaseConnection& db) {
+                       return db
+                           .fetchValue("SELECT COUNT(*) FROM file WHERE featurePrint IS NOT NULL")
+                           ->toInteger();
+                   })
+                   .value_or(-1));
+}
+
+} // namespace
+
+void DuplicateFinderTest::bothFindersTogether()
+{
+    // The look-alike photos are read beside the identical finder, and the files of its groups
+    // left out after: before a photo reached by two paths is counted once, so the hard link
+    // whose other name is in an identical group still finds its look-alike.
+    test::TidyLibrary library;
+    addBothKinds(library);
+    const std::string downloads = library.home + "/Downloads";
+    const auto found = DuplicateFinder::findAll(*library.store, downloads, {}, {}, 1000);
+    QVERIFY(!found.identicalError && !found.lookAlikeError);
+    COMPARE_GROUPS(found.identical, library,
+        {{"Documents/report.pdf", "Documents/old/report.pdf"},
+            {"Photos/shot.jpg", "Downloads/shot copy.jpg"}});
+    Paths lookAlikes = memberPaths(found.lookAlikes, library.home); // each its keep first
+    std::sort(lookAlikes.begin(), lookAlikes.end());
+    QCOMPARE(QString::fromStdString(joined(lookAlikes)),
+        QString::fromStdString(joined({{"Album/2024/Sunset.jpg", "Album/2024/Sunset.HEIC"},
+            {"Pictures/IMG0031.HEIC", "Pictures/IMG0031.jpg"},
+            {"Pictures/beach.jpg", "Pictures/beach again.jpg"}})));
+
+    // The groups, in their order, are those of the finders run one after the other.
+    const auto identical = DuplicateFinder::findIdentical(*library.store, downloads, {});
+    QVERIFY(found.identical == identical);
+    QVERIFY(found.lookAlikes == DuplicateFinder::findLookAlikes(*library.store, identical, 1000));
+}
+
+void DuplicateFinderTest::bothFindersStopped_data()
+{
+    QTest::addColumn<bool>("duringIdentical"); // else before the run
+    QTest::newRow("before the run") << false;
+    QTest::newRow("while the identical finder runs") << true;
+}
+
+void DuplicateFinderTest::bothFindersStopped()
+{
+    // A stopped search is dropped: its look-alikes are neither grouped nor printed, wherever the
+    // photos' reading had come.
+    QFETCH(bool, duringIdentical);
+    test::TidyLibrary library;
+    addBothKinds(library);
+    const std::string log = library.home + "/starts.log";
+    ExtractClient::Options helper;
+    helper.program = "/bin/sh";
+    helper.arguments = {"-c",
+        "echo started >> '" + log + "'; exec '" + ExtractClient::defaultHelper() + "' \"$@\"",
+        "sh"};
+    std::stop_source stop;
+    if (!duringIdentical)
+        stop.request_stop();
+    const auto found = DuplicateFinder::findAll(
+        *library.store, std::nullopt, [&](auto, auto) { stop.request_stop(); }, stop.get_token(),
+        1000, helper);
+    QVERIFY(stop.stop_requested());
+    QVERIFY(found.lookAlikes.empty());
+    QVERIFY(!found.identicalError && !found.lookAlikeError);
+    QCOMPARE(storedPrints(library), 0);
+    if (!duringIdentical)
+        QVERIFY(!QFile::exists(QString::fromStdString(log)));
+}
+
+void DuplicateFinderTest::bothFindersFailing_data()
+{
+    // A column one finder reads, renamed so that its statement fails.
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("identicalFails");
+    QTest::newRow("identical finder") << "contentHashStatusChangedAt" << true;
+    QTest::newRow("look-alike finder") << "featurePrint" << false;
+}
+
+void DuplicateFinderTest::bothFindersFailing()
+{
+    // A finder that fails gives no groups and its error; the other one's groups stand. Without
+    // identical groups, the look-alikes are looked for among all the photos.
+    QFETCH(QString, column);
+    QFETCH(bool, identicalFails);
+    test::TidyLibrary library;
+    library.add("Photos/shot.jpg", contents(25000, 4));
+    library.add("Photos/shot.HEIC", contents(20000, 5));
+    library.add("Backup/shot.jpg", contents(25000, 4));
+    library.store->pool().write([&](DatabaseConnection& db) {
+        db.executeScript("ALTER TABLE file RENAME COLUMN " + column.toStdString() + " TO renamed");
+    });
+    const auto found = DuplicateFinder::findAll(*library.store, std::nullopt, {}, {}, 1000);
+    QCOMPARE(bool(found.identicalError), identicalFails);
+    QCOMPARE(bool(found.lookAlikeError), !identicalFails);
+    if (identicalFails) {
+        QVERIFY(found.identical.empty());
+        COMPARE_GROUPS(found.lookAlikes, library, {{"Photos/shot.jpg", "Photos/shot.HEIC"}});
+    } else {
+        COMPARE_GROUPS(found.identical, library, {{"Photos/shot.jpg", "Backup/shot.jpg"}});
+        QVERIFY(found.lookAlikes.empty());
+    }
 }
 
 QTEST_GUILESS_MAIN(DuplicateFinderTest)
