@@ -135,6 +135,9 @@ bool compared(const std::vector<LookAlikeCandidate>& photos, const std::vector<s
 // is ever compared with (one taken hours from any other, say) is never asked for.
 bool asksForPrints(const std::vector<LookAlikeCandidate>& photos)
 {
+    if (std::all_of(photos.begin(), photos.end(),
+            [](const LookAlikeCandidate& photo) { return isSettled(photo.storedPrint); }))
+        return false;
     const std::vector<std::size_t> order = timeOrder(photos);
     for (std::size_t p = 0; p < order.size(); ++p) {
         if (!isSettled(photos[order[p]].storedPrint) && compared(photos, order, p, p + 1))
@@ -177,9 +180,9 @@ std::string lookAlikeCandidatesQuery()
 namespace {
 
 // A look-alike run in two parts. The first (read) needs no identical groups: the photos are
-// read, the files of identical groups among them, and looked at on disk, and the print helper's
-// start is begun once a photo without a print is read. It can run beside the identical-file
-// finder, whose groups the second part (find) then leaves out before it groups the rest.
+// read, the files of identical groups among them, and looked at on disk. It can run beside the
+// identical-file finder, whose groups the second part (find) then leaves out before it groups
+// the rest and prints what it compares.
 class LookAlikeRun {
 public:
     explicit LookAlikeRun(const ExtractClient::Options& helper)
@@ -209,33 +212,17 @@ private:
 
 void LookAlikeRun::read(IndexStore& store, std::int64_t minimumSize, std::stop_token stop)
 {
-    // The helper that prints photos loads every decoder and is slow to start: once a photo
-    // without a stored print (or the not-an-image mark) is read it starts on a pool thread,
-    // while the photos are read and looked at. Before the first print is asked for the start
-    // has ended (or, not taken up by a thread yet, is left to the ask). When the photos turn
-    // out to ask for no print (those without one are compared with none, as a photo taken hours
-    // from any other is, or are in identical groups), the start is ended at once rather than
-    // waited for. A pool thread lives as long as the process: a helper ends with the thread
-    // that started it (its parent-death signal follows that thread).
-    // Each photo's row is visited once: a reader's full cache would take fresh memory for
-    // every page read, beside the identical finder's.
+    // Each photo's row is visited once: a reader's full cache would take fresh memory for every
+    // page read, beside the identical finder's.
     rows_ = readThroughSmallCache(store.pool(), [&](DatabaseConnection& db) {
         std::vector<LookAlikeCandidate> read;
         db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
             FileRecord record = fileRecordFromRow(row);
             const double date = record.createdAt.value_or(record.effectiveDate());
-            auto print = row.optionalBlob("featurePrint");
-            if (!helperStart_ && !stop.stop_requested() && !isSettled(print))
-                helperStart_.emplace(WorkerPool::shared(), 1,
-                    [this] { client_.startFeaturePrintHelper(needlessStart_.get_token()); });
-            read.emplace_back(std::move(record), std::move(print), date);
+            read.emplace_back(std::move(record), row.optionalBlob("featurePrint"), date);
         });
         return read;
     });
-    if (helperStart_ && !asksForPrints(rows_)) {
-        needlessStart_.request_stop();
-        helperStart_.reset();
-    }
     identities_ = lookAt(rows_, stop);
 }
 
@@ -269,11 +256,17 @@ std::vector<DuplicateGroup> LookAlikeRun::find(
         }
         rows.resize(kept);
         identities.resize(keptLooked);
-        if (helperStart_ && !asksForPrints(rows)) {
-            needlessStart_.request_stop();
-            helperStart_.reset();
-        }
     }
+    // The helper that prints photos loads every decoder and is slow to start: when the photos
+    // ask for a print it starts on a pool thread while they are sorted out below, and has
+    // started (or, not taken up by a thread yet, is left to the ask) before the first print is
+    // asked for. Photos in identical groups are never printed: those of a library whose prints
+    // are all stored have none, and started for them the helper took memory and processor time
+    // from the search for nothing. A pool thread lives as long as the process: a helper ends
+    // with the thread that started it (its parent-death signal follows that thread).
+    if (!stop.stop_requested() && asksForPrints(rows))
+        helperStart_.emplace(WorkerPool::shared(), 1,
+            [this] { client_.startFeaturePrintHelper(needlessStart_.get_token()); });
     // Photos that vanished or changed since they were indexed take no part, and a photo reached
     // by two paths counts once (the first in row order). After a stop the run goes on with the
     // photos looked at so far (their groups by name; nothing is printed once stopped).

@@ -61,6 +61,7 @@ private slots:
     void bothFindersTogether();
     void bothFindersStopped_data();
     void bothFindersStopped();
+    void bothFindersPrintNoIdenticalPhoto();
     void bothFindersFailing_data();
     void bothFindersFailing();
 };
@@ -1132,6 +1133,27 @@ void DuplicateFinderTest::lookAlikeCancellation()
     QCOMPARE(printed, std::optional<std::int64_t>(0));
 }
 
+namespace {
+
+// The extraction helper, started through a shell that leaves a line in `log` at each start.
+ExtractClient::Options loggingHelper(const std::string& log)
+{
+    ExtractClient::Options helper;
+    helper.program = "/bin/sh";
+    helper.arguments = {"-c",
+        "echo started >> '" + log + "'; exec '" + ExtractClient::defaultHelper() + "' \"$@\"",
+        "sh"};
+    return helper;
+}
+
+int linesOf(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+}
+
+} // namespace
+
 void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints_data()
 {
     QTest::addColumn<int>("stored"); // of the two photos, how many have their print stored
@@ -1174,20 +1196,13 @@ void DuplicateFinderTest::lookAlikeHelperStartsOnlyForPrints()
     });
 
     const std::string log = library.home + "/starts.log";
-    ExtractClient::Options helper;
-    helper.program = "/bin/sh";
-    helper.arguments = {"-c",
-        "echo started >> '" + log + "'; exec '" + ExtractClient::defaultHelper() + "' \"$@\"",
-        "sh"};
     std::stop_source stop;
     if (stopped)
         stop.request_stop();
-    const auto found
-        = DuplicateFinder::findLookAlikes(*library.store, {}, 1000, stop.get_token(), helper);
+    const auto found = DuplicateFinder::findLookAlikes(
+        *library.store, {}, 1000, stop.get_token(), loggingHelper(log));
     QCOMPARE(int(found.size()), groups);
-    QFile file(QString::fromStdString(log));
-    const int lines = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
-    QCOMPARE(lines, starts);
+    QCOMPARE(linesOf(log), starts);
 }
 
 namespace {
@@ -1270,23 +1285,39 @@ void DuplicateFinderTest::bothFindersStopped()
     test::TidyLibrary library;
     addBothKinds(library);
     const std::string log = library.home + "/starts.log";
-    ExtractClient::Options helper;
-    helper.program = "/bin/sh";
-    helper.arguments = {"-c",
-        "echo started >> '" + log + "'; exec '" + ExtractClient::defaultHelper() + "' \"$@\"",
-        "sh"};
     std::stop_source stop;
     if (!duringIdentical)
         stop.request_stop();
     const auto found = DuplicateFinder::findAll(
         *library.store, std::nullopt, [&](auto, auto) { stop.request_stop(); }, stop.get_token(),
-        1000, helper);
+        1000, loggingHelper(log));
     QVERIFY(stop.stop_requested());
     QVERIFY(found.lookAlikes.empty());
     QVERIFY(!found.identicalError && !found.lookAlikeError);
     QCOMPARE(storedPrints(library), 0);
-    if (!duringIdentical)
-        QVERIFY(!QFile::exists(QString::fromStdString(log)));
+    QCOMPARE(linesOf(log), 0);
+}
+
+void DuplicateFinderTest::bothFindersPrintNoIdenticalPhoto()
+{
+    // Photos of identical groups are never printed, so a library whose other photos all have
+    // their prints stored starts no helper, though the photos are read before those groups
+    // are known.
+    test::TidyLibrary library;
+    const auto photo = test::originalPhoto(5100);
+    library.add("Pictures/a.jpg", bytesOf(photo), [](FileRecord& r) { r.createdAt = 100; });
+    library.add("Pictures/b.jpg", bytesOf(test::editsOf(photo)[0].jpeg),
+        [](FileRecord& r) { r.createdAt = 50; });
+    QCOMPARE(DuplicateFinder::findLookAlikes(*library.store, {}, 1000).size(), std::size_t(1));
+    library.add("Twins/x.jpg", contents(30000, 7), [](FileRecord& r) { r.createdAt = 5000; });
+    library.add("Twins/y.jpg", contents(30000, 7), [](FileRecord& r) { r.createdAt = 4990; });
+
+    const std::string log = library.home + "/starts.log";
+    const auto found
+        = DuplicateFinder::findAll(*library.store, std::nullopt, {}, {}, 1000, loggingHelper(log));
+    COMPARE_GROUPS(found.identical, library, {{"Twins/y.jpg", "Twins/x.jpg"}});
+    COMPARE_GROUPS(found.lookAlikes, library, {{"Pictures/a.jpg", "Pictures/b.jpg"}});
+    QCOMPARE(linesOf(log), 0);
 }
 
 void DuplicateFinderTest::bothFindersFailing_data()
