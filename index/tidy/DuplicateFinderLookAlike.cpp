@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace ambrel::DuplicateFinder {
 namespace {
@@ -208,6 +208,9 @@ private:
     std::optional<WorkerPool::Crew> helperStart_; // ends (waits) before what its task uses
     std::vector<LookAlikeCandidate> rows_;
     std::vector<std::optional<FileIdentity>> identities_; // of rows_ from the first on
+    std::unordered_map<std::string_view, std::size_t> rowOf_; // by path, into rows_
+    std::vector<std::size_t> nameOf_; // of each row: its name in its folder, numbered
+    std::size_t nameCount_ = 0;
 };
 
 void LookAlikeRun::read(IndexStore& store, std::int64_t minimumSize, std::stop_token stop)
@@ -224,38 +227,59 @@ void LookAlikeRun::read(IndexStore& store, std::int64_t minimumSize, std::stop_t
         return read;
     });
     identities_ = lookAt(rows_, stop);
+    // Finding each identical group's files among the photos, and the photos saved under one
+    // name in one folder, were most of what the run did after the identical finder: both are
+    // made ready here, with the paths of all the photos.
+    std::unordered_map<std::string, std::size_t> names;
+    rowOf_.reserve(rows_.size());
+    names.reserve(rows_.size());
+    nameOf_.reserve(rows_.size());
+    for (std::size_t number = 0; number < rows_.size(); ++number) {
+        const std::string& path = rows_[number].record.path;
+        rowOf_.emplace(path, number);
+        nameOf_.push_back(
+            names.try_emplace(PathText::lowerCased(pathWithoutExtension(path)), names.size())
+                .first->second);
+    }
+    nameCount_ = names.size();
 }
 
 std::vector<DuplicateGroup> LookAlikeRun::find(
     IndexStore& store, const std::vector<DuplicateGroup>& identical, std::stop_token stop)
 {
-    std::unordered_set<std::string_view> excluded;
-    std::size_t identicalFiles = 0;
-    for (const DuplicateGroup& group : identical)
-        identicalFiles += group.files.size();
-    excluded.reserve(identicalFiles);
-    for (const DuplicateGroup& group : identical) {
-        for (const FileRecord& file : group.files)
-            excluded.insert(file.path);
-    }
     // The files of identical groups go first, before a photo reached by two paths is counted
     // once: of a hard-linked pair whose first path is in an identical group, the second stays.
     std::vector<LookAlikeCandidate> rows = std::move(rows_);
     std::vector<std::optional<FileIdentity>> identities = std::move(identities_);
-    if (!excluded.empty()) {
+    std::vector<std::size_t> names = std::move(nameOf_);
+    std::vector<bool> excluded(rows.size());
+    bool anyExcluded = false;
+    for (const DuplicateGroup& group : identical) {
+        for (const FileRecord& file : group.files) {
+            const auto row = rowOf_.find(file.path);
+            if (row != rowOf_.end()) {
+                excluded[row->second] = true;
+                anyExcluded = true;
+            }
+        }
+    }
+    rowOf_.clear(); // its paths move below
+    if (anyExcluded) {
         std::size_t kept = 0;
         std::size_t keptLooked = 0;
         for (std::size_t number = 0; number < rows.size(); ++number) {
-            if (excluded.contains(rows[number].record.path))
+            if (excluded[number])
                 continue;
             if (number < identities.size())
                 identities[keptLooked++] = identities[number];
+            names[kept] = names[number];
             if (kept != number)
                 rows[kept] = std::move(rows[number]);
             ++kept;
         }
-        rows.resize(kept);
         identities.resize(keptLooked);
+        rows.resize(kept);
+        names.resize(kept);
     }
     // The helper that prints photos loads every decoder and is slow to start: when the photos
     // ask for a print it starts on a pool thread while they are sorted out below, and has
@@ -277,6 +301,7 @@ std::vector<DuplicateGroup> LookAlikeRun::find(
     for (std::size_t number = 0; number < identities.size(); ++number) {
         if (!identities[number] || !seen.insert(*identities[number]).second)
             continue;
+        names[kept] = names[number];
         if (kept != number)
             rows[kept] = std::move(rows[number]);
         ++kept;
@@ -287,12 +312,14 @@ std::vector<DuplicateGroup> LookAlikeRun::find(
     UnionFind sets(count);
 
     // One name in one folder: IMG_0012.HEIC and IMG_0012.jpg.
-    std::unordered_map<std::string, std::size_t> firstWithBase;
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> firstWithName(nameCount_, none);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto [entry, inserted] = firstWithBase.try_emplace(
-            PathText::lowerCased(pathWithoutExtension(candidates[i].record.path)), i);
-        if (!inserted)
-            sets.join(entry->second, i);
+        std::size_t& first = firstWithName[names[i]];
+        if (first == none)
+            first = i;
+        else
+            sets.join(first, i);
     }
 
     const std::vector<std::size_t> byTime = timeOrder(candidates);
@@ -403,19 +430,26 @@ std::vector<DuplicateGroup> LookAlikeRun::find(
         });
     }
 
-    std::unordered_map<std::size_t, std::vector<std::size_t>> clusters;
-    std::vector<std::size_t> rootOrder;
+    // The clusters of two photos or more, in the order of their first members.
+    std::vector<std::size_t> members(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        ++members[sets.root(i)];
+    std::vector<std::size_t> clusterOf(count, none);
+    std::vector<std::vector<std::size_t>> clusters;
     for (std::size_t i = 0; i < count; ++i) {
-        auto& cluster = clusters[sets.root(i)];
-        if (cluster.empty())
-            rootOrder.push_back(sets.root(i));
-        cluster.push_back(i);
+        const std::size_t root = sets.root(i);
+        if (members[root] < 2)
+            continue;
+        if (clusterOf[root] == none) {
+            clusterOf[root] = clusters.size();
+            clusters.emplace_back().reserve(members[root]);
+        }
+        clusters[clusterOf[root]].push_back(i);
     }
     std::vector<DuplicateGroup> groups;
-    for (const std::size_t root : rootOrder) {
-        if (clusters[root].size() > 1)
-            groups.push_back(makeLookAlikeGroup(clusters[root], candidates));
-    }
+    groups.reserve(clusters.size());
+    for (const auto& cluster : clusters)
+        groups.push_back(makeLookAlikeGroup(cluster, candidates));
     sortByReclaimableBytes(groups);
     return groups;
 }
