@@ -65,8 +65,8 @@ std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize,
     std::stop_token stop = {}, const ExtractClient::Options& helper = {});
 
-// What a duplicate search found: the identical groups, and the look-alike groups without
-// their files.
+// What a duplicate search found: the identical groups, and the look-alike groups of the photos
+// in none of them.
 struct Found {
     std::vector<DuplicateGroup> identical;
     std::vector<DuplicateGroup> lookAlikes;
