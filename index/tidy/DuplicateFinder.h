@@ -56,11 +56,12 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
 
 // The look-alike photo groups, largest reclaimable size first; files of `identical` groups are
 // left out. Photos are decoded only in the extraction helper (one per run, started with
-// `helper`'s options as soon as a photo without a stored print is read): a photo whose print
-// fails, or that crashes or hangs the helper, gets no print and so joins no group by its look.
-// Prints made on the way are written back to the index. Once `stop` is asked for no photo is
-// printed and the photos are looked at no further than the next few thousand. Throws the
-// store's error when the candidate read or the final write fails.
+// `helper`'s options ahead of the first print, and only when the photos outside the identical
+// groups ask for one): a photo whose print fails, or that crashes or hangs the helper, gets no
+// print and so joins no group by its look. Prints made on the way are written back to the
+// index. Once `stop` is asked for no photo is printed and the photos are looked at no further
+// than the next few thousand. Throws the store's error when the candidate read or the final
+// write fails.
 std::vector<DuplicateGroup> findLookAlikes(IndexStore& store,
     const std::vector<DuplicateGroup>& identical, std::int64_t minimumSize,
     std::stop_token stop = {}, const ExtractClient::Options& helper = {});
