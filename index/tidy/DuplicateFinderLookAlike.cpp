@@ -198,7 +198,9 @@ public:
         helperStart_.reset();
     }
 
-    void read(IndexStore& store, std::int64_t minimumSize, std::stop_token stop);
+    // With `cutShort`, a stop also ends the reading of the rows (which then throws).
+    void read(
+        IndexStore& store, std::int64_t minimumSize, std::stop_token stop, bool cutShort = false);
     std::vector<DuplicateGroup> find(
         IndexStore& store, const std::vector<DuplicateGroup>& identical, std::stop_token stop);
 
@@ -213,11 +215,28 @@ private:
     std::size_t nameCount_ = 0;
 };
 
-void LookAlikeRun::read(IndexStore& store, std::int64_t minimumSize, std::stop_token stop)
+void LookAlikeRun::read(
+    IndexStore& store, std::int64_t minimumSize, std::stop_token stop, bool cutShort)
 {
     // Each photo's row is visited once: a reader's full cache would take fresh memory for every
     // page read, beside the identical finder's.
     rows_ = readThroughSmallCache(store.pool(), [&](DatabaseConnection& db) {
+        std::atomic<bool> stopped {false};
+        const auto stopping = [&stopped] { stopped = true; };
+        std::optional<std::stop_callback<decltype(stopping)>> onStop;
+        struct Watch {
+            DatabaseConnection* db = nullptr;
+            ~Watch()
+            {
+                if (db)
+                    db->stopWhen(nullptr);
+            }
+        } watch;
+        if (cutShort) {
+            onStop.emplace(stop, stopping);
+            db.stopWhen(&stopped);
+            watch.db = &db;
+        }
         std::vector<LookAlikeCandidate> read;
         db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
             FileRecord record = fileRecordFromRow(row);
@@ -479,17 +498,20 @@ Found findAll(IndexStore& store, const std::optional<std::string>& downloadsFold
     const auto readLookAlikes = [&] {
         const auto start = Clock::now();
         try {
-            lookAlikes.read(store, lookAlikeMinimumSize, stop);
+            lookAlikes.read(store, lookAlikeMinimumSize, stop, true);
             lookAlikesRead = true;
         } catch (...) {
-            found.lookAlikeError = std::current_exception();
+            // A read cut short by a stop is no failure: the run's report is dropped.
+            if (!stop.stop_requested())
+                found.lookAlikeError = std::current_exception();
         }
         found.lookAlikeSeconds += seconds(start, Clock::now());
     };
     const auto start = Clock::now();
     // Reading the photos and looking at them is most of the look-alikes' time and needs no
     // identical group, so it runs beside the identical-file finder (on this thread after it
-    // when no thread can be started). A run stopped before it began reads no photo.
+    // when no thread can be started). A run stopped before it began reads no photo, and a stop
+    // ends the reading, so that a stopped run ends as soon as the identical finder does.
     std::optional<std::jthread> beside;
     if (!stop.stop_requested()) {
         try {
