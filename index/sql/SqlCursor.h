@@ -29,6 +29,10 @@ public:
 
     std::string text(std::string_view name) const;
     std::optional<std::string> optionalText(std::string_view name) const;
+    // The text where the statement holds it, valid until the cursor moves on: for a caller that
+    // copies many texts into storage of its own, without a string of each first.
+    std::string_view textView(std::string_view name) const;
+    std::optional<std::string_view> optionalTextView(std::string_view name) const;
     std::int64_t integer(std::string_view name) const;
     std::optional<std::int64_t> optionalInteger(std::string_view name) const;
     double real(std::string_view name) const;
@@ -36,9 +40,9 @@ public:
 
 private:
     int indexOf(std::string_view name) const;
-    // A number column's value; NULL when the column is missing or NULL, and for a text or blob
-    // (which no number conversion accepts).
-    SqlValue number(std::string_view name) const;
+    // The value of the number column at `index` (-1: missing); NULL when the column is missing
+    // or NULL, and for a text or blob (which no number conversion accepts).
+    SqlValue number(int index) const;
 
     sqlite3_stmt* statement_;
     const std::vector<std::string>& columnNames_;

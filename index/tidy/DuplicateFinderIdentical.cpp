@@ -12,13 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
 #include <malloc.h>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,13 +30,55 @@
 namespace ambrel::DuplicateFinder {
 namespace {
 
+// Texts of many candidates kept side by side in blocks, each followed by a NUL, so that a path
+// can be handed to the system as it is. A string of each text cost a heap allocation and a
+// free per text, and the threads that read the rows left their freed memory in heaps of their
+// own. Views of the texts stay valid as long as the store, also when it is moved, and until it
+// is cleared; a cleared store fills its blocks again.
+class TextStore {
+public:
+    std::string_view add(std::string_view text)
+    {
+        while (current_ < blocks_.size() && text.size() + 1 > blocks_[current_].size - used_) {
+            ++current_;
+            used_ = 0;
+        }
+        if (current_ == blocks_.size()) {
+            const std::size_t size = std::max(blockSize, text.size() + 1);
+            blocks_.push_back({std::make_unique<char[]>(size), size});
+        }
+        char* const place = blocks_[current_].bytes.get() + used_;
+        std::copy(text.begin(), text.end(), place);
+        place[text.size()] = '\0';
+        used_ += text.size() + 1;
+        return {place, text.size()};
+    }
+
+    void clear()
+    {
+        current_ = 0;
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t blockSize = 1 << 20;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0; // the block being filled
+    std::size_t used_ = 0; // of that block
+};
+
 // What the finder and the keep choice read of a candidate's row. Full records are read for the
 // members of the groups found only: in a run that trusts its stored digests, reading them for
-// every candidate would be most of the run's work.
+// every candidate would be most of the run's work. The texts lie in the batch's TextStore; a
+// path is followed by a NUL.
 struct CandidateFile {
     std::int64_t id = 0;
-    std::string path;
-    std::string name;
+    std::string_view path;
+    std::string_view name;
     std::int64_t size = 0;
     double modifiedAt = 0;
     std::optional<double> createdAt;
@@ -47,7 +87,7 @@ struct CandidateFile {
 struct Candidate {
     std::size_t number = 0; // in row order
     CandidateFile record;
-    std::optional<std::string> storedDigest;
+    std::optional<std::string_view> storedDigest;
     // The file's status-change time when the stored digest was computed.
     std::optional<double> digestStatusChangedAt;
 };
@@ -147,11 +187,11 @@ public:
         const double hashedAt = candidate.storedDigest
             ? candidate.digestStatusChangedAt.value_or(std::numeric_limits<double>::quiet_NaN())
             : std::numeric_limits<double>::quiet_NaN();
-        const std::string& path = record.path;
+        const std::string_view path = record.path; // followed by a NUL
         const std::size_t slash = path.rfind('/');
         if (slash == std::string::npos || slash == 0)
             return unchangedFileStatus(
-                AT_FDCWD, path.c_str(), record.size, record.modifiedAt, hashedAt);
+                AT_FDCWD, path.data(), record.size, record.modifiedAt, hashedAt);
         const std::string_view folder(path.data(), slash);
         if (fd_ < 0 || folder != folder_) {
             close();
@@ -160,9 +200,9 @@ public:
         }
         if (fd_ < 0)
             return unchangedFileStatus(
-                AT_FDCWD, path.c_str(), record.size, record.modifiedAt, hashedAt);
+                AT_FDCWD, path.data(), record.size, record.modifiedAt, hashedAt);
         return unchangedFileStatus(
-            fd_, path.c_str() + slash + 1, record.size, record.modifiedAt, hashedAt);
+            fd_, path.data() + slash + 1, record.size, record.modifiedAt, hashedAt);
     }
 
 private:
@@ -238,25 +278,35 @@ bool withinQuickWindow(std::int64_t size)
 std::vector<Member> distinctMembers(
     const SizeGroup& group, const std::optional<std::string>& downloadsFolder)
 {
-    std::map<FileIdentity, std::vector<std::size_t>> byIdentity;
+    // Sorted by identity, the paths of one file lie side by side, each file's in row order.
+    std::vector<std::pair<FileIdentity, std::size_t>> byIdentity;
+    byIdentity.reserve(group.candidates.size());
     for (std::size_t i = 0; i < group.candidates.size(); ++i) {
         if (group.statuses[i])
-            byIdentity[group.statuses[i]->identity].push_back(i);
+            byIdentity.emplace_back(group.statuses[i]->identity, i);
+    }
+    std::sort(byIdentity.begin(), byIdentity.end());
+    std::vector<bool> otherPath(group.candidates.size()); // of a file another path keeps
+    for (std::size_t start = 0; start < byIdentity.size();) {
+        std::size_t end = start + 1;
+        while (end < byIdentity.size() && byIdentity[end].first == byIdentity[start].first)
+            ++end;
+        if (end - start > 1) {
+            std::vector<KeepFacts> facts;
+            for (std::size_t same = start; same < end; ++same)
+                facts.push_back(keepFacts(group.candidates[byIdentity[same].second]->record));
+            const std::size_t keep = start + chooseKeep(facts, downloadsFolder);
+            for (std::size_t same = start; same < end; ++same)
+                otherPath[byIdentity[same].second] = same != keep;
+        }
+        start = end;
     }
     std::vector<Member> members;
     for (std::size_t i = 0; i < group.candidates.size(); ++i) {
         const auto& status = group.statuses[i];
-        if (!status)
+        if (!status || otherPath[i])
             continue;
         const Candidate& candidate = *group.candidates[i];
-        const auto& same = byIdentity[status->identity];
-        if (same.size() > 1) {
-            std::vector<KeepFacts> facts;
-            for (const std::size_t other : same)
-                facts.push_back(keepFacts(group.candidates[other]->record));
-            if (same[chooseKeep(facts, downloadsFolder)] != i)
-                continue;
-        }
         Member member;
         member.candidate = &candidate;
         member.statusChangedAt = status->statusChangedAt;
@@ -273,8 +323,8 @@ void runItem(SizeGroup& group, std::size_t item, const std::stop_token& stop)
 {
     Member& member = group.members[item];
     if (!member.hasher) {
-        member.hasher
-            = std::make_unique<FileHasher::StagedDigest>(member.candidate->record.path, group.size);
+        member.hasher = std::make_unique<FileHasher::StagedDigest>(
+            std::string(member.candidate->record.path), group.size);
     }
     switch (group.stage) {
     case Stage::preKey:
@@ -324,9 +374,9 @@ std::string quickGroupKey(const Member& member)
     case Key::quick:
         return member.quickKey;
     case Key::lone:
-        return "lone:" + member.candidate->record.path;
+        return "lone:" + std::string(member.candidate->record.path);
     default:
-        return "unreadable:" + member.candidate->record.path;
+        return "unreadable:" + std::string(member.candidate->record.path);
     }
 }
 
@@ -341,7 +391,8 @@ std::string quickGroupKey(const Member& member)
 SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& downloadsFolder)
 {
     SizeGroupResult result;
-    std::vector<std::pair<const Candidate*, std::string>> hashed;
+    // Views of the stored digests and of those the members hold.
+    std::vector<std::pair<const Candidate*, std::string_view>> hashed;
     OrderedGroups<std::string, Member*> byQuickKey;
     for (Member& member : group.members) {
         if (member.trusted)
@@ -362,12 +413,12 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
                 continue;
             const CandidateFile& record = member->candidate->record;
             hashed.emplace_back(member->candidate, *member->digest);
-            result.pending.push_back({record.path, *member->digest, record.modifiedAt, record.size,
-                member->statusChangedAt});
+            result.pending.push_back({std::string(record.path), *member->digest, record.modifiedAt,
+                record.size, member->statusChangedAt});
         }
     }
 
-    OrderedGroups<std::string, const Candidate*> byDigest;
+    OrderedGroups<std::string_view, const Candidate*> byDigest;
     for (const auto& [candidate, digest] : hashed)
         byDigest.add(digest, candidate);
     for (auto& [digest, same] : byDigest.groups()) {
@@ -380,7 +431,7 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
         const auto keep = same.begin() + std::ptrdiff_t(chooseKeep(facts, downloadsFolder));
         std::rotate(same.begin(), keep, keep + 1);
         FoundGroup& found = result.groups.emplace_back();
-        found.digest = digest;
+        found.digest = std::string(digest);
         for (const Candidate* candidate : same)
             found.files.push_back(candidate->number);
     }
@@ -542,12 +593,12 @@ std::string idList(const std::int64_t* ids, std::size_t count)
 // The records of the candidates `numbers` names, in that order. None for a candidate whose row
 // is gone or no longer describes the file the run looked at (another path, size or
 // modification time: the indexer wrote it in the meantime).
-std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
-    const std::vector<std::size_t>& numbers, const std::deque<Candidate>& candidates)
+void readRecords(IndexStore& store, const std::vector<std::size_t>& numbers,
+    const std::vector<Candidate>& candidates, std::vector<std::optional<FileRecord>>& records)
 {
-    std::vector<std::optional<FileRecord>> records(numbers.size());
+    records.assign(numbers.size(), std::nullopt);
     if (numbers.empty())
-        return records;
+        return;
     // Rows are visited in id order, where neighbours share their pages, and put in place after.
     std::vector<std::size_t> order(numbers.size());
     for (std::size_t place = 0; place < order.size(); ++place)
@@ -575,13 +626,12 @@ std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
             });
         });
     });
-    return records;
 }
 
 // The candidates whose records a run will most likely need: those whose stored digest another
 // candidate of their size shares. Where nothing changed since the last run those are exactly
 // the members of its groups.
-std::vector<std::size_t> likelyMembers(const std::deque<Candidate>& candidates)
+std::vector<std::size_t> likelyMembers(const std::vector<Candidate>& candidates)
 {
     using SizeAndDigest = std::pair<std::int64_t, std::string_view>;
     struct Hash {
@@ -604,13 +654,14 @@ std::vector<std::size_t> likelyMembers(const std::deque<Candidate>& candidates)
 }
 
 // The groups found with their members' records: those read ahead (`early`, of the candidates
-// `earlyNumbers`), the others read now in one statement. A member without a record (see
-// readRecords) takes no part: a group left with one member is dropped, and one that lost its
-// keep chooses again.
+// `earlyNumbers`), the others read now in one statement, after `beforeRead` (called only
+// then). A member without a record (see readRecords) takes no part: a group left with one
+// member is dropped, and one that lost its keep chooses again.
+template<typename BeforeRead>
 std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<FoundGroup>& found,
-    const std::deque<Candidate>& candidates, const std::vector<std::size_t>& earlyNumbers,
+    const std::vector<Candidate>& candidates, const std::vector<std::size_t>& earlyNumbers,
     std::vector<std::optional<FileRecord>>& early,
-    const std::optional<std::string>& downloadsFolder)
+    const std::optional<std::string>& downloadsFolder, const BeforeRead& beforeRead)
 {
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> earlyPlace(candidates.size(), none);
@@ -632,7 +683,10 @@ std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<Fou
             }
         }
     }
-    auto late = readRecords(store, missingNumbers, candidates);
+    if (!missingNumbers.empty())
+        beforeRead();
+    std::vector<std::optional<FileRecord>> late;
+    readRecords(store, missingNumbers, candidates, late);
     std::size_t next = 0;
     for (std::size_t number = 0; number < found.size(); ++number) {
         DuplicateGroup& group = groups[number];
@@ -720,10 +774,11 @@ std::vector<ListedCandidate> listCandidates(IndexStore& store)
     });
 }
 
-// The rows of `count` listed candidates, in their order. None for one whose row is gone or
-// has another size than listed since (the indexer wrote it in the meantime).
-std::deque<Candidate> readCandidateRows(
-    IndexStore& store, const ListedCandidate* listed, std::size_t count)
+// The rows of `count` listed candidates, in their order, into `rows` (room for `count`) with
+// their texts in `texts`; the number read. None for one whose row is gone or has another size
+// than listed since (the indexer wrote it in the meantime).
+std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed, std::size_t count,
+    Candidate* rows, TextStore& texts)
 {
     static const std::string sql = identicalCandidateRowsQuery();
     std::vector<std::int64_t> ids(count);
@@ -731,47 +786,128 @@ std::deque<Candidate> readCandidateRows(
         ids[i] = listed[i].id;
     const std::string list = idList(ids.data(), count);
     return readThroughSmallCache(store, [&](DatabaseConnection& db) {
-        std::deque<Candidate> rows;
+        std::size_t read = 0;
         db.forEachRowInPlace(sql, {list}, [&](const SqlCursor& row) {
             const auto position = std::size_t(row.integer("position"));
-            if (position >= count || row.integer("size") != listed[position].size)
+            if (read == count || position >= count || row.integer("size") != listed[position].size)
                 return;
-            Candidate& candidate = rows.emplace_back();
+            Candidate& candidate = rows[read++];
             CandidateFile& file = candidate.record;
             file.id = row.integer("id");
-            file.path = row.text("path");
-            file.name = row.text("name");
+            file.path = texts.add(row.textView("path"));
+            file.name = texts.add(row.textView("name"));
             file.size = row.integer("size");
             file.modifiedAt = row.real("modifiedAt");
             file.createdAt = row.optionalReal("createdAt");
-            candidate.storedDigest = row.optionalText("contentHash");
+            if (const auto digest = row.optionalTextView("contentHash"))
+                candidate.storedDigest = texts.add(*digest);
             candidate.digestStatusChangedAt = row.optionalReal("contentHashStatusChangedAt");
         });
-        return rows;
+        return read;
     });
 }
+
+// Candidates with their texts.
+struct CandidateRows {
+    std::vector<Candidate> rows;
+    std::vector<TextStore> texts;
+};
+
+// The memory of the batches a run is done with, for the batches it reads after them: each page
+// of fresh memory costs the thread that first writes to it a page fault, and in fresh memory
+// those made a fifth of the reading threads' time.
+class BatchMemory {
+public:
+    std::vector<Candidate> rows()
+    {
+        std::lock_guard lock(mutex_);
+        return take(rows_);
+    }
+    std::vector<TextStore> texts()
+    {
+        std::lock_guard lock(mutex_);
+        return take(texts_);
+    }
+    std::vector<std::optional<FileRecord>> records()
+    {
+        std::lock_guard lock(mutex_);
+        return take(records_);
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        rows_.clear();
+        texts_.clear();
+        records_.clear();
+    }
+
+    void keep(std::vector<Candidate> rows, std::vector<TextStore> texts,
+        std::vector<std::optional<FileRecord>> records)
+    {
+        rows.clear();
+        for (TextStore& store : texts)
+            store.clear();
+        records.clear();
+        std::lock_guard lock(mutex_);
+        rows_.push_back(std::move(rows));
+        texts_.push_back(std::move(texts));
+        records_.push_back(std::move(records));
+    }
+
+private:
+    template<typename T> static T take(std::vector<T>& spare)
+    {
+        if (spare.empty())
+            return {};
+        T taken = std::move(spare.back());
+        spare.pop_back();
+        return taken;
+    }
+
+    std::mutex mutex_;
+    std::vector<std::vector<Candidate>> rows_;
+    std::vector<std::vector<TextStore>> texts_;
+    std::vector<std::vector<std::optional<FileRecord>>> records_;
+};
 
 // The candidates `listed` names, in id order (in each size, the order of the candidates'
 // index), numbered in that order. The rows are visited in id order, so that rows stored side
 // by side are read one after another from pages just read, and in parts on several threads:
 // visited in size order, each row was a seek to a page of its own, and reading the candidates
 // was most of a run whose digests are all stored.
-std::deque<Candidate> readCandidates(IndexStore& store, std::vector<ListedCandidate> listed)
+CandidateRows readCandidates(
+    IndexStore& store, std::vector<ListedCandidate> listed, BatchMemory& memory)
 {
     std::sort(listed.begin(), listed.end(),
         [](const ListedCandidate& a, const ListedCandidate& b) { return a.id < b.id; });
-    std::vector<std::deque<Candidate>> read(partCount(listed.size()));
+    // Each part fills its own stretch of the rows and its own texts; the rows a part did not
+    // find are closed up after.
+    CandidateRows read {memory.rows(), memory.texts()};
+    // Batches differ in size by a few rows: with room for some more, one batch's rows fit in
+    // the memory of the one before.
+    constexpr std::size_t room = 4096;
+    if (read.rows.capacity() < listed.size())
+        read.rows.reserve((listed.size() / room + 1) * room);
+    read.rows.resize(listed.size());
+    read.texts.resize(partCount(listed.size()));
+    std::vector<std::pair<std::size_t, std::size_t>> filled(read.texts.size()); // begin, count
     inParts(listed.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
-        read[part] = readCandidateRows(store, listed.data() + begin, end - begin);
+        filled[part] = {begin,
+            readCandidateRows(store, listed.data() + begin, end - begin, read.rows.data() + begin,
+                read.texts[part])};
     });
-    std::deque<Candidate> rows = std::move(read.front());
-    for (std::size_t part = 1; part < read.size(); ++part) {
-        std::move(read[part].begin(), read[part].end(), std::back_inserter(rows));
-        read[part] = {};
+    std::size_t kept = 0;
+    for (const auto& [begin, count] : filled) {
+        std::copy(read.rows.begin() + std::ptrdiff_t(begin),
+            read.rows.begin() + std::ptrdiff_t(begin + count),
+            read.rows.begin() + std::ptrdiff_t(kept));
+        kept += count;
     }
-    for (std::size_t number = 0; number < rows.size(); ++number)
-        rows[number].number = number;
-    return rows;
+    read.rows.resize(kept);
+    for (std::size_t number = 0; number < read.rows.size(); ++number)
+        read.rows[number].number = number;
+    return read;
 }
 
 // A candidate to look at: its place in the batch's size groups.
@@ -782,11 +918,12 @@ struct Look {
     auto operator<=>(const Look&) const = default;
 };
 
-// One batch of candidates, its size groups made ready on the thread that reads it. The records
-// of the candidates likely to be members of a group are read while the workers look at the
-// files: read with the candidates, they made the reading thread the slower one.
+// One batch of candidates, its size groups made ready on the thread that reads it, which reads
+// the records of the candidates likely to be members of a group as well: the batch before is
+// looked at and hashed meanwhile, and no other read runs beside the batch's own two.
 struct CandidateBatch {
-    std::deque<Candidate> candidates;
+    std::vector<Candidate> candidates; // never grown once read: the groups point into it
+    std::vector<TextStore> texts; // the candidates'
     std::vector<std::size_t> earlyNumbers; // see likelyMembers
     std::vector<std::optional<FileRecord>> early; // their records, in that order
     std::vector<SizeGroup> groups; // those of two candidates or more, in size order
@@ -822,7 +959,7 @@ void prepare(CandidateBatch& batch)
     for (std::size_t number = 0; number < groups.size(); ++number) {
         groups[number].unlooked = groups[number].candidates.size();
         for (std::size_t i = 0; i < groups[number].candidates.size(); ++i) {
-            const std::string& path = groups[number].candidates[i]->record.path;
+            const std::string_view path = groups[number].candidates[i]->record.path;
             const std::string_view folder(path.data(), std::min(path.size(), path.rfind('/')));
             toLookAt.push_back({std::hash<std::string_view> {}(folder), number, i});
         }
@@ -830,12 +967,44 @@ void prepare(CandidateBatch& batch)
     std::sort(toLookAt.begin(), toLookAt.end());
 }
 
-CandidateBatch readBatch(IndexStore& store, const ListedCandidate* listed, std::size_t count)
+CandidateBatch readBatch(
+    IndexStore& store, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
 {
     CandidateBatch batch;
-    batch.candidates = readCandidates(store, {listed, listed + count});
-    prepare(batch);
+    CandidateRows read = readCandidates(store, {listed, listed + count}, memory);
+    batch.candidates = std::move(read.rows);
+    batch.texts = std::move(read.texts);
+    batch.earlyNumbers = likelyMembers(batch.candidates);
+    batch.early = memory.records();
+    // The size groups are made ready on a thread of their own while this thread and another
+    // read the records (on this one when no thread can be started).
+    std::exception_ptr error;
+    {
+        const auto prepareBatch = [&] {
+            try {
+                prepare(batch);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        };
+        std::jthread preparing;
+        try {
+            preparing = std::jthread(prepareBatch);
+        } catch (const std::system_error&) {
+            prepareBatch();
+        }
+        readRecords(store, batch.earlyNumbers, batch.candidates, batch.early);
+    }
+    if (error)
+        std::rethrow_exception(error);
     return batch;
+}
+
+// Hands the batch's memory on to the batches after it.
+void keepMemory(CandidateBatch& batch, BatchMemory& memory)
+{
+    memory.keep(std::move(batch.candidates), std::move(batch.texts), std::move(batch.early));
+    batch = {};
 }
 
 // The next batch, read on a thread of its own while the batch before it is looked at and
@@ -844,15 +1013,17 @@ CandidateBatch readBatch(IndexStore& store, const ListedCandidate* listed, std::
 // that takes it.
 class CandidateReadAhead {
 public:
-    CandidateReadAhead(IndexStore& store, const ListedCandidate* listed, std::size_t count)
+    CandidateReadAhead(
+        IndexStore& store, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
         : store_(store)
         , listed_(listed)
         , count_(count)
+        , memory_(memory)
     {
         try {
             thread_ = std::thread([this] {
                 try {
-                    batch_ = readBatch(store_, listed_, count_);
+                    batch_ = readBatch(store_, listed_, count_, memory_);
                 } catch (...) {
                     error_ = std::current_exception();
                 }
@@ -873,7 +1044,7 @@ public:
     CandidateBatch take()
     {
         if (!thread_.joinable())
-            return readBatch(store_, listed_, count_);
+            return readBatch(store_, listed_, count_, memory_);
         thread_.join();
         if (error_)
             std::rethrow_exception(error_);
@@ -884,23 +1055,24 @@ private:
     IndexStore& store_;
     const ListedCandidate* const listed_;
     const std::size_t count_;
+    BatchMemory& memory_;
     CandidateBatch batch_;
     std::exception_ptr error_;
     std::thread thread_;
 };
 
 struct BatchResult {
-    std::vector<DuplicateGroup> groups;
+    std::vector<FoundGroup> groups; // without their records
     std::vector<PendingWrite> pending;
 };
 
 // The groups of one batch of candidates and the digests computed for it. `done` counts the
-// candidates of the run's size groups handled so far, `runTotal` all of them.
-BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
-    const std::optional<std::string>& downloadsFolder, const Progress& progress, std::int64_t& done,
-    std::int64_t runTotal, std::stop_token stop)
+// candidates of the run's size groups handled so far, `runTotal` all of them. Reads nothing of
+// the index: the reads of a run are the candidates' and records' (see readBatch and
+// withRecords), two threads each, one at a time.
+BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>& downloadsFolder,
+    const Progress& progress, std::int64_t& done, std::int64_t runTotal, std::stop_token stop)
 {
-    const std::deque<Candidate>& candidates = batch.candidates;
     std::vector<SizeGroup>& groups = batch.groups;
     const std::vector<Look>& toLookAt = batch.toLookAt;
     const auto total = std::int64_t(toLookAt.size()); // of this batch
@@ -926,6 +1098,8 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
     const auto workerCount = unsigned(std::min<std::int64_t>(
         std::clamp(std::thread::hardware_concurrency(), 1u, maximumHashingThreads), total));
     const auto worker = [&] {
+        // Kept from one piece of looking to the next: a folder's files often span two.
+        FolderCursor folder;
         std::unique_lock lock(mutex);
         for (;;) {
             const bool stopping = abandoned || stop.stop_requested();
@@ -935,7 +1109,6 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
                 nextLook = end;
                 ++busy;
                 lock.unlock();
-                FolderCursor folder;
                 for (std::size_t i = begin; i < end; ++i) {
                     SizeGroup& group = groups[toLookAt[i].group];
                     const std::size_t number = toLookAt[i].candidate;
@@ -1009,10 +1182,6 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
         running = 0;
         throw;
     }
-    // While the workers look at the files, this thread reads the records the groups will
-    // likely need.
-    batch.earlyNumbers = likelyMembers(candidates);
-    batch.early = readRecords(store, batch.earlyNumbers, candidates);
     std::vector<FoundGroup> found;
     std::vector<PendingWrite> pending;
     for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
@@ -1043,9 +1212,23 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
             std::move(group.result->pending.begin(), group.result->pending.end(),
                 std::back_inserter(pending));
     }
+    return {std::move(found), std::move(pending)};
+}
 
-    return {withRecords(store, found, candidates, batch.earlyNumbers, batch.early, downloadsFolder),
-        std::move(pending)};
+// As sortByReclaimableBytes, with each group's bytes counted once rather than at each of the
+// sort's comparisons, where each count compared every member's path with the keep's.
+void sortByReclaimable(std::vector<DuplicateGroup>& groups)
+{
+    // Fewer bytes sort later, and groups of as many bytes keep their order.
+    std::vector<std::pair<std::int64_t, std::size_t>> order(groups.size());
+    for (std::size_t number = 0; number < groups.size(); ++number)
+        order[number] = {-groups[number].reclaimableBytes(), number};
+    std::sort(order.begin(), order.end());
+    std::vector<DuplicateGroup> sorted;
+    sorted.reserve(groups.size());
+    for (const auto& [bytes, number] : order)
+        sorted.push_back(std::move(groups[number]));
+    groups = std::move(sorted);
 }
 
 void writeDigests(IndexStore& store, std::vector<PendingWrite>& pending)
@@ -1095,37 +1278,46 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     std::int64_t done = 0;
     std::size_t first = 0;
     std::size_t end = batchEnd(first);
-    CandidateBatch candidates;
     // Whether rows were read on other threads than this one.
     bool otherThreads = partCount(end) > 1;
+    // The batches and their memory end before the heaps are trimmed.
+    BatchMemory memory;
+    CandidateBatch candidates;
     if (!listed.empty())
-        candidates = readBatch(store, listed.data(), end);
+        candidates = readBatch(store, listed.data(), end, memory);
     while (first < listed.size() && !stop.stop_requested()) {
         const std::size_t nextEnd = batchEnd(end);
         std::optional<CandidateReadAhead> next;
         if (end < listed.size()) {
-            next.emplace(store, listed.data() + end, nextEnd - end);
+            next.emplace(store, listed.data() + end, nextEnd - end, memory);
             otherThreads = true;
         }
-        BatchResult batch
-            = findInBatch(store, candidates, downloadsFolder, progress, done, total, stop);
+        BatchResult batch = findInBatch(candidates, downloadsFolder, progress, done, total, stop);
         writeDigests(store, batch.pending);
-        std::move(batch.groups.begin(), batch.groups.end(), std::back_inserter(result));
+        // Records the batch did not read with its candidates are read once the next batch is,
+        // so that the run's reads take two of the pool's readers at most.
+        std::optional<CandidateBatch> following;
+        auto groups = withRecords(store, batch.groups, candidates.candidates,
+            candidates.earlyNumbers, candidates.early, downloadsFolder, [&] {
+                if (next)
+                    following = next->take();
+            });
+        std::move(groups.begin(), groups.end(), std::back_inserter(result));
         if (!next)
             break;
-        // Freed while the next batch is still being read.
-        candidates = {};
-        candidates = next->take();
+        keepMemory(candidates, memory);
+        candidates = following ? std::move(*following) : next->take();
         first = end;
         end = nextEnd;
     }
     candidates = {};
+    memory.clear();
     // Rows read on other threads leave the memory of their freed rows in those threads' heaps
     // (some 30 MB at 1,000,000 files) until it is handed back. A run of one small batch read it
     // here.
     if (otherThreads)
         ::malloc_trim(0);
-    sortByReclaimableBytes(result);
+    sortByReclaimable(result);
     return result;
 }
 

@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <type_traits>
 
 using namespace ambrel;
@@ -127,16 +129,49 @@ private slots:
             }
             return seen;
         };
+        // The cursor's views of texts read as its copies do, errors included.
+        const auto texts = [&](const SqlCursor& row, bool views) {
+            QStringList seen;
+            const auto show = [&](const auto& read) {
+                try {
+                    const std::optional<std::string> value = read();
+                    seen << (value ? QString::fromStdString(*value) : QString("none"));
+                } catch (const DatabaseError&) {
+                    seen << "throws";
+                }
+            };
+            for (const QString& column : order) {
+                const std::string name = column.toStdString();
+                show([&]() -> std::optional<std::string> {
+                    return views ? std::string(row.textView(name)) : row.text(name);
+                });
+                show([&]() -> std::optional<std::string> {
+                    if (!views)
+                        return row.optionalText(name);
+                    const auto view = row.optionalTextView(name);
+                    return view ? std::optional(std::string(*view)) : std::nullopt;
+                });
+            }
+            return seen;
+        };
         const std::string sql = "SELECT i, r, s, n, b FROM t ORDER BY rowid";
-        const auto [fromRows, fromCursor] = pool.read([&](DatabaseConnection& db) {
+        const auto [fromRows, fromCursor, copies, views] = pool.read([&](DatabaseConnection& db) {
             QStringList rows;
             QStringList cursor;
+            QStringList copied;
+            QStringList viewed;
             db.forEachRow(sql, {}, [&](const SqlRow& row) { rows << outcomes(row); });
-            db.forEachRowInPlace(sql, {}, [&](const SqlCursor& row) { cursor << outcomes(row); });
-            return std::pair(rows, cursor);
+            db.forEachRowInPlace(sql, {}, [&](const SqlCursor& row) {
+                cursor << outcomes(row);
+                copied << texts(row, false);
+                viewed << texts(row, true);
+            });
+            return std::tuple(rows, cursor, copied, viewed);
         });
         QCOMPARE(fromRows.size(), 2 * 6 * order.size());
         QCOMPARE(fromCursor, fromRows);
+        QCOMPARE(views, copies);
+        QVERIFY(copies.contains(QString::fromStdString(std::string("a\0b", 3))));
     }
 
     void failedWriteRollsBackAndPassesTheErrorOn()
