@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -49,6 +50,8 @@ private slots:
     void candidateStatementReadsSizesFromItsIndex();
     void lookAlikeStatementReadsOnlyTheCandidatesRows();
     void cancellationKeepsWhatWasDone();
+    void runReadsOnOneReaderAtATime();
+    void groupsFreeingAsMuchKeepTheirOrder();
     void lookAlikePhotos();
     void lookAlikeNamesWindowsAndExclusions();
     void storedPrintsAreReused();
@@ -963,6 +966,72 @@ void DuplicateFinderTest::cancellationKeepsWhatWasDone()
     // The digests of the finished size group were written.
     QVERIFY(library.storedDigest(groups[0].files[0].path));
     QVERIFY(library.storedDigest(groups[0].files[1].path));
+}
+
+namespace {
+
+// The descriptors this process holds of the file: one per connection open on it.
+int descriptorsOf(const std::string& path)
+{
+    const auto file = std::filesystem::canonical(path);
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+void DuplicateFinderTest::runReadsOnOneReaderAtATime()
+{
+    // A run reads one statement at a time (on two readers only for batches of thousands of
+    // rows, read in parts), so that the pool's other readers stay free for the interface: in
+    // batches of a few candidates each, the next batch's rows and likely members' records are
+    // read while a batch is looked at, and its late records after that, all on one reader. Once
+    // the digests are stored the likely members are the groups' members.
+    test::TidyLibrary library;
+    for (unsigned i = 0; i < 12; ++i) {
+        for (const std::string folder : {"a/", "b/"})
+            library.add(folder + std::to_string(i) + ".bin", contents(20000 + 1000 * i, i));
+    }
+    library.store->pool().read([](DatabaseConnection& db) { db.fetchValue("SELECT 1"); });
+    const int connections = descriptorsOf(library.databasePath);
+    for (int run = 0; run < 3; ++run) {
+        QCOMPARE(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}, {}, 2).size(),
+            std::size_t(12));
+        QCOMPARE(descriptorsOf(library.databasePath), connections);
+    }
+    QVERIFY(library.storedDigest(library.home + "/b/11.bin"));
+}
+
+void DuplicateFinderTest::groupsFreeingAsMuchKeepTheirOrder()
+{
+    // Groups that free as many bytes come in the order the run found them: in one size, as
+    // their contents first appear among the candidates, whether the run hashes the files or
+    // trusts their stored digests. Enough of them that a sort which does not keep the order of
+    // equals would change it.
+    test::TidyLibrary library;
+    constexpr unsigned count = 40;
+    QStringList expected;
+    for (const std::string folder : {"a/", "b/"}) {
+        for (unsigned i = 0; i < count; ++i) {
+            library.add(folder + std::to_string(i) + ".bin", contents(20000, i + 1));
+            if (folder == "a/")
+                expected << QString::fromStdString(folder + std::to_string(i) + ".bin");
+        }
+    }
+    for (int run = 0; run < 2; ++run) {
+        QStringList keeps;
+        for (const DuplicateGroup& group :
+            DuplicateFinder::findIdentical(*library.store, std::nullopt, {})) {
+            QCOMPARE(group.files.size(), std::size_t(2));
+            keeps << QString::fromStdString(group.suggestedKeep.substr(library.home.size() + 1));
+        }
+        QCOMPARE(keeps, expected);
+    }
 }
 
 namespace {
