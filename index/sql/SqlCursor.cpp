@@ -72,6 +72,43 @@ std::string_view SqlCursor::textView(std::string_view name) const
     return sqlcolumn::required(name, optionalTextView(name), "text");
 }
 
+SqlCursor::Cell SqlCursor::cell(std::string_view name) const
+{
+    Cell cell;
+    const int index = indexOf(name);
+    if (index < 0)
+        return cell;
+    switch (sqlite3_column_type(statement_, index)) {
+    case SQLITE_INTEGER:
+        cell.type = Cell::Type::integer;
+        cell.integer = static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
+        break;
+    case SQLITE_FLOAT:
+        cell.type = Cell::Type::real;
+        cell.real = sqlite3_column_double(statement_, index);
+        break;
+    case SQLITE_TEXT: {
+        cell.type = Cell::Type::text;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+        const int bytes = sqlite3_column_bytes(statement_, index);
+        if (text != nullptr)
+            cell.bytes = std::string_view(text, static_cast<std::size_t>(bytes));
+        break;
+    }
+    case SQLITE_BLOB: {
+        cell.type = Cell::Type::blob;
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement_, index));
+        const int bytes = sqlite3_column_bytes(statement_, index);
+        if (blob != nullptr)
+            cell.bytes = std::string_view(blob, static_cast<std::size_t>(bytes));
+        break;
+    }
+    default:
+        break;
+    }
+    return cell;
+}
+
 SqlValue SqlCursor::number(int index) const
 {
     if (index < 0)

@@ -33,6 +33,18 @@ public:
     // copies many texts into storage of its own, without a string of each first.
     std::string_view textView(std::string_view name) const;
     std::optional<std::string_view> optionalTextView(std::string_view name) const;
+
+    // A column's value as stored: its type and, for a text or blob, its bytes (valid until the
+    // cursor moves on). A missing column reads as NULL. For a caller that keeps the values of
+    // some rows for later, whatever their types.
+    struct Cell {
+        enum class Type { null, integer, real, text, blob };
+        Type type = Type::null;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string_view bytes;
+    };
+    Cell cell(std::string_view name) const;
     std::int64_t integer(std::string_view name) const;
     std::optional<std::int64_t> optionalInteger(std::string_view name) const;
     double real(std::string_view name) const;

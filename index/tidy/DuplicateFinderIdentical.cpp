@@ -10,8 +10,10 @@
 #include "index/store/WorkQueueSQL.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <iterator>
@@ -88,6 +90,8 @@ struct Candidate {
     std::size_t number = 0; // in row order
     CandidateFile record;
     std::optional<std::string_view> storedDigest;
+    // With a stored digest: the rest of the file's record as read with it (see recordImage).
+    std::string_view recordImage;
     // The file's status-change time when the stored digest was computed.
     std::optional<double> digestStatusChangedAt;
 };
@@ -735,13 +739,14 @@ std::string identicalCandidatesQuery()
 std::string identicalCandidateRowsQuery()
 {
     // The rows of the ids listed in ?1 (a JSON array), in the list's order, with their places
-    // in it.
-    return "SELECT j.key AS position, file.id AS id, file.path AS path, file.name AS name, "
-           "file.size AS size, "
-           "file.modifiedAt AS modifiedAt, file.createdAt AS createdAt, "
-           "file.contentHash AS contentHash, "
-           "file.contentHashStatusChangedAt AS contentHashStatusChangedAt "
-           "FROM json_each(?1) AS j CROSS JOIN file ON file.id = j.value";
+    // in it, and the record's columns: a candidate with a stored digest is likely a member of
+    // a group, and read again for its record, its row cost about as much as at first.
+    // json_each's own columns (path among them) are why the columns are named with their
+    // table.
+    return "SELECT j.key AS position, file.id AS id, " + searchColumns
+        + ", file.contentHash AS contentHash, "
+          "file.contentHashStatusChangedAt AS contentHashStatusChangedAt "
+          "FROM json_each(?1) AS j CROSS JOIN file ON file.id = j.value";
 }
 
 namespace {
@@ -774,6 +779,92 @@ std::vector<ListedCandidate> listCandidates(IndexStore& store)
     });
 }
 
+// The columns of a record besides its path and name, as fileRecordFromRow reads them.
+constexpr std::array<std::string_view, 19> recordColumns {"ext", "contentType", "category", "size",
+    "createdAt", "modifiedAt", "addedAt", "isScreenshot", "isCloudOnly", "sourceURL", "source",
+    "sourceHost", "pixelWidth", "pixelHeight", "duration", "deviceMake", "deviceModel", "tags",
+    "hasText"};
+
+// The row's values of recordColumns, in `image`: for each a type, then a number's 8 bytes or a
+// text's or blob's length (4 bytes) and bytes. Kept with the candidate, it makes the record of
+// a candidate that turns out to be a member of a group without reading its row again.
+std::string_view recordImage(const SqlCursor& row, std::string& image)
+{
+    image.clear();
+    const auto append = [&](const auto& value) {
+        image.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    for (const std::string_view column : recordColumns) {
+        const SqlCursor::Cell cell = row.cell(column);
+        image += char(cell.type);
+        switch (cell.type) {
+        case SqlCursor::Cell::Type::integer:
+            append(cell.integer);
+            break;
+        case SqlCursor::Cell::Type::real:
+            append(cell.real);
+            break;
+        case SqlCursor::Cell::Type::text:
+        case SqlCursor::Cell::Type::blob:
+            append(std::uint32_t(cell.bytes.size()));
+            image += cell.bytes;
+            break;
+        default:
+            break;
+        }
+    }
+    return image;
+}
+
+// The record of a candidate with a stored digest, from its path, name and recordImage.
+FileRecord recordOf(const Candidate& candidate)
+{
+    static const auto names = [] {
+        auto names = std::make_shared<std::vector<std::string>>();
+        names->emplace_back("path");
+        names->emplace_back("name");
+        for (const std::string_view column : recordColumns)
+            names->emplace_back(column);
+        return std::shared_ptr<const std::vector<std::string>>(std::move(names));
+    }();
+    std::vector<SqlValue> values;
+    values.reserve(names->size());
+    values.emplace_back(candidate.record.path);
+    values.emplace_back(candidate.record.name);
+    const char* at = candidate.recordImage.data();
+    const auto take = [&](auto value) {
+        std::memcpy(&value, at, sizeof value);
+        at += sizeof value;
+        return value;
+    };
+    for (std::size_t column = 0; column < recordColumns.size(); ++column) {
+        switch (SqlCursor::Cell::Type(*at++)) {
+        case SqlCursor::Cell::Type::integer:
+            values.emplace_back(take(std::int64_t {}));
+            break;
+        case SqlCursor::Cell::Type::real:
+            values.emplace_back(take(double {}));
+            break;
+        case SqlCursor::Cell::Type::text: {
+            const auto size = take(std::uint32_t {});
+            values.emplace_back(std::string_view(at, size));
+            at += size;
+            break;
+        }
+        case SqlCursor::Cell::Type::blob: {
+            const auto size = take(std::uint32_t {});
+            values.emplace_back(SqlBlob(at, at + size));
+            at += size;
+            break;
+        }
+        default:
+            values.emplace_back();
+            break;
+        }
+    }
+    return fileRecordFromRow(SqlRow(names, std::move(values)));
+}
+
 // The rows of `count` listed candidates, in their order, into `rows` (room for `count`) with
 // their texts in `texts`; the number read. None for one whose row is gone or has another size
 // than listed since (the indexer wrote it in the meantime).
@@ -787,6 +878,7 @@ std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed, 
     const std::string list = idList(ids.data(), count);
     return readThroughSmallCache(store, [&](DatabaseConnection& db) {
         std::size_t read = 0;
+        std::string image;
         db.forEachRowInPlace(sql, {list}, [&](const SqlCursor& row) {
             const auto position = std::size_t(row.integer("position"));
             if (read == count || position >= count || row.integer("size") != listed[position].size)
@@ -799,9 +891,11 @@ std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed, 
             file.size = row.integer("size");
             file.modifiedAt = row.real("modifiedAt");
             file.createdAt = row.optionalReal("createdAt");
-            if (const auto digest = row.optionalTextView("contentHash"))
-                candidate.storedDigest = texts.add(*digest);
             candidate.digestStatusChangedAt = row.optionalReal("contentHashStatusChangedAt");
+            if (const auto digest = row.optionalTextView("contentHash")) {
+                candidate.storedDigest = texts.add(*digest);
+                candidate.recordImage = texts.add(recordImage(row, image));
+            }
         });
         return read;
     });
@@ -918,9 +1012,9 @@ struct Look {
     auto operator<=>(const Look&) const = default;
 };
 
-// One batch of candidates, its size groups made ready on the thread that reads it, which reads
-// the records of the candidates likely to be members of a group as well: the batch before is
-// looked at and hashed meanwhile, and no other read runs beside the batch's own two.
+// One batch of candidates, its size groups made ready on the thread that reads it, which makes
+// the records of the candidates likely to be members of a group as well, from what it read of
+// their rows: the batch before is looked at and hashed meanwhile.
 struct CandidateBatch {
     std::vector<Candidate> candidates; // never grown once read: the groups point into it
     std::vector<TextStore> texts; // the candidates'
@@ -977,7 +1071,7 @@ CandidateBatch readBatch(
     batch.earlyNumbers = likelyMembers(batch.candidates);
     batch.early = memory.records();
     // The size groups are made ready on a thread of their own while this thread and another
-    // read the records (on this one when no thread can be started).
+    // make the records (on this one when no thread can be started).
     std::exception_ptr error;
     {
         const auto prepareBatch = [&] {
@@ -993,7 +1087,11 @@ CandidateBatch readBatch(
         } catch (const std::system_error&) {
             prepareBatch();
         }
-        readRecords(store, batch.earlyNumbers, batch.candidates, batch.early);
+        batch.early.assign(batch.earlyNumbers.size(), std::nullopt);
+        inParts(batch.early.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t place = begin; place < end; ++place)
+                batch.early[place] = recordOf(batch.candidates[batch.earlyNumbers[place]]);
+        });
     }
     if (error)
         std::rethrow_exception(error);
@@ -1224,11 +1322,21 @@ void sortByReclaimable(std::vector<DuplicateGroup>& groups)
     for (std::size_t number = 0; number < groups.size(); ++number)
         order[number] = {-groups[number].reclaimableBytes(), number};
     std::sort(order.begin(), order.end());
-    std::vector<DuplicateGroup> sorted;
-    sorted.reserve(groups.size());
-    for (const auto& [bytes, number] : order)
-        sorted.push_back(std::move(groups[number]));
-    groups = std::move(sorted);
+    // Moved into place along the cycles of the order, in the memory they are in.
+    std::vector<bool> placed(groups.size());
+    for (std::size_t start = 0; start < groups.size(); ++start) {
+        if (placed[start])
+            continue;
+        DuplicateGroup first = std::move(groups[start]);
+        std::size_t place = start;
+        while (order[place].second != start) {
+            groups[place] = std::move(groups[order[place].second]);
+            placed[place] = true;
+            place = order[place].second;
+        }
+        groups[place] = std::move(first);
+        placed[place] = true;
+    }
 }
 
 void writeDigests(IndexStore& store, std::vector<PendingWrite>& pending)

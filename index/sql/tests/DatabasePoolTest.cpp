@@ -15,6 +15,7 @@
 #include <thread>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 using namespace ambrel;
 
@@ -154,23 +155,48 @@ private slots:
             }
             return seen;
         };
+        // The cursor's cells hold the values a row holds, of every type.
+        const auto valueOf = [](const SqlCursor::Cell& cell) -> SqlValue {
+            switch (cell.type) {
+            case SqlCursor::Cell::Type::integer:
+                return cell.integer;
+            case SqlCursor::Cell::Type::real:
+                return cell.real;
+            case SqlCursor::Cell::Type::text:
+                return std::string(cell.bytes);
+            case SqlCursor::Cell::Type::blob:
+                return SqlBlob(cell.bytes.begin(), cell.bytes.end());
+            default:
+                return {};
+            }
+        };
         const std::string sql = "SELECT i, r, s, n, b FROM t ORDER BY rowid";
-        const auto [fromRows, fromCursor, copies, views] = pool.read([&](DatabaseConnection& db) {
-            QStringList rows;
-            QStringList cursor;
-            QStringList copied;
-            QStringList viewed;
-            db.forEachRow(sql, {}, [&](const SqlRow& row) { rows << outcomes(row); });
-            db.forEachRowInPlace(sql, {}, [&](const SqlCursor& row) {
-                cursor << outcomes(row);
-                copied << texts(row, false);
-                viewed << texts(row, true);
-            });
-            return std::tuple(rows, cursor, copied, viewed);
-        });
+        const auto [fromRows, fromCursor, copies, views, rowValues, cells]
+            = pool.read([&](DatabaseConnection& db) {
+                  QStringList rows;
+                  QStringList cursor;
+                  QStringList copied;
+                  QStringList viewed;
+                  std::vector<SqlValue> values;
+                  std::vector<SqlValue> read;
+                  db.forEachRow(sql, {}, [&](const SqlRow& row) {
+                      rows << outcomes(row);
+                      for (const QString& column : order)
+                          values.push_back(row.value(column.toStdString()));
+                  });
+                  db.forEachRowInPlace(sql, {}, [&](const SqlCursor& row) {
+                      cursor << outcomes(row);
+                      copied << texts(row, false);
+                      viewed << texts(row, true);
+                      for (const QString& column : order)
+                          read.push_back(valueOf(row.cell(column.toStdString())));
+                  });
+                  return std::tuple(rows, cursor, copied, viewed, values, read);
+              });
         QCOMPARE(fromRows.size(), 2 * 6 * order.size());
         QCOMPARE(fromCursor, fromRows);
         QCOMPARE(views, copies);
+        QVERIFY(cells == rowValues);
         QVERIFY(copies.contains(QString::fromStdString(std::string("a\0b", 3))));
     }
 
