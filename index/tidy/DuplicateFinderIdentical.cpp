@@ -109,7 +109,13 @@ struct PendingWrite {
 struct FoundGroup {
     std::string digest;
     std::vector<std::size_t> files;
+    // The members' records, made by the worker from what was read with a stored digest; an
+    // empty path for a member whose record is read once the workers are done.
+    std::vector<FileRecord> records;
 };
+
+// The record of a candidate with a stored digest, from what was read with it.
+FileRecord recordOf(const Candidate& candidate);
 
 struct SizeGroupResult {
     std::vector<FoundGroup> groups;
@@ -436,8 +442,12 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
         std::rotate(same.begin(), keep, keep + 1);
         FoundGroup& found = result.groups.emplace_back();
         found.digest = std::string(digest);
-        for (const Candidate* candidate : same)
+        found.records.reserve(same.size());
+        for (const Candidate* candidate : same) {
             found.files.push_back(candidate->number);
+            found.records.push_back(
+                candidate->recordImage.empty() ? FileRecord {} : recordOf(*candidate));
+        }
     }
     return result;
 }
@@ -632,77 +642,46 @@ void readRecords(IndexStore& store, const std::vector<std::size_t>& numbers,
     });
 }
 
-// The candidates whose records a run will most likely need: those whose stored digest another
-// candidate of their size shares. Where nothing changed since the last run those are exactly
-// the members of its groups.
-std::vector<std::size_t> likelyMembers(const std::vector<Candidate>& candidates)
-{
-    using SizeAndDigest = std::pair<std::int64_t, std::string_view>;
-    struct Hash {
-        std::size_t operator()(const SizeAndDigest& key) const
-        {
-            return std::hash<std::string_view> {}(key.second) ^ std::size_t(key.first);
-        }
-    };
-    std::unordered_map<SizeAndDigest, std::size_t, Hash> count;
-    for (const Candidate& candidate : candidates) {
-        if (candidate.storedDigest)
-            ++count[{candidate.record.size, *candidate.storedDigest}];
-    }
-    std::vector<std::size_t> numbers;
-    for (const Candidate& candidate : candidates) {
-        if (candidate.storedDigest && count[{candidate.record.size, *candidate.storedDigest}] > 1)
-            numbers.push_back(candidate.number);
-    }
-    return numbers;
-}
-
-// The groups found with their members' records: those read ahead (`early`, of the candidates
-// `earlyNumbers`), the others read now in one statement, after `beforeRead` (called only
-// then). A member without a record (see readRecords) takes no part: a group left with one
-// member is dropped, and one that lost its keep chooses again.
+// The groups found with their members' records: those the workers made, the others read now in
+// one statement, after `beforeRead` (called only then). A member without a record (see
+// readRecords) takes no part: a group left with one member is dropped, and one that lost its
+// keep chooses again.
 template<typename BeforeRead>
-std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<FoundGroup>& found,
-    const std::vector<Candidate>& candidates, const std::vector<std::size_t>& earlyNumbers,
-    std::vector<std::optional<FileRecord>>& early,
-    const std::optional<std::string>& downloadsFolder, const BeforeRead& beforeRead)
+std::vector<DuplicateGroup> withRecords(IndexStore& store, std::vector<FoundGroup>& found,
+    const std::vector<Candidate>& candidates, const std::optional<std::string>& downloadsFolder,
+    const BeforeRead& beforeRead)
 {
-    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> earlyPlace(candidates.size(), none);
-    for (std::size_t place = 0; place < earlyNumbers.size(); ++place)
-        earlyPlace[earlyNumbers[place]] = place;
-    std::vector<DuplicateGroup> groups(found.size());
-    std::vector<std::pair<std::size_t, std::size_t>> missing; // group and member
     std::vector<std::size_t> missingNumbers;
-    for (std::size_t number = 0; number < found.size(); ++number) {
-        DuplicateGroup& group = groups[number];
-        group.id = found[number].digest;
-        group.kind = DuplicateGroup::Kind::identical;
-        group.files.resize(found[number].files.size());
-        for (std::size_t member = 0; member < found[number].files.size(); ++member) {
-            const std::size_t candidate = found[number].files[member];
-            if (earlyPlace[candidate] == none) {
-                missing.emplace_back(number, member);
-                missingNumbers.push_back(candidate);
-            }
+    for (const FoundGroup& group : found) {
+        for (std::size_t member = 0; member < group.files.size(); ++member) {
+            if (group.records[member].path.empty())
+                missingNumbers.push_back(group.files[member]);
         }
     }
     if (!missingNumbers.empty())
         beforeRead();
     std::vector<std::optional<FileRecord>> late;
     readRecords(store, missingNumbers, candidates, late);
+    std::vector<DuplicateGroup> groups(found.size());
     std::size_t next = 0;
     for (std::size_t number = 0; number < found.size(); ++number) {
         DuplicateGroup& group = groups[number];
+        group.id = std::move(found[number].digest);
+        group.kind = DuplicateGroup::Kind::identical;
+        group.files = std::move(found[number].records);
         std::size_t kept = 0;
         bool keepRead = false;
         for (std::size_t member = 0; member < group.files.size(); ++member) {
-            const std::size_t place = earlyPlace[found[number].files[member]];
-            std::optional<FileRecord>& record = place != none ? early[place] : late[next++];
-            if (!record)
-                continue;
+            if (group.files[member].path.empty()) {
+                std::optional<FileRecord>& record = late[next++];
+                if (!record)
+                    continue;
+                group.files[member] = std::move(*record);
+            }
             keepRead = keepRead || member == 0;
-            group.files[kept++] = std::move(*record);
+            if (kept != member)
+                group.files[kept] = std::move(group.files[member]);
+            ++kept;
         }
         group.files.resize(kept);
         if (kept < 2)
@@ -901,6 +880,14 @@ std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed, 
     });
 }
 
+// A candidate to look at: its place in the batch's size groups.
+struct Look {
+    std::size_t folderDigest;
+    std::size_t group;
+    std::size_t candidate;
+    auto operator<=>(const Look&) const = default;
+};
+
 // Candidates with their texts.
 struct CandidateRows {
     std::vector<Candidate> rows;
@@ -922,10 +909,15 @@ public:
         std::lock_guard lock(mutex_);
         return take(texts_);
     }
-    std::vector<std::optional<FileRecord>> records()
+    std::vector<SizeGroup> groups()
     {
         std::lock_guard lock(mutex_);
-        return take(records_);
+        return take(groups_);
+    }
+    std::vector<Look> looks()
+    {
+        std::lock_guard lock(mutex_);
+        return take(looks_);
     }
 
     void clear()
@@ -933,20 +925,23 @@ public:
         std::lock_guard lock(mutex_);
         rows_.clear();
         texts_.clear();
-        records_.clear();
+        groups_.clear();
+        looks_.clear();
     }
 
     void keep(std::vector<Candidate> rows, std::vector<TextStore> texts,
-        std::vector<std::optional<FileRecord>> records)
+        std::vector<SizeGroup> groups, std::vector<Look> looks)
     {
         rows.clear();
         for (TextStore& store : texts)
             store.clear();
-        records.clear();
+        groups.clear();
+        looks.clear();
         std::lock_guard lock(mutex_);
         rows_.push_back(std::move(rows));
         texts_.push_back(std::move(texts));
-        records_.push_back(std::move(records));
+        groups_.push_back(std::move(groups));
+        looks_.push_back(std::move(looks));
     }
 
 private:
@@ -962,7 +957,8 @@ private:
     std::mutex mutex_;
     std::vector<std::vector<Candidate>> rows_;
     std::vector<std::vector<TextStore>> texts_;
-    std::vector<std::vector<std::optional<FileRecord>>> records_;
+    std::vector<std::vector<SizeGroup>> groups_;
+    std::vector<std::vector<Look>> looks_;
 };
 
 // The candidates `listed` names, in id order (in each size, the order of the candidates'
@@ -1004,28 +1000,17 @@ CandidateRows readCandidates(
     return read;
 }
 
-// A candidate to look at: its place in the batch's size groups.
-struct Look {
-    std::size_t folderDigest;
-    std::size_t group;
-    std::size_t candidate;
-    auto operator<=>(const Look&) const = default;
-};
-
-// One batch of candidates, its size groups made ready on the thread that reads it, which makes
-// the records of the candidates likely to be members of a group as well, from what it read of
-// their rows: the batch before is looked at and hashed meanwhile.
+// One batch of candidates, its size groups made ready on the thread that reads it while the
+// batch before is looked at and hashed.
 struct CandidateBatch {
     std::vector<Candidate> candidates; // never grown once read: the groups point into it
     std::vector<TextStore> texts; // the candidates'
-    std::vector<std::size_t> earlyNumbers; // see likelyMembers
-    std::vector<std::optional<FileRecord>> early; // their records, in that order
     std::vector<SizeGroup> groups; // those of two candidates or more, in size order
     std::vector<Look> toLookAt; // every candidate of `groups`
 };
 
 // The size groups of a batch and the order in which their candidates are looked at.
-void prepare(CandidateBatch& batch)
+void prepare(CandidateBatch& batch, BatchMemory& memory)
 {
     OrderedGroups<std::int64_t, const Candidate*> bySize;
     for (const Candidate& candidate : batch.candidates)
@@ -1035,6 +1020,7 @@ void prepare(CandidateBatch& batch)
     std::sort(bySize.groups().begin(), bySize.groups().end(),
         [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<SizeGroup>& groups = batch.groups;
+    groups = memory.groups();
     std::size_t total = 0;
     for (auto& [size, members] : bySize.groups()) {
         if (members.size() < 2)
@@ -1049,6 +1035,7 @@ void prepare(CandidateBatch& batch)
     // sorted by a digest of the folder's path, which costs a fraction of sorting the paths (two
     // folders of one digest only take turns).
     std::vector<Look>& toLookAt = batch.toLookAt;
+    toLookAt = memory.looks();
     toLookAt.reserve(total);
     for (std::size_t number = 0; number < groups.size(); ++number) {
         groups[number].unlooked = groups[number].candidates.size();
@@ -1068,40 +1055,15 @@ CandidateBatch readBatch(
     CandidateRows read = readCandidates(store, {listed, listed + count}, memory);
     batch.candidates = std::move(read.rows);
     batch.texts = std::move(read.texts);
-    batch.earlyNumbers = likelyMembers(batch.candidates);
-    batch.early = memory.records();
-    // The size groups are made ready on a thread of their own while this thread and another
-    // make the records (on this one when no thread can be started).
-    std::exception_ptr error;
-    {
-        const auto prepareBatch = [&] {
-            try {
-                prepare(batch);
-            } catch (...) {
-                error = std::current_exception();
-            }
-        };
-        std::jthread preparing;
-        try {
-            preparing = std::jthread(prepareBatch);
-        } catch (const std::system_error&) {
-            prepareBatch();
-        }
-        batch.early.assign(batch.earlyNumbers.size(), std::nullopt);
-        inParts(batch.early.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-            for (std::size_t place = begin; place < end; ++place)
-                batch.early[place] = recordOf(batch.candidates[batch.earlyNumbers[place]]);
-        });
-    }
-    if (error)
-        std::rethrow_exception(error);
+    prepare(batch, memory);
     return batch;
 }
 
 // Hands the batch's memory on to the batches after it.
 void keepMemory(CandidateBatch& batch, BatchMemory& memory)
 {
-    memory.keep(std::move(batch.candidates), std::move(batch.texts), std::move(batch.early));
+    memory.keep(std::move(batch.candidates), std::move(batch.texts), std::move(batch.groups),
+        std::move(batch.toLookAt));
     batch = {};
 }
 
@@ -1405,11 +1367,10 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         // Records the batch did not read with its candidates are read once the next batch is,
         // so that the run's reads take two of the pool's readers at most.
         std::optional<CandidateBatch> following;
-        auto groups = withRecords(store, batch.groups, candidates.candidates,
-            candidates.earlyNumbers, candidates.early, downloadsFolder, [&] {
-                if (next)
-                    following = next->take();
-            });
+        auto groups = withRecords(store, batch.groups, candidates.candidates, downloadsFolder, [&] {
+            if (next)
+                following = next->take();
+        });
         std::move(groups.begin(), groups.end(), std::back_inserter(result));
         if (!next)
             break;

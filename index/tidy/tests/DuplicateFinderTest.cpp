@@ -52,6 +52,7 @@ private slots:
     void cancellationKeepsWhatWasDone();
     void runReadsOnOneReaderAtATime();
     void groupsFreeingAsMuchKeepTheirOrder();
+    void membersRecordsAsTheIndexHoldsThem();
     void lookAlikePhotos();
     void lookAlikeNamesWindowsAndExclusions();
     void storedPrintsAreReused();
@@ -1031,6 +1032,46 @@ void DuplicateFinderTest::groupsFreeingAsMuchKeepTheirOrder()
             keeps << QString::fromStdString(group.suggestedKeep.substr(library.home.size() + 1));
         }
         QCOMPARE(keeps, expected);
+    }
+}
+
+void DuplicateFinderTest::membersRecordsAsTheIndexHoldsThem()
+{
+    // Every field of a member's record is the index's, whether the record was read once the
+    // groups were found (the files hashed in this run) or kept from the candidates' rows (their
+    // digests stored): texts, numbers, absent values, tags and the text flag.
+    test::TidyLibrary library;
+    library.add("a/one.jpg", contents(20000, 1), [](FileRecord& record) {
+        record.contentType = "image/jpeg";
+        record.addedAt = 1700000000.25;
+        record.isScreenshot = true;
+        record.sourceURL = "https://example.org/one.jpg";
+        record.source = "web";
+        record.sourceHost = "example.org";
+    });
+    library.add("b/one.jpg", contents(20000, 1));
+    library.store->pool().write([&](DatabaseConnection& db) {
+        db.execute(
+            "UPDATE file SET contentText = 'words' WHERE path = ?", {library.home + "/b/one.jpg"});
+        db.execute("UPDATE file SET tags = 'beach,sea', deviceMake = 'Maker', deviceModel = 'Model "
+                   "1', pixelWidth = 640, pixelHeight = 480, duration = 2.5 WHERE path = ?",
+            {library.home + "/a/one.jpg"});
+    });
+    for (int run = 0; run < 2; ++run) {
+        const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+        QCOMPARE(groups.size(), std::size_t(1));
+        QCOMPARE(groups[0].files.size(), std::size_t(2));
+        for (const FileRecord& file : groups[0].files)
+            QCOMPARE(file, library.store->record(file.path).value());
+        const bool aFirst = groups[0].files[0].path.ends_with("/a/one.jpg");
+        const FileRecord& a = groups[0].files[aFirst ? 0 : 1];
+        QCOMPARE(a.tags, (std::vector<std::string> {"beach", "sea"}));
+        QCOMPARE(a.deviceModel, std::optional<std::string>("Model 1"));
+        QCOMPARE(a.pixelWidth, std::optional<std::int64_t>(640));
+        QCOMPARE(a.duration, std::optional<double>(2.5));
+        QCOMPARE(a.sourceURL, std::optional<std::string>("https://example.org/one.jpg"));
+        QVERIFY(!a.hasText);
+        QVERIFY(groups[0].files[aFirst ? 1 : 0].hasText);
     }
 }
 
