@@ -27,20 +27,8 @@ int SqlCursor::indexOf(std::string_view name) const
 
 std::optional<std::string> SqlCursor::optionalText(std::string_view name) const
 {
-    const int index = indexOf(name);
-    if (index < 0)
-        return std::nullopt;
-    switch (sqlite3_column_type(statement_, index)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
-        const int bytes = sqlite3_column_bytes(statement_, index);
-        return std::string(text != nullptr ? text : "", static_cast<std::size_t>(bytes));
-    }
-    default:
-        sqlcolumn::undecodable(name, "text");
-    }
+    const auto view = optionalTextView(name);
+    return view ? std::optional<std::string>(*view) : std::nullopt;
 }
 
 std::string SqlCursor::text(std::string_view name) const

@@ -899,26 +899,10 @@ struct CandidateRows {
 // those made a fifth of the reading threads' time.
 class BatchMemory {
 public:
-    std::vector<Candidate> rows()
-    {
-        std::lock_guard lock(mutex_);
-        return take(rows_);
-    }
-    std::vector<TextStore> texts()
-    {
-        std::lock_guard lock(mutex_);
-        return take(texts_);
-    }
-    std::vector<SizeGroup> groups()
-    {
-        std::lock_guard lock(mutex_);
-        return take(groups_);
-    }
-    std::vector<Look> looks()
-    {
-        std::lock_guard lock(mutex_);
-        return take(looks_);
-    }
+    std::vector<Candidate> rows() { return take(rows_); }
+    std::vector<TextStore> texts() { return take(texts_); }
+    std::vector<SizeGroup> groups() { return take(groups_); }
+    std::vector<Look> looks() { return take(looks_); }
 
     void clear()
     {
@@ -945,8 +929,9 @@ public:
     }
 
 private:
-    template<typename T> static T take(std::vector<T>& spare)
+    template<typename T> T take(std::vector<T>& spare)
     {
+        std::lock_guard lock(mutex_);
         if (spare.empty())
             return {};
         T taken = std::move(spare.back());
