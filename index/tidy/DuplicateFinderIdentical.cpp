@@ -92,6 +92,8 @@ struct Candidate {
     std::optional<std::string_view> storedDigest;
     // With a stored digest: the rest of the file's record as read with it (see recordImage).
     std::string_view recordImage;
+    std::size_t listedAt = 0; // the place in its batch's listing
+    std::size_t folderDigest = 0; // of the path's folder, see prepare
     // The file's status-change time when the stored digest was computed.
     std::optional<double> digestStatusChangedAt;
 };
@@ -847,8 +849,8 @@ FileRecord recordOf(const Candidate& candidate)
 // The rows of `count` listed candidates, in their order, into `rows` (room for `count`) with
 // their texts in `texts`; the number read. None for one whose row is gone or has another size
 // than listed since (the indexer wrote it in the meantime).
-std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed, std::size_t count,
-    Candidate* rows, TextStore& texts)
+std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed,
+    const std::size_t* listedAt, std::size_t count, Candidate* rows, TextStore& texts)
 {
     static const std::string sql = identicalCandidateRowsQuery();
     std::vector<std::int64_t> ids(count);
@@ -866,6 +868,10 @@ std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed, 
             CandidateFile& file = candidate.record;
             file.id = row.integer("id");
             file.path = texts.add(row.textView("path"));
+            candidate.listedAt = listedAt[position];
+            // Computed here, on the reading threads, rather than with the size groups.
+            candidate.folderDigest = std::hash<std::string_view> {}(
+                file.path.substr(0, std::min(file.path.size(), file.path.rfind('/'))));
             file.name = texts.add(row.textView("name"));
             file.size = row.integer("size");
             file.modifiedAt = row.real("modifiedAt");
@@ -951,11 +957,18 @@ private:
 // by side are read one after another from pages just read, and in parts on several threads:
 // visited in size order, each row was a seek to a page of its own, and reading the candidates
 // was most of a run whose digests are all stored.
-CandidateRows readCandidates(
-    IndexStore& store, std::vector<ListedCandidate> listed, BatchMemory& memory)
+CandidateRows readCandidates(IndexStore& store, const ListedCandidate* listedInSizeOrder,
+    std::size_t count, BatchMemory& memory)
 {
-    std::sort(listed.begin(), listed.end(),
-        [](const ListedCandidate& a, const ListedCandidate& b) { return a.id < b.id; });
+    std::vector<std::size_t> listedAt(count);
+    for (std::size_t place = 0; place < count; ++place)
+        listedAt[place] = place;
+    std::sort(listedAt.begin(), listedAt.end(), [&](std::size_t a, std::size_t b) {
+        return listedInSizeOrder[a].id < listedInSizeOrder[b].id;
+    });
+    std::vector<ListedCandidate> listed(count);
+    for (std::size_t i = 0; i < count; ++i)
+        listed[i] = listedInSizeOrder[listedAt[i]];
     // Each part fills its own stretch of the rows and its own texts; the rows a part did not
     // find are closed up after.
     CandidateRows read {memory.rows(), memory.texts()};
@@ -969,8 +982,8 @@ CandidateRows readCandidates(
     std::vector<std::pair<std::size_t, std::size_t>> filled(read.texts.size()); // begin, count
     inParts(listed.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
         filled[part] = {begin,
-            readCandidateRows(store, listed.data() + begin, end - begin, read.rows.data() + begin,
-                read.texts[part])};
+            readCandidateRows(store, listed.data() + begin, listedAt.data() + begin, end - begin,
+                read.rows.data() + begin, read.texts[part])};
     });
     std::size_t kept = 0;
     for (const auto& [begin, count] : filled) {
@@ -995,26 +1008,35 @@ struct CandidateBatch {
 };
 
 // The size groups of a batch and the order in which their candidates are looked at.
-void prepare(CandidateBatch& batch, BatchMemory& memory)
+void prepare(
+    CandidateBatch& batch, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
 {
-    OrderedGroups<std::int64_t, const Candidate*> bySize;
-    for (const Candidate& candidate : batch.candidates)
-        bySize.add(candidate.record.size, &candidate);
     // Candidates come in id order; their size groups are handled in size order, so that groups
-    // and progress come out as the batches do.
-    std::sort(bySize.groups().begin(), bySize.groups().end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    // and progress come out as the batches do. The listing holds them in size order and in each
+    // size in id order: in its order, each size's candidates read are a group.
+    std::vector<const Candidate*> inListing(count);
+    for (const Candidate& candidate : batch.candidates)
+        inListing[candidate.listedAt] = &candidate;
     std::vector<SizeGroup>& groups = batch.groups;
     groups = memory.groups();
     std::size_t total = 0;
-    for (auto& [size, members] : bySize.groups()) {
-        if (members.size() < 2)
-            continue;
-        SizeGroup& group = groups.emplace_back();
-        group.size = size;
-        group.candidates = std::move(members);
-        group.statuses.resize(group.candidates.size());
-        total += group.candidates.size();
+    for (std::size_t begin = 0; begin < count;) {
+        std::size_t end = begin + 1;
+        while (end < count && listed[end].size == listed[begin].size)
+            ++end;
+        std::vector<const Candidate*> members;
+        for (std::size_t place = begin; place < end; ++place) {
+            if (inListing[place])
+                members.push_back(inListing[place]);
+        }
+        if (members.size() >= 2) {
+            SizeGroup& group = groups.emplace_back();
+            group.size = listed[begin].size;
+            group.candidates = std::move(members);
+            group.statuses.resize(group.candidates.size());
+            total += group.candidates.size();
+        }
+        begin = end;
     }
     // Files of one folder are looked at one after another, so that they share one open of it:
     // sorted by a digest of the folder's path, which costs a fraction of sorting the paths (two
@@ -1024,11 +1046,8 @@ void prepare(CandidateBatch& batch, BatchMemory& memory)
     toLookAt.reserve(total);
     for (std::size_t number = 0; number < groups.size(); ++number) {
         groups[number].unlooked = groups[number].candidates.size();
-        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i) {
-            const std::string_view path = groups[number].candidates[i]->record.path;
-            const std::string_view folder(path.data(), std::min(path.size(), path.rfind('/')));
-            toLookAt.push_back({std::hash<std::string_view> {}(folder), number, i});
-        }
+        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i)
+            toLookAt.push_back({groups[number].candidates[i]->folderDigest, number, i});
     }
     std::sort(toLookAt.begin(), toLookAt.end());
 }
@@ -1037,10 +1056,10 @@ CandidateBatch readBatch(
     IndexStore& store, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
 {
     CandidateBatch batch;
-    CandidateRows read = readCandidates(store, {listed, listed + count}, memory);
+    CandidateRows read = readCandidates(store, listed, count, memory);
     batch.candidates = std::move(read.rows);
     batch.texts = std::move(read.texts);
-    prepare(batch, memory);
+    prepare(batch, listed, count, memory);
     return batch;
 }
 
