@@ -47,7 +47,7 @@ public:
         }
         if (current_ == blocks_.size()) {
             const std::size_t size = std::max(blockSize, text.size() + 1);
-            blocks_.push_back({std::make_unique<char[]>(size), size});
+            blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
         }
         char* const place = blocks_[current_].bytes.get() + used_;
         std::copy(text.begin(), text.end(), place);
