@@ -27,6 +27,17 @@ int SqlCursor::indexOf(std::string_view name) const
 
 std::optional<std::string> SqlCursor::optionalText(std::string_view name) const
 {
+    const auto view = optionalTextView(name);
+    return view ? std::optional<std::string>(*view) : std::nullopt;
+}
+
+std::string SqlCursor::text(std::string_view name) const
+{
+    return sqlcolumn::required(name, optionalText(name), "text");
+}
+
+std::optional<std::string_view> SqlCursor::optionalTextView(std::string_view name) const
+{
     const int index = indexOf(name);
     if (index < 0)
         return std::nullopt;
@@ -36,21 +47,58 @@ std::optional<std::string> SqlCursor::optionalText(std::string_view name) const
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
         const int bytes = sqlite3_column_bytes(statement_, index);
-        return std::string(text != nullptr ? text : "", static_cast<std::size_t>(bytes));
+        return text != nullptr ? std::string_view(text, static_cast<std::size_t>(bytes))
+                               : std::string_view();
     }
     default:
         sqlcolumn::undecodable(name, "text");
     }
 }
 
-std::string SqlCursor::text(std::string_view name) const
+std::string_view SqlCursor::textView(std::string_view name) const
 {
-    return sqlcolumn::required(name, optionalText(name), "text");
+    return sqlcolumn::required(name, optionalTextView(name), "text");
 }
 
-SqlValue SqlCursor::number(std::string_view name) const
+SqlCursor::Cell SqlCursor::cell(std::string_view name) const
 {
+    Cell cell;
     const int index = indexOf(name);
+    if (index < 0)
+        return cell;
+    switch (sqlite3_column_type(statement_, index)) {
+    case SQLITE_INTEGER:
+        cell.type = Cell::Type::integer;
+        cell.integer = static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
+        break;
+    case SQLITE_FLOAT:
+        cell.type = Cell::Type::real;
+        cell.real = sqlite3_column_double(statement_, index);
+        break;
+    case SQLITE_TEXT: {
+        cell.type = Cell::Type::text;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+        const int bytes = sqlite3_column_bytes(statement_, index);
+        if (text != nullptr)
+            cell.bytes = std::string_view(text, static_cast<std::size_t>(bytes));
+        break;
+    }
+    case SQLITE_BLOB: {
+        cell.type = Cell::Type::blob;
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement_, index));
+        const int bytes = sqlite3_column_bytes(statement_, index);
+        if (blob != nullptr)
+            cell.bytes = std::string_view(blob, static_cast<std::size_t>(bytes));
+        break;
+    }
+    default:
+        break;
+    }
+    return cell;
+}
+
+SqlValue SqlCursor::number(int index) const
+{
     if (index < 0)
         return {};
     switch (sqlite3_column_type(statement_, index)) {
@@ -65,9 +113,22 @@ SqlValue SqlCursor::number(std::string_view name) const
     }
 }
 
+// The stored type read directly, the others through SqlValue's conversions: callers read
+// hundreds of thousands of numbers in a row.
 std::optional<std::int64_t> SqlCursor::optionalInteger(std::string_view name) const
 {
-    return sqlcolumn::optional(name, number(name), &SqlValue::toInteger, "an integer");
+    const int index = indexOf(name);
+    if (index >= 0) {
+        switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_INTEGER:
+            return static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
+        case SQLITE_NULL:
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    return sqlcolumn::optional(name, number(index), &SqlValue::toInteger, "an integer");
 }
 
 std::int64_t SqlCursor::integer(std::string_view name) const
@@ -77,7 +138,18 @@ std::int64_t SqlCursor::integer(std::string_view name) const
 
 std::optional<double> SqlCursor::optionalReal(std::string_view name) const
 {
-    return sqlcolumn::optional(name, number(name), &SqlValue::toReal, "a number");
+    const int index = indexOf(name);
+    if (index >= 0) {
+        switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement_, index);
+        case SQLITE_NULL:
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    return sqlcolumn::optional(name, number(index), &SqlValue::toReal, "a number");
 }
 
 double SqlCursor::real(std::string_view name) const

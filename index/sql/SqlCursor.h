@@ -29,6 +29,22 @@ public:
 
     std::string text(std::string_view name) const;
     std::optional<std::string> optionalText(std::string_view name) const;
+    // The text where the statement holds it, valid until the cursor moves on: for a caller that
+    // copies many texts into storage of its own, without a string of each first.
+    std::string_view textView(std::string_view name) const;
+    std::optional<std::string_view> optionalTextView(std::string_view name) const;
+
+    // A column's value as stored: its type and, for a text or blob, its bytes (valid until the
+    // cursor moves on). A missing column reads as NULL. For a caller that keeps the values of
+    // some rows for later, whatever their types.
+    struct Cell {
+        enum class Type { null, integer, real, text, blob };
+        Type type = Type::null;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string_view bytes;
+    };
+    Cell cell(std::string_view name) const;
     std::int64_t integer(std::string_view name) const;
     std::optional<std::int64_t> optionalInteger(std::string_view name) const;
     double real(std::string_view name) const;
@@ -36,9 +52,9 @@ public:
 
 private:
     int indexOf(std::string_view name) const;
-    // A number column's value; NULL when the column is missing or NULL, and for a text or blob
-    // (which no number conversion accepts).
-    SqlValue number(std::string_view name) const;
+    // The value of the number column at `index` (-1: missing); NULL when the column is missing
+    // or NULL, and for a text or blob (which no number conversion accepts).
+    SqlValue number(int index) const;
 
     sqlite3_stmt* statement_;
     const std::vector<std::string>& columnNames_;

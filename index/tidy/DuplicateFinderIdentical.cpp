@@ -10,15 +10,15 @@
 #include "index/store/WorkQueueSQL.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
 #include <malloc.h>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,13 +32,55 @@
 namespace ambrel::DuplicateFinder {
 namespace {
 
+// Texts of many candidates kept side by side in blocks, each followed by a NUL, so that a path
+// can be handed to the system as it is. A string of each text cost a heap allocation and a
+// free per text, and the threads that read the rows left their freed memory in heaps of their
+// own. Views of the texts stay valid as long as the store, also when it is moved, and until it
+// is cleared; a cleared store fills its blocks again.
+class TextStore {
+public:
+    std::string_view add(std::string_view text)
+    {
+        while (current_ < blocks_.size() && text.size() + 1 > blocks_[current_].size - used_) {
+            ++current_;
+            used_ = 0;
+        }
+        if (current_ == blocks_.size()) {
+            const std::size_t size = std::max(blockSize, text.size() + 1);
+            blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+        }
+        char* const place = blocks_[current_].bytes.get() + used_;
+        std::copy(text.begin(), text.end(), place);
+        place[text.size()] = '\0';
+        used_ += text.size() + 1;
+        return {place, text.size()};
+    }
+
+    void clear()
+    {
+        current_ = 0;
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t blockSize = 1 << 20;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0; // the block being filled
+    std::size_t used_ = 0; // of that block
+};
+
 // What the finder and the keep choice read of a candidate's row. Full records are read for the
 // members of the groups found only: in a run that trusts its stored digests, reading them for
-// every candidate would be most of the run's work.
+// every candidate would be most of the run's work. The texts lie in the batch's TextStore; a
+// path is followed by a NUL.
 struct CandidateFile {
     std::int64_t id = 0;
-    std::string path;
-    std::string name;
+    std::string_view path;
+    std::string_view name;
     std::int64_t size = 0;
     double modifiedAt = 0;
     std::optional<double> createdAt;
@@ -47,7 +89,11 @@ struct CandidateFile {
 struct Candidate {
     std::size_t number = 0; // in row order
     CandidateFile record;
-    std::optional<std::string> storedDigest;
+    std::optional<std::string_view> storedDigest;
+    // With a stored digest: the rest of the file's record as read with it (see recordImage).
+    std::string_view recordImage;
+    std::size_t listedAt = 0; // the place in its batch's listing
+    std::size_t folderDigest = 0; // of the path's folder, see prepare
     // The file's status-change time when the stored digest was computed.
     std::optional<double> digestStatusChangedAt;
 };
@@ -65,7 +111,13 @@ struct PendingWrite {
 struct FoundGroup {
     std::string digest;
     std::vector<std::size_t> files;
+    // The members' records, made by the worker from what was read with a stored digest; an
+    // empty path for a member whose record is read once the workers are done.
+    std::vector<FileRecord> records;
 };
+
+// The record of a candidate with a stored digest, from what was read with it.
+FileRecord recordOf(const Candidate& candidate);
 
 struct SizeGroupResult {
     std::vector<FoundGroup> groups;
@@ -147,11 +199,11 @@ public:
         const double hashedAt = candidate.storedDigest
             ? candidate.digestStatusChangedAt.value_or(std::numeric_limits<double>::quiet_NaN())
             : std::numeric_limits<double>::quiet_NaN();
-        const std::string& path = record.path;
+        const std::string_view path = record.path; // followed by a NUL
         const std::size_t slash = path.rfind('/');
         if (slash == std::string::npos || slash == 0)
             return unchangedFileStatus(
-                AT_FDCWD, path.c_str(), record.size, record.modifiedAt, hashedAt);
+                AT_FDCWD, path.data(), record.size, record.modifiedAt, hashedAt);
         const std::string_view folder(path.data(), slash);
         if (fd_ < 0 || folder != folder_) {
             close();
@@ -160,9 +212,9 @@ public:
         }
         if (fd_ < 0)
             return unchangedFileStatus(
-                AT_FDCWD, path.c_str(), record.size, record.modifiedAt, hashedAt);
+                AT_FDCWD, path.data(), record.size, record.modifiedAt, hashedAt);
         return unchangedFileStatus(
-            fd_, path.c_str() + slash + 1, record.size, record.modifiedAt, hashedAt);
+            fd_, path.data() + slash + 1, record.size, record.modifiedAt, hashedAt);
     }
 
 private:
@@ -238,25 +290,35 @@ bool withinQuickWindow(std::int64_t size)
 std::vector<Member> distinctMembers(
     const SizeGroup& group, const std::optional<std::string>& downloadsFolder)
 {
-    std::map<FileIdentity, std::vector<std::size_t>> byIdentity;
+    // Sorted by identity, the paths of one file lie side by side, each file's in row order.
+    std::vector<std::pair<FileIdentity, std::size_t>> byIdentity;
+    byIdentity.reserve(group.candidates.size());
     for (std::size_t i = 0; i < group.candidates.size(); ++i) {
         if (group.statuses[i])
-            byIdentity[group.statuses[i]->identity].push_back(i);
+            byIdentity.emplace_back(group.statuses[i]->identity, i);
+    }
+    std::sort(byIdentity.begin(), byIdentity.end());
+    std::vector<bool> otherPath(group.candidates.size()); // of a file another path keeps
+    for (std::size_t start = 0; start < byIdentity.size();) {
+        std::size_t end = start + 1;
+        while (end < byIdentity.size() && byIdentity[end].first == byIdentity[start].first)
+            ++end;
+        if (end - start > 1) {
+            std::vector<KeepFacts> facts;
+            for (std::size_t same = start; same < end; ++same)
+                facts.push_back(keepFacts(group.candidates[byIdentity[same].second]->record));
+            const std::size_t keep = start + chooseKeep(facts, downloadsFolder);
+            for (std::size_t same = start; same < end; ++same)
+                otherPath[byIdentity[same].second] = same != keep;
+        }
+        start = end;
     }
     std::vector<Member> members;
     for (std::size_t i = 0; i < group.candidates.size(); ++i) {
         const auto& status = group.statuses[i];
-        if (!status)
+        if (!status || otherPath[i])
             continue;
         const Candidate& candidate = *group.candidates[i];
-        const auto& same = byIdentity[status->identity];
-        if (same.size() > 1) {
-            std::vector<KeepFacts> facts;
-            for (const std::size_t other : same)
-                facts.push_back(keepFacts(group.candidates[other]->record));
-            if (same[chooseKeep(facts, downloadsFolder)] != i)
-                continue;
-        }
         Member member;
         member.candidate = &candidate;
         member.statusChangedAt = status->statusChangedAt;
@@ -273,8 +335,8 @@ void runItem(SizeGroup& group, std::size_t item, const std::stop_token& stop)
 {
     Member& member = group.members[item];
     if (!member.hasher) {
-        member.hasher
-            = std::make_unique<FileHasher::StagedDigest>(member.candidate->record.path, group.size);
+        member.hasher = std::make_unique<FileHasher::StagedDigest>(
+            std::string(member.candidate->record.path), group.size);
     }
     switch (group.stage) {
     case Stage::preKey:
@@ -324,9 +386,9 @@ std::string quickGroupKey(const Member& member)
     case Key::quick:
         return member.quickKey;
     case Key::lone:
-        return "lone:" + member.candidate->record.path;
+        return "lone:" + std::string(member.candidate->record.path);
     default:
-        return "unreadable:" + member.candidate->record.path;
+        return "unreadable:" + std::string(member.candidate->record.path);
     }
 }
 
@@ -341,7 +403,8 @@ std::string quickGroupKey(const Member& member)
 SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& downloadsFolder)
 {
     SizeGroupResult result;
-    std::vector<std::pair<const Candidate*, std::string>> hashed;
+    // Views of the stored digests and of those the members hold.
+    std::vector<std::pair<const Candidate*, std::string_view>> hashed;
     OrderedGroups<std::string, Member*> byQuickKey;
     for (Member& member : group.members) {
         if (member.trusted)
@@ -362,12 +425,12 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
                 continue;
             const CandidateFile& record = member->candidate->record;
             hashed.emplace_back(member->candidate, *member->digest);
-            result.pending.push_back({record.path, *member->digest, record.modifiedAt, record.size,
-                member->statusChangedAt});
+            result.pending.push_back({std::string(record.path), *member->digest, record.modifiedAt,
+                record.size, member->statusChangedAt});
         }
     }
 
-    OrderedGroups<std::string, const Candidate*> byDigest;
+    OrderedGroups<std::string_view, const Candidate*> byDigest;
     for (const auto& [candidate, digest] : hashed)
         byDigest.add(digest, candidate);
     for (auto& [digest, same] : byDigest.groups()) {
@@ -380,9 +443,13 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
         const auto keep = same.begin() + std::ptrdiff_t(chooseKeep(facts, downloadsFolder));
         std::rotate(same.begin(), keep, keep + 1);
         FoundGroup& found = result.groups.emplace_back();
-        found.digest = digest;
-        for (const Candidate* candidate : same)
+        found.digest = std::string(digest);
+        found.records.reserve(same.size());
+        for (const Candidate* candidate : same) {
             found.files.push_back(candidate->number);
+            found.records.push_back(
+                candidate->recordImage.empty() ? FileRecord {} : recordOf(*candidate));
+        }
     }
     return result;
 }
@@ -542,12 +609,12 @@ std::string idList(const std::int64_t* ids, std::size_t count)
 // The records of the candidates `numbers` names, in that order. None for a candidate whose row
 // is gone or no longer describes the file the run looked at (another path, size or
 // modification time: the indexer wrote it in the meantime).
-std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
-    const std::vector<std::size_t>& numbers, const std::deque<Candidate>& candidates)
+void readRecords(IndexStore& store, const std::vector<std::size_t>& numbers,
+    const std::vector<Candidate>& candidates, std::vector<std::optional<FileRecord>>& records)
 {
-    std::vector<std::optional<FileRecord>> records(numbers.size());
+    records.assign(numbers.size(), std::nullopt);
     if (numbers.empty())
-        return records;
+        return;
     // Rows are visited in id order, where neighbours share their pages, and put in place after.
     std::vector<std::size_t> order(numbers.size());
     for (std::size_t place = 0; place < order.size(); ++place)
@@ -575,76 +642,48 @@ std::vector<std::optional<FileRecord>> readRecords(IndexStore& store,
             });
         });
     });
-    return records;
 }
 
-// The candidates whose records a run will most likely need: those whose stored digest another
-// candidate of their size shares. Where nothing changed since the last run those are exactly
-// the members of its groups.
-std::vector<std::size_t> likelyMembers(const std::deque<Candidate>& candidates)
-{
-    using SizeAndDigest = std::pair<std::int64_t, std::string_view>;
-    struct Hash {
-        std::size_t operator()(const SizeAndDigest& key) const
-        {
-            return std::hash<std::string_view> {}(key.second) ^ std::size_t(key.first);
-        }
-    };
-    std::unordered_map<SizeAndDigest, std::size_t, Hash> count;
-    for (const Candidate& candidate : candidates) {
-        if (candidate.storedDigest)
-            ++count[{candidate.record.size, *candidate.storedDigest}];
-    }
-    std::vector<std::size_t> numbers;
-    for (const Candidate& candidate : candidates) {
-        if (candidate.storedDigest && count[{candidate.record.size, *candidate.storedDigest}] > 1)
-            numbers.push_back(candidate.number);
-    }
-    return numbers;
-}
-
-// The groups found with their members' records: those read ahead (`early`, of the candidates
-// `earlyNumbers`), the others read now in one statement. A member without a record (see
+// The groups found with their members' records: those the workers made, the others read now in
+// one statement, after `beforeRead` (called only then). A member without a record (see
 // readRecords) takes no part: a group left with one member is dropped, and one that lost its
 // keep chooses again.
-std::vector<DuplicateGroup> withRecords(IndexStore& store, const std::vector<FoundGroup>& found,
-    const std::deque<Candidate>& candidates, const std::vector<std::size_t>& earlyNumbers,
-    std::vector<std::optional<FileRecord>>& early,
-    const std::optional<std::string>& downloadsFolder)
+template<typename BeforeRead>
+std::vector<DuplicateGroup> withRecords(IndexStore& store, std::vector<FoundGroup>& found,
+    const std::vector<Candidate>& candidates, const std::optional<std::string>& downloadsFolder,
+    const BeforeRead& beforeRead)
 {
-    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> earlyPlace(candidates.size(), none);
-    for (std::size_t place = 0; place < earlyNumbers.size(); ++place)
-        earlyPlace[earlyNumbers[place]] = place;
-    std::vector<DuplicateGroup> groups(found.size());
-    std::vector<std::pair<std::size_t, std::size_t>> missing; // group and member
     std::vector<std::size_t> missingNumbers;
-    for (std::size_t number = 0; number < found.size(); ++number) {
-        DuplicateGroup& group = groups[number];
-        group.id = found[number].digest;
-        group.kind = DuplicateGroup::Kind::identical;
-        group.files.resize(found[number].files.size());
-        for (std::size_t member = 0; member < found[number].files.size(); ++member) {
-            const std::size_t candidate = found[number].files[member];
-            if (earlyPlace[candidate] == none) {
-                missing.emplace_back(number, member);
-                missingNumbers.push_back(candidate);
-            }
+    for (const FoundGroup& group : found) {
+        for (std::size_t member = 0; member < group.files.size(); ++member) {
+            if (group.records[member].path.empty())
+                missingNumbers.push_back(group.files[member]);
         }
     }
-    auto late = readRecords(store, missingNumbers, candidates);
+    if (!missingNumbers.empty())
+        beforeRead();
+    std::vector<std::optional<FileRecord>> late;
+    readRecords(store, missingNumbers, candidates, late);
+    std::vector<DuplicateGroup> groups(found.size());
     std::size_t next = 0;
     for (std::size_t number = 0; number < found.size(); ++number) {
         DuplicateGroup& group = groups[number];
+        group.id = std::move(found[number].digest);
+        group.kind = DuplicateGroup::Kind::identical;
+        group.files = std::move(found[number].records);
         std::size_t kept = 0;
         bool keepRead = false;
         for (std::size_t member = 0; member < group.files.size(); ++member) {
-            const std::size_t place = earlyPlace[found[number].files[member]];
-            std::optional<FileRecord>& record = place != none ? early[place] : late[next++];
-            if (!record)
-                continue;
+            if (group.files[member].path.empty()) {
+                std::optional<FileRecord>& record = late[next++];
+                if (!record)
+                    continue;
+                group.files[member] = std::move(*record);
+            }
             keepRead = keepRead || member == 0;
-            group.files[kept++] = std::move(*record);
+            if (kept != member)
+                group.files[kept] = std::move(group.files[member]);
+            ++kept;
         }
         group.files.resize(kept);
         if (kept < 2)
@@ -681,13 +720,14 @@ std::string identicalCandidatesQuery()
 std::string identicalCandidateRowsQuery()
 {
     // The rows of the ids listed in ?1 (a JSON array), in the list's order, with their places
-    // in it.
-    return "SELECT j.key AS position, file.id AS id, file.path AS path, file.name AS name, "
-           "file.size AS size, "
-           "file.modifiedAt AS modifiedAt, file.createdAt AS createdAt, "
-           "file.contentHash AS contentHash, "
-           "file.contentHashStatusChangedAt AS contentHashStatusChangedAt "
-           "FROM json_each(?1) AS j CROSS JOIN file ON file.id = j.value";
+    // in it, and the record's columns: a candidate with a stored digest is likely a member of
+    // a group, and read again for its record, its row cost about as much as at first.
+    // json_each's own columns (path among them) are why the columns are named with their
+    // table.
+    return "SELECT j.key AS position, file.id AS id, " + searchColumns
+        + ", file.contentHash AS contentHash, "
+          "file.contentHashStatusChangedAt AS contentHashStatusChangedAt "
+          "FROM json_each(?1) AS j CROSS JOIN file ON file.id = j.value";
 }
 
 namespace {
@@ -720,10 +760,97 @@ std::vector<ListedCandidate> listCandidates(IndexStore& store)
     });
 }
 
-// The rows of `count` listed candidates, in their order. None for one whose row is gone or
-// has another size than listed since (the indexer wrote it in the meantime).
-std::deque<Candidate> readCandidateRows(
-    IndexStore& store, const ListedCandidate* listed, std::size_t count)
+// The columns of a record besides its path and name, as fileRecordFromRow reads them.
+constexpr std::array<std::string_view, 19> recordColumns {"ext", "contentType", "category", "size",
+    "createdAt", "modifiedAt", "addedAt", "isScreenshot", "isCloudOnly", "sourceURL", "source",
+    "sourceHost", "pixelWidth", "pixelHeight", "duration", "deviceMake", "deviceModel", "tags",
+    "hasText"};
+
+// The row's values of recordColumns, in `image`: for each a type, then a number's 8 bytes or a
+// text's or blob's length (4 bytes) and bytes. Kept with the candidate, it makes the record of
+// a candidate that turns out to be a member of a group without reading its row again.
+std::string_view recordImage(const SqlCursor& row, std::string& image)
+{
+    image.clear();
+    const auto append = [&](const auto& value) {
+        image.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    for (const std::string_view column : recordColumns) {
+        const SqlCursor::Cell cell = row.cell(column);
+        image += char(cell.type);
+        switch (cell.type) {
+        case SqlCursor::Cell::Type::integer:
+            append(cell.integer);
+            break;
+        case SqlCursor::Cell::Type::real:
+            append(cell.real);
+            break;
+        case SqlCursor::Cell::Type::text:
+        case SqlCursor::Cell::Type::blob:
+            append(std::uint32_t(cell.bytes.size()));
+            image += cell.bytes;
+            break;
+        default:
+            break;
+        }
+    }
+    return image;
+}
+
+// The record of a candidate with a stored digest, from its path, name and recordImage.
+FileRecord recordOf(const Candidate& candidate)
+{
+    static const auto names = [] {
+        auto names = std::make_shared<std::vector<std::string>>();
+        names->emplace_back("path");
+        names->emplace_back("name");
+        for (const std::string_view column : recordColumns)
+            names->emplace_back(column);
+        return std::shared_ptr<const std::vector<std::string>>(std::move(names));
+    }();
+    std::vector<SqlValue> values;
+    values.reserve(names->size());
+    values.emplace_back(candidate.record.path);
+    values.emplace_back(candidate.record.name);
+    const char* at = candidate.recordImage.data();
+    const auto take = [&](auto value) {
+        std::memcpy(&value, at, sizeof value);
+        at += sizeof value;
+        return value;
+    };
+    for (std::size_t column = 0; column < recordColumns.size(); ++column) {
+        switch (SqlCursor::Cell::Type(*at++)) {
+        case SqlCursor::Cell::Type::integer:
+            values.emplace_back(take(std::int64_t {}));
+            break;
+        case SqlCursor::Cell::Type::real:
+            values.emplace_back(take(double {}));
+            break;
+        case SqlCursor::Cell::Type::text: {
+            const auto size = take(std::uint32_t {});
+            values.emplace_back(std::string_view(at, size));
+            at += size;
+            break;
+        }
+        case SqlCursor::Cell::Type::blob: {
+            const auto size = take(std::uint32_t {});
+            values.emplace_back(SqlBlob(at, at + size));
+            at += size;
+            break;
+        }
+        default:
+            values.emplace_back();
+            break;
+        }
+    }
+    return fileRecordFromRow(SqlRow(names, std::move(values)));
+}
+
+// The rows of `count` listed candidates, in their order, into `rows` (room for `count`) with
+// their texts in `texts`; the number read. None for one whose row is gone or has another size
+// than listed since (the indexer wrote it in the meantime).
+std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed,
+    const std::size_t* listedAt, std::size_t count, Candidate* rows, TextStore& texts)
 {
     static const std::string sql = identicalCandidateRowsQuery();
     std::vector<std::int64_t> ids(count);
@@ -731,47 +858,32 @@ std::deque<Candidate> readCandidateRows(
         ids[i] = listed[i].id;
     const std::string list = idList(ids.data(), count);
     return readThroughSmallCache(store, [&](DatabaseConnection& db) {
-        std::deque<Candidate> rows;
+        std::size_t read = 0;
+        std::string image;
         db.forEachRowInPlace(sql, {list}, [&](const SqlCursor& row) {
             const auto position = std::size_t(row.integer("position"));
-            if (position >= count || row.integer("size") != listed[position].size)
+            if (read == count || position >= count || row.integer("size") != listed[position].size)
                 return;
-            Candidate& candidate = rows.emplace_back();
+            Candidate& candidate = rows[read++];
             CandidateFile& file = candidate.record;
             file.id = row.integer("id");
-            file.path = row.text("path");
-            file.name = row.text("name");
+            file.path = texts.add(row.textView("path"));
+            candidate.listedAt = listedAt[position];
+            // Computed here, on the reading threads, rather than with the size groups.
+            candidate.folderDigest = std::hash<std::string_view> {}(
+                file.path.substr(0, std::min(file.path.size(), file.path.rfind('/'))));
+            file.name = texts.add(row.textView("name"));
             file.size = row.integer("size");
             file.modifiedAt = row.real("modifiedAt");
             file.createdAt = row.optionalReal("createdAt");
-            candidate.storedDigest = row.optionalText("contentHash");
             candidate.digestStatusChangedAt = row.optionalReal("contentHashStatusChangedAt");
+            if (const auto digest = row.optionalTextView("contentHash")) {
+                candidate.storedDigest = texts.add(*digest);
+                candidate.recordImage = texts.add(recordImage(row, image));
+            }
         });
-        return rows;
+        return read;
     });
-}
-
-// The candidates `listed` names, in id order (in each size, the order of the candidates'
-// index), numbered in that order. The rows are visited in id order, so that rows stored side
-// by side are read one after another from pages just read, and in parts on several threads:
-// visited in size order, each row was a seek to a page of its own, and reading the candidates
-// was most of a run whose digests are all stored.
-std::deque<Candidate> readCandidates(IndexStore& store, std::vector<ListedCandidate> listed)
-{
-    std::sort(listed.begin(), listed.end(),
-        [](const ListedCandidate& a, const ListedCandidate& b) { return a.id < b.id; });
-    std::vector<std::deque<Candidate>> read(partCount(listed.size()));
-    inParts(listed.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
-        read[part] = readCandidateRows(store, listed.data() + begin, end - begin);
-    });
-    std::deque<Candidate> rows = std::move(read.front());
-    for (std::size_t part = 1; part < read.size(); ++part) {
-        std::move(read[part].begin(), read[part].end(), std::back_inserter(rows));
-        read[part] = {};
-    }
-    for (std::size_t number = 0; number < rows.size(); ++number)
-        rows[number].number = number;
-    return rows;
 }
 
 // A candidate to look at: its place in the batch's size groups.
@@ -782,60 +894,181 @@ struct Look {
     auto operator<=>(const Look&) const = default;
 };
 
-// One batch of candidates, its size groups made ready on the thread that reads it. The records
-// of the candidates likely to be members of a group are read while the workers look at the
-// files: read with the candidates, they made the reading thread the slower one.
+// Candidates with their texts.
+struct CandidateRows {
+    std::vector<Candidate> rows;
+    std::vector<TextStore> texts;
+};
+
+// The memory of the batches a run is done with, for the batches it reads after them: each page
+// of fresh memory costs the thread that first writes to it a page fault, and in fresh memory
+// those made a fifth of the reading threads' time.
+class BatchMemory {
+public:
+    std::vector<Candidate> rows() { return take(rows_); }
+    std::vector<TextStore> texts() { return take(texts_); }
+    std::vector<SizeGroup> groups() { return take(groups_); }
+    std::vector<Look> looks() { return take(looks_); }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        rows_.clear();
+        texts_.clear();
+        groups_.clear();
+        looks_.clear();
+    }
+
+    void keep(std::vector<Candidate> rows, std::vector<TextStore> texts,
+        std::vector<SizeGroup> groups, std::vector<Look> looks)
+    {
+        rows.clear();
+        for (TextStore& store : texts)
+            store.clear();
+        groups.clear();
+        looks.clear();
+        std::lock_guard lock(mutex_);
+        rows_.push_back(std::move(rows));
+        texts_.push_back(std::move(texts));
+        groups_.push_back(std::move(groups));
+        looks_.push_back(std::move(looks));
+    }
+
+private:
+    template<typename T> T take(std::vector<T>& spare)
+    {
+        std::lock_guard lock(mutex_);
+        if (spare.empty())
+            return {};
+        T taken = std::move(spare.back());
+        spare.pop_back();
+        return taken;
+    }
+
+    std::mutex mutex_;
+    std::vector<std::vector<Candidate>> rows_;
+    std::vector<std::vector<TextStore>> texts_;
+    std::vector<std::vector<SizeGroup>> groups_;
+    std::vector<std::vector<Look>> looks_;
+};
+
+// The candidates `listed` names, in id order (in each size, the order of the candidates'
+// index), numbered in that order. The rows are visited in id order, so that rows stored side
+// by side are read one after another from pages just read, and in parts on several threads:
+// visited in size order, each row was a seek to a page of its own, and reading the candidates
+// was most of a run whose digests are all stored.
+CandidateRows readCandidates(IndexStore& store, const ListedCandidate* listedInSizeOrder,
+    std::size_t count, BatchMemory& memory)
+{
+    std::vector<std::size_t> listedAt(count);
+    for (std::size_t place = 0; place < count; ++place)
+        listedAt[place] = place;
+    std::sort(listedAt.begin(), listedAt.end(), [&](std::size_t a, std::size_t b) {
+        return listedInSizeOrder[a].id < listedInSizeOrder[b].id;
+    });
+    std::vector<ListedCandidate> listed(count);
+    for (std::size_t i = 0; i < count; ++i)
+        listed[i] = listedInSizeOrder[listedAt[i]];
+    // Each part fills its own stretch of the rows and its own texts; the rows a part did not
+    // find are closed up after.
+    CandidateRows read {memory.rows(), memory.texts()};
+    // Batches differ in size by a few rows: with room for some more, one batch's rows fit in
+    // the memory of the one before.
+    constexpr std::size_t room = 4096;
+    if (read.rows.capacity() < listed.size())
+        read.rows.reserve((listed.size() / room + 1) * room);
+    read.rows.resize(listed.size());
+    read.texts.resize(partCount(listed.size()));
+    std::vector<std::pair<std::size_t, std::size_t>> filled(read.texts.size()); // begin, count
+    inParts(listed.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
+        filled[part] = {begin,
+            readCandidateRows(store, listed.data() + begin, listedAt.data() + begin, end - begin,
+                read.rows.data() + begin, read.texts[part])};
+    });
+    std::size_t kept = 0;
+    for (const auto& [begin, count] : filled) {
+        std::copy(read.rows.begin() + std::ptrdiff_t(begin),
+            read.rows.begin() + std::ptrdiff_t(begin + count),
+            read.rows.begin() + std::ptrdiff_t(kept));
+        kept += count;
+    }
+    read.rows.resize(kept);
+    for (std::size_t number = 0; number < read.rows.size(); ++number)
+        read.rows[number].number = number;
+    return read;
+}
+
+// One batch of candidates, its size groups made ready on the thread that reads it while the
+// batch before is looked at and hashed.
 struct CandidateBatch {
-    std::deque<Candidate> candidates;
-    std::vector<std::size_t> earlyNumbers; // see likelyMembers
-    std::vector<std::optional<FileRecord>> early; // their records, in that order
+    std::vector<Candidate> candidates; // never grown once read: the groups point into it
+    std::vector<TextStore> texts; // the candidates'
     std::vector<SizeGroup> groups; // those of two candidates or more, in size order
     std::vector<Look> toLookAt; // every candidate of `groups`
 };
 
 // The size groups of a batch and the order in which their candidates are looked at.
-void prepare(CandidateBatch& batch)
+void prepare(
+    CandidateBatch& batch, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
 {
-    OrderedGroups<std::int64_t, const Candidate*> bySize;
-    for (const Candidate& candidate : batch.candidates)
-        bySize.add(candidate.record.size, &candidate);
     // Candidates come in id order; their size groups are handled in size order, so that groups
-    // and progress come out as the batches do.
-    std::sort(bySize.groups().begin(), bySize.groups().end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    // and progress come out as the batches do. The listing holds them in size order and in each
+    // size in id order: in its order, each size's candidates read are a group.
+    std::vector<const Candidate*> inListing(count);
+    for (const Candidate& candidate : batch.candidates)
+        inListing[candidate.listedAt] = &candidate;
     std::vector<SizeGroup>& groups = batch.groups;
+    groups = memory.groups();
     std::size_t total = 0;
-    for (auto& [size, members] : bySize.groups()) {
-        if (members.size() < 2)
-            continue;
-        SizeGroup& group = groups.emplace_back();
-        group.size = size;
-        group.candidates = std::move(members);
-        group.statuses.resize(group.candidates.size());
-        total += group.candidates.size();
+    for (std::size_t begin = 0; begin < count;) {
+        std::size_t end = begin + 1;
+        while (end < count && listed[end].size == listed[begin].size)
+            ++end;
+        std::vector<const Candidate*> members;
+        for (std::size_t place = begin; place < end; ++place) {
+            if (inListing[place])
+                members.push_back(inListing[place]);
+        }
+        if (members.size() >= 2) {
+            SizeGroup& group = groups.emplace_back();
+            group.size = listed[begin].size;
+            group.candidates = std::move(members);
+            group.statuses.resize(group.candidates.size());
+            total += group.candidates.size();
+        }
+        begin = end;
     }
     // Files of one folder are looked at one after another, so that they share one open of it:
     // sorted by a digest of the folder's path, which costs a fraction of sorting the paths (two
     // folders of one digest only take turns).
     std::vector<Look>& toLookAt = batch.toLookAt;
+    toLookAt = memory.looks();
     toLookAt.reserve(total);
     for (std::size_t number = 0; number < groups.size(); ++number) {
         groups[number].unlooked = groups[number].candidates.size();
-        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i) {
-            const std::string& path = groups[number].candidates[i]->record.path;
-            const std::string_view folder(path.data(), std::min(path.size(), path.rfind('/')));
-            toLookAt.push_back({std::hash<std::string_view> {}(folder), number, i});
-        }
+        for (std::size_t i = 0; i < groups[number].candidates.size(); ++i)
+            toLookAt.push_back({groups[number].candidates[i]->folderDigest, number, i});
     }
     std::sort(toLookAt.begin(), toLookAt.end());
 }
 
-CandidateBatch readBatch(IndexStore& store, const ListedCandidate* listed, std::size_t count)
+CandidateBatch readBatch(
+    IndexStore& store, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
 {
     CandidateBatch batch;
-    batch.candidates = readCandidates(store, {listed, listed + count});
-    prepare(batch);
+    CandidateRows read = readCandidates(store, listed, count, memory);
+    batch.candidates = std::move(read.rows);
+    batch.texts = std::move(read.texts);
+    prepare(batch, listed, count, memory);
     return batch;
+}
+
+// Hands the batch's memory on to the batches after it.
+void keepMemory(CandidateBatch& batch, BatchMemory& memory)
+{
+    memory.keep(std::move(batch.candidates), std::move(batch.texts), std::move(batch.groups),
+        std::move(batch.toLookAt));
+    batch = {};
 }
 
 // The next batch, read on a thread of its own while the batch before it is looked at and
@@ -844,15 +1077,17 @@ CandidateBatch readBatch(IndexStore& store, const ListedCandidate* listed, std::
 // that takes it.
 class CandidateReadAhead {
 public:
-    CandidateReadAhead(IndexStore& store, const ListedCandidate* listed, std::size_t count)
+    CandidateReadAhead(
+        IndexStore& store, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
         : store_(store)
         , listed_(listed)
         , count_(count)
+        , memory_(memory)
     {
         try {
             thread_ = std::thread([this] {
                 try {
-                    batch_ = readBatch(store_, listed_, count_);
+                    batch_ = readBatch(store_, listed_, count_, memory_);
                 } catch (...) {
                     error_ = std::current_exception();
                 }
@@ -873,7 +1108,7 @@ public:
     CandidateBatch take()
     {
         if (!thread_.joinable())
-            return readBatch(store_, listed_, count_);
+            return readBatch(store_, listed_, count_, memory_);
         thread_.join();
         if (error_)
             std::rethrow_exception(error_);
@@ -884,23 +1119,24 @@ private:
     IndexStore& store_;
     const ListedCandidate* const listed_;
     const std::size_t count_;
+    BatchMemory& memory_;
     CandidateBatch batch_;
     std::exception_ptr error_;
     std::thread thread_;
 };
 
 struct BatchResult {
-    std::vector<DuplicateGroup> groups;
+    std::vector<FoundGroup> groups; // without their records
     std::vector<PendingWrite> pending;
 };
 
 // The groups of one batch of candidates and the digests computed for it. `done` counts the
-// candidates of the run's size groups handled so far, `runTotal` all of them.
-BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
-    const std::optional<std::string>& downloadsFolder, const Progress& progress, std::int64_t& done,
-    std::int64_t runTotal, std::stop_token stop)
+// candidates of the run's size groups handled so far, `runTotal` all of them. Reads nothing of
+// the index: the reads of a run are the candidates' and records' (see readBatch and
+// withRecords), two threads each, one at a time.
+BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>& downloadsFolder,
+    const Progress& progress, std::int64_t& done, std::int64_t runTotal, std::stop_token stop)
 {
-    const std::deque<Candidate>& candidates = batch.candidates;
     std::vector<SizeGroup>& groups = batch.groups;
     const std::vector<Look>& toLookAt = batch.toLookAt;
     const auto total = std::int64_t(toLookAt.size()); // of this batch
@@ -926,6 +1162,8 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
     const auto workerCount = unsigned(std::min<std::int64_t>(
         std::clamp(std::thread::hardware_concurrency(), 1u, maximumHashingThreads), total));
     const auto worker = [&] {
+        // Kept from one piece of looking to the next: a folder's files often span two.
+        FolderCursor folder;
         std::unique_lock lock(mutex);
         for (;;) {
             const bool stopping = abandoned || stop.stop_requested();
@@ -935,7 +1173,6 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
                 nextLook = end;
                 ++busy;
                 lock.unlock();
-                FolderCursor folder;
                 for (std::size_t i = begin; i < end; ++i) {
                     SizeGroup& group = groups[toLookAt[i].group];
                     const std::size_t number = toLookAt[i].candidate;
@@ -1009,10 +1246,6 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
         running = 0;
         throw;
     }
-    // While the workers look at the files, this thread reads the records the groups will
-    // likely need.
-    batch.earlyNumbers = likelyMembers(candidates);
-    batch.early = readRecords(store, batch.earlyNumbers, candidates);
     std::vector<FoundGroup> found;
     std::vector<PendingWrite> pending;
     for (std::size_t taken = 0; taken < groups.size() && !stop.stop_requested(); ++taken) {
@@ -1043,9 +1276,33 @@ BatchResult findInBatch(IndexStore& store, CandidateBatch& batch,
             std::move(group.result->pending.begin(), group.result->pending.end(),
                 std::back_inserter(pending));
     }
+    return {std::move(found), std::move(pending)};
+}
 
-    return {withRecords(store, found, candidates, batch.earlyNumbers, batch.early, downloadsFolder),
-        std::move(pending)};
+// As sortByReclaimableBytes, with each group's bytes counted once rather than at each of the
+// sort's comparisons, where each count compared every member's path with the keep's.
+void sortByReclaimable(std::vector<DuplicateGroup>& groups)
+{
+    // Fewer bytes sort later, and groups of as many bytes keep their order.
+    std::vector<std::pair<std::int64_t, std::size_t>> order(groups.size());
+    for (std::size_t number = 0; number < groups.size(); ++number)
+        order[number] = {-groups[number].reclaimableBytes(), number};
+    std::sort(order.begin(), order.end());
+    // Moved into place along the cycles of the order, in the memory they are in.
+    std::vector<bool> placed(groups.size());
+    for (std::size_t start = 0; start < groups.size(); ++start) {
+        if (placed[start])
+            continue;
+        DuplicateGroup first = std::move(groups[start]);
+        std::size_t place = start;
+        while (order[place].second != start) {
+            groups[place] = std::move(groups[order[place].second]);
+            placed[place] = true;
+            place = order[place].second;
+        }
+        groups[place] = std::move(first);
+        placed[place] = true;
+    }
 }
 
 void writeDigests(IndexStore& store, std::vector<PendingWrite>& pending)
@@ -1095,37 +1352,45 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     std::int64_t done = 0;
     std::size_t first = 0;
     std::size_t end = batchEnd(first);
-    CandidateBatch candidates;
     // Whether rows were read on other threads than this one.
     bool otherThreads = partCount(end) > 1;
+    // The batches and their memory end before the heaps are trimmed.
+    BatchMemory memory;
+    CandidateBatch candidates;
     if (!listed.empty())
-        candidates = readBatch(store, listed.data(), end);
+        candidates = readBatch(store, listed.data(), end, memory);
     while (first < listed.size() && !stop.stop_requested()) {
         const std::size_t nextEnd = batchEnd(end);
         std::optional<CandidateReadAhead> next;
         if (end < listed.size()) {
-            next.emplace(store, listed.data() + end, nextEnd - end);
+            next.emplace(store, listed.data() + end, nextEnd - end, memory);
             otherThreads = true;
         }
-        BatchResult batch
-            = findInBatch(store, candidates, downloadsFolder, progress, done, total, stop);
+        BatchResult batch = findInBatch(candidates, downloadsFolder, progress, done, total, stop);
         writeDigests(store, batch.pending);
-        std::move(batch.groups.begin(), batch.groups.end(), std::back_inserter(result));
+        // Records the batch did not read with its candidates are read once the next batch is,
+        // so that the run's reads take two of the pool's readers at most.
+        std::optional<CandidateBatch> following;
+        auto groups = withRecords(store, batch.groups, candidates.candidates, downloadsFolder, [&] {
+            if (next)
+                following = next->take();
+        });
+        std::move(groups.begin(), groups.end(), std::back_inserter(result));
         if (!next)
             break;
-        // Freed while the next batch is still being read.
-        candidates = {};
-        candidates = next->take();
+        keepMemory(candidates, memory);
+        candidates = following ? std::move(*following) : next->take();
         first = end;
         end = nextEnd;
     }
     candidates = {};
+    memory.clear();
     // Rows read on other threads leave the memory of their freed rows in those threads' heaps
     // (some 30 MB at 1,000,000 files) until it is handed back. A run of one small batch read it
     // here.
     if (otherThreads)
         ::malloc_trim(0);
-    sortByReclaimableBytes(result);
+    sortByReclaimable(result);
     return result;
 }
 

@@ -10,10 +10,13 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <type_traits>
+#include <vector>
 
 using namespace ambrel;
 
@@ -128,16 +131,74 @@ private slots:
             }
             return seen;
         };
+        // The cursor's views of texts read as its copies do, errors included.
+        const auto texts = [&](const SqlCursor& row, bool views) {
+            QStringList seen;
+            const auto show = [&](const auto& read) {
+                try {
+                    const std::optional<std::string> value = read();
+                    seen << (value ? QString::fromStdString(*value) : QString("none"));
+                } catch (const DatabaseError&) {
+                    seen << "throws";
+                }
+            };
+            for (const QString& column : order) {
+                const std::string name = column.toStdString();
+                show([&]() -> std::optional<std::string> {
+                    return views ? std::string(row.textView(name)) : row.text(name);
+                });
+                show([&]() -> std::optional<std::string> {
+                    if (!views)
+                        return row.optionalText(name);
+                    const auto view = row.optionalTextView(name);
+                    return view ? std::optional(std::string(*view)) : std::nullopt;
+                });
+            }
+            return seen;
+        };
+        // The cursor's cells hold the values a row holds, of every type.
+        const auto valueOf = [](const SqlCursor::Cell& cell) -> SqlValue {
+            switch (cell.type) {
+            case SqlCursor::Cell::Type::integer:
+                return cell.integer;
+            case SqlCursor::Cell::Type::real:
+                return cell.real;
+            case SqlCursor::Cell::Type::text:
+                return std::string(cell.bytes);
+            case SqlCursor::Cell::Type::blob:
+                return SqlBlob(cell.bytes.begin(), cell.bytes.end());
+            default:
+                return {};
+            }
+        };
         const std::string sql = "SELECT i, r, s, n, b FROM t ORDER BY rowid";
-        const auto [fromRows, fromCursor] = pool.read([&](DatabaseConnection& db) {
-            QStringList rows;
-            QStringList cursor;
-            db.forEachRow(sql, {}, [&](const SqlRow& row) { rows << outcomes(row); });
-            db.forEachRowInPlace(sql, {}, [&](const SqlCursor& row) { cursor << outcomes(row); });
-            return std::pair(rows, cursor);
-        });
+        const auto [fromRows, fromCursor, copies, views, rowValues, cells]
+            = pool.read([&](DatabaseConnection& db) {
+                  QStringList rows;
+                  QStringList cursor;
+                  QStringList copied;
+                  QStringList viewed;
+                  std::vector<SqlValue> values;
+                  std::vector<SqlValue> read;
+                  db.forEachRow(sql, {}, [&](const SqlRow& row) {
+                      rows << outcomes(row);
+                      for (const QString& column : order)
+                          values.push_back(row.value(column.toStdString()));
+                  });
+                  db.forEachRowInPlace(sql, {}, [&](const SqlCursor& row) {
+                      cursor << outcomes(row);
+                      copied << texts(row, false);
+                      viewed << texts(row, true);
+                      for (const QString& column : order)
+                          read.push_back(valueOf(row.cell(column.toStdString())));
+                  });
+                  return std::tuple(rows, cursor, copied, viewed, values, read);
+              });
         QCOMPARE(fromRows.size(), 2 * 6 * order.size());
         QCOMPARE(fromCursor, fromRows);
+        QCOMPARE(views, copies);
+        QVERIFY(cells == rowValues);
+        QVERIFY(copies.contains(QString::fromStdString(std::string("a\0b", 3))));
     }
 
     void failedWriteRollsBackAndPassesTheErrorOn()

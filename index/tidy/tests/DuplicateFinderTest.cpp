@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -49,6 +50,9 @@ private slots:
     void candidateStatementReadsSizesFromItsIndex();
     void lookAlikeStatementReadsOnlyTheCandidatesRows();
     void cancellationKeepsWhatWasDone();
+    void runReadsOnOneReaderAtATime();
+    void groupsFreeingAsMuchKeepTheirOrder();
+    void membersRecordsAsTheIndexHoldsThem();
     void lookAlikePhotos();
     void lookAlikeNamesWindowsAndExclusions();
     void storedPrintsAreReused();
@@ -970,6 +974,112 @@ void DuplicateFinderTest::cancellationKeepsWhatWasDone()
     // The digests of the finished size group were written.
     QVERIFY(library.storedDigest(groups[0].files[0].path));
     QVERIFY(library.storedDigest(groups[0].files[1].path));
+}
+
+namespace {
+
+// The descriptors this process holds of the file: one per connection open on it.
+int descriptorsOf(const std::string& path)
+{
+    const auto file = std::filesystem::canonical(path);
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+void DuplicateFinderTest::runReadsOnOneReaderAtATime()
+{
+    // A run reads one statement at a time (on two readers only for batches of thousands of
+    // rows, read in parts), so that the pool's other readers stay free for the interface: in
+    // batches of a few candidates each, the next batch's rows and likely members' records are
+    // read while a batch is looked at, and its late records after that, all on one reader. Once
+    // the digests are stored the likely members are the groups' members.
+    test::TidyLibrary library;
+    for (unsigned i = 0; i < 12; ++i) {
+        for (const std::string folder : {"a/", "b/"})
+            library.add(folder + std::to_string(i) + ".bin", contents(20000 + 1000 * i, i));
+    }
+    library.store->pool().read([](DatabaseConnection& db) { db.fetchValue("SELECT 1"); });
+    const int connections = descriptorsOf(library.databasePath);
+    for (int run = 0; run < 3; ++run) {
+        QCOMPARE(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}, {}, 2).size(),
+            std::size_t(12));
+        QCOMPARE(descriptorsOf(library.databasePath), connections);
+    }
+    QVERIFY(library.storedDigest(library.home + "/b/11.bin"));
+}
+
+void DuplicateFinderTest::groupsFreeingAsMuchKeepTheirOrder()
+{
+    // Groups that free as many bytes come in the order the run found them: in one size, as
+    // their contents first appear among the candidates, whether the run hashes the files or
+    // trusts their stored digests. Enough of them that a sort which does not keep the order of
+    // equals would change it.
+    test::TidyLibrary library;
+    constexpr unsigned count = 40;
+    QStringList expected;
+    for (const std::string folder : {"a/", "b/"}) {
+        for (unsigned i = 0; i < count; ++i) {
+            library.add(folder + std::to_string(i) + ".bin", contents(20000, i + 1));
+            if (folder == "a/")
+                expected << QString::fromStdString(folder + std::to_string(i) + ".bin");
+        }
+    }
+    for (int run = 0; run < 2; ++run) {
+        QStringList keeps;
+        for (const DuplicateGroup& group :
+            DuplicateFinder::findIdentical(*library.store, std::nullopt, {})) {
+            QCOMPARE(group.files.size(), std::size_t(2));
+            keeps << QString::fromStdString(group.suggestedKeep.substr(library.home.size() + 1));
+        }
+        QCOMPARE(keeps, expected);
+    }
+}
+
+void DuplicateFinderTest::membersRecordsAsTheIndexHoldsThem()
+{
+    // Every field of a member's record is the index's, whether the record was read once the
+    // groups were found (the files hashed in this run) or kept from the candidates' rows (their
+    // digests stored): texts, numbers, absent values, tags and the text flag.
+    test::TidyLibrary library;
+    library.add("a/one.jpg", contents(20000, 1), [](FileRecord& record) {
+        record.contentType = "image/jpeg";
+        record.addedAt = 1700000000.25;
+        record.isScreenshot = true;
+        record.sourceURL = "https://example.org/one.jpg";
+        record.source = "web";
+        record.sourceHost = "example.org";
+    });
+    library.add("b/one.jpg", contents(20000, 1));
+    library.store->pool().write([&](DatabaseConnection& db) {
+        db.execute(
+            "UPDATE file SET contentText = 'words' WHERE path = ?", {library.home + "/b/one.jpg"});
+        db.execute("UPDATE file SET tags = 'beach,sea', deviceMake = 'Maker', deviceModel = 'Model "
+                   "1', pixelWidth = 640, pixelHeight = 480, duration = 2.5 WHERE path = ?",
+            {library.home + "/a/one.jpg"});
+    });
+    for (int run = 0; run < 2; ++run) {
+        const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {});
+        QCOMPARE(groups.size(), std::size_t(1));
+        QCOMPARE(groups[0].files.size(), std::size_t(2));
+        for (const FileRecord& file : groups[0].files)
+            QCOMPARE(file, library.store->record(file.path).value());
+        const bool aFirst = groups[0].files[0].path.ends_with("/a/one.jpg");
+        const FileRecord& a = groups[0].files[aFirst ? 0 : 1];
+        QCOMPARE(a.tags, (std::vector<std::string> {"beach", "sea"}));
+        QCOMPARE(a.deviceModel, std::optional<std::string>("Model 1"));
+        QCOMPARE(a.pixelWidth, std::optional<std::int64_t>(640));
+        QCOMPARE(a.duration, std::optional<double>(2.5));
+        QCOMPARE(a.sourceURL, std::optional<std::string>("https://example.org/one.jpg"));
+        QVERIFY(!a.hasText);
+        QVERIFY(groups[0].files[aFirst ? 1 : 0].hasText);
+    }
 }
 
 namespace {
