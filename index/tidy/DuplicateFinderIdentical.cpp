@@ -5,6 +5,7 @@
 #include "index/tidy/DuplicateFinder.h"
 #include "index/tidy/WorkerPool.h"
 
+#include "index/sql/SmallCacheRead.h"
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
 #include "index/store/WorkQueueSQL.h"
@@ -566,32 +567,6 @@ template<typename Part> void inParts(std::size_t count, const Part& part)
     }
 }
 
-// Reads through a page cache of a few pages, put back to the connection's own size after: the
-// finder visits each page about once, and in a reader's full cache every page it read took
-// fresh memory (a fifth of the run's page faults at 1,000,000 files) and pushed out pages the
-// interface would read again.
-template<typename Work> auto readThroughSmallCache(IndexStore& store, const Work& work)
-{
-    return store.pool().read([&](DatabaseConnection& db) {
-        const std::string restore = "PRAGMA cache_size = "
-            + std::to_string(db.fetchValue("PRAGMA cache_size")->toInteger().value_or(-2000));
-        db.executeScript("PRAGMA cache_size = -256");
-        struct Restore {
-            DatabaseConnection& db;
-            const std::string& restore;
-            ~Restore()
-            {
-                try {
-                    db.executeScript(restore);
-                } catch (const DatabaseError&) {
-                    // The connection reads through the small cache then.
-                }
-            }
-        } restoring {db, restore};
-        return work(db);
-    });
-}
-
 // A JSON array of the ids.
 std::string idList(const std::int64_t* ids, std::size_t count)
 {
@@ -631,7 +606,7 @@ void readRecords(IndexStore& store, const std::vector<std::size_t>& numbers,
         + " FROM json_each(?) AS j CROSS JOIN file ON file.id = j.value";
     inParts(order.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
         const std::string ids = idList(idsInOrder.data() + begin, end - begin);
-        readThroughSmallCache(store, [&](DatabaseConnection& db) {
+        readThroughSmallCache(store.pool(), [&](DatabaseConnection& db) {
             db.forEachRowInPlace(sql, {ids}, [&](const SqlCursor& row) {
                 const std::size_t position = order.at(begin + std::size_t(row.integer("position")));
                 FileRecord record = fileRecordFromRow(row);
@@ -742,7 +717,7 @@ struct ListedCandidate {
 // order.
 std::vector<ListedCandidate> listCandidates(IndexStore& store)
 {
-    return readThroughSmallCache(store, [](DatabaseConnection& db) {
+    return readThroughSmallCache(store.pool(), [](DatabaseConnection& db) {
         std::vector<ListedCandidate> listed;
         std::size_t sizeStart = 0; // where the last size's candidates start
         db.forEachRowInPlace(identicalCandidatesQuery(), {minimumSize}, [&](const SqlCursor& row) {
@@ -857,7 +832,7 @@ std::size_t readCandidateRows(IndexStore& store, const ListedCandidate* listed,
     for (std::size_t i = 0; i < count; ++i)
         ids[i] = listed[i].id;
     const std::string list = idList(ids.data(), count);
-    return readThroughSmallCache(store, [&](DatabaseConnection& db) {
+    return readThroughSmallCache(store.pool(), [&](DatabaseConnection& db) {
         std::size_t read = 0;
         std::string image;
         db.forEachRowInPlace(sql, {list}, [&](const SqlCursor& row) {
