@@ -75,20 +75,16 @@ SqlCursor::Cell SqlCursor::cell(std::string_view name) const
         cell.type = Cell::Type::real;
         cell.real = sqlite3_column_double(statement_, index);
         break;
-    case SQLITE_TEXT: {
-        cell.type = Cell::Type::text;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
-        const int bytes = sqlite3_column_bytes(statement_, index);
-        if (text != nullptr)
-            cell.bytes = std::string_view(text, static_cast<std::size_t>(bytes));
-        break;
-    }
+    case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        cell.type = Cell::Type::blob;
-        const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement_, index));
-        const int bytes = sqlite3_column_bytes(statement_, index);
-        if (blob != nullptr)
-            cell.bytes = std::string_view(blob, static_cast<std::size_t>(bytes));
+        const bool text = sqlite3_column_type(statement_, index) == SQLITE_TEXT;
+        cell.type = text ? Cell::Type::text : Cell::Type::blob;
+        // The bytes first, then their count (which a conversion would change).
+        const void* bytes = text ? static_cast<const void*>(sqlite3_column_text(statement_, index))
+                                 : sqlite3_column_blob(statement_, index);
+        const int count = sqlite3_column_bytes(statement_, index);
+        if (bytes != nullptr)
+            cell.bytes = std::string_view(static_cast<const char*>(bytes), std::size_t(count));
         break;
     }
     default:
