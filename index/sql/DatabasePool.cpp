@@ -180,7 +180,7 @@ std::unique_lock<std::mutex> DatabasePool::takeLargeReaderFromFill()
     {
         std::lock_guard warmUpLock(warmUpMutex_);
         if (!fillHoldsReader_)
-            return {};
+            return std::unique_lock(largeReaderMutex_, std::try_to_lock); // it may just have let go
         // Not yet filling, the fill gives up by itself: this search counts as running.
         stopWarmUp();
     }
@@ -190,8 +190,11 @@ std::unique_lock<std::mutex> DatabasePool::takeLargeReaderFromFill()
             return lock;
         {
             std::lock_guard warmUpLock(warmUpMutex_);
+            // The fill lets go of the reader before it says so: one more try, or a search that
+            // looked in between would read on an ordinary reader. Taken by another read since,
+            // the reader is busy and this search reads on an ordinary one.
             if (!fillHoldsReader_)
-                return {};
+                return std::unique_lock(largeReaderMutex_, std::try_to_lock);
         }
         // The fill looks at its stop flag every thousand steps of its statement.
         std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -333,15 +336,19 @@ void DatabasePool::warmUpLargeReader(const std::function<void(DatabaseConnection
     // a look at whether they are (largeCacheIsCurrent) leaves the fill to be tried again once
     // it is free: given up, a look at the wrong moment left the cache empty until the next
     // search.
-    std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        std::lock_guard warmUpLock(warmUpMutex_);
-        startWarmUp(warmUpAfterQuiet_);
-        return;
-    }
+    // Marked before the reader is taken: a search that finds it taken by the fill waits for the
+    // fill to let go (takeLargeReaderFromFill); marked after, a search that looked in between
+    // read on an ordinary reader, its pages read cold.
     {
         std::lock_guard warmUpLock(warmUpMutex_);
         fillHoldsReader_ = true;
+    }
+    std::unique_lock lock(largeReaderMutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        std::lock_guard warmUpLock(warmUpMutex_);
+        fillHoldsReader_ = false;
+        startWarmUp(warmUpAfterQuiet_);
+        return;
     }
     // A search waits for the fill to let go of the reader (takeLargeReaderFromFill): it lets go
     // before it counts as ended, on every way out.

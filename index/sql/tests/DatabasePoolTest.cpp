@@ -469,6 +469,13 @@ private slots:
         writer.write([](DatabaseConnection& db) { db.execute("DELETE FROM t WHERE x = 1"); });
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(5)), (Answer {1, large}));
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(6)), (Answer {1, large}));
+        // A read with a warm-up right after a commit races the fill that commit started: on
+        // whichever side of the fill's taking or letting go of the reader it lands, it reads on
+        // the large reader, never on an ordinary one.
+        for (int i = 0; i < 2000; ++i) {
+            writer.write([](DatabaseConnection& db) { db.execute("UPDATE t SET x = x"); });
+            QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(7)), (Answer {1, large}));
+        }
     }
 
     // With a cold cache configured, the large reader reads through it until a fill: searches
