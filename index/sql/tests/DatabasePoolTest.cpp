@@ -464,7 +464,11 @@ private slots:
         // A cache emptied by a commit after it held pages is read again at once: the read sees
         // the commit and leaves the cache current.
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(3)), (Answer {2, large}));
-        QVERIFY(pool.largeCacheIsCurrent());
+        // The commit's fill may still take the reader for a look (the cache then counts as
+        // busy); finding it current, it runs no warm-up.
+        const int warmUpsAfterRead = warmUps->load();
+        QTRY_VERIFY_WITH_TIMEOUT(pool.largeCacheIsCurrent(), 20000);
+        QCOMPARE(warmUps->load(), warmUpsAfterRead);
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(4)), (Answer {2, large}));
         writer.write([](DatabaseConnection& db) { db.execute("DELETE FROM t WHERE x = 1"); });
         QCOMPARE(pool.readWithLargeCache(countAndCache, warmUp(5)), (Answer {1, large}));
