@@ -179,9 +179,8 @@ std::unique_lock<std::mutex> DatabasePool::takeLargeReaderFromFill()
 {
     {
         std::lock_guard warmUpLock(warmUpMutex_);
-        if (!fillHoldsReader_)
-            return std::unique_lock(largeReaderMutex_, std::try_to_lock); // it may just have let go
-        // Not yet filling, the fill gives up by itself: this search counts as running.
+        // Stops a fill that is filling; one not yet filling gives up by itself, this search
+        // counting as running. Nothing when no fill holds the reader.
         stopWarmUp();
     }
     for (;;) {
