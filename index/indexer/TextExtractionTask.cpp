@@ -256,8 +256,13 @@ std::size_t TextExtractionTask::helperCount(unsigned cores)
     return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, maxHelpers);
 }
 
+std::size_t TextExtractionTask::decodingHelperCount(unsigned cores)
+{
+    return std::clamp<std::size_t>(cores / 2, 1, std::min(maxDecodingHelpers, helperCount(cores)));
+}
+
 TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
-    const std::vector<ExtractClient*>& clients,
+    const std::vector<ExtractClient*>& clients, unsigned cores,
     std::function<BackgroundWorkPolicy::Decision()> policy, std::function<void()> filesChanged,
     std::function<void(std::int64_t, bool)> textProgress, StoreFailureSink storeFailed)
 {
@@ -275,7 +280,7 @@ TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
     // The keywords take a good part of a write's time: the helpers' threads work them out.
     e.prepare = [](Entry& entry) { entry.prepareKeywords(); };
     e.helpers = clients.size();
-    e.decodingHelpers = maxDecodingHelpers;
+    e.decodingHelpers = decodingHelperCount(cores);
     e.extract = [clients](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
         return clients.at(helper)->content(file, stop);
     };
@@ -302,6 +307,10 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
     std::set<std::string> inHand;
     std::deque<ExtractionTarget> fetched;
     const std::size_t handLimit = 2 * writeLimit + batch * crew.helpers();
+    // The files waiting are told before the first of them is read, which takes a while: until
+    // then the queue would look empty.
+    if (const auto count = waiting(); count > 0)
+        environment.textProgress(count, false);
 
     std::unique_lock lock(crew.mutex());
     // Writes up to `count` answers in batches of ten, in one transaction; false when it failed.
