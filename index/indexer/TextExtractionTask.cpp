@@ -90,6 +90,10 @@ public:
         }
     }
 
+    // While set, a helper left without a file for the idle limit keeps its processes: more
+    // files wait for the helpers, and a helper ended now would be started again for them.
+    void keepIdleHelpers(bool keep) { keepIdle_ = keep; }
+
     std::size_t queued() const { return queued_.size(); }
     bool idle() const { return queued_.empty() && busy_ == 0; }
     // A helper could not be started: nothing more is read.
@@ -165,6 +169,10 @@ private:
             if (running && !ready()) {
                 const auto idleUntil = lastFile + environment_.idleLimit;
                 if (!changed_.wait_until(lock, idleUntil, ready)) {
+                    if (keepIdle_) {
+                        lastFile = std::chrono::steady_clock::now();
+                        continue;
+                    }
                     running = false;
                     if (environment_.rest) {
                         lock.unlock();
@@ -240,6 +248,7 @@ private:
     std::chrono::steady_clock::time_point settledAt_ {}; // when the last of them had
     bool helperMissing_ = false;
     bool closing_ = false;
+    bool keepIdle_ = false;
     std::stop_callback<std::function<void()>> forward_; // the run's stop reaches the helpers
     std::vector<std::thread> threads_;
 };
@@ -363,6 +372,10 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
     };
     bool writeFailed = false;
     for (;;) {
+        // Unless throttled or paused, the helpers are kept while files wait to be handed out:
+        // a helper that cannot read the files queued now (plain text behind a run of photos)
+        // reads the ones after them.
+        crew.keepIdleHelpers(filling && !exhausted);
         crew.waitUntil(lock, writeDeadline, [&] {
             return writeDue() || stopping()
                 || (exhausted ? crew.idle()
@@ -396,6 +409,7 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
         const Decision decision = environment.policy();
         lock.lock();
         filling = decision == Decision::run;
+        crew.keepIdleHelpers(filling);
         queueDepth = filling ? writeLimit : crew.helpers();
         if (decision == Decision::pause) {
             crew.waitUntil(lock, [&] { return crew.idle() || stopping(); });

@@ -39,8 +39,10 @@ struct TextExtractionTask {
     static constexpr std::chrono::milliseconds spareHelperWait {20};
     static constexpr std::chrono::milliseconds spareHelperStart {2000};
     // A helper that had no file for this long is ended (its process started again with its next
-    // file): after a burst, or while throttled, the helpers the queue no longer needs give their
-    // memory back. Files go to the lowest-numbered helper free, so the others fall idle.
+    // file): after a burst, or while throttled or paused, the helpers the queue no longer needs
+    // give their memory back. Files go to the lowest-numbered helper free, so the others fall
+    // idle. While files wait to be handed out at full speed no helper is ended: one that reads
+    // only plain text waits out a run of photos, and would be started again after it.
     static constexpr std::chrono::milliseconds idleHelperLimit {5000};
     // The most results a transaction of the index takes: ten batches cost the log about what
     // two of them cost alone, since they change mostly the same pages.

@@ -447,6 +447,48 @@ private slots:
         QCOMPARE(std::set<std::size_t>(rested.begin(), rested.end()).size(), std::size_t(3));
     }
 
+    // A helper that reads only plain text waits out a run of PDFs queued at full speed: it is
+    // not ended meanwhile and started again for the notes behind them.
+    void helpersAreKeptWhileFilesWait()
+    {
+        // A PDF, a note, thirty PDFs, four notes. The first PDF waits for the second helper,
+        // which takes the note.
+        FakeQueue queue(36);
+        queue.makePdfs();
+        for (const std::size_t plain : {1, 32, 33, 34, 35}) {
+            queue.waiting[plain].path.replace(queue.waiting[plain].path.size() - 3, 3, "txt");
+            queue.waiting[plain].fileExtension = "txt";
+        }
+        queue.gate = 2;
+        auto environment = queue.environment();
+        environment.helpers = 2;
+        environment.decodingHelpers = 1;
+        environment.idleLimit = 1ms; // far shorter than the run of PDFs
+        const auto read = environment.extract;
+        std::set<std::size_t> rested;
+        bool startedAgain = false;
+        environment.rest = [&](std::size_t helper) {
+            std::lock_guard lock(queue.helperMutex);
+            rested.insert(helper);
+        };
+        environment.extract
+            = [&](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
+                  {
+                      std::lock_guard lock(queue.helperMutex);
+                      startedAgain = startedAgain || rested.contains(helper);
+                  }
+                  if (file.fileExtension == "pdf")
+                      std::this_thread::sleep_for(20ms); // a photo takes a while to read
+                  return read(helper, file, stop);
+              };
+        TextExtractionTask::run(environment, {});
+
+        QVERIFY(queue.waiting.empty());
+        QCOMPARE(queue.read.size(), std::size_t(36));
+        QCOMPARE(queue.readBy["/f1.txt"], std::size_t(1));
+        QVERIFY(!startedAgain);
+    }
+
     // Files that need the decoders are read by the first helpers only, while the others read
     // the plain text queued behind them; every file is still read once.
     void decodingFilesGoToTheFirstHelpers_data()
