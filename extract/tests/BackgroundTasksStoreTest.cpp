@@ -3,8 +3,13 @@
 #include "index/indexer/TextExtractionTask.h"
 #include "index/store/tests/StoreFixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
 
 using namespace ambrel;
@@ -50,7 +55,7 @@ private slots:
         ExtractClient client(fakeHelper());
         std::vector<std::string> events;
         const auto environment = TextExtractionTask::forStore(
-            *store, {&client}, [] { return BackgroundWorkPolicy::Decision::run; },
+            *store, {&client}, 2, [] { return BackgroundWorkPolicy::Decision::run; },
             [&] { events.push_back("changed"); },
             [&](std::int64_t remaining, bool paused) {
                 events.push_back(
@@ -58,8 +63,8 @@ private slots:
             });
         TextExtractionTask::run(environment, {});
 
-        const std::vector<std::string> expected {"changed", "progress 15", "changed", "progress 5",
-            "changed", "progress 0", "progress 0"};
+        const std::vector<std::string> expected {"progress 25", "changed", "progress 15", "changed",
+            "progress 5", "changed", "progress 0", "progress 0"};
         QCOMPARE(events, expected);
         QCOMPARE(store->pendingTextCount(), 0);
         QCOMPARE(store->textStatusCounts(), (std::pair<std::int64_t, std::int64_t>(24, 1)));
@@ -86,13 +91,13 @@ private slots:
         std::vector<std::int64_t> progress;
         TextExtractionTask::run(
             TextExtractionTask::forStore(
-                *store, {clients[0].get(), clients[1].get(), clients[2].get(), clients[3].get()},
+                *store, {clients[0].get(), clients[1].get(), clients[2].get(), clients[3].get()}, 8,
                 [] { return BackgroundWorkPolicy::Decision::run; }, [] {},
                 [&](std::int64_t remaining, bool) { progress.push_back(remaining); }),
             {});
 
         QVERIFY(progress.size() >= 7);
-        QCOMPARE(progress.front(), 50);
+        QCOMPARE(progress.front(), 60); // told before the first file is read
         for (std::size_t i = 1; i + 1 < progress.size(); ++i)
             QVERIFY(progress[i] < progress[i - 1] && progress[i - 1] - progress[i] <= 10);
         QCOMPARE(progress.back(), 0); // the closing report
@@ -104,6 +109,67 @@ private slots:
             QCOMPARE(test::column(*store, path, "contentText").toText(),
                 std::optional<std::string>(path));
         }
+    }
+
+    // What the text reading stores does not hang on how many helpers decode at once: the same
+    // screenshots, photos, PDFs and notes read by the real helpers on a two-core machine (one
+    // decoding helper) and on an eight-core one (four) give the same text, tags and statuses.
+    void sameTextWhateverTheDecodingHelpers()
+    {
+        const std::string data = AMBREL_SOURCE_DIR "/extract/tests/data";
+        QTemporaryDir dir;
+        std::vector<FileRecord> records;
+        const std::vector<std::pair<std::string, FileCategory>> fixtures {
+            {"text.png", FileCategory::images}, {"rotated.jpg", FileCategory::images},
+            {"upside-down.jpg", FileCategory::images}, {"text.pdf", FileCategory::documents},
+            {"scanned.pdf", FileCategory::documents}, {"utf8.txt", FileCategory::documents}};
+        for (int copy = 0; copy < 3; ++copy) {
+            for (const auto& [name, category] : fixtures) {
+                if (name == "scanned.pdf" && copy > 0)
+                    continue; // three pages recognised: one is enough
+                const std::string path
+                    = dir.filePath(QString::number(copy) + "-" + QString::fromStdString(name))
+                          .toStdString();
+                QVERIFY(QFile::copy(
+                    QString::fromStdString(data + "/" + name), QString::fromStdString(path)));
+                records.push_back(test::makeRecord(path, category, 1'700'000'000 + copy));
+            }
+        }
+        ExtractClient::Options options;
+        options.program = AMBREL_EXTRACT_HELPER;
+        options.plainTextProgram = AMBREL_EXTRACT_TEXT_HELPER;
+        options.contentProgram = AMBREL_EXTRACT_CONTENT_HELPER;
+        options.timeLimit = 180s; // slow under the sanitizers on a busy machine, never endless
+        options.startLimit = 180s;
+        std::map<unsigned, std::vector<std::string>> stored;
+        for (const unsigned cores : {2u, 8u}) {
+            test::TemporaryStore store;
+            store->upsert(records);
+            std::vector<std::unique_ptr<ExtractClient>> clients;
+            std::vector<ExtractClient*> helpers;
+            for (std::size_t i = 0; i < TextExtractionTask::helperCount(cores); ++i) {
+                clients.push_back(std::make_unique<ExtractClient>(options));
+                helpers.push_back(clients.back().get());
+            }
+            TextExtractionTask::run(
+                TextExtractionTask::forStore(
+                    *store, helpers, cores, [] { return BackgroundWorkPolicy::Decision::run; },
+                    [] {}, [](std::int64_t, bool) {}),
+                {});
+            QCOMPARE(store->pendingTextCount(), 0);
+            for (const auto& record : records) {
+                std::string row = record.path;
+                row += "|"
+                    + std::to_string(
+                        test::column(*store, record.path, "textStatus").toInteger().value_or(-1));
+                for (const char* name : {"contentText", "tags"})
+                    row += "|" + test::column(*store, record.path, name).toText().value_or("-");
+                stored[cores].push_back(row);
+            }
+        }
+        QCOMPARE(stored[8], stored[2]);
+        QVERIFY(std::any_of(stored[2].begin(), stored[2].end(),
+            [](const std::string& row) { return row.find("text.png|1|") != std::string::npos; }));
     }
 
     // A stop half-way: what was read is stored, and the file a helper hangs on stays waiting
@@ -124,7 +190,7 @@ private slots:
         std::stop_source stop;
         TextExtractionTask::run(TextExtractionTask::forStore(
                                     *store, {clients[0].get(), clients[1].get(), clients[2].get()},
-                                    [] { return BackgroundWorkPolicy::Decision::run; }, [] {},
+                                    4, [] { return BackgroundWorkPolicy::Decision::run; }, [] {},
                                     [&](std::int64_t remaining, bool) {
                                         if (remaining <= 150)
                                             stop.request_stop();

@@ -69,17 +69,18 @@ private slots:
         std::vector<Indexer::Event> events;
         while (auto event = indexer.events().tryTake())
             events.push_back(*event);
-        // Plain text and the PDF are read by different helpers, so they may be written apart:
-        // each write is announced, then what is still waiting, down to 0; then the run's end.
-        QVERIFY(events.size() % 2 == 1);
-        std::vector<Indexer::Event> expected;
-        for (std::size_t i = 0; i + 1 < events.size(); i += 2) {
-            const std::int64_t before = expected.empty() ? 3 : expected.back().remaining;
+        // The three waiting are told first. Plain text and the PDF are read by different
+        // helpers, so they may be written apart: each write is announced, then what is still
+        // waiting, down to 0; then the run's end.
+        QVERIFY(events.size() % 2 == 0);
+        std::vector<Indexer::Event> expected {Indexer::Event::textProgress(3, false)};
+        for (std::size_t i = 1; i + 1 < events.size(); i += 2) {
+            const std::int64_t before = expected.back().remaining;
             QVERIFY(events[i + 1].remaining < before);
             expected.push_back(Indexer::Event::textWritten());
             expected.push_back(Indexer::Event::textProgress(events[i + 1].remaining, false));
         }
-        QVERIFY(!expected.empty());
+        QVERIFY(expected.size() > 1);
         QCOMPARE(expected.back().remaining, std::int64_t(0));
         expected.push_back(Indexer::Event::textProgress(0, false));
         QCOMPARE(events, expected);

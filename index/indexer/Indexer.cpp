@@ -329,6 +329,14 @@ void Indexer::scanAllNow()
         // that quitting does not wait for them.
         if (indexesDeferred_ && !closing_)
             restoreIndexesNow();
+        // The files the scan left waiting for their text are told before the scan's end, so
+        // that no reader takes the index for done while they wait for the text run to start
+        // and write its first batch.
+        try {
+            publish(Event::textProgress(store_->pendingTextCount(), false));
+        } catch (const std::exception&) {
+            // The text run reports the count again once it reads.
+        }
         publish(Event::scanFinished(total, BootClock::now() - startedAt));
         isScanning_ = false;
         startSizingNow();

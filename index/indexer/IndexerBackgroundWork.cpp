@@ -43,15 +43,15 @@ void Indexer::runTextExtraction(std::stop_token stop)
     options.classifierFolder = IndexConfiguration::classifierFolder();
     options.background = true;
     // Each helper is started when its first file comes, so a short queue starts few of them.
+    const unsigned cores = std::thread::hardware_concurrency();
     std::vector<std::unique_ptr<ExtractClient>> clients;
     std::vector<ExtractClient*> helpers;
-    for (std::size_t i = 0;
-         i < TextExtractionTask::helperCount(std::thread::hardware_concurrency()); ++i) {
+    for (std::size_t i = 0; i < TextExtractionTask::helperCount(cores); ++i) {
         clients.push_back(std::make_unique<ExtractClient>(options));
         helpers.push_back(clients.back().get());
     }
     TextExtractionTask::run(TextExtractionTask::forStore(
-                                store(), helpers, [this] { return backgroundDecision(); },
+                                store(), helpers, cores, [this] { return backgroundDecision(); },
                                 [this] { publish(Event::textWritten()); },
                                 [this](std::int64_t remaining, bool paused) {
                                     publish(Event::textProgress(remaining, paused));

@@ -90,6 +90,10 @@ public:
         }
     }
 
+    // While set, a helper left without a file for the idle limit keeps its processes: more
+    // files wait for the helpers, and a helper ended now would be started again for them.
+    void keepIdleHelpers(bool keep) { keepIdle_ = keep; }
+
     std::size_t queued() const { return queued_.size(); }
     bool idle() const { return queued_.empty() && busy_ == 0; }
     // A helper could not be started: nothing more is read.
@@ -165,6 +169,10 @@ private:
             if (running && !ready()) {
                 const auto idleUntil = lastFile + environment_.idleLimit;
                 if (!changed_.wait_until(lock, idleUntil, ready)) {
+                    if (keepIdle_) {
+                        lastFile = std::chrono::steady_clock::now();
+                        continue;
+                    }
                     running = false;
                     if (environment_.rest) {
                         lock.unlock();
@@ -240,6 +248,7 @@ private:
     std::chrono::steady_clock::time_point settledAt_ {}; // when the last of them had
     bool helperMissing_ = false;
     bool closing_ = false;
+    bool keepIdle_ = false;
     std::stop_callback<std::function<void()>> forward_; // the run's stop reaches the helpers
     std::vector<std::thread> threads_;
 };
@@ -256,8 +265,13 @@ std::size_t TextExtractionTask::helperCount(unsigned cores)
     return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, maxHelpers);
 }
 
+std::size_t TextExtractionTask::decodingHelperCount(unsigned cores)
+{
+    return std::clamp<std::size_t>(cores / 2, 1, std::min(maxDecodingHelpers, helperCount(cores)));
+}
+
 TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
-    const std::vector<ExtractClient*>& clients,
+    const std::vector<ExtractClient*>& clients, unsigned cores,
     std::function<BackgroundWorkPolicy::Decision()> policy, std::function<void()> filesChanged,
     std::function<void(std::int64_t, bool)> textProgress, StoreFailureSink storeFailed)
 {
@@ -275,7 +289,7 @@ TextExtractionTask::Environment TextExtractionTask::forStore(IndexStore& store,
     // The keywords take a good part of a write's time: the helpers' threads work them out.
     e.prepare = [](Entry& entry) { entry.prepareKeywords(); };
     e.helpers = clients.size();
-    e.decodingHelpers = maxDecodingHelpers;
+    e.decodingHelpers = decodingHelperCount(cores);
     e.extract = [clients](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
         return clients.at(helper)->content(file, stop);
     };
@@ -302,6 +316,10 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
     std::set<std::string> inHand;
     std::deque<ExtractionTarget> fetched;
     const std::size_t handLimit = 2 * writeLimit + batch * crew.helpers();
+    // The files waiting are told before the first of them is read, which takes a while: until
+    // then the queue would look empty.
+    if (const auto count = waiting(); count > 0)
+        environment.textProgress(count, false);
 
     std::unique_lock lock(crew.mutex());
     // Writes up to `count` answers in batches of ten, in one transaction; false when it failed.
@@ -354,6 +372,10 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
     };
     bool writeFailed = false;
     for (;;) {
+        // Unless throttled or paused, the helpers are kept while files wait to be handed out:
+        // a helper that cannot read the files queued now (plain text behind a run of photos)
+        // reads the ones after them.
+        crew.keepIdleHelpers(filling && !exhausted);
         crew.waitUntil(lock, writeDeadline, [&] {
             return writeDue() || stopping()
                 || (exhausted ? crew.idle()
@@ -387,6 +409,7 @@ void TextExtractionTask::run(const Environment& environment, std::stop_token sto
         const Decision decision = environment.policy();
         lock.lock();
         filling = decision == Decision::run;
+        crew.keepIdleHelpers(filling);
         queueDepth = filling ? writeLimit : crew.helpers();
         if (decision == Decision::pause) {
             crew.waitUntil(lock, [&] { return crew.idle() || stopping(); });

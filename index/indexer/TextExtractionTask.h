@@ -28,19 +28,21 @@ namespace ambrel {
 struct TextExtractionTask {
     static constexpr int batchSize = 10;
     static constexpr std::size_t maxHelpers = 4;
-    // How many helpers read files that need the decoders (photos, PDFs): such a helper holds
-    // some 110 MB, one that reads plain text 5 MB (see ExtractClient). One, so that beside the
-    // application, its media facts and its thumbnails the indexing stays within 400 MB; the
-    // others read the plain text queued behind its files.
-    static constexpr std::size_t maxDecodingHelpers = 1;
+    // Of those, how many may read files that need the decoders (photos, PDFs) at most; see
+    // decodingHelperCount. Most of such a helper's memory is the decoders' code and data, which
+    // its fellows share, so that the tree's proportional size grows far less than each one's
+    // resident size; the others read the plain text queued behind its files.
+    static constexpr std::size_t maxDecodingHelpers = 4;
     // Helpers beyond the first join in when a file waited this long for the started ones, or
     // spareHelperStart in all: a helper process is slow to start, and for plain text one keeps
     // up with the writer.
     static constexpr std::chrono::milliseconds spareHelperWait {20};
     static constexpr std::chrono::milliseconds spareHelperStart {2000};
     // A helper that had no file for this long is ended (its process started again with its next
-    // file): after a burst, or while throttled, the helpers the queue no longer needs give their
-    // memory back. Files go to the lowest-numbered helper free, so the others fall idle.
+    // file): after a burst, or while throttled or paused, the helpers the queue no longer needs
+    // give their memory back. Files go to the lowest-numbered helper free, so the others fall
+    // idle. While files wait to be handed out at full speed no helper is ended: one that reads
+    // only plain text waits out a run of photos, and would be started again after it.
     static constexpr std::chrono::milliseconds idleHelperLimit {5000};
     // The most results a transaction of the index takes: ten batches cost the log about what
     // two of them cost alone, since they change mostly the same pages.
@@ -96,22 +98,29 @@ struct TextExtractionTask {
         std::function<std::chrono::steady_clock::time_point()> now;
     };
 
-    // The environment over the index with one helper per client: store failures count as
-    // failed calls, and those of a read of the queue or a write are told to `storeFailed`; the
-    // helpers get the stop request, so a cancelled file stays waiting.
+    // The environment over the index with one helper per client, as many of them decoding as
+    // `cores` allows (see decodingHelperCount): store failures count as failed calls, and those
+    // of a read of the queue or a write are told to `storeFailed`; the helpers get the stop
+    // request, so a cancelled file stays waiting.
     static Environment forStore(IndexStore& store, const std::vector<ExtractClient*>& clients,
-        std::function<BackgroundWorkPolicy::Decision()> policy, std::function<void()> filesChanged,
-        std::function<void(std::int64_t, bool)> textProgress, StoreFailureSink storeFailed = {});
+        unsigned cores, std::function<BackgroundWorkPolicy::Decision()> policy,
+        std::function<void()> filesChanged, std::function<void(std::int64_t, bool)> textProgress,
+        StoreFailureSink storeFailed = {});
 
     // Works until the queue is empty, a store call fails, a helper cannot be started, or a stop
     // is requested. Ending early cancels the files being read (they stay waiting) and writes
-    // those already read (unless a write failed); it always ends with textProgress(0, false).
+    // those already read (unless a write failed). It begins with textProgress of the files
+    // waiting, when any wait, and always ends with textProgress(0, false).
     static void run(const Environment& environment, std::stop_token stop);
     // How long to sleep after a file that took `took` while throttled.
     static std::chrono::nanoseconds throttleSleep(std::chrono::nanoseconds took);
     // How many helpers to read with on a machine of `cores` processors (0: unknown): one core
     // is left to the indexer's writer and the rest of the machine, and at most maxHelpers.
     static std::size_t helperCount(unsigned cores);
+    // How many of those helpers read files that need the decoders: one per two cores (one on an
+    // unknown or two-core machine), at most maxDecodingHelpers. One decoder on one core took the
+    // text of a home of screenshots a minute to become searchable.
+    static std::size_t decodingHelperCount(unsigned cores);
 };
 
 } // namespace ambrel

@@ -1092,6 +1092,39 @@ private slots:
         QVERIFY(eventually(*indexer, [&] { return stored(root + "/after-restart.dat"); }));
     }
 
+    // A reader that learns of the scan's end already knows how many files wait for their text,
+    // so that the index does not look done while they wait for the text run's first write.
+    void textWaitingIsToldBeforeTheScanEnds_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("nothing to read") << QStringList {"a.dat", "b.zip"} << "text 0";
+        QTest::newRow("notes, a screenshot and a PDF") << QStringList {"a.dat", "notes.txt",
+            "list.md", "Screenshot 1.png", "bill.pdf"} << "text 4";
+    }
+    void textWaitingIsToldBeforeTheScanEnds()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, told);
+        const std::string root = base + "/root";
+        for (const auto& name : files)
+            QVERIFY(writeFile(root + "/" + name.toStdString(), "x"));
+        auto indexer = indexerFor({root});
+        indexer->scanAll().get();
+        QString lastTold = "none";
+        bool finished = false;
+        while (auto event = indexer->events().tryTake()) {
+            if (event->kind == Kind::scanFinished) {
+                finished = true;
+                break;
+            }
+            if (event->kind == Kind::textProgress)
+                lastTold = describe(*event);
+        }
+        QVERIFY(finished);
+        QCOMPARE(lastTold, told);
+    }
+
     void followOnWorkCanBeAwaited()
     {
         auto indexer = indexerFor({base + "/empty"});

@@ -49,6 +49,15 @@ struct FakeQueue {
                 {"/f" + std::to_string(i) + ".txt", "documents", "txt", false, double(i)});
     }
 
+    // Turns every `step`-th file, from the first, into a PDF, a file that needs the decoders.
+    void makePdfs(std::size_t step = 1)
+    {
+        for (std::size_t i = 0; i < waiting.size(); i += step) {
+            waiting[i].path.replace(waiting[i].path.size() - 3, 3, "pdf");
+            waiting[i].fileExtension = "pdf";
+        }
+    }
+
     TextExtractionTask::Environment environment()
     {
         TextExtractionTask::Environment e;
@@ -140,8 +149,11 @@ private slots:
     {
         FakeQueue queue(25);
         TextExtractionTask::run(queue.environment(), {});
-        const std::vector<std::string> expected {"write 10", "changed", "progress 15", "write 10",
-            "changed", "progress 5", "write 5", "changed", "progress 0", "progress 0"};
+        // The count comes first, before any file is read: until the first write the queue
+        // would otherwise look empty.
+        const std::vector<std::string> expected {"progress 25", "write 10", "changed",
+            "progress 15", "write 10", "changed", "progress 5", "write 5", "changed", "progress 0",
+            "progress 0"};
         QCOMPARE(queue.events, expected);
         QVERIFY(queue.sleeps.empty());
     }
@@ -152,8 +164,8 @@ private slots:
         FakeQueue queue(3);
         queue.decisions = {Decision::pause, Decision::pause, Decision::run};
         TextExtractionTask::run(queue.environment(), {});
-        const std::vector<std::string> expected {"progress 3 paused", "progress 3 paused",
-            "write 3", "changed", "progress 0", "progress 0"};
+        const std::vector<std::string> expected {"progress 3", "progress 3 paused",
+            "progress 3 paused", "write 3", "changed", "progress 0", "progress 0"};
         QCOMPARE(queue.events, expected);
         QCOMPARE(queue.sleeps, (std::vector<std::chrono::nanoseconds> {30s, 30s}));
     }
@@ -188,7 +200,7 @@ private slots:
         FakeQueue queue(12);
         queue.failWriteAt = 0;
         TextExtractionTask::run(queue.environment(), {});
-        QCOMPARE(queue.events, std::vector<std::string> {"progress 0"});
+        QCOMPARE(queue.events, (std::vector<std::string> {"progress 12", "progress 0"}));
         QCOMPARE(queue.waiting.size(), std::size_t(12));
     }
 
@@ -198,7 +210,8 @@ private slots:
         FakeQueue queue(10);
         queue.stopAt = queue.waiting[3].path;
         TextExtractionTask::run(queue.environment(), queue.stopAfterFile.get_token());
-        const std::vector<std::string> expected {"write 4", "changed", "progress 6", "progress 0"};
+        const std::vector<std::string> expected {
+            "progress 10", "write 4", "changed", "progress 6", "progress 0"};
         QCOMPARE(queue.events, expected);
     }
 
@@ -208,26 +221,75 @@ private slots:
         FakeQueue queue(10);
         queue.unanswered = {queue.waiting[2].path};
         TextExtractionTask::run(queue.environment(), {});
-        const std::vector<std::string> expected {"write 2", "changed", "progress 8", "progress 0"};
+        const std::vector<std::string> expected {
+            "progress 10", "write 2", "changed", "progress 8", "progress 0"};
         QCOMPARE(queue.events, expected);
     }
 
+    // How many helpers read, and how many of them decode photos and PDFs: one per two cores.
     void helperCount_data()
     {
         QTest::addColumn<unsigned>("cores");
         QTest::addColumn<int>("helpers");
-        QTest::newRow("unknown") << 0u << 1;
-        QTest::newRow("one core") << 1u << 1;
-        QTest::newRow("two cores: one left over") << 2u << 1;
-        QTest::newRow("three cores") << 3u << 2;
-        QTest::newRow("five cores") << 5u << 4;
-        QTest::newRow("many cores: at most four") << 64u << 4;
+        QTest::addColumn<int>("decoding");
+        QTest::newRow("unknown") << 0u << 1 << 1;
+        QTest::newRow("one core") << 1u << 1 << 1;
+        QTest::newRow("two cores: one left over, one decoding") << 2u << 1 << 1;
+        QTest::newRow("three cores") << 3u << 2 << 1;
+        QTest::newRow("four cores: one decoding per two") << 4u << 3 << 2;
+        QTest::newRow("five cores") << 5u << 4 << 2;
+        QTest::newRow("six cores") << 6u << 4 << 3;
+        QTest::newRow("eight cores") << 8u << 4 << 4;
+        QTest::newRow("many cores: at most four") << 64u << 4 << 4;
     }
     void helperCount()
     {
         QFETCH(unsigned, cores);
         QFETCH(int, helpers);
+        QFETCH(int, decoding);
         QCOMPARE(TextExtractionTask::helperCount(cores), std::size_t(helpers));
+        QCOMPARE(TextExtractionTask::decodingHelperCount(cores), std::size_t(decoding));
+    }
+
+    // A queue of photos and PDFs is read by as many helpers at once as the machine's cores
+    // allow decoders, each file once and by one of them; the results are those one helper
+    // gives, in the same batches.
+    void decodingFilesAreReadByAsManyHelpersAsTheCoresAllow_data()
+    {
+        QTest::addColumn<unsigned>("cores");
+        QTest::addColumn<int>("atOnce");
+        QTest::newRow("two cores") << 2u << 1;
+        QTest::newRow("four cores") << 4u << 2;
+        QTest::newRow("eight cores") << 8u << 4;
+    }
+    void decodingFilesAreReadByAsManyHelpersAsTheCoresAllow()
+    {
+        QFETCH(unsigned, cores);
+        QFETCH(int, atOnce);
+        FakeQueue queue(40);
+        queue.makePdfs();
+        queue.gate = std::size_t(atOnce);
+        auto environment = queue.environment();
+        environment.helpers = TextExtractionTask::helperCount(cores);
+        environment.decodingHelpers = TextExtractionTask::decodingHelperCount(cores);
+        TextExtractionTask::run(environment, {});
+
+        QCOMPARE(queue.mostReading, std::size_t(atOnce));
+        QVERIFY(queue.waiting.empty());
+        QCOMPARE(queue.read.size(), std::size_t(40));
+        QCOMPARE(
+            std::set<std::string>(queue.read.begin(), queue.read.end()).size(), std::size_t(40));
+        std::set<std::size_t> readers;
+        for (const auto& [path, helper] : queue.readBy)
+            readers.insert(helper);
+        QCOMPARE(readers.size(), std::size_t(atOnce));
+        QVERIFY(*readers.rbegin() < std::size_t(atOnce));
+        std::vector<std::string> expected {"progress 40"};
+        for (int left = 30; left >= 0; left -= 10)
+            expected.insert(
+                expected.end(), {"write 10", "changed", "progress " + std::to_string(left)});
+        expected.push_back("progress 0");
+        QCOMPARE(queue.events, expected);
     }
 
     // However many helpers share the queue, each file is read once, the helpers read at the same
@@ -266,7 +328,7 @@ private slots:
         for (const auto& event : queue.events)
             (event.starts_with("write") ? writes : announced).push_back(event);
         std::vector<std::string> expectedWrites;
-        std::vector<std::string> expectedAnnounced;
+        std::vector<std::string> expectedAnnounced {"progress " + std::to_string(files)};
         for (int left = files; left > 0; left -= std::min(left, 10)) {
             expectedWrites.push_back("write " + std::to_string(std::min(left, 10)));
             expectedAnnounced.push_back("changed");
@@ -351,16 +413,18 @@ private slots:
         QCOMPARE(queue.waiting.front().path, hungPath);
     }
 
-    // Helpers left without a file for the idle limit are ended while another still reads; the
-    // one reading never is.
+    // Decoding helpers left without a file for the idle limit are ended while another still
+    // reads; the one reading never is.
     void idleHelpersAreEnded()
     {
         FakeQueue queue(5);
+        queue.makePdfs();
         queue.gate = 4; // four helpers read at once, then only the last file is left
         const std::string last = queue.waiting.back().path;
         queue.hanging = {last};
         auto environment = queue.environment();
-        environment.helpers = 4;
+        environment.helpers = TextExtractionTask::helperCount(8);
+        environment.decodingHelpers = TextExtractionTask::decodingHelperCount(8);
         environment.writeLimit = 100;
         environment.idleLimit = 50ms;
         std::multiset<std::size_t> rested;
@@ -383,6 +447,48 @@ private slots:
         QCOMPARE(std::set<std::size_t>(rested.begin(), rested.end()).size(), std::size_t(3));
     }
 
+    // A helper that reads only plain text waits out a run of PDFs queued at full speed: it is
+    // not ended meanwhile and started again for the notes behind them.
+    void helpersAreKeptWhileFilesWait()
+    {
+        // A PDF, a note, thirty PDFs, four notes. The first PDF waits for the second helper,
+        // which takes the note.
+        FakeQueue queue(36);
+        queue.makePdfs();
+        for (const std::size_t plain : {1, 32, 33, 34, 35}) {
+            queue.waiting[plain].path.replace(queue.waiting[plain].path.size() - 3, 3, "txt");
+            queue.waiting[plain].fileExtension = "txt";
+        }
+        queue.gate = 2;
+        auto environment = queue.environment();
+        environment.helpers = 2;
+        environment.decodingHelpers = 1;
+        environment.idleLimit = 1ms; // far shorter than the run of PDFs
+        const auto read = environment.extract;
+        std::set<std::size_t> rested;
+        bool startedAgain = false;
+        environment.rest = [&](std::size_t helper) {
+            std::lock_guard lock(queue.helperMutex);
+            rested.insert(helper);
+        };
+        environment.extract
+            = [&](std::size_t helper, const ExtractionTarget& file, std::stop_token stop) {
+                  {
+                      std::lock_guard lock(queue.helperMutex);
+                      startedAgain = startedAgain || rested.contains(helper);
+                  }
+                  if (file.fileExtension == "pdf")
+                      std::this_thread::sleep_for(20ms); // a photo takes a while to read
+                  return read(helper, file, stop);
+              };
+        TextExtractionTask::run(environment, {});
+
+        QVERIFY(queue.waiting.empty());
+        QCOMPARE(queue.read.size(), std::size_t(36));
+        QCOMPARE(queue.readBy["/f1.txt"], std::size_t(1));
+        QVERIFY(!startedAgain);
+    }
+
     // Files that need the decoders are read by the first helpers only, while the others read
     // the plain text queued behind them; every file is still read once.
     void decodingFilesGoToTheFirstHelpers_data()
@@ -395,10 +501,7 @@ private slots:
     {
         QFETCH(int, decodingHelpers);
         FakeQueue queue(40);
-        for (std::size_t i = 0; i < queue.waiting.size(); i += 3) {
-            queue.waiting[i].path.replace(queue.waiting[i].path.size() - 3, 3, "pdf");
-            queue.waiting[i].fileExtension = "pdf";
-        }
+        queue.makePdfs(3);
         queue.gate = 4;
         auto environment = queue.environment();
         environment.helpers = 4;
@@ -439,9 +542,9 @@ private slots:
         auto environment = queue.environment();
         environment.helpers = 4;
         TextExtractionTask::run(environment, {});
-        const std::vector<std::string> expected {"write 10", "changed", "progress 15",
-            "progress 15 paused", "write 10", "changed", "progress 5", "write 5", "changed",
-            "progress 0", "progress 0"};
+        const std::vector<std::string> expected {"progress 25", "write 10", "changed",
+            "progress 15", "progress 15 paused", "write 10", "changed", "progress 5", "write 5",
+            "changed", "progress 0", "progress 0"};
         QCOMPARE(queue.events, expected);
         QCOMPARE(queue.sleeps, (std::vector<std::chrono::nanoseconds> {30s}));
     }
