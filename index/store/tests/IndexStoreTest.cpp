@@ -397,37 +397,46 @@ private slots:
         // the file again, so that the child starts with no connection of its parent.
         int ready[2];
         QVERIFY(::pipe2(ready, O_CLOEXEC) == 0);
-        const pid_t scanner = ::fork();
-        if (scanner == 0) {
+        // Killed however the test ends.
+        struct Killed {
+            pid_t pid = -1;
+            ~Killed() { kill(); }
+            int kill()
+            {
+                int status = 0;
+                if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+                    ::waitpid(pid, &status, 0);
+                pid = -1;
+                return status;
+            }
+        } scanner {::fork()};
+        if (scanner.pid == 0) {
             ::close(ready[0]);
-            IndexStore scanning(file);
-            const bool deferred = scanning.deferIndexesForFirstScan(true);
-            scanning.upsert(records);
-            const char said = deferred ? 'y' : 'n';
-            if (::write(ready[1], &said, 1) != 1)
-                ::_exit(1);
-            for (;;)
-                ::pause();
+            try {
+                IndexStore scanning(file);
+                const char said = scanning.deferIndexesForFirstScan(true) ? 'y' : 'n';
+                scanning.upsert(records);
+                if (::write(ready[1], &said, 1) == 1) {
+                    for (;;)
+                        ::pause();
+                }
+            } catch (...) {
+            }
+            ::_exit(1);
         }
-        QVERIFY(scanner > 0);
+        QVERIFY(scanner.pid > 0);
         ::close(ready[1]);
         char said = 0;
         const bool heard = ::read(ready[0], &said, 1) == 1;
         ::close(ready[0]);
-        if (!heard || said != 'y') {
-            ::kill(scanner, SIGKILL);
-            ::waitpid(scanner, nullptr, 0);
-            QFAIL("the scanning process did not defer its indexes");
-        }
+        QVERIFY2(heard && said == 'y', "the scanning process did not defer its indexes");
         std::int64_t waiting = 0;
         {
             IndexStore meanwhile(file);
             waiting = deferredCount(meanwhile);
             QVERIFY(schema(meanwhile) != complete);
         }
-        ::kill(scanner, SIGKILL);
-        int status = 0;
-        QCOMPARE(::waitpid(scanner, &status, 0), scanner);
+        QVERIFY(WIFSIGNALED(scanner.kill()));
         QVERIFY(waiting > 2);
         {
             IndexStore afterTheKill(file);
