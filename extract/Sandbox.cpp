@@ -19,11 +19,12 @@
 namespace ambrel::Sandbox {
 namespace {
 
-// The open descriptors, from /proc; empty when it cannot be read.
-std::vector<int> openDescriptors()
+// The numbers a folder of /proc lists (descriptors, threads), but the descriptor that reads it;
+// empty when it cannot be read.
+std::vector<int> numberedEntries(const char* path)
 {
     std::vector<int> found;
-    DIR* folder = ::opendir("/proc/self/fd");
+    DIR* folder = ::opendir(path);
     if (!folder)
         return found;
     const int own = ::dirfd(folder);
@@ -65,7 +66,7 @@ int closeInheritedDescriptors(int socket)
         ::close(quiet);
     }
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    const std::vector<int> open = openDescriptors();
+    const std::vector<int> open = numberedEntries("/proc/self/fd");
     if (open.empty()) {
         // Without /proc: close the ranges around the socket, on kernels that can.
         const unsigned low = STDERR_FILENO + 1;
@@ -87,10 +88,21 @@ int closeInheritedDescriptors(int socket)
     return closed;
 }
 
+int threadCount()
+{
+    return static_cast<int>(numberedEntries("/proc/self/task").size());
+}
+
 Layers confine(const std::string& writableFolder)
 {
     Layers layers;
     layers.temporaryFolder = writableFolder;
+    if (const int threads = threadCount(); threads > 1) {
+        layers.refusal = std::to_string(threads)
+            + " threads before the sandbox is set up, where there must be one: its file-system "
+              "rules would not bind the others";
+        return layers;
+    }
     const rlimit noCore {0, 0};
     rlimit smallFiles {fileSizeLimit, fileSizeLimit};
     if (rlimit current {}; ::getrlimit(RLIMIT_FSIZE, &current) == 0)

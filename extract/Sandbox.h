@@ -25,6 +25,8 @@ struct Layers {
     int landlockVersion = 0; // 0: no file-system rules
     bool systemCallFilter = false;
     std::string temporaryFolder; // the one writable place; empty: none
+    // Why nothing was set up (see confine); empty when the layers above are what is on.
+    std::string refusal;
 
     // One line for the helper's debug output: which layers are on.
     std::string describe() const;
@@ -35,9 +37,14 @@ struct Layers {
 // could not be listed (no /proc) and were closed by range.
 int closeInheritedDescriptors(int socket);
 
+// How many threads the process runs, from /proc; 0 when it cannot be read.
+int threadCount();
+
 // Sets the limits, no_new_privs, the file-system rules and the system-call filter; the
 // `writableFolder` is the one place left writable (empty: none). Call while the process has one
-// thread.
+// thread: the file-system rules bind the calling thread and the threads it starts later, not
+// one that runs already. With more threads it sets nothing and says so in `refusal`; the
+// helper must not go on then. Where /proc cannot be read the threads are not counted.
 Layers confine(const std::string& writableFolder);
 
 } // namespace ambrel::Sandbox

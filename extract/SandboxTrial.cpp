@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -79,11 +81,8 @@ int tryDescriptor(const std::string& number)
     return worked;
 }
 
-} // namespace
-
-int run(const char* trial)
+int runHere(const std::string& text)
 {
-    const std::string text = trial;
     const auto colon = text.find(':');
     const std::string what = text.substr(0, colon);
     const std::string argument
@@ -103,6 +102,36 @@ int run(const char* trial)
         return folder ? tryWrite(std::string(folder) + "/trial") : refusal("temporary (none)");
     }
     return unknown;
+}
+
+// The thread started early: it waits for a trial, runs it and hands back its status.
+struct EarlyThread {
+    std::promise<std::string> trial;
+    std::promise<int> status;
+    std::thread thread;
+};
+EarlyThread* earlyThread = nullptr;
+
+} // namespace
+
+void startEarlyThread()
+{
+    if (!std::getenv("AMBREL_EXTRACT_TRIAL_THREAD"))
+        return;
+    earlyThread = new EarlyThread; // left for the exit, which ends the thread if it still waits
+    earlyThread->thread = std::thread([thread = earlyThread] {
+        thread->status.set_value(runHere(thread->trial.get_future().get()));
+    });
+}
+
+int run(const char* trial)
+{
+    if (!earlyThread)
+        return runHere(trial);
+    auto status = earlyThread->status.get_future();
+    earlyThread->trial.set_value(trial);
+    earlyThread->thread.join();
+    return status.get();
 }
 
 } // namespace ambrel::SandboxTrial

@@ -13,9 +13,16 @@
 //   descriptor:<number>  reading a descriptor the helper's parent left open
 // Exit status 0 when it worked, 3 when it was refused (the reason on standard error), 2 when
 // the trial is not known.
+//
+// With AMBREL_EXTRACT_TRIAL_THREAD set as well, the trial runs on a thread the helper started
+// before it confined itself, as a library that starts a thread when it is loaded would.
 
 namespace ambrel::SandboxTrial {
 
+// Starts that thread, when the environment asks for it; call before the helper confines itself.
+void startEarlyThread();
+
+// Runs the trial, on the early thread when one was started.
 int run(const char* trial);
 
 } // namespace ambrel::SandboxTrial

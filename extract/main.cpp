@@ -273,13 +273,22 @@ int main(int argc, char** argv)
         ambrel::PrivateTempFolder temporary;
         if (!temporary.path().empty())
             ::setenv("TMPDIR", temporary.path().c_str(), 1);
+#if defined(AMBREL_EXTRACT_TRIALS)
+        ambrel::SandboxTrial::startEarlyThread();
+#endif
         if (confine) {
             auto layers = ambrel::Sandbox::confine(temporary.path());
             layers.closedDescriptors = closed;
-            if (std::getenv("AMBREL_EXTRACT_DEBUG"))
+            if (!layers.refusal.empty()) {
+                std::fprintf(
+                    stderr, "ambrel-extract: refusing to run: %s\n", layers.refusal.c_str());
+                status = 1;
+            } else if (std::getenv("AMBREL_EXTRACT_DEBUG")) {
                 std::fprintf(stderr, "ambrel-extract: %s\n", layers.describe().c_str());
+            }
         }
-        status = serve(argc, argv, socket, classifierFolder);
+        if (status == 0)
+            status = serve(argc, argv, socket, classifierFolder);
     }
     // The sanitizers' leak check at exit stops the threads by tracing them, which the sandbox
     // refuses; there is nothing else worth running at exit.

@@ -223,6 +223,39 @@ private slots:
         }
     }
 
+    // The file-system rules bind the thread that sets them up and the threads it starts later,
+    // not a thread that ran before: a helper with a second thread at that point would read
+    // hostile files with a thread that may write anywhere. It refuses to run instead.
+    void refusesToRunWithAnEarlierThread_data()
+    {
+        addHelperColumn();
+        for (const auto& [prefix, helper] : trialHelpers())
+            QTest::addRow("%shelper", prefix) << helper;
+    }
+    void refusesToRunWithAnEarlierThread()
+    {
+        QFETCH(QString, helper);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const std::string written = home.filePath("written").toStdString();
+        const std::vector<std::string> onAnEarlyThread {
+            "AMBREL_EXTRACT_TRIAL=write:" + written, "AMBREL_EXTRACT_TRIAL_THREAD=1"};
+
+        // Unconfined, the early thread writes: the trial works.
+        auto environment = onAnEarlyThread;
+        environment.emplace_back("AMBREL_EXTRACT_UNCONFINED=1");
+        const Run free = runHelper(helper, environment);
+        QVERIFY2(free.status == worked, free.errors.constData());
+        QVERIFY(QFile::remove(QString::fromStdString(written)));
+
+        const Run run = runHelper(helper, onAnEarlyThread);
+        QVERIFY2(run.status != worked && run.status != refused && run.status > 0,
+            run.errors.constData());
+        QVERIFY2(run.errors.contains("ambrel-extract: refusing to run: 2 threads"),
+            run.errors.constData());
+        QVERIFY(!QFile::exists(QString::fromStdString(written)));
+    }
+
     // The debug output names the layers that are on; here every layer the kernel offers.
     void saysWhichLayersAreOn_data()
     {

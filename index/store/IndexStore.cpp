@@ -3,6 +3,7 @@
 #include "core/UserFolders.h"
 #include "index/sql/DatabaseMigrator.h"
 #include "index/sql/DatabaseSideFiles.h"
+#include "index/store/DeferredIndexLock.h"
 #include "index/store/FileTally.h"
 #include "index/store/WorkQueueSQL.h"
 #include "search/SearchKeywords.h"
@@ -126,6 +127,7 @@ IndexStore::IndexStore(const std::string& path)
 }
 
 IndexStore::IndexStore(const std::string& path, Options options)
+    : busyTimeout_(options.busyTimeout)
 {
     if (!options.readOnly) {
         createPrivateFolders(std::filesystem::path(path).parent_path());
@@ -176,11 +178,12 @@ IndexStore::IndexStore(const std::string& path, Options options)
         pool_ = openForReading(path, configuration, migrator);
     } else {
         pool_ = std::make_unique<DatabasePool>(path, configuration);
+        scanLock_ = std::make_unique<DeferredIndexLock>(path);
         migrator.migrate(*pool_);
         // At 1,000,000 files the build takes seconds, and an owner that scans next has it done
         // at the scan's end, where going away stops it.
         if (!options.leaveDeferredIndexesToScan)
-            restoreDeferredIndexes();
+            restoreUnlessAScanHoldsThem();
         else
             buildIndexesReadsName();
     }
@@ -356,6 +359,25 @@ void IndexStore::migrateV12DeferredIndexes(DatabaseConnection& db)
 
 bool IndexStore::deferIndexesForFirstScan(bool queueReadsPaused)
 {
+    // Held before any index is dropped, so that no open builds them in the scan's middle; an
+    // open that builds them now is waited for, as the transaction below would wait for it.
+    if (scanLock_)
+        scanLock_->holdForScan(busyTimeout_);
+    bool waiting = false;
+    try {
+        waiting = dropIndexesForFirstScan(queueReadsPaused);
+    } catch (...) {
+        if (scanLock_)
+            scanLock_->release();
+        throw;
+    }
+    if (!waiting && scanLock_)
+        scanLock_->release();
+    return waiting;
+}
+
+bool IndexStore::dropIndexesForFirstScan(bool queueReadsPaused)
+{
     return pool_->write([queueReadsPaused](DatabaseConnection& db) {
         if (!queueReadsPaused) {
             for (const auto& index :
@@ -411,7 +433,39 @@ void IndexStore::buildIndexesReadsName()
     });
 }
 
+void IndexStore::restoreUnlessAScanHoldsThem()
+{
+    // Asked first on a reader, so that an index with nothing to build takes no write lock and
+    // makes no lock file.
+    const auto waiting = pool_->read([](DatabaseConnection& db) {
+        return db.fetchValue("SELECT 1 FROM deferredIndex LIMIT 1").has_value();
+    });
+    if (!waiting)
+        return;
+    // Held until built: a scan that starts meanwhile waits before it drops anything.
+    if (!scanLock_->holdToBuild()) {
+        buildIndexesReadsName();
+        return;
+    }
+    try {
+        restoreDeferredIndexes();
+    } catch (...) {
+        scanLock_->release();
+        throw;
+    }
+    scanLock_->release();
+}
+
 bool IndexStore::restoreDeferredIndexes(const std::atomic<bool>* stop)
+{
+    const bool complete = buildDeferredIndexes(stop);
+    // Nothing left for a scan to hold.
+    if (complete && scanLock_)
+        scanLock_->release();
+    return complete;
+}
+
+bool IndexStore::buildDeferredIndexes(const std::atomic<bool>* stop)
 {
     // Asked first on a reader, so that an index with nothing to build takes no write lock.
     const auto waiting = pool_->read([](DatabaseConnection& db) {

@@ -71,8 +71,9 @@
 // Table `deferredIndex` [v12-deferred-indexes]: name TEXT PRIMARY KEY, sql TEXT NOT NULL. Empty
 // except while a first scan fills an empty index: then it holds the name and the CREATE INDEX
 // text of each secondary index of `file` dropped for the scan, and the scan's end (or the next
-// open for writing, or the end of the scan that resumes one cut short) builds them from it
-// again and empties it.
+// open for writing once no scan holds them, or the end of the scan that resumes one cut short)
+// builds them from it again and empties it. A scan holds them by a lock on the file
+// "<index>-scan" beside the index (DeferredIndexLock.h).
 //
 // Indexes of v13-load-indexes, so that a screen's counts, sums and source groups read index
 // entries and no table rows: `file_ext_date` on file (ext, effectiveDate, id, source,
@@ -128,6 +129,8 @@
 
 namespace ambrel {
 
+class DeferredIndexLock;
+
 class IndexStore {
 public:
     // The stored modification time and size of a file, which the full scan compares.
@@ -172,7 +175,9 @@ public:
         // owner's next scan, which writes the rest of the rows without them and builds them at
         // its end, its build stopped when the owner goes away (deferIndexesForFirstScan,
         // restoreDeferredIndexes). Reads give the same answers meanwhile, but the work queues'.
-        // Otherwise opening for writing builds them before it returns.
+        // Otherwise opening for writing builds them before it returns, unless a scan (of this
+        // process or another) holds them: that scan builds them at its end, and building them
+        // in its middle would hold the write lock for seconds and slow the rest of it.
         bool leaveDeferredIndexesToScan = false;
     };
 
@@ -221,13 +226,14 @@ public:
     // promise that none of those reads runs until restoreDeferredIndexes; they fail meanwhile.
     // With rows present, a first scan cut short may have left indexes waiting: the scan that
     // resumes it writes without them as well, and nothing more is dropped. Returns whether
-    // indexes wait to be built. One transaction; without `queueReadsPaused`, a work queue's
-    // index that waits is built in it.
+    // indexes wait to be built; while they do, this store holds them (DeferredIndexLock.h)
+    // until restoreDeferredIndexes has built them all or the store closes. One transaction;
+    // without `queueReadsPaused`, a work queue's index that waits is built in it.
     bool deferIndexesForFirstScan(bool queueReadsPaused = false);
     // Builds the indexes that deferIndexesForFirstScan dropped, from their kept definitions, in
     // one transaction; does nothing when none wait. Opening the index for writing does this too
-    // (unless leaveDeferredIndexesToScan), so a scan that never ended leaves an index that is
-    // complete once opened.
+    // (unless leaveDeferredIndexesToScan, or while a scan holds them), so a scan that never ended
+    // leaves an index that is complete once opened.
     // Once *stop turns true (an owner going away) the build ends early, its running statement
     // stopped, and returns false: what it had not finished stays waiting for the next restore.
     // Returns true when none is left waiting.
@@ -333,8 +339,16 @@ private:
     // Builds the indexes that reads name with INDEXED BY when an older first scan cut short
     // left them waiting (an open that leaves the rest to the scan).
     void buildIndexesReadsName();
+    // An open's build of the indexes left waiting, unless a scan holds them.
+    void restoreUnlessAScanHoldsThem();
+    // deferIndexesForFirstScan's and restoreDeferredIndexes's work on the database.
+    bool dropIndexesForFirstScan(bool queueReadsPaused);
+    bool buildDeferredIndexes(const std::atomic<bool>* stop);
 
     std::unique_ptr<DatabasePool> pool_;
+    // Held while a scan of this store writes without the indexes it dropped; none when read-only.
+    std::unique_ptr<DeferredIndexLock> scanLock_;
+    std::chrono::milliseconds busyTimeout_;
 };
 
 } // namespace ambrel

@@ -154,7 +154,7 @@ std::int64_t countOf(
 }
 
 // A list in date order of one category narrowed by a condition with an index of its own (a
-// camera, a download, a large size, the screen recordings' names; see sortedMatchesSQL).
+// camera, a download, a size, the screen recordings' names; see sortedMatchesSQL).
 // searchSQL's statement walks the category's files by date until `limit` of them match: about
 // limit × files / matching rows, every one of them looked up in the table for the condition,
 // and all of the category when fewer than `limit` match (among 300,000 images, the list of a
@@ -185,8 +185,11 @@ std::optional<SearchStatement> byDateThroughFilter(DatabaseConnection& db, const
     const auto worth = entriesWorthReading(limit, files, *matching);
     if (query.device && (worth == 0 || countOf(db, camerasCountSQL(query, worth), worth) >= worth))
         return std::nullopt;
-    // Every video's entry holds a name to test.
-    if (query.kinds.front().which() == FileKind::Case::screenRecording && files >= worth)
+    // Every video's entry holds a name to test; a size below the large files' is tested in
+    // every entry of the category.
+    if ((query.kinds.front().which() == FileKind::Case::screenRecording
+            || readsEveryEntryOfCategory(query))
+        && files >= worth)
         return std::nullopt;
     return statement;
 }

@@ -76,6 +76,11 @@ bool ofLargeFiles(const SearchQuery& query)
     return query.minSize && *query.minSize >= largeFilesIndexFloor;
 }
 
+bool sizeBounded(const SearchQuery& query)
+{
+    return query.minSize || query.maxSize;
+}
+
 // Whether a query asks for the screen recordings and no other kind. Their names match on
 // prefixes that no index of the file's name can narrow as one range, so every video was looked
 // up in the table for its name: 0.3 s at each Videos load for the count of a library of 74,000
@@ -312,6 +317,9 @@ SearchStatement summarySQL(const SearchQuery& query)
 
 std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSort sort, int limit)
 {
+    // Without a text to rank by, relevance is the order of the newest.
+    if (sort == FileSort::relevance && !query.ftsPattern())
+        sort = FileSort::newest;
     if (sort != FileSort::newest && sort != FileSort::oldest)
         return std::nullopt;
     // A least duration is left out: its lists already read file_durations and sort.
@@ -322,7 +330,7 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
             return std::nullopt;
         const bool downloads
             = query.source && query.source->kind == SourceFilter::Case::anyDownload;
-        if (!query.device && !downloads && !ofLargeFiles(query))
+        if (!query.device && !downloads && !sizeBounded(query))
             return std::nullopt;
     }
     SearchFilter filter = narrowedFilter(query);
@@ -339,6 +347,12 @@ std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSo
         + ") ORDER BY +file.effectiveDate" + direction + ", file.id" + direction + " LIMIT ?";
     filter.arguments.emplace_back(limit);
     return SearchStatement {std::move(sql), std::move(filter.arguments)};
+}
+
+bool readsEveryEntryOfCategory(const SearchQuery& query)
+{
+    const bool downloads = query.source && query.source->kind == SourceFilter::Case::anyDownload;
+    return !screenRecordingsByName(query) && !query.device && !downloads && !ofLargeFiles(query);
 }
 
 FileCategory walkedCategory(const SearchQuery& query)

@@ -62,14 +62,21 @@ SearchStatement summarySQL(const SearchQuery& query);
 // that only the statements that add it on purpose take that index.
 inline constexpr std::int64_t largeFilesIndexFloor = 10'000'000;
 
-// For a list in date order of one category narrowed by a camera, by coming from a download or
-// by a least size of largeFilesIndexFloor or more, or of the screen recordings: the statement
-// that reads the list's files through the narrowing condition's own index (file_video_names for
-// the screen recordings) and sorts them, in searchSQL's order with ties broken by row in the
-// direction of the dates. searchSQL's statement walks the category's files by date
-// (file_category_date) and, as that index keeps files of one date by row, gives them in the
-// same order. None for any other query or sort.
+// For a list in date order (or by relevance, without a text to match) of one category narrowed
+// by a camera, by coming from a download or by a size, or of the screen recordings: the
+// statement that reads the list's files through the narrowing condition's own index
+// (file_video_names for the screen recordings; for a size, file_large from a least size of
+// largeFilesIndexFloor on, otherwise the category's entries in file_category_totals, which hold
+// the size, so that only the matches' rows are read) and sorts them, in searchSQL's order with
+// ties broken by row in the direction of the dates. searchSQL's statement walks the category's
+// files by date (file_category_date, which lacks the size, so each file's row is read for it)
+// and, as that index keeps files of one date by row, gives them in the same order. None for any
+// other query or sort.
 std::optional<SearchStatement> sortedMatchesSQL(const SearchQuery& query, FileSort sort, int limit);
+
+// Whether sortedMatchesSQL's statement walks every entry of the category to find the matches
+// (a size bound below largeFilesIndexFloor), not the entries of an index of the matches' own.
+bool readsEveryEntryOfCategory(const SearchQuery& query);
 
 // The category whose files searchSQL's statement walks by date for a query that
 // sortedMatchesSQL reads otherwise: the query's own, the videos for the screen recordings.

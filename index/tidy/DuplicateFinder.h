@@ -37,13 +37,20 @@ inline constexpr std::int64_t identicalBatchCandidates = 32768;
 // Called after each size group with the candidates handled so far and their total.
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
+// Called on a hashing thread with the path of each distinct member of a size group once stat
+// has looked at it, before the file is read or its stored digest taken: where a test changes a
+// file in the middle of a run.
+using AfterLook = std::function<void(const std::string& path)>;
+
 // The identical groups of the index, largest reclaimable size first. Digests computed on the way
 // are written back to the index with the file's status-change time, also when `stop` ends the
 // run early; a stored digest is trusted only while the file still has that time, so content
 // rewritten behind a restored modification time is read again. A file that vanished, changed,
-// or cannot be read since it was indexed takes part in no group, and paths that name one file
-// (hard links, bind mounts) are never each other's extra copy, nor is a file whose row the
-// indexer removed or rewrote before the run read its record. Files are hashed on several threads;
+// or cannot be read since it was indexed takes part in no group, nor does one replaced or
+// written while the run looks at it (what stat said of it when it was looked at must still
+// hold once it was read, and once its group is made), and paths that name one file (hard
+// links, bind mounts) are never each other's extra copy, nor is a file whose row the indexer
+// removed or rewrote before the run read its record. Files are hashed on several threads;
 // groups and progress come out in one order whatever their timing. Size groups are read and
 // hashed in batches, in size order, each batch's digests written before the next starts, the
 // next batch's candidates read meanwhile: the run holds the size and id of every candidate, two
@@ -52,7 +59,8 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // when a read or a write fails.
 std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
-    std::stop_token stop = {}, std::int64_t batchCandidates = identicalBatchCandidates);
+    std::stop_token stop = {}, std::int64_t batchCandidates = identicalBatchCandidates,
+    const AfterLook& afterLook = {});
 
 // The look-alike photo groups, largest reclaimable size first; files of `identical` groups are
 // left out. Photos are decoded only in the extraction helper (one per run, started with

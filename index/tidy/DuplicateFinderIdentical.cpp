@@ -157,6 +157,8 @@ struct FileStatus {
     // Any write to the file changes it, and so does setting its modification time back, which
     // is why a stored digest is trusted only while it is unchanged.
     double statusChangedAt = 0;
+    // All of it that tells whether the file has changed since this look.
+    FileHasher::LookedStatus looked;
 };
 
 double seconds(const struct timespec& time)
@@ -180,8 +182,17 @@ std::optional<FileStatus> unchangedFileStatus(int folder, const char* name, std:
     const double statusChangedAt = seconds(status.st_ctim);
     if (hashedAt != statusChangedAt && ::faccessat(folder, name, R_OK, AT_EACCESS) != 0)
         return std::nullopt;
-    return FileStatus {
-        {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)}, statusChangedAt};
+    return FileStatus {{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)},
+        statusChangedAt, FileHasher::LookedStatus::of(status)};
+}
+
+// Whether the path names the file looked at, unchanged: a member replaced or written after the
+// look (after its read, or while its stored digest stood for it) would be shown as a copy of
+// bytes it no longer holds.
+bool stillAsLooked(std::string_view path, const FileHasher::LookedStatus& looked)
+{
+    struct stat status { };
+    return ::stat(path.data(), &status) == 0 && FileHasher::LookedStatus::of(status) == looked;
 }
 
 // Paths looked at one after another that share a folder share one open of it, so that each
@@ -242,6 +253,7 @@ enum class Key {
 struct Member {
     const Candidate* candidate = nullptr;
     double statusChangedAt = 0;
+    FileHasher::LookedStatus looked;
     bool trusted = false; // the stored digest still describes the file
     std::unique_ptr<FileHasher::StagedDigest> hasher;
     std::optional<std::uint64_t> preKey;
@@ -323,6 +335,7 @@ std::vector<Member> distinctMembers(
         Member member;
         member.candidate = &candidate;
         member.statusChangedAt = status->statusChangedAt;
+        member.looked = status->looked;
         member.trusted = candidate.storedDigest && candidate.digestStatusChangedAt
             && *candidate.digestStatusChangedAt == status->statusChangedAt;
         members.push_back(std::move(member));
@@ -337,7 +350,7 @@ void runItem(SizeGroup& group, std::size_t item, const std::stop_token& stop)
     Member& member = group.members[item];
     if (!member.hasher) {
         member.hasher = std::make_unique<FileHasher::StagedDigest>(
-            std::string(member.candidate->record.path), group.size);
+            std::string(member.candidate->record.path), group.size, member.looked);
     }
     switch (group.stage) {
     case Stage::preKey:
@@ -405,11 +418,11 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
 {
     SizeGroupResult result;
     // Views of the stored digests and of those the members hold.
-    std::vector<std::pair<const Candidate*, std::string_view>> hashed;
+    std::vector<std::pair<const Member*, std::string_view>> hashed;
     OrderedGroups<std::string, Member*> byQuickKey;
     for (Member& member : group.members) {
         if (member.trusted)
-            hashed.emplace_back(member.candidate, *member.candidate->storedDigest);
+            hashed.emplace_back(&member, *member.candidate->storedDigest);
         else
             byQuickKey.add(quickGroupKey(member), &member);
     }
@@ -425,16 +438,25 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
             if (!member->digest)
                 continue;
             const CandidateFile& record = member->candidate->record;
-            hashed.emplace_back(member->candidate, *member->digest);
+            hashed.emplace_back(member, *member->digest);
             result.pending.push_back({std::string(record.path), *member->digest, record.modifiedAt,
                 record.size, member->statusChangedAt});
         }
     }
 
-    OrderedGroups<std::string_view, const Candidate*> byDigest;
-    for (const auto& [candidate, digest] : hashed)
-        byDigest.add(digest, candidate);
-    for (auto& [digest, same] : byDigest.groups()) {
+    OrderedGroups<std::string_view, const Member*> byDigest;
+    for (const auto& [member, digest] : hashed)
+        byDigest.add(digest, member);
+    for (auto& [digest, members] : byDigest.groups()) {
+        if (members.size() < 2)
+            continue;
+        // Looked at once more as the group is made: a file changed since it was looked at or
+        // read is left out (its new bytes are compared in the next run).
+        std::vector<const Candidate*> same;
+        for (const Member* member : members) {
+            if (stillAsLooked(member->candidate->record.path, member->looked))
+                same.push_back(member->candidate);
+        }
         if (same.size() < 2)
             continue;
         std::vector<KeepFacts> facts;
@@ -456,7 +478,8 @@ SizeGroupResult assemble(SizeGroup& group, const std::optional<std::string>& dow
 }
 
 // Moves a group whose stage is done on to its next stage, filling `work`, or finishes it.
-void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder)
+void advance(
+    SizeGroup& group, const std::optional<std::string>& downloadsFolder, const AfterLook& afterLook)
 {
     std::vector<std::size_t> next;
     const auto memberNumbers = [&](const auto& wanted) {
@@ -468,6 +491,10 @@ void advance(SizeGroup& group, const std::optional<std::string>& downloadsFolder
     switch (group.stage) {
     case Stage::status: {
         group.members = distinctMembers(group, downloadsFolder);
+        if (afterLook) {
+            for (const Member& member : group.members)
+                afterLook(std::string(member.candidate->record.path));
+        }
         group.statuses.clear();
         memberNumbers([](const Member& member) { return !member.trusted; });
         const bool anyTrusted = next.size() < group.members.size();
@@ -1110,7 +1137,8 @@ struct BatchResult {
 // the index: the reads of a run are the candidates' and records' (see readBatch and
 // withRecords), two threads each, one at a time.
 BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>& downloadsFolder,
-    const Progress& progress, std::int64_t& done, std::int64_t runTotal, std::stop_token stop)
+    const Progress& progress, std::int64_t& done, std::int64_t runTotal, std::stop_token stop,
+    const AfterLook& afterLook)
 {
     std::vector<SizeGroup>& groups = batch.groups;
     const std::vector<Look>& toLookAt = batch.toLookAt;
@@ -1191,7 +1219,7 @@ BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>&
             if (group.unfinished == 0) {
                 // No other thread touches a group between its stages.
                 lock.unlock();
-                advance(group, downloadsFolder);
+                advance(group, downloadsFolder, afterLook);
                 lock.lock();
                 if (!group.work.empty()) {
                     withWork.insert(index);
@@ -1302,7 +1330,7 @@ void writeDigests(IndexStore& store, std::vector<PendingWrite>& pending)
 
 std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     const std::optional<std::string>& downloadsFolder, const Progress& progress,
-    std::stop_token stop, std::int64_t batchCandidates)
+    std::stop_token stop, std::int64_t batchCandidates, const AfterLook& afterLook)
 {
     if (stop.stop_requested())
         return {};
@@ -1341,7 +1369,8 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
             next.emplace(store, listed.data() + end, nextEnd - end, memory);
             otherThreads = true;
         }
-        BatchResult batch = findInBatch(candidates, downloadsFolder, progress, done, total, stop);
+        BatchResult batch
+            = findInBatch(candidates, downloadsFolder, progress, done, total, stop, afterLook);
         writeDigests(store, batch.pending);
         // Records the batch did not read with its candidates are read once the next batch is,
         // so that the run's reads take two of the pool's readers at most.

@@ -44,6 +44,15 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     dev_t device() const { return opened_.st_dev; }
     ino_t inode() const { return opened_.st_ino; }
+    // The status when it was opened, and as it is now (none when fstat fails).
+    LookedStatus openedStatus() const { return LookedStatus::of(opened_); }
+    std::optional<LookedStatus> statusNow() const
+    {
+        struct stat now { };
+        if (::fstat(fd_, &now) != 0)
+            return std::nullopt;
+        return LookedStatus::of(now);
+    }
 
     // Reads up to `count` bytes at `offset`, retrying short reads and EINTR; returns the number
     // read (0 at the end of the file) or −1 on error.
@@ -145,6 +154,7 @@ struct StagedDigest::State {
     bool failed = false;
     dev_t device = 0;
     ino_t inode = 0;
+    std::optional<LookedStatus> looked;
 
     ~State() { close(); }
 
@@ -157,7 +167,8 @@ struct StagedDigest::State {
         if (file)
             return &*file;
         file.emplace(path);
-        if (!file->isOpen() || (opened && (file->device() != device || file->inode() != inode))) {
+        if (!file->isOpen() || (opened && (file->device() != device || file->inode() != inode))
+            || (looked && file->openedStatus() != *looked)) {
             file.reset();
             failed = true;
             return nullptr;
@@ -223,11 +234,12 @@ private:
     bool held = false; // counted in heldFiles
 };
 
-StagedDigest::StagedDigest(std::string path, std::int64_t size)
+StagedDigest::StagedDigest(std::string path, std::int64_t size, std::optional<LookedStatus> looked)
     : state_(std::make_unique<State>())
 {
     state_->path = std::move(path);
     state_->size = size;
+    state_->looked = looked;
 }
 
 StagedDigest::~StagedDigest() = default;
@@ -290,7 +302,9 @@ std::optional<Digest> StagedDigest::full(std::stop_token stop)
 {
     State& s = *state_;
     const RegularFile* file = s.open();
-    const bool read = file && s.feedUpTo(*file, std::numeric_limits<off_t>::max(), stop);
+    // Bytes written while they were read may have been read half old and half new.
+    const bool read = file && s.feedUpTo(*file, std::numeric_limits<off_t>::max(), stop)
+        && (!s.looked || file->statusNow() == s.looked);
     s.fail(); // finished or failed, no stage can follow
     return read ? s.sha.finish() : std::nullopt;
 }
@@ -303,6 +317,15 @@ std::optional<Digest> quick(const std::string& path, std::int64_t size)
 std::optional<Digest> full(const std::string& path)
 {
     return StagedDigest(path, 0).full();
+}
+
+LookedStatus LookedStatus::of(const struct stat& status)
+{
+    constexpr std::int64_t billion = 1'000'000'000;
+    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+        std::int64_t(status.st_size),
+        std::int64_t(status.st_mtim.tv_sec) * billion + status.st_mtim.tv_nsec,
+        std::int64_t(status.st_ctim.tv_sec) * billion + status.st_ctim.tv_nsec};
 }
 
 std::string hex(const Digest& digest)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace ambrel::FileHasher {
@@ -33,6 +34,21 @@ std::optional<Digest> full(const std::string& path);
 // 64 lower-case hexadecimal characters.
 std::string hex(const Digest& digest);
 
+// What stat said of a file when it was looked at. A digest of the file at a path describes the
+// file looked at only when the file read is that one, unchanged from the look to the end of the
+// read: a write changes its modification or status-change time, a file renamed over it is
+// another (and its own status changes as it loses its name).
+struct LookedStatus {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t statusChangedNanoseconds = 0;
+
+    static LookedStatus of(const struct stat& status);
+    friend bool operator==(const LookedStatus&, const LookedStatus&) = default;
+};
+
 // One file's keys and digest, each stage going on from the bytes the earlier ones read:
 // `preKey` reads the first 4096 bytes (and the last 4096 where the quick digest covers the
 // tail), `quick` the rest of the first window and the last window, `full` the rest of the file.
@@ -40,11 +56,14 @@ std::string hex(const Digest& digest);
 // hashed once for both digests. Stages may be skipped (`full` alone reads the whole file) but
 // not repeated or taken out of order. Each stage opens the file anew and fails when the path no
 // longer names the file the first stage opened; after a failure every later stage fails too.
-// One stage at a time; different objects may run on different threads.
+// Given the `looked` status, a stage also fails when the file it opens is not the one looked at
+// or has changed since, and `full` when the file changed before its read ended (asked of the
+// open descriptor). One stage at a time; different objects may run on different threads.
 class StagedDigest {
 public:
     // `size` is the indexed size, which decides where the tail windows lie.
-    StagedDigest(std::string path, std::int64_t size);
+    StagedDigest(
+        std::string path, std::int64_t size, std::optional<LookedStatus> looked = std::nullopt);
     ~StagedDigest();
     StagedDigest(const StagedDigest&) = delete;
     StagedDigest& operator=(const StagedDigest&) = delete;

@@ -799,6 +799,11 @@ private slots:
         DateFilter before;
         before.end = 1'700'000'003.0;
         oldLarge.date = before;
+        // Size bounds below the large files' index, tested in the category's own entries.
+        SearchQuery sized = ofKinds({FileKind::category(C::images)});
+        sized.minSize = 1230;
+        SearchQuery small = ofKinds({FileKind::category(C::images)});
+        small.maxSize = 1010;
         QTest::newRow("iPhone photos, samples") << iphone << 3 << 10;
         QTest::newRow("iPhone photos, a list") << iphone << 50 << 10;
         QTest::newRow("any camera, samples") << cameras << 3 << 114;
@@ -807,6 +812,8 @@ private slots:
         QTest::newRow("large images, a list") << large << 50 << 10;
         QTest::newRow("larger images") << larger << 50 << 6;
         QTest::newRow("old large images") << oldLarge << 50 << 6;
+        QTest::newRow("images of a least size, samples") << sized << 3 << 19;
+        QTest::newRow("small images, a list") << small << 50 << 11;
     }
     void narrowedCategoryListsInDateOrder()
     {
@@ -828,6 +835,7 @@ private slots:
                     || (query.device->kind == DeviceFilter::Case::named ? iPhone : camera))
                 && (!query.source || record.source)
                 && (!query.minSize || record.size >= *query.minSize)
+                && (!query.maxSize || record.size <= *query.maxSize)
                 && (!query.date || record.modifiedAt < *query.date->end);
             if (matched)
                 expected.emplace_back(record.modifiedAt, i);
@@ -855,16 +863,24 @@ private slots:
             {ShelfCollection::largeArchives, "file_large"},
             {ShelfCollection::screenRecordings, "file_video_names"},
         };
+        // Photos of a size below the large files' index: the category's entries in
+        // file_category_totals hold the size, where a walk of file_category_date reads every
+        // photo's row for it.
+        SearchQuery photosOverFiveMegabytes = ofKinds({FileKind::category(FileCategory::images)});
+        photosOverFiveMegabytes.minSize = 5'000'000;
         // The indexes a first scan defers are built at its end, after those it keeps: without
         // statistics the planner weighs them in another order than in an index whose
         // migrations made them one by one.
         for (bool builtAfterFirstScan : {false, true}) {
+            const char* built = builtAfterFirstScan ? ", built after a first scan" : "";
             for (const auto& [collection, index] : rows) {
-                const std::string name = std::string(collection.rawValue())
-                    + (builtAfterFirstScan ? ", built after a first scan" : "");
+                const std::string name = std::string(collection.rawValue()) + built;
                 QTest::newRow(name.c_str())
                     << collection.query(parser) << QString(index) << builtAfterFirstScan;
             }
+            QTest::addRow("photos larger than 5 MB%s", built)
+                << photosOverFiveMegabytes << QString("file_category_totals")
+                << builtAfterFirstScan;
         }
     }
     void narrowedCategoryListsReadTheirIndex()
@@ -921,7 +937,7 @@ private slots:
         } else {
             QVERIFY(!sourceCountsThroughDevicesSQL(query, false));
         }
-        if (query.minSize) {
+        if (query.minSize && index == "file_large") {
             QVERIFY2(uses(summarySQL(query)), summarySQL(query).sql.c_str());
             for (FileSort sort : FileSort::allCases()) {
                 const auto list = searchSQL(query, sort, 50);

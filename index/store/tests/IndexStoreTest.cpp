@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -375,6 +376,103 @@ private slots:
         // The storage cannot change then: the keys are sorted in memory, the table is kept.
         QTest::newRow("the writer holds a temporary table") << false << true;
     }
+    // An open for writing while another store's first scan writes without its indexes (the
+    // probe beside the application) leaves them to that scan: built in its middle they would
+    // hold the write lock for seconds. Once no scan holds them (it ended, or was killed) the
+    // next open builds them.
+    void anOpenLeavesAScansIndexesToIt()
+    {
+        const std::string file = path("scanned.sqlite");
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 50; ++i)
+            records.push_back(makeRecord("/home/u/Documents/note" + std::to_string(i) + ".txt",
+                FileCategory::documents, 1'700'000'000 + i, 1000 + i));
+        std::vector<std::string> complete;
+        {
+            IndexStore created(file);
+            complete = schema(created);
+        }
+
+        // A scan in another process, killed in its middle. Forked before this process opens
+        // the file again, so that the child starts with no connection of its parent.
+        int ready[2];
+        QVERIFY(::pipe2(ready, O_CLOEXEC) == 0);
+        // Killed however the test ends.
+        struct Killed {
+            pid_t pid = -1;
+            ~Killed() { kill(); }
+            int kill()
+            {
+                int status = 0;
+                if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+                    ::waitpid(pid, &status, 0);
+                pid = -1;
+                return status;
+            }
+        } scanner {::fork()};
+        if (scanner.pid == 0) {
+            ::close(ready[0]);
+            try {
+                IndexStore scanning(file);
+                const char said = scanning.deferIndexesForFirstScan(true) ? 'y' : 'n';
+                scanning.upsert(records);
+                if (::write(ready[1], &said, 1) == 1) {
+                    for (;;)
+                        ::pause();
+                }
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        QVERIFY(scanner.pid > 0);
+        ::close(ready[1]);
+        char said = 0;
+        const bool heard = ::read(ready[0], &said, 1) == 1;
+        ::close(ready[0]);
+        QVERIFY2(heard && said == 'y', "the scanning process did not defer its indexes");
+        std::int64_t waiting = 0;
+        {
+            IndexStore meanwhile(file);
+            waiting = deferredCount(meanwhile);
+            QVERIFY(schema(meanwhile) != complete);
+        }
+        QVERIFY(WIFSIGNALED(scanner.kill()));
+        QVERIFY(waiting > 2);
+        {
+            IndexStore afterTheKill(file);
+            QCOMPARE(deferredCount(afterTheKill), std::int64_t(0));
+            QCOMPARE(schema(afterTheKill), complete);
+            afterTheKill.removeAll();
+        }
+
+        // A scan of another store of this process, which ends.
+        std::optional<IndexStore> scanning(std::in_place, file);
+        QVERIFY(scanning->deferIndexesForFirstScan(true));
+        scanning->upsert(records);
+        {
+            IndexStore meanwhile(file);
+            QCOMPARE(deferredCount(meanwhile), waiting);
+        }
+        QVERIFY(scanning->restoreDeferredIndexes());
+        QCOMPARE(schema(*scanning), complete);
+
+        // A scan whose build a quit stopped holds its indexes until its store closes; the next
+        // open builds them.
+        scanning->removeAll();
+        QVERIFY(scanning->deferIndexesForFirstScan(true));
+        scanning->upsert(records);
+        const std::atomic<bool> quitting {true};
+        QVERIFY(!scanning->restoreDeferredIndexes(&quitting));
+        {
+            IndexStore meanwhile(file);
+            QCOMPARE(deferredCount(meanwhile), waiting);
+        }
+        scanning.reset();
+        IndexStore afterTheQuit(file);
+        QCOMPARE(deferredCount(afterTheQuit), std::int64_t(0));
+        QCOMPARE(schema(afterTheQuit), complete);
+    }
+
     void sortFilesOnlyWhileBuilding()
     {
         QFETCH(bool, definitionFails);

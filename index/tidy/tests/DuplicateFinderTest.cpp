@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -42,6 +43,8 @@ private slots:
     void runsAtOnceEachGiveTheirGroups();
     void rowsRewrittenDuringARun_data();
     void rowsRewrittenDuringARun();
+    void filesChangedDuringARun_data();
+    void filesChangedDuringARun();
     void sameFileThroughTwoPaths();
     void sameFileThroughABindMount();
     void vanishedAndUnreadableFilesJoinNoGroup();
@@ -774,6 +777,55 @@ void DuplicateFinderTest::rowsRewrittenDuringARun()
             found << QString::fromStdString(file.path.substr(library.home.size() + 1));
     }
     QCOMPARE(found, group);
+}
+
+void DuplicateFinderTest::filesChangedDuringARun_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stored"); // the digests stored by an earlier run, and trusted
+    QTest::newRow("replaced by a file of the same bytes") << "replaced, same bytes" << false;
+    QTest::newRow("written in place, same bytes and time") << "written, same bytes" << false;
+    QTest::newRow("replaced by other bytes, digest stored") << "replaced, other bytes" << true;
+    QTest::newRow("written in place keeping its time, digest stored")
+        << "written, other bytes" << true;
+}
+
+void DuplicateFinderTest::filesChangedDuringARun()
+{
+    // A copy replaced or written after the run looked at it, before its bytes were read or its
+    // stored digest taken for them, is no longer the file the index describes and that the run
+    // looked at: it is left out of its group, whatever its bytes now.
+    QFETCH(QString, change);
+    QFETCH(bool, stored);
+    test::TidyLibrary library;
+    const std::string same = contents(20000, 1);
+    const std::string other = contents(20000, 2);
+    library.add("a/report.pdf", same);
+    const auto changed = library.add("b/report.pdf", same);
+    library.add("c/report.pdf", same);
+    if (stored) {
+        QCOMPARE(DuplicateFinder::findIdentical(*library.store, std::nullopt, {}).size(),
+            std::size_t(1));
+        QVERIFY(library.storedDigest(changed.path));
+    }
+    std::atomic<int> changes {0};
+    const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt, {}, {},
+        DuplicateFinder::identicalBatchCandidates, [&](const std::string& path) {
+            if (path != changed.path || changes++ > 0)
+                return;
+            const std::string& bytes = change.endsWith("same bytes") ? same : other;
+            if (change.startsWith("written")) {
+                rewriteKeepingTime(path, bytes, changed.modifiedAt);
+                return;
+            }
+            // Renamed over it with the time the index holds, as a program saving a copy does.
+            const std::string saved = path + ".saving";
+            if (!test::writeFile(saved, bytes) || !test::setModified(saved, changed.modifiedAt)
+                || ::rename(saved.c_str(), path.c_str()) != 0)
+                qFatal("cannot replace %s", path.c_str());
+        });
+    QCOMPARE(changes.load(), 1);
+    COMPARE_GROUPS(groups, library, {{"a/report.pdf", "c/report.pdf"}});
 }
 
 void DuplicateFinderTest::sameFileThroughTwoPaths()
