@@ -3,10 +3,13 @@
 #include "app/AppBuild.h"
 #include "app/AppDelegate.h"
 #include "app/model/AppModel.h"
+#include "app/model/AppSettings.h"
 #include "app/model/shell/CrashReports.h"
+#include "app/model/shell/ShellLaunch.h"
 #include "app/platform/ActionsService.h"
 #include "app/platform/CrashHandler.h"
 #include "app/platform/DisplayAvailability.h"
+#include "app/platform/IndexLock.h"
 #include "app/platform/RenderBackend.h"
 #include "app/platform/SingleInstance.h"
 #include "app/views/IconTheme.h"
@@ -38,7 +41,7 @@ std::optional<int> exitAfterClaim(SingleInstance& instance, const QStringList& a
         std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
         return 1;
     case SingleInstance::Claim::noBus:
-        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
+        // Said once the index's lock is held: a later launch says only that Ambrel runs.
         return std::nullopt;
     case SingleInstance::Claim::first:
         return std::nullopt;
@@ -96,6 +99,18 @@ int runAmbrel(int argc, char** argv, std::function<void(AppDelegate&)> started)
         RenderBackend::stopChoosing();
         return *status;
     }
+    // One process per index also where the bus did not tell (no bus, or another session's):
+    // held until the process ends, before the index is opened.
+    const IndexLock lock(indexDatabasePath(AppSettings(arguments, makeFileSettingsStore())));
+    if (lock.state() == IndexLock::State::taken) {
+        std::fprintf(stderr, "%s\n", lock.message().c_str());
+        RenderBackend::stopChoosing();
+        return 1;
+    }
+    if (!lock.message().empty() && lock.state() == IndexLock::State::unavailable)
+        std::fprintf(stderr, "%s\n", lock.message().c_str());
+    if (!instance.owned() && !instance.error().isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(instance.error()));
 
     // Before the first window: on an OpenGL drawn by the processor, Qt Quick's software renderer.
     // The delegate chooses once its QML is loading and the index is open, not before.

@@ -32,6 +32,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace ambrel {
 
 namespace {
@@ -195,6 +197,7 @@ void AppDelegate::start()
     ThumbnailLoader::shared().prepareOneAtATime();
     model_->start();
     showMainWindow();
+    tellIndexNotice();
     letGoAsTheFirstScreenFills();
     QTimer::singleShot(0, this, &AppDelegate::launch);
 }
@@ -299,6 +302,21 @@ QQuickWindow* AppDelegate::showMenuBarPreview()
     if (preview)
         Theme::instance()->follow(preview);
     return preview;
+}
+
+void AppDelegate::tellIndexNotice()
+{
+    if (model_->indexNotice().empty())
+        return;
+    const QString text = QString::fromStdString(model_->indexNotice());
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    // Beside the main window, without a nested event loop.
+    auto* notice = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("Ambrel"), text, QMessageBox::Close);
+    notice->setObjectName(QStringLiteral("indexNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->show();
+    notice->raise();
 }
 
 void AppDelegate::askAboutCrashReport()

@@ -101,6 +101,8 @@ protected:
 
 private:
     void launch();
+    // Shows what the model has to say about opening its index (a damaged one set aside).
+    void tellIndexNotice();
     void askAboutCrashReport();
     // Lets the thumbnails go once the main window has shown its first frame, and the model's
     // indexing once the first screen is filled: its load landed and shown, and the thumbnails

@@ -164,11 +164,13 @@ public:
     static std::unique_ptr<AppModel> makeDefault(AppEnvironment environment);
 
     // Opens the index at `path`. A database the store reports corrupt is set aside (renamed,
-    // with its -wal and -shm files, to "<path>.broken-<time>") and opened once more; a busy or
-    // locked database, a file that is no SQLite database and any other failure are left as they
-    // are. Throws IndexOpenError with the message for the user.
+    // with its -wal and -shm files, to "<path>.broken-<time>") and opened once more, and
+    // `setAside`, when given, receives what the user is told of that; a busy or locked
+    // database, a file that is no SQLite database, another program's database, an index made by
+    // a newer Ambrel and any other failure are left as they are, byte for byte. Throws
+    // IndexOpenError with the message for the user.
     static std::shared_ptr<IndexStore> openIndexStore(
-        const std::string& path, IndexStore::Options options = {});
+        const std::string& path, IndexStore::Options options = {}, std::string* setAside = nullptr);
 
     // --- Index lifecycle ---
 
@@ -302,6 +304,9 @@ public:
     IndexingEngine& indexer() const { return *indexer_; }
     const QueryParser& parser() const { return parser_; }
     const AppEnvironment& environment() const { return environment_; }
+    // What the user is told of the index's opening once the window shows (a damaged index was
+    // set aside and a new one made); empty when there is nothing to tell.
+    const std::string& indexNotice() const { return indexNotice_; }
     // Set by the main window; the model never calls it.
     std::function<void()> openMainWindow;
     // Set by the quick-search panel; called after each coalesced reload.
@@ -571,6 +576,7 @@ private:
     void setIndexingStarted(bool started);
 
     AppEnvironment environment_;
+    std::string indexNotice_;
 
     // Observed.
     std::optional<Destination> destination_ {std::in_place}; // home

@@ -6,6 +6,7 @@
 #include "app/model/IndexSetAside.h"
 #include "core/KnownSource.h"
 #include "index/sql/DatabaseError.h"
+#include "index/store/IndexRefused.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,15 @@ namespace {
 std::string failure(const std::string& path, const std::string& error)
 {
     return "Ambrel cannot create its index at " + path + ": " + error;
+}
+
+// Why a file this version must not write was left alone, in the user's words.
+std::string refusal(const std::string& path, IndexRefused::Reason reason)
+{
+    const std::string why = reason == IndexRefused::Reason::newer
+        ? "it was made by a newer version of Ambrel. Start that version instead"
+        : "the file is not an index (it is another program's database)";
+    return "Ambrel cannot open its index at " + path + ": " + why + ". The file was left as it is.";
 }
 
 // `value` read with `read` when the key holds a text.
@@ -65,7 +75,7 @@ IndexConfiguration launchConfiguration(const AppSettings& settings)
 } // namespace
 
 std::shared_ptr<IndexStore> AppModel::openIndexStore(
-    const std::string& path, IndexStore::Options options)
+    const std::string& path, IndexStore::Options options, std::string* setAside)
 {
     // SQLite takes an empty name for a private database that vanishes on close: an index that
     // would silently forget everything.
@@ -73,6 +83,8 @@ std::shared_ptr<IndexStore> AppModel::openIndexStore(
         throw IndexOpenError(failure(path, "the database setting names no file"));
     try {
         return std::make_shared<IndexStore>(path, options);
+    } catch (const IndexRefused& refused) {
+        throw IndexOpenError(refusal(path, refused.reason()));
     } catch (const DatabaseError& error) {
         if (error.kind() == DatabaseError::Kind::Busy) {
             throw IndexOpenError("Ambrel cannot open its index at " + path
@@ -92,10 +104,15 @@ std::shared_ptr<IndexStore> AppModel::openIndexStore(
     } catch (const std::exception& error) {
         throw IndexOpenError(failure(path, error.what()));
     }
-    IndexSetAside::setAside(path,
+    const std::string aside = IndexSetAside::setAside(path,
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString());
     try {
-        return std::make_shared<IndexStore>(path, options);
+        auto store = std::make_shared<IndexStore>(path, options);
+        if (setAside) {
+            *setAside = "Ambrel's index at " + path + " was damaged. It was set aside as " + aside
+                + ", and Ambrel is making a new index.";
+        }
+        return store;
     } catch (const std::exception& error) {
         throw IndexOpenError(failure(path, error.what()));
     }
@@ -111,13 +128,14 @@ std::unique_ptr<AppModel> AppModel::makeDefault(AppEnvironment environment)
         && !settings.boolean(QStringLiteral("didFinishOnboarding"));
 
     std::shared_ptr<IndexStore> store;
+    std::string notice;
     try {
         // This thread goes on to show the window: indexes that a first scan cut short left
         // waiting are built by the indexer at the end of its scan, which resumes that one,
         // and which quitting stops.
         IndexStore::Options options;
         options.leaveDeferredIndexesToScan = true;
-        store = openIndexStore(database, options);
+        store = openIndexStore(database, options, &notice);
     } catch (const IndexOpenError& error) {
         environment.fatal(error.what());
         return nullptr;
@@ -126,6 +144,7 @@ std::unique_ptr<AppModel> AppModel::makeDefault(AppEnvironment environment)
     auto model = std::make_unique<AppModel>(
         std::move(store), std::move(configuration), showsOnboarding, std::move(environment));
     AppModel& m = *model;
+    m.indexNotice_ = std::move(notice);
     const AppSettings& launch = *m.environment_.settings;
     ChangeScope scope(m);
     if (auto text = launch.string(QStringLiteral("AmbrelSearch")))

@@ -5,9 +5,10 @@
 //
 // The platform is the one named by -platform (or --platform), else QT_QPA_PLATFORM, else the
 // default: Wayland where WAYLAND_DISPLAY is set, X11 otherwise. X11 is tried for real (a
-// connection to DISPLAY, or to -display); a named platform that needs no display (offscreen,
-// minimal, …) always passes, as does Wayland with WAYLAND_DISPLAY set. A list of platforms
-// ("wayland;xcb") passes when any of them does.
+// connection to DISPLAY, or to -display), and so is Wayland (a connection to the socket of
+// WAYLAND_DISPLAY); any other platform passes when Qt has a plugin of its name (offscreen,
+// minimal, …), so a name Qt does not know fails here rather than inside Qt. A list of platforms
+// ("wayland;xcb") passes when any of them does, as Qt then starts on that one.
 
 #include <optional>
 #include <string>

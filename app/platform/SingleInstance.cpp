@@ -76,7 +76,8 @@ SingleInstance::~SingleInstance()
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments)
 {
     if (!bus_.isConnected() || !bus_.interface()) {
-        error_ = QStringLiteral("no session bus (%1); running without the single-instance check")
+        error_ = QStringLiteral(
+            "no session bus (%1); a later launch cannot hand its arguments to this one")
                      .arg(bus_.lastError().message());
         return Claim::noBus;
     }

@@ -5,6 +5,7 @@
 #include "index/sql/DatabaseSideFiles.h"
 #include "index/store/DeferredIndexLock.h"
 #include "index/store/FileTally.h"
+#include "index/store/IndexRefused.h"
 #include "index/store/WorkQueueSQL.h"
 #include "search/SearchKeywords.h"
 
@@ -51,12 +52,14 @@ void createPrivateFolders(const std::filesystem::path& folder)
 // Creates an empty database file readable by its owner only; SQLite gives its log files the
 // same mode. An existing file is not opened at all: closing a descriptor of a file drops every
 // lock this process holds on it, the locks of a store already open on it among them. Any
-// failure is left for SQLite to report.
-void createPrivateFile(const std::string& path)
+// failure is left for SQLite to report. Whether the file was made here.
+bool createPrivateFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 const SynchronizedFullTextTable& fullTextTable(bool withKeywords)
@@ -68,33 +71,58 @@ const SynchronizedFullTextTable& fullTextTable(bool withKeywords)
     return withKeywords ? v3 : v1;
 }
 
-// Opens an existing index for reading only and checks that this version can read it. An index
-// of another version fails rather than being read with a schema the queries do not expect
-// (DatabaseError, kind Other: "made by an older Ambrel and needs updating", "made by a newer
-// Ambrel"), as does a damaged one (kind Corrupt: "is damaged"); a failed open removes the side
-// files it made.
-std::unique_ptr<DatabasePool> openForReading(const std::string& path,
-    const DatabasePool::Configuration& configuration, const DatabaseMigrator& migrator)
+// What a look at an existing index is for: reading it as it stands, or writing to it next.
+enum class LookFor { reading, writing };
+
+// Opens an existing index for reading only and checks that this version may use it, writing
+// nothing (not even the switch to write-ahead logging). A file made by a newer Ambrel and
+// another program's database are refused (IndexRefused), a damaged one fails (DatabaseError,
+// kind Corrupt: "is damaged"). For reading, the index must be of exactly this version (kind
+// Other: "made by an older Ambrel and needs updating"), and the pool is returned. Before
+// writing, an older index (the migrations bring it up to date) and a file without any table (a
+// new index) pass too; the pool is closed again and nothing is returned. A failed open removes
+// the side files it made.
+std::unique_ptr<DatabasePool> openToLook(const std::string& path,
+    DatabasePool::Configuration configuration, const DatabaseMigrator& migrator, LookFor use)
 {
+    configuration.readOnly = true;
+    configuration.prepareConnection = nullptr;
     const DatabaseSideFiles sideFiles(path);
     std::unique_ptr<DatabasePool> pool;
     try {
         pool = std::make_unique<DatabasePool>(path, configuration);
         const auto comparison = migrator.compare(*pool);
-        // Every index this program writes records its migrations from the first one on: a file
-        // without them is an empty or cut-off one, or no index at all.
-        if (!comparison.recorded)
-            throw DatabaseError(DatabaseError::Kind::Corrupt, 0, "no migrations recorded");
-        if (!comparison.unknown.empty()) {
-            throw DatabaseError(DatabaseError::Kind::Other, 0,
-                "the index at " + path + " was made by a newer Ambrel");
+        if (!comparison.unknown.empty())
+            throw IndexRefused(IndexRefused::Reason::newer, path);
+        if (!comparison.recorded) {
+            // Every index this program writes records its migrations from the first one on, in
+            // the transaction that makes its first table: tables without that record are
+            // another program's.
+            const bool hasTables = pool->read([](DatabaseConnection& db) {
+                return db.fetchValue("SELECT COUNT(*) FROM sqlite_master")->toInteger().value_or(0)
+                    > 0;
+            });
+            if (hasTables)
+                throw IndexRefused(IndexRefused::Reason::foreign, path);
+            // An empty or cut-off file: nothing to read, where a writer makes a new index.
+            if (use == LookFor::reading)
+                throw DatabaseError(DatabaseError::Kind::Corrupt, 0, "no migrations recorded");
         }
+        // The writer opens next and uses the side files as they are: removing them here could
+        // take them from another store of this process that opened the file meanwhile (locks
+        // of one process do not keep each other out).
+        if (use == LookFor::writing)
+            return nullptr;
         if (!comparison.missing.empty()) {
             throw DatabaseError(DatabaseError::Kind::Other, 0,
                 "the index at " + path
                     + " was made by an older Ambrel and needs updating: start Ambrel once");
         }
         return pool;
+    } catch (const IndexRefused&) {
+        pool.reset();
+        sideFiles.removeCreated();
+        throw;
     } catch (const DatabaseError& error) {
         pool.reset();
         sideFiles.removeCreated();
@@ -129,9 +157,10 @@ IndexStore::IndexStore(const std::string& path)
 IndexStore::IndexStore(const std::string& path, Options options)
     : busyTimeout_(options.busyTimeout)
 {
+    bool existed = true;
     if (!options.readOnly) {
-        createPrivateFolders(std::filesystem::path(path).parent_path());
-        createPrivateFile(path);
+        createFolderFor(path);
+        existed = !createPrivateFile(path);
     }
 
     DatabasePool::Configuration configuration;
@@ -175,8 +204,12 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v14-scan-indexes", &IndexStore::migrateV14ScanIndexes);
     migrator.registerMigration("v15-large-files", &IndexStore::migrateV15LargeFiles);
     if (options.readOnly) {
-        pool_ = openForReading(path, configuration, migrator);
+        pool_ = openToLook(path, configuration, migrator, LookFor::reading);
     } else {
+        // A file that was there is looked at first, as a reader would: a newer Ambrel's index
+        // or another program's database stays as it was, byte for byte.
+        if (existed)
+            openToLook(path, configuration, migrator, LookFor::writing);
         pool_ = std::make_unique<DatabasePool>(path, configuration);
         scanLock_ = std::make_unique<DeferredIndexLock>(path);
         migrator.migrate(*pool_);
@@ -196,6 +229,11 @@ IndexStore::IndexStore(const std::string& path, Options options)
 }
 
 IndexStore::~IndexStore() = default;
+
+void IndexStore::createFolderFor(const std::string& path)
+{
+    createPrivateFolders(std::filesystem::path(path).parent_path());
+}
 
 std::string IndexStore::defaultURL()
 {

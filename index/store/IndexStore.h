@@ -168,7 +168,8 @@ public:
         // Reads an existing index as it is: nothing is created, migrated or written, and every
         // write throws. An index of another version fails rather than being read with a schema
         // the queries do not expect (DatabaseError, kind Other: "made by an older Ambrel and
-        // needs updating", "made by a newer Ambrel"), as does a damaged one (kind Corrupt: "is
+        // needs updating"; IndexRefused: "made by a newer Ambrel"), as do another program's
+        // database (IndexRefused: "not an Ambrel index") and a damaged index (kind Corrupt: "is
         // damaged"); a failed open removes the side files it made.
         bool readOnly = false;
         // Leaves the indexes that a first scan cut short (a crash, a quit) left waiting for the
@@ -183,10 +184,13 @@ public:
 
     // Opens the index at `path`: creates the missing parent folders (0700, since the index
     // holds the text of screenshots) and the database file (0600), opens the pool and applies
-    // the missing migrations. Throws std::filesystem::filesystem_error when a folder cannot be
-    // created, DatabaseError otherwise (kind Corrupt for a damaged or foreign file, Busy for
-    // one another process keeps locked); no half-opened store is returned and the file is
-    // never deleted, renamed or repaired.
+    // the missing migrations. A file that was there is first read as a reader reads it, and one
+    // this version must not write (a newer Ambrel's index, another program's database) is
+    // refused with IndexRefused before anything is written to it. Throws
+    // std::filesystem::filesystem_error when a folder cannot be created, DatabaseError otherwise
+    // (kind Corrupt for a damaged file or one that is no database, Busy for one another
+    // process keeps locked); no half-opened store is returned and the file is never deleted,
+    // renamed or repaired.
     explicit IndexStore(const std::string& path);
     IndexStore(const std::string& path, Options options);
     ~IndexStore();
@@ -195,6 +199,9 @@ public:
 
     // ~/.local/share/Ambrel/index.sqlite (the XDG data home).
     static std::string defaultURL();
+    // Creates the missing parent folders of an index at `path` as opening one does (0700);
+    // throws std::filesystem::filesystem_error when one cannot be created.
+    static void createFolderFor(const std::string& path);
 
     DatabasePool& pool() const { return *pool_; }
 

@@ -425,6 +425,8 @@ private slots:
                                  << "is damaged";
         QTest::newRow("a newer version") << "newer"
                                          << "was made by a newer Ambrel";
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "is not an Ambrel index";
     }
     void unreadableIndexesAreNamed()
     {
@@ -440,6 +442,11 @@ private slots:
             store.pool().write([](DatabaseConnection& db) {
                 db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
             });
+        } else if (change == "foreign") {
+            QVERIFY(QFile::remove(user.database));
+            DatabaseConnection db(user.database.toStdString(),
+                DatabaseConnection::Mode::ReadWriteCreate, std::chrono::milliseconds(1000));
+            db.executeScript("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
         } else {
             QFile file(user.database);
             QVERIFY(file.resize(change == "empty" ? 0 : file.size() / 2));

@@ -1,6 +1,6 @@
 // The factory: the twelve launch overrides, stored settings of the wrong type, and opening the
-// index, which sets aside only a damaged index of our own and never touches a busy database or a
-// file that is no database.
+// index, which sets aside only a damaged index of our own (and says so) and never touches a busy
+// database, a file that is no database, another program's database or a newer Ambrel's index.
 
 #include "app/model/AppModel.h"
 #include "app/model/IndexSetAside.h"
@@ -8,6 +8,7 @@
 #include "index/sql/tests/DatabaseLockHolder.h"
 #include "index/store/tests/StoreFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -292,18 +293,76 @@ private slots:
         QVERIFY(environment.jobs->settle());
     }
 
+    // The launch sets a damaged index aside, makes a new one and tells the user so.
     void damagedIndexIsSetAsideAndRecreated()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath("index.sqlite");
         QVERIFY(write(path, damagedDatabase()));
 
-        auto store = AppModel::openIndexStore(path.toStdString());
-        QVERIFY(store);
-        QCOMPARE(store->count(), std::int64_t(0));
+        ModelEnvironment environment;
+        auto model = AppModel::makeDefault(
+            environment.make({"-AmbrelDatabase", path, "-AmbrelRoots", folder.path()}));
+        QVERIFY(model);
+        QCOMPARE(model->store().count(), std::int64_t(0));
         const QStringList aside = setAside(folder);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(contents(folder.filePath(aside.front())), damagedDatabase());
+        const QString notice = QString::fromStdString(model->indexNotice());
+        QVERIFY2(notice.contains("was damaged") && notice.contains(folder.filePath(aside.front())),
+            qPrintable(notice));
+        QVERIFY(environment.jobs->settle());
+    }
+
+    // A newer Ambrel's index and another program's database are refused in plain words and
+    // stay as they were, byte for byte, with no log or shared-memory file left beside them.
+    void filesThisVersionMustNotWriteStayAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "the file is not an index";
+        QTest::newRow("another program's database in WAL mode") << "foreign wal"
+                                                                << "the file is not an index";
+        QTest::newRow("an index made by a newer Ambrel") << "newer"
+                                                         << "made by a newer version of Ambrel";
+    }
+    void filesThisVersionMustNotWriteStayAsTheyWere()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, said);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("index.sqlite");
+        if (file == "newer") {
+            IndexStore store(path.toStdString());
+            store.upsert({makeRecord("/home/u/a.txt")});
+            store.pool().write([](DatabaseConnection& db) {
+                db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
+            });
+        } else {
+            DatabaseConnection db(path.toStdString(), DatabaseConnection::Mode::ReadWriteCreate,
+                std::chrono::milliseconds(1000));
+            if (file == "foreign wal")
+                db.fetchValue("PRAGMA journal_mode = WAL");
+            db.executeScript("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
+                             "INSERT INTO notes (text) VALUES ('groceries'), ('a poem');");
+        }
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+        QCOMPARE(files, QStringList {"index.sqlite"});
+        const QByteArray before
+            = QCryptographicHash::hash(contents(path), QCryptographicHash::Sha256);
+
+        ModelEnvironment environment;
+        std::string fatal;
+        AppEnvironment appEnvironment
+            = environment.make({"-AmbrelDatabase", path, "-AmbrelRoots", folder.path()});
+        appEnvironment.fatal = [&](const std::string& message) { fatal = message; };
+        QVERIFY(!AppModel::makeDefault(std::move(appEnvironment)));
+        QVERIFY2(QString::fromStdString(fatal).contains(said), fatal.c_str());
+        QVERIFY2(QString::fromStdString(fatal).contains(path), fatal.c_str());
+        QVERIFY(QString::fromStdString(fatal).contains("left as it is"));
+        QCOMPARE(QCryptographicHash::hash(contents(path), QCryptographicHash::Sha256), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), files);
     }
 
     void settingAsideMovesTheLogFilesAndOverwritesNothing()

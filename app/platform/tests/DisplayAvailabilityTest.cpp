@@ -1,15 +1,41 @@
 #include "app/platform/DisplayAvailability.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace ambrel;
 
 // Whether a launch can reach the window system Qt would start on, decided before Qt is asked:
-// the platform from the arguments or the environment, an X display tried for real.
+// the platform from the arguments or the environment, an X display and a Wayland socket tried
+// for real, any other platform by whether Qt has a plugin of its name.
 class DisplayAvailabilityTest : public QObject {
     Q_OBJECT
 
+private:
+    // The runtime folder, where a Wayland compositor's socket would be; it holds one that nobody
+    // listens on, as a compositor that ended leaves it.
+    QTemporaryDir runtime;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qunsetenv("WAYLAND_SOCKET");
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = runtime.filePath("wayland-dead").toLocal8Bit();
+        QVERIFY(fd >= 0 && path.size() < qsizetype(sizeof address.sun_path));
+        std::copy(path.begin(), path.end(), address.sun_path);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+
     void problem_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -42,14 +68,38 @@ private slots:
             << ""
             << ""
             << "";
-        QTest::newRow("a Wayland session") << QStringList {} << ""
-                                           << ""
-                                           << "wayland-0"
-                                           << "";
+        QTest::newRow("a Wayland display that is not there")
+            << QStringList {} << ""
+            << ""
+            << "wayland-7"
+            << "cannot connect to the Wayland display wayland-7";
+        QTest::newRow("a Wayland socket nobody listens on")
+            << QStringList {} << "wayland"
+            << ""
+            << "wayland-dead"
+            << "cannot connect to the Wayland display wayland-dead";
+        QTest::newRow("a dead Wayland socket by its path")
+            << QStringList {} << ""
+            << ""
+            << "/wayland-dead"
+            << "cannot connect to the Wayland display /";
         QTest::newRow("Wayland named without its display") << QStringList {} << "wayland"
                                                            << ""
                                                            << ""
                                                            << "WAYLAND_DISPLAY is not set";
+        QTest::newRow("a platform Qt does not have") << QStringList {} << "bogus"
+                                                     << ""
+                                                     << ""
+                                                     << "no window system called \"bogus\"";
+        QTest::newRow("a platform Qt does not have, by argument")
+            << QStringList {"-platform", "bogus:option"} << "offscreen"
+            << ""
+            << ""
+            << "no window system called \"bogus\"";
+        QTest::newRow("names compare without case") << QStringList {} << "Offscreen"
+                                                    << ""
+                                                    << ""
+                                                    << "";
         QTest::newRow("a list passes when one passes") << QStringList {} << "wayland;offscreen"
                                                        << ""
                                                        << ""
@@ -79,7 +129,10 @@ private slots:
         };
         set("QT_QPA_PLATFORM", platform);
         set("DISPLAY", display);
-        set("WAYLAND_DISPLAY", wayland);
+        // A path of the row's own is under the runtime folder.
+        set("WAYLAND_DISPLAY",
+            wayland.startsWith('/') ? QString::fromLocal8Bit(runtime.path().toLocal8Bit()) + wayland
+                                    : wayland);
         std::vector<std::string> texts {"ambrel"};
         for (const QString& argument : arguments)
             texts.push_back(argument.toStdString());

@@ -3,6 +3,7 @@
 
 #include "index/sql/DatabaseMigrator.h"
 #include "index/sql/tests/DatabaseLockHolder.h"
+#include "index/store/IndexRefused.h"
 #include "index/store/tests/StoreFixture.h"
 
 #include <QFile>
@@ -677,6 +678,59 @@ private slots:
             }),
                 std::optional<std::int64_t>(300));
         }
+    }
+
+    // A writer looks at a file that was there as a reader does, before it writes anything (the
+    // switch to write-ahead logging among them): a newer Ambrel's index and another program's
+    // database are refused and stay as they were, byte for byte, with nothing left beside them.
+    void writerRefusesWhatItMustNotWrite_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("another program's database")
+            << "foreign" << int(IndexRefused::Reason::foreign);
+        QTest::newRow("another program's database in WAL mode")
+            << "foreign wal" << int(IndexRefused::Reason::foreign);
+        QTest::newRow("an index with an unknown migration")
+            << "newer" << int(IndexRefused::Reason::newer);
+    }
+    void writerRefusesWhatItMustNotWrite()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, reason);
+        static int files = 0;
+        const std::string name = path("refused-" + std::to_string(++files) + ".sqlite");
+        if (file == "newer") {
+            IndexStore store(name);
+            store.upsert({makeRecord("/docs/a.txt")});
+            store.pool().write([](DatabaseConnection& db) {
+                db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
+            });
+        } else {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(name.c_str(), &db), SQLITE_OK);
+            const std::string sql
+                = std::string(file == "foreign wal" ? "PRAGMA journal_mode = WAL;" : "")
+                + "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
+                  "INSERT INTO notes (text) VALUES ('groceries'), ('a poem');";
+            QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        }
+        const QString side = QString::fromStdString(name);
+        QVERIFY(!QFile::exists(side + "-wal") && !QFile::exists(side + "-shm"));
+        const std::string before = readAll(name);
+        QVERIFY(!before.empty());
+
+        try {
+            IndexStore writer(name);
+            QFAIL("the file was opened for writing");
+        } catch (const IndexRefused& refused) {
+            QCOMPARE(int(refused.reason()), reason);
+            QVERIFY2(QString(refused.what()).contains(side), refused.what());
+        }
+        QVERIFY(readAll(name) == before);
+        QVERIFY(!QFile::exists(side + "-wal") && !QFile::exists(side + "-shm"));
+        QVERIFY(!QFile::exists(side + "-journal"));
     }
 
     void laterMigrationsUpgradeAnOlderDatabase()

@@ -1,0 +1,226 @@
+#include "app/tests/AppSession.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace ambrel::test;
+
+namespace {
+
+struct Run {
+    int status = -1; // -1: it did not end in time, or it crashed
+    QByteArray error; // standard error
+    QByteArray out;
+};
+
+// Runs ambrel to its end with `environment`; standard output and error kept apart.
+Run runToEnd(
+    const QProcessEnvironment& environment, const QStringList& arguments, int timeoutMs = 120000)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(AMBREL_BINARY), arguments);
+    Run run;
+    if (!process.waitForStarted(30000) || !process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(30000);
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.error = process.readAllStandardError();
+    run.out = process.readAllStandardOutput();
+    return run;
+}
+
+// The lines of a text, without empty ones.
+QList<QByteArray> linesOf(const QByteArray& text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+// A socket file nobody listens on, as a compositor that ended leaves it.
+bool makeDeadSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = path.toLocal8Bit();
+    if (fd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+QByteArray sha256(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+        ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+        : QByteArray();
+}
+
+bool execute(sqlite3* database, const char* sql)
+{
+    return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
+// The real program's guards at launch: a window system Qt cannot reach is one line and status 1,
+// not Qt's abort; one window per index without a session bus (a lock beside the index, which
+// kill -9 lets go, while the command line still reads the index); and an index this version must
+// not write (another program's database, a newer Ambrel's index) is refused in a message and
+// left as it was, byte for byte.
+class LaunchGuardsE2eTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unreachableWindowSystemsSayOneLine_data()
+    {
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: unset
+        QTest::addColumn<QString>("wayland"); // WAYLAND_DISPLAY; empty: unset
+        QTest::addColumn<bool>("x11"); // DISPLAY kept
+        QTest::newRow("a platform Qt does not have") << "bogus"
+                                                     << "" << true;
+        QTest::newRow("Wayland without a compositor") << "wayland"
+                                                      << "wayland-0" << true;
+        QTest::newRow("a dead Wayland socket and no X display") << ""
+                                                                << "dead" << false;
+    }
+    void unreachableWindowSystemsSayOneLine()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, wayland);
+        QFETCH(bool, x11);
+        AppSession session;
+        QProcessEnvironment environment = session.environment();
+        environment.remove("QT_QPA_PLATFORM");
+        if (!platform.isEmpty())
+            environment.insert("QT_QPA_PLATFORM", platform);
+        if (wayland == "dead") {
+            wayland = session.path("runtime/wayland-dead");
+            QVERIFY(makeDeadSocket(wayland));
+        }
+        if (!wayland.isEmpty())
+            environment.insert("WAYLAND_DISPLAY", wayland);
+        if (!x11)
+            environment.remove("DISPLAY");
+
+        const Run run = runToEnd(environment, {"-AmbrelRoots", session.path("home")});
+        QCOMPARE(run.status, 1);
+        const QList<QByteArray> lines = linesOf(run.error);
+        QVERIFY2(lines.size() == 1 && lines.front().startsWith("ambrel: "), run.error.constData());
+    }
+
+    // Without a session bus a later launch cannot reach the first one: the lock beside the index
+    // turns it away, with a bus or without; the command line reads the index meanwhile; and once
+    // the first is killed the lock is free for the next launch.
+    void oneWindowPerIndexWithoutABus()
+    {
+        if (!AppSession::displayAvailable())
+            QSKIP("needs an X display with a window manager: scripts/test runs this in xvfb-run");
+        AppSession session;
+        QVERIFY(session.ready());
+        session.writeFile("home/Documents/report.txt", "quarterly report");
+        const QStringList arguments {
+            "-AmbrelRoots", session.path("home/Documents"), "-AmbrelSkipOnboarding", "YES"};
+        // A bus address that leads nowhere: with none at all the bus library would start a bus
+        // of its own (dbus-launch) from a process that already runs threads.
+        QProcessEnvironment withoutBus = session.environment();
+        withoutBus.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.path("no-bus"));
+
+        QProcess first;
+        first.setProcessEnvironment(withoutBus);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(QStringLiteral(AMBREL_BINARY), arguments);
+        QVERIFY(first.waitForStarted(30000));
+        QVERIFY(!session.waitForWindow(first, "Ambrel").isEmpty());
+        const QString index = session.path("data/Ambrel/index.sqlite");
+        QVERIFY(AppSession::waitForIndexed(index, 1));
+
+        for (const bool bus : {false, true}) {
+            const Run later = runToEnd(bus ? session.environment() : withoutBus, arguments);
+            QCOMPARE(later.status, 1);
+            QVERIFY2(later.error.contains("Ambrel is already running (process "
+                         + QByteArray::number(first.processId()) + ")"),
+                later.error.constData());
+        }
+        QCOMPARE(first.state(), QProcess::Running);
+        const Run find = runToEnd(withoutBus, {"find", "report"});
+        QCOMPARE(find.status, 0);
+        QCOMPARE(find.out, session.path("home/Documents/report.txt").toUtf8() + "\n");
+
+        QCOMPARE(::kill(pid_t(first.processId()), SIGKILL), 0);
+        QVERIFY(first.waitForFinished(30000));
+        QProcess& next = session.launch(arguments);
+        QVERIFY(!session.waitForWindow(next, "Ambrel").isEmpty());
+        QCOMPARE(next.state(), QProcess::Running);
+    }
+
+    // The window says why it cannot use the file, and leaves it and its folder as they were.
+    void refusedIndexIsLeftAsItWas_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("another program's database") << "foreign" << QByteArray("not an index");
+        QTest::newRow("an index made by a newer Ambrel")
+            << "newer" << QByteArray("made by a newer version of Ambrel");
+    }
+    void refusedIndexIsLeftAsItWas()
+    {
+        if (!AppSession::displayAvailable())
+            QSKIP("needs an X display with a window manager: scripts/test runs this in xvfb-run");
+        QFETCH(QString, file);
+        QFETCH(QByteArray, said);
+        AppSession session;
+        QVERIFY(session.ready());
+        QDir().mkpath(session.path("index"));
+        const QString index = session.path("index/index.sqlite");
+        sqlite3* database = nullptr;
+        QCOMPARE(sqlite3_open(index.toUtf8().constData(), &database), SQLITE_OK);
+        const bool made = file == "foreign"
+            ? execute(database,
+                "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
+                "INSERT INTO notes (text) VALUES ('groceries'), ('a poem');")
+            : execute(database,
+                "PRAGMA journal_mode = WAL;"
+                "CREATE TABLE schemaMigrations (identifier TEXT NOT NULL PRIMARY KEY);"
+                "INSERT INTO schemaMigrations VALUES ('v1'), ('v99-from-the-future');");
+        sqlite3_close(database);
+        QVERIFY(made);
+        const QStringList files = QDir(session.path("index")).entryList(QDir::Files);
+        QCOMPARE(files, QStringList {"index.sqlite"});
+        const QByteArray before = sha256(index);
+
+        QProcess app;
+        app.setProcessEnvironment(session.environment());
+        app.start(QStringLiteral(AMBREL_BINARY),
+            {"-AmbrelDatabase", index, "-AmbrelRoots", session.path("home"),
+                "-AmbrelSkipOnboarding", "YES"});
+        QVERIFY(app.waitForStarted(30000));
+        const QString message = session.waitForWindow(app, "Ambrel");
+        QVERIFY(!message.isEmpty());
+        AppSession::screenshot(file);
+        QVERIFY(AppSession::pressIn(
+            message, "Escape", [&] { return app.state() == QProcess::NotRunning; }));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        const QByteArray error = app.readAllStandardError();
+        QVERIFY2(error.contains(said) && error.contains("left as it is"), error.constData());
+        QCOMPARE(sha256(index), before);
+        // Beside it only the lock, which the launch took before it looked at the file.
+        QCOMPARE(QDir(session.path("index")).entryList(QDir::Files),
+            files + QStringList {"index.sqlite.lock"});
+    }
+};
+
+QTEST_GUILESS_MAIN(LaunchGuardsE2eTest)
+#include "LaunchGuardsE2eTest.moc"
