@@ -1,11 +1,13 @@
 #include "app/AmbrelApp.h"
 #include "app/cli/CommandLine.h"
+#include "app/platform/InheritedDescriptors.h"
 
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    ambrel::keepInheritedDescriptorsFromChildren();
     if (!ambrel::CommandLine::handles(argc, argv))
         return ambrel::runAmbrel(argc, argv);
     const auto result = ambrel::CommandLine::run(argc, argv, ambrel::versionText());

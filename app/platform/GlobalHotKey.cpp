@@ -96,7 +96,7 @@ bool GlobalHotKey::registerRecorded()
 std::optional<QString> GlobalHotKey::record(std::optional<QKeyCombination> chord)
 {
     if (chord) {
-        if (auto problem = hotKeyProblemText(hotKeyProblem(*chord)))
+        if (auto problem = hotKeyProblemText(*chord))
             return problem;
     }
     const auto previous = shortcut();

@@ -2,8 +2,9 @@
 //
 //   - its X class is the one the desktop entry names (StartupWMClass), so launchers and task
 //     bars match the window to the entry;
-//   - at twice the scale (QT_SCALE_FACTOR=2) the first window fits the screen, its title bar
-//     (the frame the window manager draws) on the screen too;
+//   - at twice the scale (QT_SCALE_FACTOR=2) and more the first window fits the screen, its
+//     title bar (the frame the window manager draws) on the screen too, and so does its least
+//     height;
 //   - Ctrl+I in a window too narrow for the inspector widens the window: nothing is cut;
 //   - Alt+G opens the Go menu with real key presses, and its items take Down and Return.
 
@@ -122,12 +123,21 @@ private slots:
         QVERIFY(!categories.contains("Core"));
     }
 
-    void firstWindowFitsAtDoubleScale()
+    void firstWindowFitsAtLargeScales_data()
     {
+        QTest::addColumn<QByteArray>("scale");
+        QTest::newRow("2x") << QByteArray("2");
+        // On the 1440x900 display of the tests: 439 points high, fewer than the window's parts
+        // want (as at 2x on a 768-pixel screen), and still wide enough for them.
+        QTest::newRow("2.05x") << QByteArray("2.05");
+    }
+    void firstWindowFitsAtLargeScales()
+    {
+        QFETCH(QByteArray, scale);
         AppSession session;
         QVERIFY(session.ready());
         const QStringList arguments = launchArguments(session);
-        qputenv("QT_SCALE_FACTOR", "2");
+        qputenv("QT_SCALE_FACTOR", scale);
         QProcess& app = session.launch(arguments);
         qunsetenv("QT_SCALE_FACTOR");
         const QString window = session.waitForWindow(app, "Ambrel");
@@ -141,7 +151,7 @@ private slots:
         const QRect frame = shown.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
         const QList<int> least
             = propertyNumbers(window, "WM_NORMAL_HINTS", "program specified minimum size:");
-        AppSession::screenshot("double-scale");
+        AppSession::screenshot("scale-" + QString::fromLatin1(scale));
         QVERIFY(!display.isEmpty());
         const QString where = QStringLiteral("frame %1,%2 %3x%4 on a %5x%6 display")
                                   .arg(frame.x())
@@ -154,10 +164,11 @@ private slots:
         QVERIFY2(frame.top() >= display.top() && frame.left() >= display.left()
                 && frame.right() <= display.right(),
             qPrintable(where));
-        // As high as the screen at most, unless that is below the window's least height.
-        QVERIFY2(
-            frame.bottom() <= display.bottom() || (least.size() == 2 && shown.height() <= least[1]),
-            qPrintable(where));
+        // As high as the screen at most: the least height, too, leaves room for the frame.
+        QVERIFY2(frame.bottom() <= display.bottom(), qPrintable(where));
+        QCOMPARE(least.size(), 2);
+        QVERIFY2(least[1] + extents[2] + extents[3] <= display.height(),
+            qPrintable(QStringLiteral("least height %1, %2").arg(least[1]).arg(where)));
     }
 
     void inspectorWidensANarrowWindow()

@@ -6,6 +6,8 @@
 //
 //   Component.onCompleted: WindowPlacement.placeFirst(window)
 
+#include "app/model/window/WindowLeastSize.h"
+
 #include <QMargins>
 #include <QObject>
 #include <QRect>
@@ -22,7 +24,7 @@ public:
     using QObject::QObject;
 
     // The frame assumed before the window manager has drawn one: a title bar and thin edges.
-    static constexpr QMargins frameAllowance {8, 40, 8, 8};
+    static constexpr QMargins frameAllowance = windowFrameAllowance;
 
     // The first client size and, as the rectangle's top-left, the frame's top-left: the wanted
     // size where it fits with the frame, else as much as fits, but never below the least size;

@@ -73,15 +73,33 @@ const char* Failure::errorName() const
     return failedError;
 }
 
+namespace {
+
+// The characters (code points) of a text.
+qsizetype characterCount(QStringView text)
+{
+    // A surrogate pair is one character in two UTF-16 units; a lone surrogate counts as one.
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 void checkText(const QString& text)
 {
-    if (text.size() > maximumTextLength)
+    // A character takes at most two UTF-16 units: a text this short needs no counting.
+    if (text.size() > maximumTextLength && characterCount(text) > maximumTextLength)
         throw Failure(Failure::Kind::textTooLong, textTooLongMessage());
 }
 
 void checkText(const std::string& text)
 {
-    // Every UTF-16 unit takes at least one byte: a text this short needs no decoding.
+    // Every character takes at least one byte: a text this short needs no decoding.
     if (text.size() > std::size_t(maximumTextLength))
         checkText(QString::fromStdString(text));
 }

@@ -11,10 +11,10 @@
 // search in relevance order, at most `limit` files, 1 to 200 (20 unless given). The limit is
 // checked on every entry: the store would take a negative one as no limit at all.
 //
-// The text of Find Files and Search in Ambrel is at most 4,096 characters (UTF-16 units, as a
-// text field counts them): more is refused, not cut. Any program of the session can send a
-// text, and a megabyte of it in the main window's search field held the window for most of a
-// minute.
+// The text of Find Files and Search in Ambrel is at most 4,096 characters (Unicode code points:
+// an emoji is one character, though it takes two UTF-16 units): more is refused, not cut. Any
+// program of the session can send a text, and a megabyte of it in the main window's search field
+// held the window for most of a minute.
 //
 // Get Latest Download takes the Downloads folder of an index configuration and the newest file
 // indexed anywhere below it; without such a folder or file it fails with "Nothing has arrived in
@@ -78,7 +78,7 @@ QString textTooLongMessage(); // "The search text is longer than 4096 characters
 
 // Throws Failure(invalidLimit) outside 1...200.
 void checkLimit(long long limit);
-// Throws Failure(textTooLong) for a text longer than maximumTextLength.
+// Throws Failure(textTooLong) for a text of more than maximumTextLength characters.
 void checkText(const QString& text);
 void checkText(const std::string& text); // UTF-8
 

@@ -1,6 +1,10 @@
 #include "app/model/shell/HotKeyRules.h"
 
+#include "app/model/shell/MenuCommands.h"
+#include "app/model/text/CommandKeys.h"
 #include "app/model/text/DisplayText.h"
+
+#include <QStringView>
 
 namespace ambrel {
 
@@ -29,22 +33,63 @@ bool isModifierKey(int key)
 
 } // namespace
 
+std::optional<QKeyCombination> chordOfKeyText(const QString& text)
+{
+    static constexpr std::pair<QStringView, Qt::KeyboardModifier> modifierNames[] {
+        {u"Ctrl+", Qt::ControlModifier},
+        {u"Shift+", Qt::ShiftModifier},
+        {u"Alt+", Qt::AltModifier},
+        {u"Meta+", Qt::MetaModifier},
+    };
+    QStringView rest(text);
+    Qt::KeyboardModifiers modifiers;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [name, modifier] : modifierNames) {
+            if (rest.size() > name.size() && rest.startsWith(name)) {
+                modifiers |= modifier;
+                rest = rest.mid(name.size());
+                more = true;
+            }
+        }
+    }
+    // A printable character's key is its upper-case code (Qt::Key_W, Qt::Key_Comma).
+    if (rest.size() == 1 && rest[0].unicode() > 0x20 && rest[0].unicode() < 0x7f)
+        return QKeyCombination(modifiers, Qt::Key(rest[0].toUpper().unicode()));
+    bool number = false;
+    const int function = rest.startsWith(u'F') ? rest.mid(1).toInt(&number) : 0;
+    if (number && function >= 1 && function <= 35)
+        return QKeyCombination(modifiers, Qt::Key(Qt::Key_F1 + function - 1));
+    return std::nullopt;
+}
+
+std::optional<QString> menuCommandWithKeys(QKeyCombination chord)
+{
+    const QKeyCombination mainKeys(chord.keyboardModifiers() & ~Qt::KeypadModifier, chord.key());
+    for (const auto& [id, keys] : commandKeyTable()) {
+        if (chordOfKeyText(keys) == mainKeys)
+            return id;
+    }
+    return std::nullopt;
+}
+
 HotKeyProblem hotKeyProblem(QKeyCombination chord)
 {
     const int key = chord.key();
     if (key == 0 || key == Qt::Key_unknown || isModifierKey(key))
         return HotKeyProblem::noKey;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        return HotKeyProblem::none;
+    const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
     const auto modifiers = chord.keyboardModifiers();
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return HotKeyProblem::none;
-    return HotKeyProblem::needsModifier;
+    if (!functionKey && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return HotKeyProblem::needsModifier;
+    if (menuCommandWithKeys(chord))
+        return HotKeyProblem::menuShortcut;
+    return HotKeyProblem::none;
 }
 
-std::optional<QString> hotKeyProblemText(HotKeyProblem problem)
+std::optional<QString> hotKeyProblemText(QKeyCombination chord)
 {
-    switch (problem) {
+    switch (hotKeyProblem(chord)) {
     case HotKeyProblem::none:
         return std::nullopt;
     case HotKeyProblem::noKey:
@@ -52,6 +97,11 @@ std::optional<QString> hotKeyProblemText(HotKeyProblem problem)
     case HotKeyProblem::needsModifier:
         return localized("Hold Ctrl, Alt or Super with the key, or use a function key, so that "
                          "other apps keep the key.");
+    case HotKeyProblem::menuShortcut: {
+        const auto entry = menuEntry(menuCommandWithKeys(chord).value_or(QString()));
+        return localizedWithText("Ambrel's menus use this shortcut for %@. Choose another one.",
+            entry ? menuTitle(*entry, MenuState {}) : QString());
+    }
     }
     return std::nullopt;
 }

@@ -3,7 +3,9 @@
 // panel from any application. A global hot key is taken from every application of the session,
 // so it must hold Ctrl, Alt or Super, or be a function key (F1 to F35); a bare letter, Space or
 // Shift with a letter would stop the user typing that character anywhere. A modifier key alone
-// is no chord.
+// is no chord. Nor may it be the keys of one of Ambrel's own menu commands (CommandKeys' table,
+// which the menus bind): taken from the whole session, Ctrl+W would open the panel instead of
+// closing Ambrel's windows.
 //
 // The hot key is named "quickSearch"; its default is Alt+Shift+Space.
 
@@ -18,6 +20,7 @@ enum class HotKeyProblem {
     none,
     noKey, // only modifiers, or no key at all
     needsModifier, // an ordinary key without Ctrl, Alt or Super
+    menuShortcut, // the keys of a command of Ambrel's menus
 };
 
 inline constexpr const char* quickSearchHotKeyName = "quickSearch";
@@ -26,7 +29,16 @@ inline constexpr QKeyCombination defaultQuickSearchHotKey {
 
 HotKeyProblem hotKeyProblem(QKeyCombination chord);
 
+// The chord of a shortcut in Qt's portable key text as CommandKeys writes it: modifiers
+// ("Ctrl+", "Shift+", "Alt+", "Meta+") before one printable character or a function key
+// ("Ctrl+Shift+J", "Ctrl+,", "F5"); none for another text.
+std::optional<QKeyCombination> chordOfKeyText(const QString& text);
+
+// The id of the menu command whose keys are this chord ("closeWindow"); none when no menu
+// command uses it. The keypad's keys count as the main keys, as the menus take them too.
+std::optional<QString> menuCommandWithKeys(QKeyCombination chord);
+
 // What to tell the user about a chord that cannot be a hot key; none when it can.
-std::optional<QString> hotKeyProblemText(HotKeyProblem problem);
+std::optional<QString> hotKeyProblemText(QKeyCombination chord);
 
 } // namespace ambrel

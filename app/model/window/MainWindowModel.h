@@ -13,6 +13,7 @@
 #include "app/model/window/PreviewFile.h"
 #include "app/model/window/SidebarContent.h"
 #include "app/model/window/SidebarListModel.h"
+#include "app/model/window/WindowLeastSize.h"
 
 #include <QObject>
 #include <QStringList>
@@ -76,6 +77,12 @@ public:
     // Shows the next (+1) or previous (-1) file of the list in the preview.
     Q_INVOKABLE void stepPreview(int delta);
     Q_INVOKABLE void closePreview();
+    // The window's least height: what its parts want, held within the screen's free height
+    // (leastWindowHeight).
+    Q_INVOKABLE int leastHeight(int wanted, int availableHeight) const
+    {
+        return leastWindowHeight(wanted, availableHeight);
+    }
 
 signals:
     void statusLineChanged();

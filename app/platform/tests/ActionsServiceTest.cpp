@@ -179,9 +179,12 @@ private slots:
         QTest::newRow("search, at the bound") << "Search" << bound << false;
         QTest::newRow("search, one past it") << "Search" << bound + "b" << true;
         QTest::newRow("search, a megabyte") << "Search" << QString(1 << 20, 'x') << true;
-        // Counted as a text field counts: a letter outside the basic plane takes two.
-        QTest::newRow("search, wide letters")
-            << "Search" << QString::fromUtf8("\U0001F600").repeated(2049) << true;
+        // Counted in characters: an emoji is one, though it takes two UTF-16 units.
+        const QString emoji = QString::fromUtf8("\U0001F600");
+        QTest::newRow("search, emoji at the bound")
+            << "Search" << emoji.repeated(AmbrelActions::maximumTextLength) << false;
+        QTest::newRow("search, emoji one past it")
+            << "Search" << emoji.repeated(AmbrelActions::maximumTextLength + 1) << true;
         QTest::newRow("find, at the bound") << "Find" << bound << false;
         QTest::newRow("find, one past it") << "Find" << bound + "b" << true;
     }

@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("cleared") << QVariant("") << "";
         QTest::newRow("unreadable: the default") << QVariant("Ctrl+Nonsense") << "Alt+Shift+Space";
         QTest::newRow("two chords: the default") << QVariant("Ctrl+K, Ctrl+L") << "Alt+Shift+Space";
+        QTest::newRow("a menu's keys stored before they were refused: the default")
+            << QVariant("Ctrl+W") << "Alt+Shift+Space";
         QTest::newRow("a bare key stored by hand: the default")
             << QVariant("K") << "Alt+Shift+Space";
         QTest::newRow("not a text: the default")
@@ -145,6 +147,7 @@ private slots:
         QTest::newRow("bare Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
         QTest::newRow("Shift+letter") << int(Qt::Key_K) << int(Qt::ShiftModifier);
         QTest::newRow("modifier only") << int(Qt::Key_Control) << int(Qt::ControlModifier);
+        QTest::newRow("Close Window's keys") << int(Qt::Key_W) << int(Qt::ControlModifier);
     }
 
     void refusedChords()

@@ -115,6 +115,13 @@ private slots:
         QVERIFY(textOf(screen.find("shortcutProblem")).contains("Hold Ctrl, Alt or Super"));
         screen.screenshot("recorder-refused");
 
+        // Ctrl+W closes Ambrel's windows: taken from every app it would open the panel instead.
+        screen.click(field);
+        screen.key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(f.hotKey->text(), "Ctrl+Alt+K");
+        QCOMPARE(textOf(screen.find("shortcutProblem")),
+            "Ambrel's menus use this shortcut for Close Window. Choose another one.");
+
         // Escape stops recording and changes nothing.
         screen.click(field);
         screen.key(Qt::Key_Escape);

@@ -110,6 +110,47 @@ private slots:
         QCOMPARE(AmbrelActions::latestDownload(store, configuration).path, record.path);
     }
 
+    // The bound counts characters, as a person does: an emoji is one, though UTF-16 needs two
+    // units for it and UTF-8 four bytes. The command line checks the UTF-8 text, the session
+    // bus and the launch hand-off the decoded one.
+    void theTextBoundCountsCharacters_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("refused");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+        const int bound = AmbrelActions::maximumTextLength;
+        QTest::newRow("ASCII at the bound") << "a" << bound << false;
+        QTest::newRow("ASCII past the bound") << "a" << bound + 1 << true;
+        QTest::newRow("emoji at the bound") << emoji << bound << false;
+        QTest::newRow("emoji past the bound") << emoji << bound + 1 << true;
+        QTest::newRow("half the bound of emoji and one") << emoji << bound / 2 + 1 << false;
+        QTest::newRow("accented letters at the bound")
+            << QString::fromUtf8("\xC3\xA9") << bound << false;
+        QTest::newRow("lone surrogates count one each")
+            << QString(QChar(0xD83D)) << bound + 1 << true;
+    }
+    void theTextBoundCountsCharacters()
+    {
+        QFETCH(QString, character);
+        QFETCH(int, count);
+        QFETCH(bool, refused);
+        const QString text = character.repeated(count);
+        for (const bool utf8 : {false, true}) {
+            try {
+                if (utf8)
+                    AmbrelActions::checkText(text.toStdString());
+                else
+                    AmbrelActions::checkText(text);
+                QVERIFY2(!refused, utf8 ? "UTF-8" : "UTF-16");
+            } catch (const AmbrelActions::Failure& failure) {
+                QVERIFY2(refused, utf8 ? "UTF-8" : "UTF-16");
+                QCOMPARE(failure.kind(), AmbrelActions::Failure::Kind::textTooLong);
+                QCOMPARE(failure.what(), "The search text is longer than 4096 characters.");
+            }
+        }
+    }
+
     void theTexts()
     {
         QCOMPARE(AmbrelActions::findSummary("invoices"), "Find invoices");

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (failure.kind() != AmbrelActions::Failure::Kind::textTooLong)
             std::abort();
     }
-    if (textRefused != (text.size() > AmbrelActions::maximumTextLength))
+    if (textRefused != (text.toUcs4().size() > AmbrelActions::maximumTextLength))
         std::abort();
 
     try {

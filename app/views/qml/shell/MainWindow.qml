@@ -14,7 +14,10 @@ ApplicationWindow {
     width: 1180
     height: 760
     minimumWidth: content.minimumWidth
-    minimumHeight: content.minimumHeight + (menuBar ? menuBar.implicitHeight : 0)
+    // The least height the parts want, but no taller than the screen leaves for the window.
+    minimumHeight: content.windowModel.leastHeight(
+        content.minimumHeight + (menuBar ? menuBar.implicitHeight : 0),
+        Screen.desktopAvailableHeight)
     color: Theme.background
 
     // The application holds the first screen back until the window's first frame is shown; the
