@@ -484,7 +484,20 @@ private slots:
             byId[QString::fromStdString(group.id)] = &group;
 
         ScreenHarness screen(QSize(760, 700));
-        QVERIFY(screen.load("DuplicatesView"));
+        // Made a slice at a time, as the window makes the first screen it shows.
+        QVERIFY(screen.loadQml(R"(
+            import QtQuick
+            import Ambrel
+            Item {
+                Loader {
+                    anchors.fill: parent
+                    asynchronous: true
+                    sourceComponent: Component { DuplicatesView {} }
+                }
+            }
+        )"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.find("duplicateGroups"), 20000);
+        QVERIFY(screen.settle());
         auto* list = screen.find("duplicateGroups");
         auto* bar = screen.find("groupsScrollBar");
         QVERIFY(list && bar);
@@ -557,7 +570,7 @@ private slots:
         for (int step = 1; step <= steps; ++step) {
             const QPointF at = top + (bottom - top) * step / steps;
             QTest::mouseMove(screen.window(), at.toPoint());
-            QTest::qWait(20);
+            QTest::qWait(5);
         }
         QTest::mouseRelease(screen.window(), Qt::LeftButton, {}, bottom.toPoint());
         QVERIFY(screen.settle());
