@@ -114,6 +114,11 @@ DatabaseConnection::DatabaseConnection(
         throw error;
     }
     sqlite3_extended_result_codes(db_, 1);
+    setBusyTimeout(busyTimeout);
+}
+
+void DatabaseConnection::setBusyTimeout(std::chrono::milliseconds busyTimeout)
+{
     sqlite3_busy_timeout(db_,
         static_cast<int>(std::min<std::chrono::milliseconds::rep>(
             busyTimeout.count(), std::numeric_limits<int>::max())));

@@ -47,6 +47,9 @@ public:
     void forEachRowInPlace(const std::string& sql, const SqlArguments& arguments,
         const std::function<void(const SqlCursor&)>& onRow);
 
+    // How long a statement waits for a lock held by another connection or process, from now on.
+    void setBusyTimeout(std::chrono::milliseconds busyTimeout);
+
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;
     // The most arguments one statement may take.

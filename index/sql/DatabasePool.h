@@ -161,10 +161,35 @@ public:
     template<typename Work>
     auto write(Work&& work) -> std::invoke_result_t<Work&, DatabaseConnection&>
     {
+        return writeBegunWithin(configuration_.busyTimeout, std::forward<Work>(work));
+    }
+
+    // A write that waits at most `wait` (or the pool's busy timeout when shorter) for a lock
+    // another process holds on the file, then fails as busy: for a write the user waits on,
+    // which should rather give up and say so than keep the window silent. (Once begun, the
+    // transaction holds the write lock and waits for no other.)
+    template<typename Work>
+    auto writeWaitingAtMost(std::chrono::milliseconds wait, Work&& work)
+        -> std::invoke_result_t<Work&, DatabaseConnection&>
+    {
+        return writeBegunWithin(
+            std::min(wait, configuration_.busyTimeout), std::forward<Work>(work));
+    }
+
+    // The bytes of pages the idle readers (the large one included) hold in their caches.
+    std::int64_t idleReaderCacheBytes();
+
+private:
+    // The write, its transaction begun waiting at most `wait` for another process's lock.
+    template<typename Work>
+    auto writeBegunWithin(std::chrono::milliseconds wait, Work&& work)
+        -> std::invoke_result_t<Work&, DatabaseConnection&>
+    {
         std::lock_guard lock(writerMutex_);
         if (!writer_)
             throwReadOnly();
         const WriteActivity activity(*this);
+        const BusyWait patience(*writer_, wait, configuration_.busyTimeout);
         if constexpr (std::is_void_v<std::invoke_result_t<Work&, DatabaseConnection&>>) {
             inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<Work>(work));
             releaseStalePages();
@@ -175,10 +200,29 @@ public:
         }
     }
 
-    // The bytes of pages the idle readers (the large one included) hold in their caches.
-    std::int64_t idleReaderCacheBytes();
+    // The writer's busy timeout set to `wait` while it lives, when that differs from the pool's.
+    struct BusyWait {
+        BusyWait(DatabaseConnection& writer, std::chrono::milliseconds wait,
+            std::chrono::milliseconds usual)
+            : writer(writer)
+            , usual(usual)
+            , changed(wait != usual)
+        {
+            if (changed)
+                writer.setBusyTimeout(wait);
+        }
+        ~BusyWait()
+        {
+            if (changed)
+                writer.setBusyTimeout(usual);
+        }
+        BusyWait(const BusyWait&) = delete;
+        BusyWait& operator=(const BusyWait&) = delete;
+        DatabaseConnection& writer;
+        std::chrono::milliseconds usual;
+        bool changed;
+    };
 
-private:
     struct ReaderLease {
         explicit ReaderLease(DatabasePool& pool);
         ~ReaderLease();

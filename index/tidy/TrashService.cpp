@@ -22,6 +22,8 @@ namespace {
 // Files logged per transaction: a crash loses no record, and a long batch costs the shared
 // writer one short transaction per this many files.
 constexpr std::size_t filesPerLogStep = 8;
+// How long the first log step waits for an index another program holds.
+constexpr std::chrono::milliseconds firstLogStepWait {1500};
 
 double currentTime()
 {
@@ -154,11 +156,14 @@ struct TrashService::Run {
     // Logged rows whose outcome the next log step records: moved (true) or left (false).
     std::vector<std::pair<std::string, bool>> outcomes;
 
+    // Whether a log step has been written: until then nothing moved and nothing is recorded.
+    bool logged = false;
+
     // Records the outcomes so far and logs the next places as pending, or the batch's end, in
     // one transaction.
     void log(const std::vector<Item>& next, std::optional<double> endedAt = std::nullopt)
     {
-        service.store_.pool().write([&](DatabaseConnection& db) {
+        const auto write = [&](DatabaseConnection& db) {
             if (endedAt)
                 db.execute(
                     "UPDATE trashLog SET trashedAt = ? WHERE batch = ?", {*endedAt, batch.id});
@@ -172,7 +177,14 @@ struct TrashService::Run {
                 db.execute("INSERT INTO trashLog (batch, originalPath, trashedPath, size, "
                            "trashedAt, pending) VALUES (?, ?, ?, ?, ?, 1)",
                     {batch.id, item.originalPath, item.trashedPath, item.size, batch.date});
-        });
+        };
+        // The user waits on the first step, before any file moved: an index another program
+        // holds makes it give up soon and say so, rather than after the usual wait of seconds.
+        if (logged)
+            service.store_.pool().write(write);
+        else
+            service.store_.pool().writeWaitingAtMost(firstLogStepWait, write);
+        logged = true;
         outcomes.clear();
     }
 };
@@ -286,10 +298,12 @@ TrashService::MoveResult TrashService::moveChecked(
         }
     }
 
-    // The batch's date is when it ended; its rows record it with the last outcomes.
+    // The batch's date is when it ended; its rows record it with the last outcomes. A batch
+    // whose first step could not be logged has no rows, and waits for the index no more.
     run.batch.date = currentTime();
     try {
-        run.log({}, run.batch.date);
+        if (run.logged)
+            run.log({}, run.batch.date);
     } catch (const std::exception&) {
         // Rows left pending are told by what lies in the Trash.
     }

@@ -43,6 +43,8 @@ class CleanupReviewModel : public TidyScreenModel {
     // The items in card order (CleanupReviewRow); a tick changes its own row.
     Q_PROPERTY(ambrel::IdentityListModel* items READ itemsForView CONSTANT)
     Q_PROPERTY(QString selectionButtonTitle READ selectionTitle NOTIFY selectionChanged)
+    // Select All / Select None has something to tick or untick: the list holds items.
+    Q_PROPERTY(bool canChangeSelection READ canChangeSelection NOTIFY itemsChanged)
     Q_PROPERTY(QString moveTitle READ moveTitle NOTIFY selectionChanged)
     // Something is ticked and no move is on its way.
     Q_PROPERTY(bool canMove READ canMove NOTIFY selectionChanged)
@@ -60,6 +62,7 @@ public:
     IdentityListModel* itemsForView() { return &rows_; }
     const std::vector<CleanupReviewRow>& rows() const { return rows_.rows(); }
     QString selectionTitle() const;
+    bool canChangeSelection() const { return !items_.empty(); }
     QString moveTitle() const;
     bool canMove() const;
 

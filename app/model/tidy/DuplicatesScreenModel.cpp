@@ -79,6 +79,17 @@ double DuplicatesScreenModel::progressTotal() const
     return static_cast<double>(duplicatesProgressBar(*model()->tidy().duplicateProgress).second);
 }
 
+bool DuplicatesScreenModel::progressBusy() const
+{
+    return model() && model()->tidy().duplicateProgress
+        && duplicatesProgressIsBusy(*model()->tidy().duplicateProgress);
+}
+
+bool DuplicatesScreenModel::showsKeepHint() const
+{
+    return model() && duplicatesShowKeepHint(indexReady(), model()->tidy());
+}
+
 bool DuplicatesScreenModel::reportEmpty() const
 {
     return model() && model()->tidy().duplicates && sections_.empty();

@@ -62,6 +62,10 @@ class DuplicatesScreenModel : public TidyScreenModel {
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
     Q_PROPERTY(double progressValue READ progressValue NOTIFY progressChanged)
     Q_PROPERTY(double progressTotal READ progressTotal NOTIFY progressChanged)
+    // The search runs past what its counts tell: the bar shows it busy, not full.
+    Q_PROPERTY(bool progressBusy READ progressBusy NOTIFY progressChanged)
+    // The header's line on keeping another copy shows: groups are shown to choose in.
+    Q_PROPERTY(bool showsKeepHint READ showsKeepHint NOTIFY contentChanged)
     // The report holds no group at all.
     Q_PROPERTY(bool reportEmpty READ reportEmpty NOTIFY contentChanged)
     // One row per group, the identical ones first (see DuplicateGroupListModel).
@@ -78,6 +82,8 @@ public:
     QString content() const;
     double progressValue() const;
     double progressTotal() const;
+    bool progressBusy() const;
+    bool showsKeepHint() const;
     bool reportEmpty() const;
     DuplicateGroupListModel* groups() const { return groups_; }
     DuplicateSectionsTexts sections() const { return sectionsForView_; }

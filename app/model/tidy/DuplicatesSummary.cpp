@@ -40,10 +40,11 @@ QString duplicatesSummary(bool indexReady, const TidyState& tidy)
     if (!tidy.duplicates)
         return indexReady ? localized("Comparing files…") : localized("Waiting for the index");
     const DuplicateReport& report = *tidy.duplicates;
-    const std::size_t groups = report.identical.size() + report.lookAlikes.size();
-    if (groups == 0)
+    if (report.identical.empty() && report.lookAlikes.empty())
         return localized("Nothing to remove");
-    return groupCountText(static_cast<std::int64_t>(groups)) + separator
+    // Every part counts the identical groups, as the sidebar's badge and the clean-up tile do:
+    // look-alike photos are only candidates, offered by their own section with their own size.
+    return groupCountText(static_cast<std::int64_t>(report.identical.size())) + separator
         + extraCopiesText(tidy.duplicates.totals().extraCopies) + separator
         + toFreeText(tidy.duplicateBytes(DuplicateGroup::Kind::identical));
 }
@@ -51,6 +52,18 @@ QString duplicatesSummary(bool indexReady, const TidyState& tidy)
 std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Progress& progress)
 {
     return {progress.done, std::max<std::int64_t>(progress.total, 1)};
+}
+
+bool duplicatesProgressIsBusy(const TidyState::Progress& progress)
+{
+    const auto [done, total] = duplicatesProgressBar(progress);
+    return done >= total;
+}
+
+bool duplicatesShowKeepHint(bool indexReady, const TidyState& tidy)
+{
+    return duplicatesContent(indexReady, tidy) == DuplicatesContent::report
+        && !(tidy.duplicates->identical.empty() && tidy.duplicates->lookAlikes.empty());
 }
 
 std::vector<DuplicateSection> duplicateSections(const TidyState& tidy)

@@ -25,13 +25,20 @@ enum class DuplicatesContent {
 
 DuplicatesContent duplicatesContent(bool indexReady, const TidyState& tidy);
 
-// "3 groups · 2 extra copies · 1.2 MB to free" (extra copies and size over the identical
+// "3 groups · 2 extra copies · 1.2 MB to free" (groups, extra copies and size of the identical
 // groups, with the kept paths), "Nothing to remove", "Comparing files…" or "Waiting for the
 // index".
 QString duplicatesSummary(bool indexReady, const TidyState& tidy);
 
 // The progress bar's value and total (the total never below 1).
 std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Progress& progress);
+// Whether the bar shows a search busy past what its counts tell: every counted file is compared
+// (the look-alike photos are grouped after them, uncounted) or more were than counted. A full
+// bar would read as done while the search still runs.
+bool duplicatesProgressIsBusy(const TidyState::Progress& progress);
+
+// Whether the header explains the Keep badge: only while groups are shown to choose in.
+bool duplicatesShowKeepHint(bool indexReady, const TidyState& tidy);
 
 // A section's texts. Its groups stay in the report (sectionGroups), and the copies it would move
 // are listed only when asked for (sectionFilesToRemove): a report of tens of thousands of groups

@@ -133,6 +133,7 @@ private slots:
         // First display: everything ticked.
         QCOMPARE(r.tickedCount(), 3);
         QCOMPARE(ScreenHarness::textOf(r.screen->find("selectionButton")), QString("Select None"));
+        QVERIFY(r.screen->find("selectionButton")->isEnabled());
         QCOMPARE(ScreenHarness::textOf(r.moveButton()),
             "Move Selected to Trash (" + r.sizeOf({0, 1, 2}) + ")");
         QVERIFY(r.moveButton()->isEnabled());
@@ -227,6 +228,8 @@ private slots:
         }
         QTRY_COMPARE(r.ticks().size(), 0);
         QVERIFY(r.screen->find("nothingLeft")->isVisible());
+        // Nothing left to tick or untick.
+        QVERIFY(!r.screen->find("selectionButton")->isEnabled());
         QCOMPARE(r.fixture.model->property("toastMessage").toString(),
             "Moved 3 files (" + r.sizeOf({0, 1, 2}) + ") to the Trash");
         QVERIFY(r.fixture.model->property("toastCanUndo").toBool());

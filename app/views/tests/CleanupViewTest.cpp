@@ -105,6 +105,45 @@ private slots:
         QCOMPARE(model.destination(), std::optional(Destination::tidy().back()));
     }
 
+    // A tile as narrow as the grid makes them keeps its title, count and size inside it: the
+    // title wraps, the size stays whole.
+    void aNarrowTileKeepsItsSizeInside()
+    {
+        ScreenHarness screen({600, 400});
+        QVERIFY(screen.loadQml(R"(
+            import QtQuick
+            import Ambrel
+            Item {
+                TidyTile {
+                    objectName: "tile"
+                    x: 20
+                    y: 20
+                    width: 260
+                    title: "Forgotten Downloads"
+                    symbol: "arrow.down.circle"
+                    tint: "green"
+                    detail: "Downloads you have not opened in three months."
+                    hasBytes: true
+                    bytesText: "105.4 MB"
+                    countText: "1,204 files"
+                }
+            }
+        )"));
+        auto* tile = screen.find("tile");
+        const QRectF inside = tile->mapRectToScene(tile->boundingRect());
+        for (const char* name : {"tileTitle", "tileCount", "tileBytes"}) {
+            auto* item = tile->findChild<QQuickItem*>(name);
+            const QRectF drawn = item->mapRectToScene(
+                QRectF(0, 0, std::min(item->width(), item->implicitWidth()), item->height()));
+            QVERIFY2(inside.contains(drawn), name);
+        }
+        auto* title = tile->findChild<QQuickItem*>("tileTitle");
+        auto* bytes = tile->findChild<QQuickItem*>("tileBytes");
+        QVERIFY(title->mapToScene({title->width(), 0}).x() <= bytes->mapToScene({0, 0}).x());
+        QVERIFY(bytes->width() >= std::floor(bytes->implicitWidth()));
+        QVERIFY(!screen.screenshot("narrow-tile").isEmpty());
+    }
+
     // The tiles change by row as the analyses go on: the duplicates tile turns from the
     // comparing tile into its result in place, and the card's tile stays the same item.
     void tilesChangeByRow()

@@ -1,5 +1,6 @@
 #include "app/model/tests/ViewValue.h"
 #include "app/model/tidy/DuplicatesScreenModel.h"
+#include "app/model/window/MainWindowModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
 #include "app/views/tests/TidyScreenFixture.h"
@@ -134,7 +135,18 @@ private slots:
         QVERIFY(progress->findChild<QQuickItem*>("noticeProgress")->isVisible());
         QCOMPARE(
             progress->findChild<QQuickItem*>("noticeProgress")->property("to").toDouble(), 1.0);
+        QVERIFY(!progress->findChild<QQuickItem*>("noticeProgress")
+                     ->property("indeterminate")
+                     .toBool());
+        // No group to choose in yet: no word on keeping another copy.
+        QVERIFY(!d.screen->find("keepHint")->isVisible());
         QVERIFY(!d.screen->screenshot("progress").isEmpty());
+        // Every counted file compared while the search goes on (the look-alike photos are
+        // grouped uncounted): the bar moves without a value rather than standing full.
+        d.fixture.model->setDuplicateProgress({6, 6});
+        QTRY_VERIFY(
+            progress->findChild<QQuickItem*>("noticeProgress")->property("indeterminate").toBool());
+        QVERIFY(!d.screen->screenshot("progress-busy").isEmpty());
 
         d.fixture.environment.jobs->hold(false);
         d.fixture.environment.jobs->runHeld(0);
@@ -142,9 +154,29 @@ private slots:
         d.screen->settle();
         QVERIFY(!progress->isVisible());
         QCOMPARE(
-            d.summary(), "2 groups \u00B7 1 extra copy \u00B7 " + bytes(d.copy.size) + " to free");
+            d.summary(), "1 group \u00B7 1 extra copy \u00B7 " + bytes(d.copy.size) + " to free");
         QVERIFY(d.screen->find("section.identical")->isVisible());
         QVERIFY(d.screen->find("section.lookAlike")->isVisible());
+        QVERIFY(d.screen->find("keepHint")->isVisible());
+    }
+
+    // A home of files of one kind each: the notice, and no word on keeping another copy.
+    void noDuplicates()
+    {
+        TidyScreenFixture fixture;
+        fixture.add("Documents/notes.txt", QByteArray(2'000, 'n'));
+        fixture.add("Documents/other.txt", QByteArray(3'000, 'o'));
+        fixture.makeModel();
+        fixture.finishScan();
+        ScreenHarness screen(QSize(760, 600));
+        QVERIFY(screen.load("DuplicatesView"));
+        fixture.settle();
+        QVERIFY(screen.settle());
+        QTRY_VERIFY(screen.find("noDuplicates")->isVisible());
+        QCOMPARE(
+            ScreenHarness::textOf(screen.find("duplicatesSummary")), QString("Nothing to remove"));
+        QVERIFY(!screen.find("keepHint")->isVisible());
+        QVERIFY(!screen.screenshot("no-duplicates").isEmpty());
     }
 
     void badgesKeepChoicesAndTheSectionButtons()
@@ -205,9 +237,34 @@ private slots:
             "Move 1 file (" + bytes(d.original.size) + ") to the Trash?");
         QVERIFY(!d.screen->screenshot("confirmation").isEmpty());
         const QByteArray sum = TidyScreenFixture::checksum(d.original.path);
+        // The summary's extra copies and the sidebar's badge tell one count, before, during and
+        // after the move.
+        MainWindowModel window(*d.fixture.model);
+        const auto oneCount = [&] {
+            QString badge;
+            for (const SidebarSection& section : window.sidebar()) {
+                for (const SidebarRow& row : section.rows) {
+                    if (row.destination == Destination::tidy().back())
+                        badge = row.badge;
+                }
+            }
+            const QString copies = d.summary().section(" \u00B7 ", 1, 1).section(' ', 0, 0);
+            return copies == (badge.isEmpty() ? QString("0") : badge)
+                ? QString()
+                : d.summary() + " against the badge " + badge;
+        };
+        QCOMPARE(oneCount(), QString());
+        d.fixture.environment.jobs->hold(true);
         d.screen->click(d.screen->find("trashConfirm"));
         QTRY_VERIFY(!d.confirming());
+        d.screen->settle();
+        QCOMPARE(oneCount(), QString());
+        d.fixture.environment.jobs->hold(false);
+        for (int held = 0; held < d.fixture.environment.jobs->heldCount(); ++held)
+            d.fixture.environment.jobs->runHeld(held);
         QVERIFY(d.fixture.settle());
+        d.screen->settle();
+        QCOMPARE(oneCount(), QString());
         d.screen->settle();
         QVERIFY(!TidyScreenFixture::exists(d.original.path));
         QVERIFY(d.fixture.inTrash(d.original.name));
@@ -220,7 +277,7 @@ private slots:
         QTRY_COMPARE(d.screen->find("section.lookAlike")->property("above").toReal(), 0.0);
         QVERIFY(rowsOf(*d.screen, "identical").isEmpty());
         QCOMPARE(d.cards("lookAlike").size(), 2);
-        QCOMPARE(d.summary(), "1 group \u00B7 0 extra copies \u00B7 Zero KB to free");
+        QCOMPARE(d.summary(), "0 groups \u00B7 0 extra copies \u00B7 Zero KB to free");
         QVERIFY(d.fixture.model->property("toastCanUndo").toBool());
 
         d.fixture.model->undoToast();
@@ -378,6 +435,153 @@ private slots:
             return file.path == tidy.duplicates->identical.back().files.at(2).path;
         }));
         duplicates->cancel();
+    }
+
+    // Dragged by its scroll bar from the top to the bottom, the list makes and places rows and
+    // cards for the groups it reaches: every row shown lies apart from the others, and each card
+    // in it shows a copy of that row's group, its name and its size.
+    void aDraggedListShowsEachRowsOwnGroup()
+    {
+        TidyScreenFixture fixture;
+        fixture.makeModel();
+        fixture.finishScan();
+        constexpr int groups = 2000;
+        TidyState tidy = fixture.model->tidy();
+        tidy.duplicates = DuplicateReport {};
+        for (int g = 0; g < groups; ++g) {
+            DuplicateGroup group;
+            group.id = QByteArray::number(g).toHex().leftJustified(64, '0').toStdString();
+            // Rows of other heights: two to four copies, some sharing a folder (their names
+            // shown), some with a long date line.
+            const std::string name = "file " + std::to_string(g) + ".txt";
+            std::vector<std::string> relatives {"Documents/" + name, "Downloads/" + name};
+            if (g % 3 == 0)
+                relatives.push_back("Documents/copy of " + name);
+            if (g % 5 == 0)
+                relatives.push_back(
+                    "Desktop/a folder with a long name " + std::to_string(g) + "/" + name);
+            for (const std::string& relative : relatives) {
+                FileRecord file;
+                file.path = fixture.home + "/" + relative;
+                file.name = relative.substr(relative.rfind('/') + 1);
+                file.size = 1'000 * (g % 97 + 1) + 1; // neighbouring groups differ in size
+                file.modifiedAt = fixture.environment.scheduler->now() - 86400.0 * (1 + g % 400);
+                file.contentType = "public.plain-text";
+                if (g % 7 == 0) {
+                    file.pixelWidth = 4032;
+                    file.pixelHeight = 3024;
+                }
+                group.files.push_back(file);
+            }
+            group.suggestedKeep = group.files.front().path;
+            tidy.duplicates->identical.push_back(std::move(group));
+        }
+        tidy.duplicatesAreStale = false;
+        tidy.duplicatesDate = fixture.environment.scheduler->now();
+        fixture.model->setTidy(tidy);
+        std::map<QString, const DuplicateGroup*> byId;
+        for (const DuplicateGroup& group : fixture.model->tidy().duplicates->identical)
+            byId[QString::fromStdString(group.id)] = &group;
+
+        ScreenHarness screen(QSize(760, 700));
+        // Made a slice at a time, as the window makes the first screen it shows.
+        QVERIFY(screen.loadQml(R"(
+            import QtQuick
+            import Ambrel
+            Item {
+                Loader {
+                    anchors.fill: parent
+                    asynchronous: true
+                    sourceComponent: Component { DuplicatesView {} }
+                }
+            }
+        )"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.find("duplicateGroups"), 20000);
+        QVERIFY(screen.settle());
+        auto* list = screen.find("duplicateGroups");
+        auto* bar = screen.find("groupsScrollBar");
+        QVERIFY(list && bar);
+
+        // Every row and card on screen against the group its row names.
+        const auto check = [&](const QString& where) {
+            const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            QList<QQuickItem*> rows;
+            for (QQuickItem* row : screen.shown("groupRow")) {
+                if (row->mapRectToScene(row->boundingRect()).intersects(view))
+                    rows << row;
+            }
+            if (rows.isEmpty())
+                return QString("no row shown " + where);
+            std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+                return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+            });
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                QQuickItem* row = rows[i];
+                const QString id = row->property("groupId").toString();
+                const DuplicateGroup* group = byId.count(id) ? byId[id] : nullptr;
+                if (!group)
+                    return QString("a row of no group " + where);
+                const QRectF rowRect = row->mapRectToScene(row->boundingRect());
+                if (i + 1 < rows.size()) {
+                    const QRectF next = rows[i + 1]->mapRectToScene(rows[i + 1]->boundingRect());
+                    if (next.top() < rowRect.bottom() - 0.5)
+                        return QString("row %1 overlaps the next one %2").arg(id.left(8), where);
+                }
+                QStringList names, sizes;
+                for (const FileRecord& file : group->files) {
+                    names << QString::fromStdString(file.name);
+                    sizes << bytes(file.size);
+                }
+                QList<QQuickItem*> cards = screen.shown("copyCard", row);
+                QQuickItem* stripItem = screen.shown("copyStrip", row).value(0);
+                if (!stripItem)
+                    return QString("row %1 shows no cards %2").arg(id.left(8), where);
+                const QRectF strip = stripItem->mapRectToScene(stripItem->boundingRect());
+                int inStrip = 0;
+                for (QQuickItem* card : cards) {
+                    const QRectF cardRect = card->mapRectToScene(card->boundingRect());
+                    if (!cardRect.intersects(strip))
+                        continue;
+                    ++inStrip;
+                    if (!rowRect.contains(cardRect))
+                        return QString("a card of row %1 lies outside it %2")
+                            .arg(id.left(8), where);
+                    const QString name
+                        = ScreenHarness::textOf(card->findChild<QQuickItem*>("copyName"));
+                    const QString details
+                        = ScreenHarness::textOf(card->findChild<QQuickItem*>("copyDetails"));
+                    if (!name.isEmpty() && !names.contains(name))
+                        return QString("row %1 shows %2 %3").arg(id.left(8), name, where);
+                    if (!details.contains(QString(sizes.first()).replace(' ', QChar(0x00A0))))
+                        return QString("row %1 shows %2 %3").arg(id.left(8), details, where);
+                }
+                if (inStrip == 0)
+                    return QString("row %1 shows no card %2").arg(id.left(8), where);
+            }
+            return QString();
+        };
+        QCOMPARE(check("at the top"), QString());
+
+        // The bar's handle, pressed and dragged to the bottom of the bar in steps.
+        const QPointF top = bar->mapToScene({bar->width() / 2, 4});
+        const QPointF bottom = bar->mapToScene({bar->width() / 2, bar->height() - 2});
+        QTest::mousePress(screen.window(), Qt::LeftButton, {}, top.toPoint());
+        constexpr int steps = 24;
+        for (int step = 1; step <= steps; ++step) {
+            const QPointF at = top + (bottom - top) * step / steps;
+            QTest::mouseMove(screen.window(), at.toPoint());
+            QTest::qWait(5);
+        }
+        QTest::mouseRelease(screen.window(), Qt::LeftButton, {}, bottom.toPoint());
+        QVERIFY(screen.settle());
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("atYEnd").toBool(), 20000);
+        QVERIFY(screen.settle());
+        QVERIFY(!screen.screenshot("dragged-to-the-end").isEmpty());
+        QCOMPARE(check("at the end"), QString());
+        const QString lastId = QString::fromStdString(tidy.duplicates->identical.back().id);
+        const QList<QQuickItem*> rows = screen.shown("groupRow");
+        QVERIFY(std::any_of(rows.begin(), rows.end(),
+            [&](QQuickItem* row) { return row->property("groupId").toString() == lastId; }));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
+#include <future>
 #include <sys/mount.h>
 
 using namespace ambrel;
@@ -459,6 +460,23 @@ void TrashServiceTest::aBusyIndexMovesNothing()
     QVERIFY(QFile::exists(QString::fromStdString(a.path)));
     QVERIFY(QFile::exists(QString::fromStdString(b.path)));
     QCOMPARE(QDir(QString::fromStdString(trashDir() + "/info")).entryList(QDir::Files).size(), 0);
+    QCOMPARE(logRows(), 0);
+
+    // With the usual patience for a busy index, the move still gives up soon, before any file
+    // moved, rather than after waiting out the index's busy timeout (twice).
+    options.busyTimeout = std::chrono::minutes(2);
+    IndexStore patient(library.databasePath, options);
+    holder.execute("BEGIN IMMEDIATE");
+    auto moving = std::async(std::launch::async, [&] {
+        return TrashService(patient).moveToTrash({a, b});
+    });
+    const bool gaveUp = moving.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    holder.execute("ROLLBACK");
+    const auto late = moving.get();
+    QVERIFY(gaveUp);
+    QCOMPARE(late.logFailure, std::optional<FailureCause>(FailureCause::busy));
+    QVERIFY(QFile::exists(QString::fromStdString(a.path)));
+    QVERIFY(QFile::exists(QString::fromStdString(b.path)));
     QCOMPARE(logRows(), 0);
 }
 

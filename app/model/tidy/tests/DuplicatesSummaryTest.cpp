@@ -65,12 +65,12 @@ private slots:
             << true << ""
             << "2 2"
             << ""
-            << "2 groups \u00B7 0 extra copies \u00B7 Zero KB to free";
+            << "0 groups \u00B7 0 extra copies \u00B7 Zero KB to free";
         QTest::newRow("identical and look-alikes")
             << true << "2 3"
             << "2"
             << ""
-            << "3 groups \u00B7 3 extra copies \u00B7 5 KB to free";
+            << "2 groups \u00B7 3 extra copies \u00B7 5 KB to free";
         // g1 holds 2000, 2001 and 2002 bytes: keeping the largest frees 4,001 instead of 4,003.
         QTest::newRow("another copy kept") << true << "2 3"
                                            << ""
@@ -85,7 +85,7 @@ private slots:
             << true << "2"
             << "3"
             << "l0=2"
-            << "2 groups \u00B7 1 extra copy \u00B7 1 KB to free";
+            << "1 group \u00B7 1 extra copy \u00B7 1 KB to free";
         QTest::newRow("a stale choice falls back to the suggested copy")
             << true << "2"
             << ""
@@ -138,6 +138,56 @@ private slots:
         QCOMPARE(int(duplicatesContent(ready, tidy)), content);
         QCOMPARE(duplicatesProgressBar({3, 0}), std::make_pair(std::int64_t(3), std::int64_t(1)));
         QCOMPARE(duplicatesProgressBar({3, 8}), std::make_pair(std::int64_t(3), std::int64_t(8)));
+    }
+
+    // The bar shows real progress while the counts tell some; a full bar would read as done
+    // while the search still runs.
+    void progressBusy_data()
+    {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("nothing counted yet: a bar at 0 of 1") << 0 << 0 << false;
+        QTest::newRow("part way") << 3 << 8 << false;
+        QTest::newRow("every counted file compared") << 8 << 8 << true;
+        QTest::newRow("more compared than counted") << 3 << 0 << true;
+    }
+    void progressBusy()
+    {
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(bool, busy);
+        QCOMPARE(duplicatesProgressIsBusy({done, total}), busy);
+    }
+
+    // The line on keeping another copy shows only over groups to choose in.
+    void keepHint_data()
+    {
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QString>("identical");
+        QTest::addColumn<QString>("lookAlikes");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("identical groups") << true << "2"
+                                          << "" << true;
+        QTest::newRow("look-alikes only") << true << ""
+                                          << "2" << true;
+        QTest::newRow("no duplicates") << true << ""
+                                       << "" << false;
+        QTest::newRow("no report yet") << true << "-"
+                                       << "" << false;
+        QTest::newRow("indexing: no groups shown") << false << "2"
+                                                   << "" << false;
+    }
+    void keepHint()
+    {
+        QFETCH(bool, ready);
+        QFETCH(QString, identical);
+        QFETCH(QString, lookAlikes);
+        QFETCH(bool, shown);
+        TidyState tidy = state(identical == "-" ? "" : identical, lookAlikes);
+        if (identical == "-")
+            tidy.duplicates.reset();
+        QCOMPARE(duplicatesShowKeepHint(ready, tidy), shown);
     }
 
     // The sections, their buttons and exactly the copies each would move: never a group's kept

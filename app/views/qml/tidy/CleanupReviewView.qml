@@ -109,6 +109,7 @@ FocusScope {
                 Button {
                     objectName: "selectionButton"
                     text: review.selectionButtonTitle
+                    enabled: review.canChangeSelection
                     onClicked: review.toggleAll()
                 }
                 TrashMoveProgress {

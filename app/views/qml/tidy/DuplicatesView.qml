@@ -41,7 +41,10 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         bottomMargin: screen.margin
         spacing: 12
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "groupsScrollBar"
+            policy: ScrollBar.AsNeeded
+        }
 
         model: duplicates.content === "report" ? duplicates.groups : null
 
@@ -73,7 +76,9 @@ FocusScope {
                         font: Theme.font("title3")
                     }
                     Text {
+                        objectName: "keepHint"
                         Layout.fillWidth: true
+                        visible: duplicates.showsKeepHint
                         text: qsTr("Ambrel keeps the copy marked Keep. Click another copy to keep that one instead. The rest go to the Trash.")
                         wrapMode: Text.WordWrap
                         color: Theme.secondary
@@ -101,6 +106,7 @@ FocusScope {
                     visible: duplicates.content === "progress"
                     value: duplicates.progressValue
                     total: duplicates.progressTotal
+                    busy: duplicates.progressBusy
                     text: qsTr("Comparing files…")
                 }
                 TidyEmptyState {

@@ -1,5 +1,6 @@
-// A spinner with its label, or a progress bar while `total` is above zero, centred in a column
-// at most `maximumWidth` wide: what the tidy screens show while the index or an analysis works.
+// A spinner with its label, or a progress bar while `total` is above zero (moving without a value
+// while `busy`), centred in a column at most `maximumWidth` wide: what the tidy screens show
+// while the index or an analysis works.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,6 +13,8 @@ ColumnLayout {
     property real value: 0
     property real total: 0
     property real maximumWidth: 100000
+    // The work goes on past what `value` and `total` tell: the bar moves without a value.
+    property bool busy: false
 
     spacing: 10
 
@@ -30,6 +33,7 @@ ColumnLayout {
         from: 0
         to: Math.max(notice.total, 1)
         value: notice.value
+        indeterminate: notice.busy
     }
     Text {
         objectName: "noticeText"

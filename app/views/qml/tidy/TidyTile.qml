@@ -66,23 +66,31 @@ Item {
                     color: tile.tintColor
                 }
             }
+            // The title takes what the size leaves, on two lines when it must: the size is
+            // never pushed past the tile's edge.
             ColumnLayout {
+                Layout.fillWidth: true
                 spacing: 1
                 Text {
                     objectName: "tileTitle"
+                    Layout.fillWidth: true
                     text: tile.title
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
                     color: Theme.primary
                     font: Theme.font("headline")
                 }
                 Text {
                     objectName: "tileCount"
+                    Layout.fillWidth: true
                     visible: tile.countText.length > 0
                     text: tile.countText
+                    elide: Text.ElideRight
                     color: Theme.secondary
                     font: Theme.font("caption")
                 }
             }
-            Item { Layout.fillWidth: true }
             BusyIndicator {
                 objectName: "tileSpinner"
                 visible: !tile.hasBytes
@@ -92,6 +100,7 @@ Item {
             }
             Text {
                 objectName: "tileBytes"
+                Layout.minimumWidth: implicitWidth
                 visible: tile.hasBytes
                 text: tile.bytesText
                 color: Theme.primary
