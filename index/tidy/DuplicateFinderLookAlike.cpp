@@ -241,7 +241,7 @@ void LookAlikeRun::read(
         db.forEachRow(lookAlikeCandidatesQuery(), {minimumSize}, [&](const SqlRow& row) {
             FileRecord record = fileRecordFromRow(row);
             const double date = record.createdAt.value_or(record.effectiveDate());
-            read.emplace_back(std::move(record), row.optionalBlob("featurePrint"), date);
+            read.push_back({std::move(record), row.optionalBlob("featurePrint"), date});
         });
         return read;
     });
