@@ -33,6 +33,11 @@ public:
     QString details;
     QString accessibleLabel;
     QString nameShown;
+
+    // Every field, the card's texts too: a view given a list of copies equal to the one it shows
+    // keeps its cards, so copies that read otherwise must not compare equal (the base's equality
+    // alone would see only the file).
+    bool operator==(const DuplicateCopy&) const = default;
 };
 
 struct DuplicateGroupRow {

@@ -583,6 +583,60 @@ private slots:
         QVERIFY(std::any_of(rows.begin(), rows.end(),
             [&](QQuickItem* row) { return row->property("groupId").toString() == lastId; }));
     }
+
+    // A row given its copies again, the same files whose cards now read otherwise (the name shown
+    // beside a copy in the same folder, other details), shows the new texts: its strip compares
+    // the list it is given with the one it shows and keeps its cards when the two are equal.
+    void aRowShowsItsCopiesWhenOnlyTheirCardsTextsChange()
+    {
+        TidyScreenFixture fixture;
+        fixture.makeModel();
+        DuplicatesScreenModel screenModel;
+        const auto copyIn = [&](const QString& folder) {
+            DuplicateCopy copy;
+            copy.path = QString::fromStdString(fixture.home) + "/" + folder + "/notes.txt";
+            copy.url = QUrl::fromLocalFile(copy.path).toString();
+            copy.name = "notes.txt";
+            copy.size = 1'200;
+            copy.contentType = "public.plain-text";
+            copy.category = "documents";
+            copy.folder = "~/" + folder;
+            copy.sizeText = "1 KB";
+            copy.details = "1 KB \u00B7 3 May 2024";
+            copy.accessibleLabel = "notes.txt in " + copy.folder;
+            return copy;
+        };
+        const QList<DuplicateCopy> copies {copyIn("Documents"), copyIn("Downloads")};
+        QList<DuplicateCopy> readOtherwise = copies;
+        for (DuplicateCopy& copy : readOtherwise) {
+            copy.nameShown = copy.name;
+            copy.details = "1 KB \u00B7 4 May 2024";
+        }
+
+        ScreenHarness screen(QSize(600, 300));
+        QVERIFY(screen.load("DuplicateGroupRow",
+            {{"groupId", "g"}, {"sectionKind", "identical"}, {"name", "notes.txt"},
+                {"copies", QVariant::fromValue(copies)}, {"keptPath", copies.front().path},
+                {"detail", "2 copies \u00B7 1 KB to free"},
+                {"screenModel", QVariant::fromValue<QObject*>(&screenModel)}}));
+        const auto cardTexts = [&] {
+            QStringList texts;
+            for (QQuickItem* card : screen.shown("copyCard")) {
+                texts << ScreenHarness::textOf(card->findChild<QQuickItem*>("copyName")) + " / "
+                        + ScreenHarness::textOf(card->findChild<QQuickItem*>("copyDetails"));
+            }
+            texts.sort();
+            return texts;
+        };
+        QCOMPARE(
+            cardTexts(), QStringList({" / 1 KB \u00B7 3 May 2024", " / 1 KB \u00B7 3 May 2024"}));
+
+        screen.root()->setProperty("copies", QVariant::fromValue(readOtherwise));
+        QVERIFY(screen.settle());
+        QCOMPARE(cardTexts(),
+            QStringList(
+                {"notes.txt / 1 KB \u00B7 4 May 2024", "notes.txt / 1 KB \u00B7 4 May 2024"}));
+    }
 };
 
 QTEST_MAIN(DuplicatesViewTest)
