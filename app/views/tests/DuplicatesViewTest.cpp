@@ -1,5 +1,6 @@
 #include "app/model/tests/ViewValue.h"
 #include "app/model/tidy/DuplicatesScreenModel.h"
+#include "app/model/tidy/DuplicatesSummary.h"
 #include "app/model/window/MainWindowModel.h"
 #include "app/views/Theme.h"
 #include "app/views/tests/ScreenHarness.h"
@@ -7,6 +8,10 @@
 #include "search/ByteSize.h"
 
 #include <QtTest>
+
+#include <functional>
+#include <map>
+#include <tuple>
 
 using namespace ambrel;
 using namespace ambrel::test;
@@ -110,7 +115,198 @@ struct Duplicates {
     }
 };
 
+// What happens to the groups while the list is dragged: a report found again that differs.
+enum class ReportChange {
+    none,
+    goneAbove, // the first groups gone, the rest move up
+    cameAbove, // new groups before the first ones
+    reordered, // each section's groups in reverse order
+    changed, // every group's files renamed and grown, ids kept
+};
+
+// `identical` groups of text files and `lookAlike` groups of a HEIC photo and its GIF in one
+// folder. Rows of other heights: two to four copies, some sharing a folder (their names shown),
+// some with a long date line; neighbouring groups differ in size. `change` makes the report
+// found later.
+DuplicateReport manyGroups(
+    const TidyScreenFixture& fixture, int identical, int lookAlike, ReportChange change)
+{
+    const double now = fixture.environment.scheduler->now();
+    const bool changed = change == ReportChange::changed;
+    const auto file = [&](const std::string& relative, std::int64_t size, int g) {
+        FileRecord record;
+        record.path = fixture.home + "/" + relative;
+        record.name = relative.substr(relative.rfind('/') + 1);
+        record.size = size;
+        record.modifiedAt = now - 86400.0 * (1 + g % 400);
+        return record;
+    };
+    DuplicateReport report;
+    for (int g = 0; g < identical; ++g) {
+        DuplicateGroup group;
+        group.id = QByteArray::number(g).toHex().leftJustified(64, '0').toStdString();
+        const std::string name = (changed ? "renamed " : "file ") + std::to_string(g) + ".txt";
+        std::vector<std::string> relatives {"Documents/" + name, "Downloads/" + name};
+        if (g % 3 == 0)
+            relatives.push_back("Documents/copy of " + name);
+        if (g % 5 == 0)
+            relatives.push_back(
+                "Desktop/a folder with a long name " + std::to_string(g) + "/" + name);
+        for (const std::string& relative : relatives) {
+            FileRecord record = file(relative, 1'000 * (g % 97 + 1) + 1 + (changed ? 500 : 0), g);
+            record.contentType = "public.plain-text";
+            if (g % 7 == 0) {
+                record.pixelWidth = 4032;
+                record.pixelHeight = 3024;
+            }
+            group.files.push_back(record);
+        }
+        group.suggestedKeep = group.files.front().path;
+        report.identical.push_back(std::move(group));
+    }
+    for (int g = 0; g < lookAlike; ++g) {
+        DuplicateGroup group;
+        group.kind = DuplicateGroup::Kind::lookAlike;
+        group.id = "look" + std::to_string(g);
+        const std::string stem = "Pictures/Camera " + std::to_string(g % 9) + "/"
+            + (changed ? "photo " : "IMG_") + std::to_string(g);
+        for (const auto& [extension, type, size] :
+            {std::tuple("heic", "public.heic", 400'000 + 3'000 * g),
+                std::tuple("gif", "com.compuserve.gif", 12'000 + 100 * g)}) {
+            FileRecord record = file(stem + "." + extension, size + (changed ? 500 : 0), g);
+            record.contentType = type;
+            record.pixelWidth = 1200;
+            record.pixelHeight = 900;
+            group.files.push_back(record);
+        }
+        group.suggestedKeep = group.files.front().path;
+        report.lookAlikes.push_back(std::move(group));
+    }
+    switch (change) {
+    case ReportChange::goneAbove:
+        report.identical.erase(report.identical.begin(), report.identical.begin() + 40);
+        break;
+    case ReportChange::cameAbove:
+        for (int g = 0; g < 40; ++g) {
+            DuplicateGroup group = report.identical.at(static_cast<std::size_t>(g));
+            group.id = "new" + std::to_string(g);
+            for (FileRecord& record : group.files) {
+                record.name = "new " + record.name;
+                record.path = fixture.home + "/Music/" + record.name;
+            }
+            group.suggestedKeep = group.files.front().path;
+            report.identical.insert(report.identical.begin() + g, group);
+        }
+        break;
+    case ReportChange::reordered:
+        std::reverse(report.identical.begin(), report.identical.end());
+        std::reverse(report.lookAlikes.begin(), report.lookAlikes.end());
+        break;
+    default:
+        break;
+    }
+    return report;
+}
+
+// Every row on screen in `list` against the group its row names in the model's report: rows lie
+// apart, and each card in a row's strip lies in it, apart from the other cards, and shows a copy
+// of that group: the name shown and the details of that very copy. Empty when all hold.
+QString rowsShowTheirGroups(
+    ScreenHarness& screen, QQuickItem* list, const TidyState& tidy, const QString& where)
+{
+    std::map<QString, const DuplicateGroup*> byId;
+    for (const auto* groups : {&tidy.duplicates->identical, &tidy.duplicates->lookAlikes}) {
+        for (const DuplicateGroup& group : *groups)
+            byId[QString::fromStdString(group.id)] = &group;
+    }
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QList<QQuickItem*> rows;
+    for (QQuickItem* row : screen.shown("groupRow")) {
+        if (row->mapRectToScene(row->boundingRect()).intersects(view))
+            rows << row;
+    }
+    if (rows.isEmpty())
+        return "no row shown " + where;
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QQuickItem* row = rows[i];
+        const QString id = row->property("groupId").toString();
+        const DuplicateGroup* group = byId.count(id) ? byId[id] : nullptr;
+        if (!group)
+            return QString("a row of no group (%1) %2").arg(id.left(8), where);
+        const QString label = QString("row %1 (%2)").arg(id.left(8)).arg(i);
+        const QRectF rowRect = row->mapRectToScene(row->boundingRect());
+        if (i + 1 < rows.size()) {
+            const QRectF next = rows[i + 1]->mapRectToScene(rows[i + 1]->boundingRect());
+            if (next.top() < rowRect.bottom() - 0.5)
+                return QString("%1 overlaps the next one %2").arg(label, where);
+        }
+        if (ScreenHarness::textOf(screen.shown("groupName", row).value(0))
+            != QString::fromStdString(group->files.front().name))
+            return QString("%1 is named %2 %3")
+                .arg(label, ScreenHarness::textOf(screen.shown("groupName", row).value(0)), where);
+        QQuickItem* stripItem = screen.shown("copyStrip", row).value(0);
+        if (!stripItem)
+            return QString("%1 shows no cards %2").arg(label, where);
+        const QRectF strip = stripItem->mapRectToScene(stripItem->boundingRect());
+        const std::vector<QString> namesShown = copyNamesShown(*group);
+        QList<QRectF> placed;
+        for (QQuickItem* card : screen.shown("copyCard", row)) {
+            const QRectF cardRect = card->mapRectToScene(card->boundingRect());
+            if (!cardRect.intersects(strip))
+                continue;
+            if (!rowRect.contains(cardRect))
+                return QString("a card of %1 lies outside it %2").arg(label, where);
+            for (const QRectF& other : placed) {
+                if (other.intersects(cardRect.adjusted(0.5, 0.5, -0.5, -0.5)))
+                    return QString("two cards of %1 lie over each other %2").arg(label, where);
+            }
+            placed << cardRect;
+            const QString path = card->property("file").value<DuplicateCopy>().path;
+            const auto copy = std::find_if(group->files.begin(), group->files.end(),
+                [&](const FileRecord& file) { return QString::fromStdString(file.path) == path; });
+            if (copy == group->files.end())
+                return QString("%1 shows a card of %2 %3").arg(label, path, where);
+            const QString name = ScreenHarness::textOf(card->findChild<QQuickItem*>("copyName"));
+            const QString details
+                = ScreenHarness::textOf(card->findChild<QQuickItem*>("copyDetails"));
+            const QString nameShown
+                = namesShown.at(static_cast<std::size_t>(copy - group->files.begin()));
+            if (name != nameShown || details != copyDetailsText(*copy))
+                return QString("%1 shows %2 / %3 for %4 %5")
+                    .arg(label, name, details, QString::fromStdString(copy->name), where);
+        }
+        if (placed.isEmpty())
+            return QString("%1 shows no card %2").arg(label, where);
+    }
+    return QString();
+}
+
+// Presses the bar's handle and drags it in `steps` from its top to past the bottom of the bar,
+// where the handle stops at the end; `nearTheEnd` runs before the last step, the button still
+// pressed.
+void dragToTheEnd(
+    ScreenHarness& screen, QQuickItem* bar, int steps, const std::function<void()>& nearTheEnd)
+{
+    const QPointF top = bar->mapToScene({bar->width() / 2, 4});
+    const QPointF bottom = bar->mapToScene({bar->width() / 2, bar->height() + 40});
+    screen.allowWarning(QRegularExpression("Mouse event at .* occurs outside target window"));
+    QTest::mousePress(screen.window(), Qt::LeftButton, {}, top.toPoint());
+    for (int step = 1; step <= steps; ++step) {
+        const QPointF at = top + (bottom - top) * step / steps;
+        QTest::mouseMove(screen.window(), at.toPoint());
+        QTest::qWait(5);
+        if (step == steps - 1 && nearTheEnd)
+            nearTheEnd();
+    }
+    QTest::mouseRelease(screen.window(), Qt::LeftButton, {}, bottom.toPoint());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ReportChange)
 
 // The duplicates screen over a real index with a Trash of its own: progress while the first
 // search runs, the sections with Keep and Trash badges, keep choices that every size follows,
@@ -438,50 +634,37 @@ private slots:
     }
 
     // Dragged by its scroll bar from the top to the bottom, the list makes and places rows and
-    // cards for the groups it reaches: every row shown lies apart from the others, and each card
-    // in it shows a copy of that row's group, its name and its size.
+    // cards for the groups it reaches, identical files and then look-alike photos: every row
+    // shown lies apart from the others, and each card in it shows a copy of that row's group, its
+    // name and its size. So too when the groups are found again while the bar, dragged, nears the
+    // end: rows on screen then show other groups or other files.
+    void aDraggedListShowsEachRowsOwnGroup_data()
+    {
+        QTest::addColumn<ReportChange>("change");
+        // Whether the report found later notes how its groups stand to the one shown.
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("groups stay") << ReportChange::none << true;
+        QTest::newRow("groups gone above") << ReportChange::goneAbove << true;
+        QTest::newRow("groups come above") << ReportChange::cameAbove << true;
+        QTest::newRow("groups reordered") << ReportChange::reordered << true;
+        QTest::newRow("groups reordered, found anew") << ReportChange::reordered << false;
+        QTest::newRow("files changed") << ReportChange::changed << true;
+        QTest::newRow("files changed, found anew") << ReportChange::changed << false;
+    }
     void aDraggedListShowsEachRowsOwnGroup()
     {
+        QFETCH(ReportChange, change);
+        QFETCH(bool, noted);
         TidyScreenFixture fixture;
         fixture.makeModel();
         fixture.finishScan();
-        constexpr int groups = 2000;
+        constexpr int identical = 1800;
+        constexpr int lookAlike = 200;
         TidyState tidy = fixture.model->tidy();
-        tidy.duplicates = DuplicateReport {};
-        for (int g = 0; g < groups; ++g) {
-            DuplicateGroup group;
-            group.id = QByteArray::number(g).toHex().leftJustified(64, '0').toStdString();
-            // Rows of other heights: two to four copies, some sharing a folder (their names
-            // shown), some with a long date line.
-            const std::string name = "file " + std::to_string(g) + ".txt";
-            std::vector<std::string> relatives {"Documents/" + name, "Downloads/" + name};
-            if (g % 3 == 0)
-                relatives.push_back("Documents/copy of " + name);
-            if (g % 5 == 0)
-                relatives.push_back(
-                    "Desktop/a folder with a long name " + std::to_string(g) + "/" + name);
-            for (const std::string& relative : relatives) {
-                FileRecord file;
-                file.path = fixture.home + "/" + relative;
-                file.name = relative.substr(relative.rfind('/') + 1);
-                file.size = 1'000 * (g % 97 + 1) + 1; // neighbouring groups differ in size
-                file.modifiedAt = fixture.environment.scheduler->now() - 86400.0 * (1 + g % 400);
-                file.contentType = "public.plain-text";
-                if (g % 7 == 0) {
-                    file.pixelWidth = 4032;
-                    file.pixelHeight = 3024;
-                }
-                group.files.push_back(file);
-            }
-            group.suggestedKeep = group.files.front().path;
-            tidy.duplicates->identical.push_back(std::move(group));
-        }
+        tidy.duplicates = manyGroups(fixture, identical, lookAlike, ReportChange::none);
         tidy.duplicatesAreStale = false;
         tidy.duplicatesDate = fixture.environment.scheduler->now();
         fixture.model->setTidy(tidy);
-        std::map<QString, const DuplicateGroup*> byId;
-        for (const DuplicateGroup& group : fixture.model->tidy().duplicates->identical)
-            byId[QString::fromStdString(group.id)] = &group;
 
         ScreenHarness screen(QSize(760, 700));
         // Made a slice at a time, as the window makes the first screen it shows.
@@ -501,84 +684,25 @@ private slots:
         auto* list = screen.find("duplicateGroups");
         auto* bar = screen.find("groupsScrollBar");
         QVERIFY(list && bar);
+        QCOMPARE(rowsShowTheirGroups(screen, list, fixture.model->tidy(), "at the top"), QString());
 
-        // Every row and card on screen against the group its row names.
-        const auto check = [&](const QString& where) {
-            const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-            QList<QQuickItem*> rows;
-            for (QQuickItem* row : screen.shown("groupRow")) {
-                if (row->mapRectToScene(row->boundingRect()).intersects(view))
-                    rows << row;
-            }
-            if (rows.isEmpty())
-                return QString("no row shown " + where);
-            std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
-                return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
-            });
-            for (qsizetype i = 0; i < rows.size(); ++i) {
-                QQuickItem* row = rows[i];
-                const QString id = row->property("groupId").toString();
-                const DuplicateGroup* group = byId.count(id) ? byId[id] : nullptr;
-                if (!group)
-                    return QString("a row of no group " + where);
-                const QRectF rowRect = row->mapRectToScene(row->boundingRect());
-                if (i + 1 < rows.size()) {
-                    const QRectF next = rows[i + 1]->mapRectToScene(rows[i + 1]->boundingRect());
-                    if (next.top() < rowRect.bottom() - 0.5)
-                        return QString("row %1 overlaps the next one %2").arg(id.left(8), where);
-                }
-                QStringList names, sizes;
-                for (const FileRecord& file : group->files) {
-                    names << QString::fromStdString(file.name);
-                    sizes << bytes(file.size);
-                }
-                QList<QQuickItem*> cards = screen.shown("copyCard", row);
-                QQuickItem* stripItem = screen.shown("copyStrip", row).value(0);
-                if (!stripItem)
-                    return QString("row %1 shows no cards %2").arg(id.left(8), where);
-                const QRectF strip = stripItem->mapRectToScene(stripItem->boundingRect());
-                int inStrip = 0;
-                for (QQuickItem* card : cards) {
-                    const QRectF cardRect = card->mapRectToScene(card->boundingRect());
-                    if (!cardRect.intersects(strip))
-                        continue;
-                    ++inStrip;
-                    if (!rowRect.contains(cardRect))
-                        return QString("a card of row %1 lies outside it %2")
-                            .arg(id.left(8), where);
-                    const QString name
-                        = ScreenHarness::textOf(card->findChild<QQuickItem*>("copyName"));
-                    const QString details
-                        = ScreenHarness::textOf(card->findChild<QQuickItem*>("copyDetails"));
-                    if (!name.isEmpty() && !names.contains(name))
-                        return QString("row %1 shows %2 %3").arg(id.left(8), name, where);
-                    if (!details.contains(QString(sizes.first()).replace(' ', QChar(0x00A0))))
-                        return QString("row %1 shows %2 %3").arg(id.left(8), details, where);
-                }
-                if (inStrip == 0)
-                    return QString("row %1 shows no card %2").arg(id.left(8), where);
-            }
-            return QString();
-        };
-        QCOMPARE(check("at the top"), QString());
-
-        // The bar's handle, pressed and dragged to the bottom of the bar in steps.
-        const QPointF top = bar->mapToScene({bar->width() / 2, 4});
-        const QPointF bottom = bar->mapToScene({bar->width() / 2, bar->height() - 2});
-        QTest::mousePress(screen.window(), Qt::LeftButton, {}, top.toPoint());
-        constexpr int steps = 24;
-        for (int step = 1; step <= steps; ++step) {
-            const QPointF at = top + (bottom - top) * step / steps;
-            QTest::mouseMove(screen.window(), at.toPoint());
-            QTest::qWait(5);
-        }
-        QTest::mouseRelease(screen.window(), Qt::LeftButton, {}, bottom.toPoint());
+        dragToTheEnd(screen, bar, 24, [&] {
+            if (change == ReportChange::none)
+                return;
+            TidyState next = fixture.model->tidy();
+            SharedDuplicateReport report = manyGroups(fixture, identical, lookAlike, change);
+            if (noted)
+                report.noteChangeFrom(next.duplicates);
+            next.duplicates = report;
+            fixture.model->setTidy(next);
+        });
         QVERIFY(screen.settle());
         QTRY_VERIFY_WITH_TIMEOUT(list->property("atYEnd").toBool(), 20000);
         QVERIFY(screen.settle());
         QVERIFY(!screen.screenshot("dragged-to-the-end").isEmpty());
-        QCOMPARE(check("at the end"), QString());
-        const QString lastId = QString::fromStdString(tidy.duplicates->identical.back().id);
+        const TidyState& shown = fixture.model->tidy();
+        QCOMPARE(rowsShowTheirGroups(screen, list, shown, "at the end"), QString());
+        const QString lastId = QString::fromStdString(shown.duplicates->lookAlikes.back().id);
         const QList<QQuickItem*> rows = screen.shown("groupRow");
         QVERIFY(std::any_of(rows.begin(), rows.end(),
             [&](QQuickItem* row) { return row->property("groupId").toString() == lastId; }));
