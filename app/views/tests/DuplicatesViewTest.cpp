@@ -643,18 +643,24 @@ private slots:
         QTest::addColumn<ReportChange>("change");
         // Whether the report found later notes how its groups stand to the one shown.
         QTest::addColumn<bool>("noted");
-        QTest::newRow("groups stay") << ReportChange::none << true;
-        QTest::newRow("groups gone above") << ReportChange::goneAbove << true;
-        QTest::newRow("groups come above") << ReportChange::cameAbove << true;
-        QTest::newRow("groups reordered") << ReportChange::reordered << true;
-        QTest::newRow("groups reordered, found anew") << ReportChange::reordered << false;
-        QTest::newRow("files changed") << ReportChange::changed << true;
-        QTest::newRow("files changed, found anew") << ReportChange::changed << false;
+        // The moves of the drag: a quick drag jumps to the end in three.
+        QTest::addColumn<int>("steps");
+        QTest::newRow("groups stay") << ReportChange::none << true << 24;
+        QTest::newRow("groups gone above") << ReportChange::goneAbove << true << 24;
+        QTest::newRow("groups come above") << ReportChange::cameAbove << true << 24;
+        QTest::newRow("groups reordered") << ReportChange::reordered << true << 24;
+        QTest::newRow("groups reordered, found anew") << ReportChange::reordered << false << 24;
+        QTest::newRow("files changed") << ReportChange::changed << true << 24;
+        QTest::newRow("files changed, found anew") << ReportChange::changed << false << 24;
+        QTest::newRow("quick drag, groups stay") << ReportChange::none << true << 3;
+        QTest::newRow("quick drag, groups gone above") << ReportChange::goneAbove << true << 3;
+        QTest::newRow("quick drag, files changed") << ReportChange::changed << true << 3;
     }
     void aDraggedListShowsEachRowsOwnGroup()
     {
         QFETCH(ReportChange, change);
         QFETCH(bool, noted);
+        QFETCH(int, steps);
         TidyScreenFixture fixture;
         fixture.makeModel();
         fixture.finishScan();
@@ -686,7 +692,7 @@ private slots:
         QVERIFY(list && bar);
         QCOMPARE(rowsShowTheirGroups(screen, list, fixture.model->tidy(), "at the top"), QString());
 
-        dragToTheEnd(screen, bar, 24, [&] {
+        dragToTheEnd(screen, bar, steps, [&] {
             if (change == ReportChange::none)
                 return;
             TidyState next = fixture.model->tidy();

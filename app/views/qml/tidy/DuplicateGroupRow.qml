@@ -22,6 +22,8 @@ Item {
     property var screenModel
     // Space left and right of the row's background.
     property real inset: 0
+    // The height of every copy card, whatever its texts take.
+    property real cardHeight: 92
 
     objectName: "groupRow"
     implicitHeight: column.implicitHeight + 28
@@ -68,8 +70,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 2
             Layout.bottomMargin: 2
-            // As tall as the tallest card made so far (a card's details may take more lines).
-            Layout.preferredHeight: Math.max(92, strip.contentItem.childrenRect.height)
+            Layout.preferredHeight: row.cardHeight
             orientation: ListView.Horizontal
             spacing: 12
             clip: true

@@ -19,6 +19,21 @@ FocusScope {
     readonly property QtObject screenModel: duplicates
     // Space around the page's content.
     readonly property real margin: 28
+    // Every copy card's height: a picture, its folder and name, and three lines of details, the
+    // most a card shows (CopyCard). A row is then as tall when it is made as once its cards are,
+    // and all rows are alike: the list counts the rows it has not made at the height of those it
+    // has, and rows that grew after it placed them left a dragged list short of its end.
+    readonly property real cardHeight: 92 + 3 * 5 + 2 * Math.ceil(captionMetrics.height)
+        + 3 * Math.ceil(caption2Metrics.height)
+
+    FontMetrics {
+        id: captionMetrics
+        font: Theme.font("caption")
+    }
+    FontMetrics {
+        id: caption2Metrics
+        font: Theme.font("caption2")
+    }
 
     DuplicatesScreenModel {
         id: duplicates
@@ -44,6 +59,30 @@ FocusScope {
         ScrollBar.vertical: ScrollBar {
             objectName: "groupsScrollBar"
             policy: ScrollBar.AsNeeded
+        }
+
+        // Dragged by its bar to the end while groups above it went, the list can stand where its
+        // estimate puts no row and make none, an empty page until it moves again. Past the
+        // header with no row in view, it moves by a point and back, which makes the rows where
+        // it stands; once in a place, so that a view with no row to show cannot go on moving.
+        property real filledAt: NaN
+        onContentYChanged: Qt.callLater(showRowsWhereItStands)
+        onCountChanged: Qt.callLater(showRowsWhereItStands)
+        function showRowsWhereItStands() {
+            if (count === 0 || !headerItem || contentY < headerItem.y + headerItem.height
+                || contentY === filledAt)
+                return
+            const bottom = contentY + height
+            const items = contentItem.children
+            for (let i = 0; i < items.length; ++i) {
+                const item = items[i]
+                if (item.objectName === "groupRow" && item.visible && item.y < bottom
+                    && item.y + item.height > contentY)
+                    return
+            }
+            filledAt = contentY
+            contentY -= 1
+            contentY += 1
         }
 
         model: duplicates.content === "report" ? duplicates.groups : null
@@ -171,6 +210,7 @@ FocusScope {
 
         delegate: DuplicateGroupRow {
             width: page.width
+            cardHeight: screen.cardHeight
             inset: screen.margin
             screenModel: screen.screenModel
         }
