@@ -1,7 +1,10 @@
 #include "app/model/tidy/DuplicateGroupListModel.h"
 
+#include "app/model/text/ThumbnailKey.h"
 #include "app/model/tidy/DuplicatesSummary.h"
 #include "app/model/tidy/TidyScreenModel.h"
+
+#include <algorithm>
 
 namespace ambrel {
 
@@ -51,12 +54,16 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
         return group.files.empty() ? QString() : QString::fromStdString(group.files.front().name);
     case CopiesRole: {
         const std::vector<QString> names = copyNamesShown(group);
+        const bool picturesFill
+            = std::all_of(group.files.begin(), group.files.end(), [](const FileRecord& file) {
+                  return ThumbnailKey::fillsByDefault(file.category, file.isScreenshot);
+              });
         QList<DuplicateCopy> copies;
         copies.reserve(static_cast<qsizetype>(group.files.size()));
         for (std::size_t i = 0; i < group.files.size(); ++i) {
             const FileRecord& file = group.files[i];
-            copies << DuplicateCopy {
-                TidyFile::of(file), copyDetailsText(file), copyAccessibleLabel(file), names[i]};
+            copies << DuplicateCopy {TidyFile::of(file), copyDetailsText(file),
+                copyAccessibleLabel(file), names[i], picturesFill};
         }
         return QVariant::fromValue(copies);
     }

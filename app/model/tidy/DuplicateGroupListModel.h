@@ -28,11 +28,16 @@ struct DuplicateCopy : TidyFile {
     Q_PROPERTY(QString accessibleLabel MEMBER accessibleLabel CONSTANT)
     // The name on the card, with its folder when the group's copies share a name.
     Q_PROPERTY(QString nameShown MEMBER nameShown CONSTANT)
+    // Whether the card crops its picture to its frame, as the whole group's cards do: only when
+    // every copy is drawn so (photos and videos), else each shows the whole picture. Copies of
+    // one file named otherwise (a screenshot saved again under another name) look alike.
+    Q_PROPERTY(bool picturesFill MEMBER picturesFill CONSTANT)
 
 public:
     QString details;
     QString accessibleLabel;
     QString nameShown;
+    bool picturesFill = false;
 
     // Every field, the card's texts too: a view given a list of copies equal to the one it shows
     // keeps its cards, so copies that read otherwise must not compare equal (the base's equality

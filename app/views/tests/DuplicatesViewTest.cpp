@@ -517,6 +517,38 @@ private slots:
         QCOMPARE(d.badges("identical"), (QStringList {"Trash", "Keep"}));
     }
 
+    // The copies of a group draw their pictures alike: a screenshot saved again under another
+    // name is the same picture, shown whole on every card, not cropped to the frame on some;
+    // copies of a photo all fill their frames.
+    void aGroupsCardsDrawTheirPicturesAlike()
+    {
+        TidyScreenFixture fixture;
+        const double now = fixture.environment.scheduler->now();
+        const QByteArray shot = TidyScreenFixture::picture(QColor(230, 230, 235), 234, 506, "PNG");
+        fixture.addPhoto("Desktop/Screenshot 2026-12-14 at 09.00.00.png", shot, now - 86400.0);
+        fixture.addPhoto("Pictures/IMG_0042.png", shot, now - 2 * 86400.0);
+        const QByteArray photo = TidyScreenFixture::picture(QColor(40, 120, 200), 400, 300, "JPG");
+        fixture.addPhoto("Pictures/beach.jpg", photo, now - 3 * 86400.0);
+        fixture.addPhoto("Downloads/beach copy.jpg", photo, now - 86400.0);
+        fixture.makeModel();
+        fixture.finishScan();
+        ScreenHarness screen(QSize(760, 900));
+        QVERIFY(screen.load("DuplicatesView"));
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf(screen, "identical").size(), 2, 20000);
+        QVERIFY(screen.settle());
+
+        std::map<QString, QList<bool>> fills;
+        for (QQuickItem* row : rowsOf(screen, "identical")) {
+            const QString name = row->property("name").toString();
+            for (QQuickItem* picture : screen.shown("thumbnailImage", row))
+                fills[name.startsWith("beach") ? "photo" : "screenshot"]
+                    << picture->property("fill").toBool();
+        }
+        QCOMPARE(fills["screenshot"], (QList<bool> {false, false}));
+        QCOMPARE(fills["photo"], (QList<bool> {true, true}));
+        QVERIFY(!screen.screenshot("pictures-alike").isEmpty());
+    }
+
     // A choice whose copy left the group falls back to the suggested copy: one Keep per group,
     // and the section never offers every copy.
     void aStaleChoiceKeepsTheSuggestedCopy()

@@ -11,7 +11,7 @@ Item {
     id: card
 
     // path, url, name, contentType, category, isScreenshot, modifiedAt, folder, sizeText,
-    // details, accessibleLabel, nameShown
+    // details, accessibleLabel, nameShown, picturesFill
     required property var file
     property bool isKept: false
     // "Keep" or "Trash".
@@ -62,6 +62,7 @@ Item {
                     width: 120
                     height: 92
                     side: 120
+                    fill: card.file.picturesFill
                     url: card.file.url
                     modifiedAt: card.file.modifiedAt
                     contentType: card.file.contentType
