@@ -9,6 +9,7 @@
 
 #include "app/views/ThumbnailGenerator.h"
 #include "app/views/ThumbnailLoader.h"
+#include "index/platform/UsableCpus.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -216,7 +217,7 @@ int main(int argc, char** argv)
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
     const bool helperOnly = argc > 2 && std::string_view(argv[2]) == "--helper-only";
     dir.mkpath(QStringLiteral("."));
-    const int appThreads = std::clamp(QThread::idealThreadCount() / 2, 1, 3);
+    const int appThreads = std::clamp(int(UsableCpus::count()) / 2, 1, 3);
     auto generator = std::make_shared<StandardThumbnailGenerator>();
 
     if (!helperOnly) {

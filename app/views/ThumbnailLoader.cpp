@@ -1,6 +1,7 @@
 #include "app/views/ThumbnailLoader.h"
 
 #include "app/model/text/ThumbnailKey.h"
+#include "index/platform/UsableCpus.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -82,7 +83,7 @@ ThumbnailLoader::~ThumbnailLoader()
 ThumbnailLoader& ThumbnailLoader::shared()
 {
     static ThumbnailLoader loader(std::make_shared<StandardThumbnailGenerator>(),
-        Options {std::clamp(QThread::idealThreadCount() / 2, 1, 3)});
+        Options {std::clamp(int(UsableCpus::count()) / 2, 1, 3)});
     return loader;
 }
 

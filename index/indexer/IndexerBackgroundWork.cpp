@@ -10,9 +10,9 @@
 #include "index/indexer/MediaEnrichmentTask.h"
 #include "index/indexer/PackageSizingTask.h"
 #include "index/indexer/TextExtractionTask.h"
+#include "index/platform/UsableCpus.h"
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace ambrel {
@@ -43,15 +43,15 @@ void Indexer::runTextExtraction(std::stop_token stop)
     options.classifierFolder = IndexConfiguration::classifierFolder();
     options.background = true;
     // Each helper is started when its first file comes, so a short queue starts few of them.
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cpus = UsableCpus::count();
     std::vector<std::unique_ptr<ExtractClient>> clients;
     std::vector<ExtractClient*> helpers;
-    for (std::size_t i = 0; i < TextExtractionTask::helperCount(cores); ++i) {
+    for (std::size_t i = 0; i < TextExtractionTask::helperCount(cpus); ++i) {
         clients.push_back(std::make_unique<ExtractClient>(options));
         helpers.push_back(clients.back().get());
     }
     TextExtractionTask::run(TextExtractionTask::forStore(
-                                store(), helpers, cores, [this] { return backgroundDecision(); },
+                                store(), helpers, cpus, [this] { return backgroundDecision(); },
                                 [this] { publish(Event::textWritten()); },
                                 [this](std::int64_t remaining, bool paused) {
                                     publish(Event::textProgress(remaining, paused));

@@ -5,6 +5,7 @@
 #include "index/tidy/DuplicateFinder.h"
 #include "index/tidy/WorkerPool.h"
 
+#include "index/platform/UsableCpus.h"
 #include "index/sql/SmallCacheRead.h"
 #include "index/store/FileRecordRow.h"
 #include "index/store/IndexStore.h"
@@ -1162,8 +1163,8 @@ BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>&
     std::size_t running = 0;
     std::size_t awaited = 0;
     bool abandoned = false;
-    const auto workerCount = unsigned(std::min<std::int64_t>(
-        std::clamp(std::thread::hardware_concurrency(), 1u, maximumHashingThreads), total));
+    const auto workerCount = unsigned(
+        std::min<std::int64_t>(std::clamp(UsableCpus::count(), 1u, maximumHashingThreads), total));
     const auto worker = [&] {
         // Kept from one piece of looking to the next: a folder's files often span two.
         FolderCursor folder;

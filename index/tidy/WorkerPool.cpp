@@ -1,5 +1,7 @@
 #include "index/tidy/WorkerPool.h"
 
+#include "index/platform/UsableCpus.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -27,8 +29,7 @@ WorkerPool& WorkerPool::shared()
     // Never destroyed: its threads end with the process. Joining them at exit would come after
     // the libraries their tasks use (the hasher's) had cleaned up their per-thread state, and
     // would wait for any run still going on another thread.
-    static WorkerPool* const pool
-        = new WorkerPool(std::thread::hardware_concurrency(), ThreadPriority::utility);
+    static WorkerPool* const pool = new WorkerPool(UsableCpus::count(), ThreadPriority::utility);
     return *pool;
 }
 

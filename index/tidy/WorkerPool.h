@@ -27,10 +27,10 @@ public:
     // Waits for the threads to end; no crew may be left.
     ~WorkerPool();
 
-    // The process's pool, of one thread per processor, kept until the process ends. Its threads
-    // run at utility priority: hashing a library's files while the window shows how far it has
-    // come, a thread per processor at the interface thread's priority kept that thread waiting
-    // for a processor.
+    // The process's pool, of one thread per CPU the process may use, kept until the process
+    // ends. Its threads run at utility priority: hashing a library's files while the window
+    // shows how far it has come, a thread per processor at the interface thread's priority kept
+    // that thread waiting for a processor.
     static WorkerPool& shared();
 
     // Up to `copies` runs of one task, each on a pool thread as one comes free; the copies that
