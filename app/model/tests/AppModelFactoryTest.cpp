@@ -59,9 +59,11 @@ private:
     std::unique_ptr<AppModel> make(ModelEnvironment& environment, QStringList arguments,
         std::unique_ptr<SettingsStore> store = std::make_unique<MemorySettingsStore>())
     {
-        arguments << "-AmbrelDatabase" << directory.filePath("launch.sqlite") << "-AmbrelRoots"
-                  << directory.path();
-        return AppModel::makeDefault(environment.make(arguments, std::move(store)));
+        // The fixture's own index goes first: a row that ends on a key without a value would
+        // otherwise take "-AmbrelDatabase" as that value and open the user's real index.
+        const QStringList own {"-AmbrelDatabase", directory.filePath("launch.sqlite"),
+            "-AmbrelRoots", directory.path()};
+        return AppModel::makeDefault(environment.make(own + arguments, std::move(store)));
     }
 
 private slots:
