@@ -175,6 +175,36 @@ std::optional<std::string> volumeTrashOf(const std::string& top)
     return std::nullopt;
 }
 
+// Where the record of the place `trashedPath` lies, and the folder a relative record is
+// relative to: the top folder of the Trash's file system, the parent of ".Trash-UID" or the
+// grandparent of ".Trash/UID". None for a path outside any files/ folder of a Trash.
+struct RecordPlace {
+    std::string infoPath;
+    std::string topDir;
+};
+
+std::optional<RecordPlace> recordPlaceOf(const std::string& trashedPath)
+{
+    const std::string filesDir = parentOf(trashedPath);
+    if (nameOf(filesDir) != "files")
+        return std::nullopt;
+    const std::string trashDir = parentOf(filesDir);
+    std::string topDir = parentOf(trashDir);
+    if (nameOf(topDir) == ".Trash")
+        topDir = parentOf(topDir);
+    return RecordPlace {
+        trashDir + "/info/" + nameOf(trashedPath) + std::string(infoSuffix), std::move(topDir)};
+}
+
+// The original path the record names; none when it cannot be read or names none.
+std::optional<std::string> recordedOriginalPath(const RecordPlace& place)
+{
+    const auto info = readSmallFile(place.infoPath, 64 * 1024);
+    if (!info)
+        return std::nullopt;
+    return FreedesktopTrash::originalPathFromInfo(*info, place.topDir);
+}
+
 } // namespace
 
 FreedesktopTrash::FreedesktopTrash(std::string trashDir)
@@ -268,23 +298,30 @@ void FreedesktopTrash::release(const Reservation& reservation)
     ::unlink(reservation.infoPath.c_str());
 }
 
-void FreedesktopTrash::releaseUnused(
-    const std::string& trashedPath, const std::string& originalPath)
+void FreedesktopTrash::removeRecord(
+    const std::string& givenTrashedPath, const std::string& originalPath)
 {
-    const std::string filesDir = parentOf(trashedPath);
-    if (nameOf(filesDir) != "files")
+    const std::string trashedPath = withoutTrailingSlashes(givenTrashedPath);
+    const auto record = recordPlaceOf(trashedPath);
+    if (!record)
         return;
     struct stat status { };
     if (::lstat(trashedPath.c_str(), &status) == 0 || errno != ENOENT)
         return;
-    const std::string trashDir = parentOf(filesDir);
-    const std::string infoPath = trashDir + "/info/" + nameOf(trashedPath) + ".trashinfo";
-    std::string topDir = parentOf(trashDir);
-    if (nameOf(topDir) == ".Trash")
-        topDir = parentOf(topDir);
-    const auto info = readSmallFile(infoPath, 64 * 1024);
-    if (info && originalPathFromInfo(*info, topDir) == originalPath)
-        ::unlink(infoPath.c_str());
+    if (recordedOriginalPath(*record) == withoutTrailingSlashes(originalPath))
+        ::unlink(record->infoPath.c_str());
+}
+
+bool FreedesktopTrash::recordNamesAnother(
+    const std::string& trashedPath, const std::string& originalPath)
+{
+    const auto record = recordPlaceOf(withoutTrailingSlashes(trashedPath));
+    if (!record)
+        return false;
+    struct stat status { };
+    if (::lstat(record->infoPath.c_str(), &status) != 0 && errno == ENOENT)
+        return false;
+    return recordedOriginalPath(*record) != withoutTrailingSlashes(originalPath);
 }
 
 std::optional<FreedesktopTrash::Reservation> FreedesktopTrash::place(
@@ -360,30 +397,27 @@ std::optional<std::string> FreedesktopTrash::originalPathFromInfo(
 }
 
 FreedesktopTrash::PutBack FreedesktopTrash::putBack(
+    const std::string& trashedPath, const std::string& originalPath)
+{
+    const PutBack outcome = restore(trashedPath, originalPath);
+    if (outcome == PutBack::restored)
+        removeRecord(trashedPath, originalPath);
+    return outcome;
+}
+
+FreedesktopTrash::PutBack FreedesktopTrash::restore(
     const std::string& givenTrashedPath, const std::string& givenOriginalPath)
 {
     const std::string trashedPath = withoutTrailingSlashes(givenTrashedPath);
     const std::string originalPath = withoutTrailingSlashes(givenOriginalPath);
-    const std::string filesDir = parentOf(trashedPath);
-    if (nameOf(filesDir) != "files" || originalPath.empty() || originalPath[0] != '/')
+    const auto record = recordPlaceOf(trashedPath);
+    if (!record || originalPath.empty() || originalPath[0] != '/')
         return PutBack::otherOriginal;
-    const std::string trashDir = parentOf(filesDir);
-    const std::string infoPath = trashDir + "/info/" + nameOf(trashedPath) + ".trashinfo";
 
     struct stat status { };
     if (::lstat(trashedPath.c_str(), &status) != 0)
         return PutBack::missing;
-
-    // A relative record is relative to the top folder of the Trash's file system: the parent of
-    // ".Trash-UID", or the grandparent of ".Trash/UID".
-    std::string topDir = parentOf(trashDir);
-    if (nameOf(topDir) == ".Trash")
-        topDir = parentOf(topDir);
-    const auto info = readSmallFile(infoPath, 64 * 1024);
-    if (!info)
-        return PutBack::otherOriginal;
-    const auto recorded = originalPathFromInfo(*info, topDir);
-    if (!recorded || *recorded != originalPath)
+    if (recordedOriginalPath(*record) != originalPath)
         return PutBack::otherOriginal;
 
     if (::lstat(originalPath.c_str(), &status) == 0)
@@ -397,7 +431,6 @@ FreedesktopTrash::PutBack FreedesktopTrash::putBack(
             return PutBack::occupied;
         return errno == ENOENT ? PutBack::missing : PutBack::failed;
     }
-    ::unlink(infoPath.c_str());
     return PutBack::restored;
 }
 

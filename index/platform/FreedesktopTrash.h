@@ -42,9 +42,10 @@ public:
     std::optional<Reservation> reserve(const std::string& path, int* error = nullptr) const;
     static bool move(const Reservation& reservation, int* error = nullptr);
     static void release(const Reservation& reservation);
-    // Takes back the record of an item reserved and never moved: only while nothing lies at
-    // `trashedPath` and the record names `originalPath`.
-    static void releaseUnused(const std::string& trashedPath, const std::string& originalPath);
+    // Removes the .trashinfo record of the place `trashedPath` (of an item reserved and never
+    // moved, or of one put back): only while nothing lies at `trashedPath` and the record names
+    // `originalPath`.
+    static void removeRecord(const std::string& trashedPath, const std::string& originalPath);
 
     enum class PutBack {
         restored,
@@ -57,6 +58,14 @@ public:
     // Puts the item at `trashedPath` (inside any freedesktop Trash) back at `originalPath`,
     // making missing parent folders, and removes its .trashinfo.
     static PutBack putBack(const std::string& trashedPath, const std::string& originalPath);
+    // The same in two steps, so that a put-back cut short between them can be told and
+    // finished: restore() moves the item back and leaves its record, which removeRecord() then
+    // takes away.
+    static PutBack restore(const std::string& trashedPath, const std::string& originalPath);
+
+    // Whether the place `trashedPath` still has a .trashinfo record that does not name
+    // `originalPath` (one that cannot be read names nothing). False when it has no record.
+    static bool recordNamesAnother(const std::string& trashedPath, const std::string& originalPath);
 
     // The original path recorded in a .trashinfo, percent-decoded; a relative path is resolved
     // against `topDir`. None when the text is not a trash record.

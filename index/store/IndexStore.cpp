@@ -203,6 +203,7 @@ IndexStore::IndexStore(const std::string& path, Options options)
     migrator.registerMigration("v13-load-indexes", &IndexStore::migrateV13LoadIndexes);
     migrator.registerMigration("v14-scan-indexes", &IndexStore::migrateV14ScanIndexes);
     migrator.registerMigration("v15-large-files", &IndexStore::migrateV15LargeFiles);
+    migrator.registerMigration("v16-trash-log-identity", &IndexStore::migrateV16TrashLogIdentity);
     if (options.readOnly) {
         pool_ = openToLook(path, configuration, migrator, LookFor::reading);
     } else {
@@ -650,6 +651,16 @@ void IndexStore::migrateV15LargeFiles(DatabaseConnection& db)
                      "WHERE size > 9999999;\n"
                      "CREATE INDEX file_video_names ON file (name, category, size, duration) "
                      "WHERE +category = 'videos';");
+}
+
+void IndexStore::migrateV16TrashLogIdentity(DatabaseConnection& db)
+{
+    // A put-back cut short leaves items back in place while their rows stay; the next one must
+    // tell the item that went from another that took its path since. A rename keeps the
+    // device and inode, so they name the item. Rows logged before have none.
+    db.executeScript("ALTER TABLE trashLog ADD COLUMN device INTEGER;\n"
+                     "ALTER TABLE trashLog ADD COLUMN inode INTEGER;\n"
+                     "ALTER TABLE trashLog ADD COLUMN kind INTEGER;");
 }
 
 } // namespace ambrel

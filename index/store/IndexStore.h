@@ -53,7 +53,11 @@
 // rows of files that did not move are deleted when the batch ends. A row still pending after
 // a crash is of a file that moved exactly when something lies at its trashedPath (the place
 // was reserved by its .trashinfo record). trashedAt is when the batch began, and when it
-// ended once it has.
+// ended once it has. device INTEGER, inode INTEGER, kind INTEGER [v16-trash-log-identity]: the
+// item as lstat(2) saw it right before it moved (st_dev and st_ino stored as their 64-bit
+// patterns, kind the file-type bits st_mode & S_IFMT), so that a put-back cut short by a crash
+// can tell the item back at its original path from another one; NULL in rows logged before.
+// A batch's rows stay until a put-back of it ends.
 //
 // Table `fileTally` [v8-tallies]: running totals of `file` (files and bytes per category, of
 // screenshots, large files and downloads, and the length of the text queue), kept by the
@@ -102,7 +106,8 @@
 // "v5-typescript" (removes .ts/.mts files once classified as videos, so the next scan stores
 // them anew), "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
 // "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
-// "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes", "v15-large-files".
+// "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes", "v15-large-files",
+// "v16-trash-log-identity".
 
 #include "core/FileRecord.h"
 #include "core/FileSort.h"
@@ -221,6 +226,7 @@ public:
     static void migrateV13LoadIndexes(DatabaseConnection& db);
     static void migrateV14ScanIndexes(DatabaseConnection& db);
     static void migrateV15LargeFiles(DatabaseConnection& db);
+    static void migrateV16TrashLogIdentity(DatabaseConnection& db);
 
     // --- A first scan into an empty index ---
 

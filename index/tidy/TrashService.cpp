@@ -41,6 +41,28 @@ bool sameTime(double a, double b)
     return std::abs(a - b) <= 1e-6;
 }
 
+TrashService::Identity identityOf(const struct stat& status)
+{
+    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+        std::uint32_t(status.st_mode & S_IFMT)};
+}
+
+// Whether a put-back cut short already moved the item back, now that nothing lies at its place
+// in the Trash: what is at its original path is the item that went, as it went.
+bool alreadyBack(const TrashService::Item& item)
+{
+    struct stat status { };
+    if (::lstat(item.originalPath.c_str(), &status) != 0)
+        return false;
+    const bool sizeHolds = std::int64_t(status.st_size) == item.size;
+    if (item.identity)
+        return identityOf(status) == *item.identity && (!S_ISREG(status.st_mode) || sizeHolds);
+    // A row of an older version tells only the path and size: a file of that size, where the
+    // item's record, while there, names this path.
+    return S_ISREG(status.st_mode) && sizeHolds
+        && !FreedesktopTrash::recordNamesAnother(item.trashedPath, item.originalPath);
+}
+
 // The batches moving in this process: not offered for putting back until they end.
 std::mutex runningMutex;
 std::set<std::string> runningBatches;
@@ -129,6 +151,12 @@ TrashService::Trash TrashService::defaultTrash()
         },
         [](const FreedesktopTrash::Reservation& reservation) {
             FreedesktopTrash::release(reservation);
+        },
+        [](const std::string& trashedPath, const std::string& originalPath) {
+            return FreedesktopTrash::restore(trashedPath, originalPath);
+        },
+        [](const std::string& trashedPath, const std::string& originalPath) {
+            FreedesktopTrash::removeRecord(trashedPath, originalPath);
         }};
 }
 
@@ -173,10 +201,21 @@ struct TrashService::Run {
                                  : "DELETE FROM trashLog WHERE batch = ? AND trashedPath = ?",
                     {batch.id, trashedPath});
             }
-            for (const Item& item : next)
+            for (const Item& item : next) {
+                std::optional<std::int64_t> device;
+                std::optional<std::int64_t> inode;
+                std::optional<std::int64_t> kind;
+                if (item.identity) {
+                    device = std::int64_t(item.identity->device);
+                    inode = std::int64_t(item.identity->inode);
+                    kind = std::int64_t(item.identity->kind);
+                }
                 db.execute("INSERT INTO trashLog (batch, originalPath, trashedPath, size, "
-                           "trashedAt, pending) VALUES (?, ?, ?, ?, ?, 1)",
-                    {batch.id, item.originalPath, item.trashedPath, item.size, batch.date});
+                           "trashedAt, pending, device, inode, kind) VALUES (?, ?, ?, ?, ?, 1, "
+                           "?, ?, ?)",
+                    {batch.id, item.originalPath, item.trashedPath, item.size, batch.date, device,
+                        inode, kind});
+            }
         };
         // The user waits on the first step, before any file moved: an index another program
         // holds makes it give up soon and say so, rather than after the usual wait of seconds.
@@ -248,12 +287,16 @@ TrashService::MoveResult TrashService::moveChecked(
             }
             if (!places[i - start])
                 continue;
+            // Which item goes, so that a put-back cut short can tell it back in place.
             std::int64_t size = file.size;
+            std::optional<Identity> identity;
             struct stat status { };
-            if (!removals[i].verify && ::lstat(file.path.c_str(), &status) == 0
-                && S_ISREG(status.st_mode))
-                size = std::int64_t(status.st_size);
-            planned.push_back({file.path, places[i - start]->trashedPath, size});
+            if (::lstat(file.path.c_str(), &status) == 0) {
+                identity = identityOf(status);
+                if (!removals[i].verify && S_ISREG(status.st_mode))
+                    size = std::int64_t(status.st_size);
+            }
+            planned.push_back({file.path, places[i - start]->trashedPath, size, identity});
         }
         try {
             run.log(planned);
@@ -349,13 +392,19 @@ std::optional<TrashService::Batch> TrashService::lastBatch() const
                 return std::nullopt;
             Batch batch {*id, {}, 0};
             const auto rows = db.fetchAll(
-                "SELECT originalPath, trashedPath, size, trashedAt, pending FROM trashLog WHERE "
-                "batch = ? ORDER BY id",
+                "SELECT originalPath, trashedPath, size, trashedAt, pending, device, inode, kind "
+                "FROM trashLog WHERE batch = ? ORDER BY id",
                 {*id});
             if (rows.empty())
                 return std::nullopt;
             for (const SqlRow& row : rows) {
                 Item item {row.text("originalPath"), row.text("trashedPath"), row.integer("size")};
+                const auto device = row.optionalInteger("device");
+                const auto inode = row.optionalInteger("inode");
+                const auto kind = row.optionalInteger("kind");
+                if (device && inode && kind)
+                    item.identity = Identity {
+                        std::uint64_t(*device), std::uint64_t(*inode), std::uint32_t(*kind)};
                 // A row a crash left pending: its file went exactly when its place is taken.
                 struct stat status { };
                 if (row.integer("pending") != 0 && ::lstat(item.trashedPath.c_str(), &status) != 0)
@@ -375,11 +424,15 @@ std::vector<std::string> TrashService::putBack(const Batch& batch) const
     std::vector<std::string> failed;
     std::vector<FileRecord> restored;
     for (const Item& item : batch.items) {
-        if (FreedesktopTrash::putBack(item.trashedPath, item.originalPath)
-            != FreedesktopTrash::PutBack::restored) {
+        FreedesktopTrash::PutBack outcome = trash_.restore(item.trashedPath, item.originalPath);
+        // Gone from the Trash: a put-back cut short may have moved it back already.
+        if (outcome == FreedesktopTrash::PutBack::missing && alreadyBack(item))
+            outcome = FreedesktopTrash::PutBack::restored;
+        if (outcome != FreedesktopTrash::PutBack::restored) {
             failed.push_back(item.originalPath);
             continue;
         }
+        trash_.removeRecord(item.trashedPath, item.originalPath);
         // Back in place; indexed again when it is something the index keeps.
         if (auto record = MetadataReader::readFetchingValues(item.originalPath))
             restored.push_back(std::move(*record));
@@ -396,7 +449,7 @@ std::vector<std::string> TrashService::putBack(const Batch& batch) const
                 for (const SqlRow& row : db.fetchAll("SELECT originalPath, trashedPath FROM "
                                                      "trashLog WHERE batch = ? AND pending = 1",
                          {batch.id}))
-                    FreedesktopTrash::releaseUnused(
+                    FreedesktopTrash::removeRecord(
                         row.text("trashedPath"), row.text("originalPath"));
             }
             db.execute("DELETE FROM trashLog WHERE batch = ?", {batch.id});

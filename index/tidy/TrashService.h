@@ -10,7 +10,8 @@
 // A batch is logged before its first file moves, a few files at a time, each row naming the
 // place its file takes in the Trash and marked as moved once it has: a batch cut short by a
 // crash is found by lastBatch() with exactly the files that went. No file moves without its
-// row: when the log cannot be written, the files not yet logged stay where they are.
+// row: when the log cannot be written, the files not yet logged stay where they are. The rows
+// stay until a put-back ends, so one cut short is finished by the next.
 
 #include "core/FileRecord.h"
 #include "index/platform/FreedesktopTrash.h"
@@ -28,10 +29,22 @@ class IndexStore;
 
 class TrashService {
 public:
+    // Which item moved: a rename keeps an item's device and inode, so the item found with them
+    // again, of the same kind, is the very one.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint32_t kind = 0; // the file-type bits of its mode (S_IFREG, S_IFDIR, ...)
+
+        friend bool operator==(const Identity&, const Identity&) = default;
+    };
+
     struct Item {
         std::string originalPath; // where the file was indexed, and where it goes back to
         std::string trashedPath; // where it lies in the Trash, under the name it got there
         std::int64_t size = 0; // the indexed size at the time of the move
+        // The item as it was right before it moved; none in rows logged by older versions.
+        std::optional<Identity> identity {};
 
         friend bool operator==(const Item&, const Item&) = default;
     };
@@ -84,6 +97,13 @@ public:
             reserve;
         std::function<bool(const FreedesktopTrash::Reservation&)> move;
         std::function<void(const FreedesktopTrash::Reservation&)> release;
+        // Putting one back, in the same steps: move it to its original place (its record
+        // stays), then remove its record.
+        std::function<FreedesktopTrash::PutBack(
+            const std::string& trashedPath, const std::string& originalPath)>
+            restore;
+        std::function<void(const std::string& trashedPath, const std::string& originalPath)>
+            removeRecord;
     };
 
     // The user's freedesktop Trash ($XDG_DATA_HOME/Trash, created when missing; an item on
@@ -110,6 +130,12 @@ public:
     // Re-indexes what came back and forgets the batch, giving back the Trash places a cut-short
     // batch reserved and never used. Returns the original paths of the items that were not
     // restored; they stay in the Trash.
+    //
+    // A put-back cut short (by a crash) is finished: an item no longer in the Trash that is
+    // found at its original path as it went (the same identity, kind and, for a file, size;
+    // for a row of an older version without identity, a file of the logged size whose record,
+    // if still there, names this path) counts as restored, and its leftover record is removed.
+    // Anything else at the original path is left alone, and the item counts as not restored.
     std::vector<std::string> putBack(const Batch& batch) const;
 
 private:

@@ -78,6 +78,7 @@ private slots:
     void moveToTrashWithAFailureAndUndo();
     void moveFailuresAndEmptyUndo();
     void undoWithATakenPath();
+    void putBackFinishesOneCutShort();
     void moveByPathReadsRecordsFromTheIndex();
     void extraCopiesGoOnlyWhileTheirKeepStays_data();
     void extraCopiesGoOnlyWhileTheirKeepStays();
@@ -668,6 +669,34 @@ void AppModelTidyTest::undoWithATakenPath()
     QCOMPARE(QFile(QString::fromStdString(b.path)).size(), 7);
     QVERIFY(exists(a.path) && exists(c.path));
     QCOMPARE(fixture.recorder->beeps, 0);
+}
+
+// The app was killed while putting a batch back: two files were back in place (one with its
+// Trash record still there). Putting it back again tells the truth.
+void AppModelTidyTest::putBackFinishesOneCutShort()
+{
+    TidyModelFixture fixture;
+    auto& model = fixture.makeModel();
+    const auto a = fixture.add("Documents/a.txt", "a");
+    const auto b = fixture.add("Documents/b.txt", "bb");
+    const auto c = fixture.add("Documents/c.txt", "ccc");
+    model.moveToTrash({a, b, c});
+    fixture.settle();
+    QVERIFY(model.toast() && model.toast()->undo);
+    const auto batch = *model.toast()->undo;
+    fixture.advance(10);
+    QVERIFY(!model.toast());
+    const std::string info = fixture.directory.filePath("data-home/Trash/info").toStdString();
+    for (const auto& item : {batch.items[0], batch.items[1]})
+        QVERIFY(::rename(item.trashedPath.c_str(), item.originalPath.c_str()) == 0);
+    QVERIFY(QFile::remove(QString::fromStdString(info + "/a.txt.trashinfo")));
+
+    model.putBackLastTrashed();
+    fixture.settle();
+    QCOMPARE(model.toast()->message, std::string("Put back 3 files"));
+    for (const auto& file : {a, b, c})
+        QVERIFY(exists(file.path) && fixture.store->record(file.path));
+    QCOMPARE(QDir(QString::fromStdString(info)).entryList(QDir::Files), QStringList());
 }
 
 void AppModelTidyTest::moveByPathReadsRecordsFromTheIndex()

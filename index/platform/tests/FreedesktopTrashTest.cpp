@@ -23,6 +23,7 @@ private slots:
     void putBackNeverOverwrites();
     void putBackRefusesAnotherOriginal();
     void putBackOfAnEmptiedItem();
+    void putBackInTwoSteps();
     void failedMoveLeavesTheItem();
     void itemsOfAnotherFileSystem();
     void namesComeBackByteForByte_data();
@@ -245,6 +246,36 @@ void FreedesktopTrashTest::putBackOfAnEmptiedItem()
     QVERIFY(QDir(QString::fromStdString(home_ + "/gone")).removeRecursively());
     QCOMPARE(FreedesktopTrash::putBack(*moved, file), FreedesktopTrash::PutBack::missing);
     QVERIFY(!QFile::exists(QString::fromStdString(home_ + "/gone"))); // no folders made for nothing
+}
+
+// Restored with its record left, as a put-back cut short leaves it: the record goes only once
+// nothing lies at its place, and only when it names the item's path.
+void FreedesktopTrashTest::putBackInTwoSteps()
+{
+    FreedesktopTrash trash(trashDir_);
+    const std::string file = make("Notes/plan.txt", "plan");
+    const auto moved = trash.moveToTrash(file);
+    QVERIFY(moved);
+    const std::string record = trashDir_ + "/info/plan.txt.trashinfo";
+    const std::string elsewhere = home_ + "/Elsewhere/plan.txt";
+    QVERIFY(!FreedesktopTrash::recordNamesAnother(*moved, file));
+    QVERIFY(FreedesktopTrash::recordNamesAnother(*moved, elsewhere));
+    FreedesktopTrash::removeRecord(*moved, file); // the item still lies there
+    QVERIFY(QFile::exists(QString::fromStdString(record)));
+
+    QCOMPARE(FreedesktopTrash::restore(*moved, file), FreedesktopTrash::PutBack::restored);
+    QCOMPARE(read(file), QByteArray("plan"));
+    QVERIFY(QFile::exists(QString::fromStdString(record)));
+    QCOMPARE(FreedesktopTrash::restore(*moved, file), FreedesktopTrash::PutBack::missing);
+    FreedesktopTrash::removeRecord(*moved, elsewhere);
+    QVERIFY(QFile::exists(QString::fromStdString(record)));
+    FreedesktopTrash::removeRecord(*moved, file);
+    QVERIFY(!QFile::exists(QString::fromStdString(record)));
+    // No record names nothing; one that is no record names another.
+    QVERIFY(!FreedesktopTrash::recordNamesAnother(*moved, elsewhere));
+    make("../data/Trash/info/plan.txt.trashinfo", "not a record");
+    QVERIFY(FreedesktopTrash::recordNamesAnother(*moved, file));
+    QCOMPARE(read(file), QByteArray("plan"));
 }
 
 void FreedesktopTrashTest::failedMoveLeavesTheItem()

@@ -171,14 +171,14 @@ private slots:
             (std::set<std::string> {"v1", "v2-media", "v3-text", "v4-tidy", "v5-typescript",
                 "v6-content-hash-status-time", "v7-queue-indexes", "v8-tallies",
                 "v9-category-totals", "v10-duplicate-candidates", "v11-trash-log-pending",
-                "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes",
-                "v15-large-files"}));
+                "v12-deferred-indexes", "v13-load-indexes", "v14-scan-indexes", "v15-large-files",
+                "v16-trash-log-identity"}));
         QCOMPARE(tableColumns(store, "file"), allColumns);
         QCOMPARE(tableColumns(store, "file_fts"),
             (std::vector<std::string> {"name", "contentText", "keywords"}));
         QCOMPARE(tableColumns(store, "trashLog"),
-            (std::vector<std::string> {
-                "id", "batch", "originalPath", "trashedPath", "size", "trashedAt", "pending"}));
+            (std::vector<std::string> {"id", "batch", "originalPath", "trashedPath", "size",
+                "trashedAt", "pending", "device", "inode", "kind"}));
         QCOMPARE(store.count(), std::int64_t(0));
         auto journal = store.pool().read(
             [](DatabaseConnection& db) { return db.fetchValue("PRAGMA journal_mode")->toText(); });
@@ -197,7 +197,7 @@ private slots:
         IndexStore again(file);
         QCOMPARE(again.count(), std::int64_t(2));
         QVERIFY(again.record("/root/clip.ts").has_value());
-        QCOMPARE(appliedMigrations(again).size(), std::size_t(15));
+        QCOMPARE(appliedMigrations(again).size(), std::size_t(16));
     }
 
     // A first scan writes into an empty table without most indexes; reads answer the same
@@ -903,6 +903,34 @@ private slots:
             (std::vector<std::string> {"/root/f9", "/root/f5", "/root/f10"}));
     }
 
+    // The Trash log of the layout before keeps its rows, which gain no identity of their items:
+    // the file ends up as a new one is made.
+    void trashLogOfAnOlderIndex()
+    {
+        const std::string file = path("older-trash-log.sqlite");
+        {
+            DatabasePool pool(file, {});
+            migrateAsOlder(pool, 15);
+            pool.write([&](DatabaseConnection& db) {
+                db.execute("INSERT INTO trashLog (batch, originalPath, trashedPath, size, "
+                           "trashedAt, pending) VALUES ('B', '/root/a.txt', '/t/files/a.txt', 4, "
+                           "7, 0)");
+            });
+        }
+        IndexStore store(file);
+        IndexStore made(path("made-trash-log.sqlite"));
+        QCOMPARE(schema(store), schema(made));
+        const auto row = store.pool().read([](DatabaseConnection& db) {
+            return db.fetchOne("SELECT originalPath, size, pending, device IS NULL AND inode IS "
+                               "NULL AND kind IS NULL AS unknown FROM trashLog WHERE batch = 'B'");
+        });
+        QVERIFY(row);
+        QCOMPARE(row->text("originalPath"), std::string("/root/a.txt"));
+        QCOMPARE(row->integer("size"), std::int64_t(4));
+        QCOMPARE(row->integer("pending"), std::int64_t(0));
+        QCOMPARE(row->integer("unknown"), std::int64_t(1));
+    }
+
     void openingASecondStoreKeepsTheFirstOnesLocks()
     {
         const std::string file = path("shared/index.sqlite");
@@ -944,7 +972,7 @@ private slots:
         auto migrationRows = store.pool().read([](DatabaseConnection& db) {
             return db.fetchValue("SELECT COUNT(*) FROM schemaMigrations")->toInteger();
         });
-        QCOMPARE(migrationRows, std::optional<std::int64_t>(15));
+        QCOMPARE(migrationRows, std::optional<std::int64_t>(16));
     }
 
     void readersRunWhileOneThreadWrites()

@@ -48,7 +48,8 @@ inline void migrateAsOlder(DatabasePool& pool, std::size_t count)
             {"v11-trash-log-pending", &IndexStore::migrateV11TrashLogPending},
             {"v12-deferred-indexes", &IndexStore::migrateV12DeferredIndexes},
             {"v13-load-indexes", &IndexStore::migrateV13LoadIndexes},
-            {"v14-scan-indexes", &IndexStore::migrateV14ScanIndexes}};
+            {"v14-scan-indexes", &IndexStore::migrateV14ScanIndexes},
+            {"v15-large-files", &IndexStore::migrateV15LargeFiles}};
     DatabaseMigrator old;
     for (std::size_t i = 0; i < count && i < std::size(steps); ++i)
         old.registerMigration(steps[i].first, steps[i].second);

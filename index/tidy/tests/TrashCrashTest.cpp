@@ -1,7 +1,8 @@
 // A move to the Trash killed at any point: the log then names exactly the files that went, and
-// putting the batch back returns every one of them byte for byte. The batch runs in a child
-// process (this executable, started with --move) that stops at a chosen step and is killed
-// there.
+// putting the batch back returns every one of them byte for byte. A put-back killed at any
+// point: the next one finishes it, with every file counted as restored. The batch runs in a
+// child process (this executable, started with --move or --put-back) that stops at a chosen
+// step and is killed there.
 #include "index/tidy/TrashService.h"
 #include "index/tidy/tests/TidyLibrary.h"
 
@@ -19,6 +20,28 @@ namespace {
 
 constexpr int fileCount = 20;
 
+[[noreturn]] void halt()
+{
+    std::fputs("stopped\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+std::vector<FileRecord> indexedFiles(IndexStore& store)
+{
+    const auto paths = store.pool().read([](DatabaseConnection& db) {
+        std::vector<std::string> all;
+        for (const SqlRow& row : db.fetchAll("SELECT path FROM file ORDER BY path"))
+            all.push_back(row.text("path"));
+        return all;
+    });
+    std::vector<FileRecord> files;
+    for (const std::string& path : paths)
+        files.push_back(*store.record(path));
+    return files;
+}
+
 std::string fileName(int i)
 {
     return "Downloads/file " + std::to_string(100 + i) + ".bin";
@@ -30,21 +53,7 @@ std::string fileName(int i)
 int moveAndStop(const std::string& databasePath, const std::string& where, int stopAt)
 {
     IndexStore store(databasePath);
-    const auto paths = store.pool().read([](DatabaseConnection& db) {
-        std::vector<std::string> all;
-        for (const SqlRow& row : db.fetchAll("SELECT path FROM file ORDER BY path"))
-            all.push_back(row.text("path"));
-        return all;
-    });
-    std::vector<FileRecord> files;
-    for (const std::string& path : paths)
-        files.push_back(*store.record(path));
-    const auto halt = [] {
-        std::fputs("stopped\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-    };
+    const std::vector<FileRecord> files = indexedFiles(store);
     int reserved = 0;
     int moved = 0;
     TrashService::Trash trash = TrashService::defaultTrash();
@@ -68,6 +77,90 @@ int moveAndStop(const std::string& databasePath, const std::string& where, int s
     return 0;
 }
 
+// The child: puts the last batch back and, at file `stopAt` of the step `where` ("restored":
+// back in place with its record left in the Trash, "forgotten": its record removed too), says
+// so and waits to be killed.
+int putBackAndStop(const std::string& databasePath, const std::string& where, int stopAt)
+{
+    IndexStore store(databasePath);
+    int restored = 0;
+    int forgotten = 0;
+    TrashService::Trash trash = TrashService::defaultTrash();
+    trash.restore = [&, restore = trash.restore](
+                        const std::string& trashedPath, const std::string& originalPath) {
+        const auto outcome = restore(trashedPath, originalPath);
+        if (where == "restored" && restored == stopAt)
+            halt();
+        ++restored;
+        return outcome;
+    };
+    trash.removeRecord = [&, remove = trash.removeRecord](
+                             const std::string& trashedPath, const std::string& originalPath) {
+        remove(trashedPath, originalPath);
+        if (where == "forgotten" && forgotten == stopAt)
+            halt();
+        ++forgotten;
+    };
+    const TrashService service(store, trash);
+    if (const auto batch = service.lastBatch())
+        service.putBack(*batch);
+    std::fputs("finished\n", stdout);
+    return 0;
+}
+
+std::string contentsOf(int i)
+{
+    return test::contents(5000 + std::size_t(i), unsigned(i));
+}
+
+// A home of `fileCount` indexed files, with a Trash of its own.
+struct CrashHome {
+    test::TidyLibrary library;
+    QString dataHome = library.dir.filePath("data-home");
+    std::vector<FileRecord> files;
+
+    CrashHome()
+    {
+        qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+        for (int i = 0; i < fileCount; ++i)
+            files.push_back(library.add(fileName(i), contentsOf(i)));
+    }
+    ~CrashHome() { qunsetenv("XDG_DATA_HOME"); }
+
+    // Puts the batch back, if any, restoring every item; then every file holds its bytes and
+    // is indexed, nothing is left to put back, and the Trash holds nothing, not even the record
+    // of a place reserved and never used.
+    void putBackAll(const TrashService& service, const std::optional<TrashService::Batch>& batch)
+    {
+        if (batch)
+            QCOMPARE(service.putBack(*batch), std::vector<std::string> {});
+        for (int i = 0; i < fileCount; ++i) {
+            const FileRecord& file = files[std::size_t(i)];
+            QCOMPARE(test::readFile(file.path), contentsOf(i));
+            QVERIFY2(library.store->record(file.path), file.path.c_str());
+        }
+        QVERIFY(!service.lastBatch());
+        QCOMPARE(QDir(dataHome + "/Trash/info").entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(dataHome + "/Trash/files").entryList(QDir::Files), QStringList());
+    }
+};
+
+// Runs this executable with `arguments` until it says it stopped, and kills it there.
+void runAndKill(const QStringList& arguments)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(child.waitForStarted(30000));
+    QByteArray said;
+    while (!said.contains('\n') && child.state() == QProcess::Running) {
+        child.waitForReadyRead(30000);
+        said += child.readAllStandardOutput();
+    }
+    QCOMPARE(said, QByteArray("stopped\n"));
+    child.kill(); // SIGKILL: nothing of the child's runs any more
+    QVERIFY(child.waitForFinished(30000));
+}
+
 } // namespace
 
 class TrashCrashTest : public QObject {
@@ -76,6 +169,8 @@ class TrashCrashTest : public QObject {
 private slots:
     void putBackAfterAKill_data();
     void putBackAfterAKill();
+    void putBackAfterAKilledPutBack_data();
+    void putBackAfterAKilledPutBack();
 };
 
 void TrashCrashTest::putBackAfterAKill_data()
@@ -97,30 +192,18 @@ void TrashCrashTest::putBackAfterAKill()
 {
     QFETCH(QString, where);
     QFETCH(int, stopAt);
-    test::TidyLibrary library;
-    const QString dataHome = library.dir.filePath("data-home");
-    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-    std::vector<FileRecord> files;
-    for (int i = 0; i < fileCount; ++i)
-        files.push_back(library.add(fileName(i), test::contents(5000 + i, unsigned(i))));
+    CrashHome home;
+    auto& library = home.library;
     library.store.reset(); // the child has the index to itself
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
+    runAndKill(
         {"--move", QString::fromStdString(library.databasePath), where, QString::number(stopAt)});
-    QVERIFY(child.waitForStarted(30000));
-    QByteArray said;
-    while (!said.contains('\n') && child.state() == QProcess::Running) {
-        child.waitForReadyRead(30000);
-        said += child.readAllStandardOutput();
-    }
-    QCOMPARE(said, QByteArray("stopped\n"));
-    child.kill(); // SIGKILL: nothing of the child's runs any more
-    QVERIFY(child.waitForFinished(30000));
+    if (QTest::currentTestFailed())
+        return;
 
     library.reopen();
     std::set<std::string> gone;
-    for (const FileRecord& file : files) {
+    for (const FileRecord& file : home.files) {
         if (!QFile::exists(QString::fromStdString(file.path)))
             gone.insert(file.path);
     }
@@ -132,22 +215,51 @@ void TrashCrashTest::putBackAfterAKill()
             logged.insert(item.originalPath);
     }
     QCOMPARE(logged, gone);
-    if (batch)
-        QCOMPARE(service.putBack(*batch), std::vector<std::string> {});
+    home.putBackAll(service, batch);
+}
 
-    for (int i = 0; i < fileCount; ++i)
-        QCOMPARE(test::readFile(files[std::size_t(i)].path), test::contents(5000 + i, unsigned(i)));
-    QVERIFY(!service.lastBatch());
-    // No record of a place that was reserved and never used is left in the Trash.
-    QCOMPARE(QDir(dataHome + "/Trash/info").entryList(QDir::Files), QStringList());
-    QCOMPARE(QDir(dataHome + "/Trash/files").entryList(QDir::Files), QStringList());
-    qunsetenv("XDG_DATA_HOME");
+void TrashCrashTest::putBackAfterAKilledPutBack_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("first file back, its record left") << "restored" << 0;
+    QTest::newRow("first file back, its record removed") << "forgotten" << 0;
+    QTest::newRow("some back, the next one's record left") << "restored" << 7;
+    QTest::newRow("some back, records removed") << "forgotten" << 12;
+    QTest::newRow("all back, the last record left") << "restored" << fileCount - 1;
+    QTest::newRow("all back, the log not yet cleared") << "forgotten" << fileCount - 1;
+}
+
+void TrashCrashTest::putBackAfterAKilledPutBack()
+{
+    QFETCH(QString, where);
+    QFETCH(int, stopAt);
+    CrashHome home;
+    auto& library = home.library;
+    const auto moved = TrashService(*library.store).moveToTrash(home.files);
+    QVERIFY(moved.batch);
+    QCOMPARE(moved.batch->items.size(), std::size_t(fileCount));
+    library.store.reset(); // the child has the index to itself
+
+    runAndKill({"--put-back", QString::fromStdString(library.databasePath), where,
+        QString::number(stopAt)});
+    if (QTest::currentTestFailed())
+        return;
+
+    library.reopen();
+    const TrashService service(*library.store);
+    const auto batch = service.lastBatch();
+    QVERIFY(batch);
+    QCOMPARE(batch->items.size(), std::size_t(fileCount)); // no row is lost
+    home.putBackAll(service, batch);
 }
 
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--move")
         return moveAndStop(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 5 && std::string(argv[1]) == "--put-back")
+        return putBackAndStop(argv[2], argv[3], std::atoi(argv[4]));
     QCoreApplication app(argc, argv);
     TrashCrashTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 #include "index/tidy/TrashService.h"
 #include "index/platform/FreedesktopTrash.h"
+#include "index/store/tests/StoreFixture.h"
 #include "index/tidy/DuplicateFinder.h"
 #include "index/tidy/tests/TidyLibrary.h"
 
@@ -8,8 +9,22 @@
 #include <QtTest>
 #include <future>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace ambrel;
+
+namespace {
+
+std::optional<TrashService::Identity> identityAt(const std::string& path)
+{
+    struct stat status { };
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return TrashService::Identity {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+        std::uint32_t(status.st_mode & S_IFMT)};
+}
+
+} // namespace
 
 class TrashServiceTest : public QObject {
     Q_OBJECT
@@ -24,6 +39,9 @@ private slots:
     void putBackOfAnEmptiedTrashOrNoItems();
     void awkwardNamesComeBackFromTheLog();
     void rowsLoggedByEarlierVersionsStayReadable();
+    void aPutBackCutShortIsFinished_data();
+    void aPutBackCutShortIsFinished();
+    void anIndexOfThePreviousVersionFinishesAPutBack();
     void onlyWhatIsStillAnExtraCopyMoves_data();
     void onlyWhatIsStillAnExtraCopyMoves();
     void listedFilesMoveOnlyAsListed();
@@ -69,8 +87,11 @@ void TrashServiceTest::movesLogsAndUnindexes()
                 .match(QString::fromStdString(batch->id))
                 .hasMatch());
     QCOMPARE(batch->items.size(), std::size_t(2));
-    QCOMPARE(batch->items[0], (TrashService::Item {a.path, trashDir() + "/files/a.pdf", 4}));
-    QCOMPARE(batch->items[1], (TrashService::Item {b.path, trashDir() + "/files/a 2.pdf", 2}));
+    // Each logged with the item that went: a rename keeps its device and inode.
+    const std::string aTrashed = trashDir() + "/files/a.pdf";
+    const std::string bTrashed = trashDir() + "/files/a 2.pdf";
+    QCOMPARE(batch->items[0], (TrashService::Item {a.path, aTrashed, 4, identityAt(aTrashed)}));
+    QCOMPARE(batch->items[1], (TrashService::Item {b.path, bTrashed, 2, identityAt(bTrashed)}));
     QCOMPARE(batch->totalBytes(), std::int64_t(6));
     QVERIFY(!QFile::exists(QString::fromStdString(a.path)));
     QVERIFY(QFile::exists(QString::fromStdString(batch->items[1].trashedPath)));
@@ -292,6 +313,152 @@ void TrashServiceTest::rowsLoggedByEarlierVersionsStayReadable()
     QCOMPARE(batch->totalBytes(), std::int64_t(8));
     QCOMPARE(service.putBack(*batch), std::vector<std::string> {library.home + "/emptied.txt"});
     QCOMPARE(test::readFile(a.path), std::string("a"));
+    QCOMPARE(logRows(), 0);
+}
+
+// What a put-back cut short left of one item (given as logged, with its record's path) before
+// the next put-back of its batch.
+using Interruption = std::function<void(const TrashService::Item&, const std::string& infoPath)>;
+
+void TrashServiceTest::aPutBackCutShortIsFinished_data()
+{
+    QTest::addColumn<Interruption>("interruption");
+    QTest::addColumn<bool>("olderRow"); // logged by a version that kept no identity
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<bool>("recordStays"); // the item's place in the Trash keeps a record
+
+    const auto renameBack = [](const TrashService::Item& item, const std::string&) {
+        QVERIFY(::rename(item.trashedPath.c_str(), item.originalPath.c_str()) == 0);
+    };
+    const auto renameBackAndForget = [=](const TrashService::Item& item, const std::string& info) {
+        renameBack(item, info);
+        QVERIFY(::unlink(info.c_str()) == 0);
+    };
+    // Another file of the same bytes took the path: written beside it and renamed over it, so
+    // it cannot get the inode back.
+    const auto replaced = [=](const TrashService::Item& item, const std::string& info) {
+        renameBackAndForget(item, info);
+        const std::string beside = item.originalPath + ".new";
+        QVERIFY(test::writeFile(beside, test::readFile(item.originalPath)));
+        QVERIFY(::rename(beside.c_str(), item.originalPath.c_str()) == 0);
+    };
+    const auto grown = [=](const TrashService::Item& item, const std::string& info) {
+        renameBack(item, info);
+        QVERIFY(test::writeFile(item.originalPath, test::readFile(item.originalPath) + "!"));
+    };
+    const auto emptied = [](const TrashService::Item& item, const std::string& info) {
+        QVERIFY(::unlink(item.trashedPath.c_str()) == 0);
+        QVERIFY(::unlink(info.c_str()) == 0);
+    };
+    const auto otherRecord = [=](const TrashService::Item& item, const std::string& info) {
+        renameBack(item, info);
+        QVERIFY(test::writeFile(info, "[Trash Info]\nPath=/elsewhere/report.txt\n"));
+    };
+
+    for (const bool older : {false, true}) {
+        const std::string of = older ? " (row of an older version)" : "";
+        const auto row = [&](const std::string& name) -> QTestData& {
+            return QTest::newRow((name + of).c_str());
+        };
+        row("renamed back, record left") << Interruption(renameBack) << older << true << false;
+        row("renamed back, record removed")
+            << Interruption(renameBackAndForget) << older << true << false;
+        row("renamed back, then grown") << Interruption(grown) << older << false << true;
+        row("nothing at either place") << Interruption(emptied) << older << false << false;
+        // Another program's record of the name: the identity shows the item is back anyway.
+        row("its place's record names another path")
+            << Interruption(otherRecord) << older << !older << true;
+    }
+    // Only the identity tells these apart.
+    QTest::newRow("another file of its size at its place")
+        << Interruption(replaced) << false << false << false;
+}
+
+// A put-back of two files cut short after one of them left the Trash; the next put-back of the
+// batch finishes it, counting the one back in place as restored, and never touches what else
+// is at its path.
+void TrashServiceTest::aPutBackCutShortIsFinished()
+{
+    QFETCH(Interruption, interruption);
+    QFETCH(bool, olderRow);
+    QFETCH(bool, restored);
+    QFETCH(bool, recordStays);
+    auto& library = *library_;
+    const auto report = library.add("Documents/report.txt", "the quarterly report");
+    const auto notes = library.add("notes.txt", "notes");
+    const TrashService service(*library.store);
+    const auto moved = service.moveToTrash({report, notes}).batch;
+    QVERIFY(moved);
+    const TrashService::Item item = moved->items.front();
+    QVERIFY(item.identity);
+    const std::string info = trashDir() + "/info/report.txt.trashinfo";
+    interruption(item, info);
+    if (QTest::currentTestFailed())
+        return;
+    if (olderRow) {
+        library.store->pool().write([](DatabaseConnection& db) {
+            db.execute("UPDATE trashLog SET device = NULL, inode = NULL, kind = NULL");
+        });
+    }
+    const std::string left = test::readFile(item.originalPath);
+    const std::string recordLeft = test::readFile(info);
+
+    const auto batch = service.lastBatch();
+    QVERIFY(batch);
+    QCOMPARE(batch->items.size(), std::size_t(2));
+    QCOMPARE(service.putBack(*batch),
+        restored ? std::vector<std::string> {} : std::vector<std::string> {report.path});
+
+    QCOMPARE(test::readFile(notes.path), std::string("notes"));
+    QCOMPARE(test::readFile(report.path), left);
+    QCOMPARE(bool(library.store->record(report.path)), restored);
+    if (restored)
+        QCOMPARE(left, std::string("the quarterly report"));
+    // The record of an item back in place goes; any other stays as it was.
+    QCOMPARE(test::readFile(info), recordStays ? recordLeft : std::string());
+    QCOMPARE(QDir(QString::fromStdString(trashDir() + "/info")).entryList(QDir::Files).size(),
+        qsizetype(recordStays));
+    QCOMPARE(logRows(), 0);
+    QVERIFY(!service.lastBatch());
+}
+
+// An index the previous version wrote, whose put-back was cut short after one file went back:
+// it opens, and the put-back finishes.
+void TrashServiceTest::anIndexOfThePreviousVersionFinishesAPutBack()
+{
+    auto& library = *library_;
+    const std::string back = library.home + "/Pictures/back.jpg";
+    const std::string still = library.home + "/Pictures/still.jpg";
+    QVERIFY(test::writeFile(back, "a photo that went back"));
+    QVERIFY(test::writeFile(still, "a photo still in the Trash"));
+    library.store.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(QString::fromStdString(library.databasePath + suffix));
+    const FreedesktopTrash trash(trashDir());
+    {
+        DatabasePool pool(library.databasePath, {});
+        test::migrateAsOlder(pool, 15);
+        pool.write([&](DatabaseConnection& db) {
+            for (const std::string& path : {back, still}) {
+                const auto trashed = trash.moveToTrash(path);
+                QVERIFY(trashed);
+                db.execute("INSERT INTO trashLog (batch, originalPath, trashedPath, size, "
+                           "trashedAt, pending) VALUES ('OLD', ?, ?, ?, 10, 0)",
+                    {path, *trashed, std::int64_t(QFile(QString::fromStdString(*trashed)).size())});
+            }
+        });
+    }
+    QVERIFY(::rename((trashDir() + "/files/back.jpg").c_str(), back.c_str()) == 0);
+
+    library.reopen();
+    const TrashService service(*library.store);
+    const auto batch = service.lastBatch();
+    QVERIFY(batch);
+    QCOMPARE(service.putBack(*batch), std::vector<std::string> {});
+    QCOMPARE(test::readFile(back), std::string("a photo that went back"));
+    QCOMPARE(test::readFile(still), std::string("a photo still in the Trash"));
+    QVERIFY(library.store->record(back) && library.store->record(still));
+    QCOMPARE(QDir(QString::fromStdString(trashDir() + "/info")).entryList(QDir::Files).size(), 0);
     QCOMPARE(logRows(), 0);
 }
 
