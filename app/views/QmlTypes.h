@@ -38,6 +38,7 @@
 #include "app/views/QmlFileDisplay.h"
 #include "app/views/QmlLibraryContent.h"
 #include "app/views/QmlShortcutsCard.h"
+#include "app/views/QmlWindowKeys.h"
 #include "app/views/ShellServices.h"
 #include "app/views/Theme.h"
 #include "app/views/ThumbnailImage.h"
@@ -115,6 +116,7 @@ AMBREL_QML_ELEMENT(ThumbnailImage, ThumbnailImage)
 AMBREL_QML_SINGLETON(FileDisplay, QmlFileDisplay)
 AMBREL_QML_SINGLETON(LibraryContent, QmlLibraryContent)
 AMBREL_QML_SINGLETON(ShortcutsCard, QmlShortcutsCard)
+AMBREL_QML_SINGLETON(WindowKeys, QmlWindowKeys)
 AMBREL_QML_SINGLETON(WindowPlacement, WindowPlacement)
 
 // Singletons over objects set at start-up.

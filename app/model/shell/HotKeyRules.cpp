@@ -3,6 +3,7 @@
 #include "app/model/shell/MenuCommands.h"
 #include "app/model/text/CommandKeys.h"
 #include "app/model/text/DisplayText.h"
+#include "app/model/text/WindowKeys.h"
 
 #include <QStringView>
 
@@ -29,6 +30,11 @@ bool isModifierKey(int key)
     default:
         return false;
     }
+}
+
+QKeyCombination mainKeys(QKeyCombination chord)
+{
+    return QKeyCombination(chord.keyboardModifiers() & ~Qt::KeypadModifier, chord.key());
 }
 
 } // namespace
@@ -65,10 +71,29 @@ std::optional<QKeyCombination> chordOfKeyText(const QString& text)
 
 std::optional<QString> menuCommandWithKeys(QKeyCombination chord)
 {
-    const QKeyCombination mainKeys(chord.keyboardModifiers() & ~Qt::KeypadModifier, chord.key());
-    for (const auto& [id, keys] : commandKeyTable()) {
-        if (chordOfKeyText(keys) == mainKeys)
+    const QKeyCombination keys = mainKeys(chord);
+    for (const auto& [id, text] : commandKeyTable()) {
+        if (chordOfKeyText(text) == keys)
             return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> windowActionWithKeys(QKeyCombination chord)
+{
+    if (const auto id = menuCommandWithKeys(chord)) {
+        if (const auto entry = menuEntry(*id))
+            return menuCommandName(*entry);
+    }
+    const QKeyCombination keys = mainKeys(chord);
+    for (const Menu& menu : menuBar()) {
+        const auto letter = menuMnemonic(menu);
+        if (letter && keys == QKeyCombination(Qt::AltModifier, Qt::Key(letter->unicode())))
+            return localizedWithText("the %@ menu", menuName(menu));
+    }
+    for (const WindowKey& key : windowKeyTable()) {
+        if (chordOfKeyText(QString::fromLatin1(key.keys)) == keys)
+            return windowKeyName(key);
     }
     return std::nullopt;
 }
@@ -82,8 +107,8 @@ HotKeyProblem hotKeyProblem(QKeyCombination chord)
     const auto modifiers = chord.keyboardModifiers();
     if (!functionKey && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return HotKeyProblem::needsModifier;
-    if (menuCommandWithKeys(chord))
-        return HotKeyProblem::menuShortcut;
+    if (windowActionWithKeys(chord))
+        return HotKeyProblem::windowShortcut;
     return HotKeyProblem::none;
 }
 
@@ -97,11 +122,9 @@ std::optional<QString> hotKeyProblemText(QKeyCombination chord)
     case HotKeyProblem::needsModifier:
         return localized("Hold Ctrl, Alt or Super with the key, or use a function key, so that "
                          "other apps keep the key.");
-    case HotKeyProblem::menuShortcut: {
-        const auto entry = menuEntry(menuCommandWithKeys(chord).value_or(QString()));
-        return localizedWithText("Ambrel's menus use this shortcut for %@. Choose another one.",
-            entry ? menuTitle(*entry, MenuState {}) : QString());
-    }
+    case HotKeyProblem::windowShortcut:
+        return localizedWithText("Ambrel uses this shortcut for %@. Choose another one.",
+            windowActionWithKeys(chord).value_or(QString()));
     }
     return std::nullopt;
 }

@@ -84,6 +84,18 @@ QString destinationName(const Destination& destination)
     return {};
 }
 
+// A title as read aloud: "&File" is "File", and "&&" a "&" of the title itself.
+QString withoutMnemonicMark(const QString& title)
+{
+    QString plain;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title[i] == u'&' && ++i == title.size())
+            break;
+        plain += title[i];
+    }
+    return plain;
+}
+
 std::vector<Menu> makeMenuBar()
 {
     QList<MenuEntry> go;
@@ -192,6 +204,45 @@ QString menuTitle(const MenuEntry& entry, const MenuState& state)
         return localized("Check for Updates…");
     }
     return {};
+}
+
+QString menuCommandName(const MenuEntry& entry)
+{
+    if (!entry.command)
+        return {};
+    switch (*entry.command) {
+    case MenuCommand::toggleInspector:
+        return localized("Show or Hide Inspector");
+    case MenuCommand::asGrid:
+        return localized("View as Grid");
+    case MenuCommand::asList:
+        return localized("View as List");
+    default:
+        break;
+    }
+    QString title = withoutMnemonicMark(menuTitle(entry, MenuState {}));
+    for (const QString& ellipsis : {QStringLiteral("\u2026"), QStringLiteral("...")}) {
+        if (title.endsWith(ellipsis))
+            title.chop(ellipsis.size());
+    }
+    return title;
+}
+
+QString menuName(const Menu& menu)
+{
+    return withoutMnemonicMark(menu.title);
+}
+
+std::optional<QChar> menuMnemonic(const Menu& menu)
+{
+    for (qsizetype i = 0; i + 1 < menu.title.size(); ++i) {
+        if (menu.title[i] != u'&')
+            continue;
+        if (menu.title[i + 1] != u'&')
+            return menu.title[i + 1].toUpper();
+        ++i;
+    }
+    return std::nullopt;
 }
 
 QString menuShortcut(const MenuEntry& entry)

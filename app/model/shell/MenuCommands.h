@@ -103,6 +103,15 @@ std::optional<MenuEntry> menuEntry(const QString& id);
 // "Show Inspector" or "Hide Inspector" by the state; a Go entry's destination title; the fixed
 // title of every other command. Empty for a separator.
 QString menuTitle(const MenuEntry& entry, const MenuState& state);
+// The command as a sentence names it, whatever the state: its title without the trailing
+// ellipsis ("Settings"), with the menu's name where the title goes on from it ("View as Grid"
+// for the View menu's "as Grid"), and "Show or Hide Inspector". Empty for a separator.
+QString menuCommandName(const MenuEntry& entry);
+// A menu's title as a sentence names it, without the mnemonic's mark ("File" for "&File").
+QString menuName(const Menu& menu);
+// The letter that, with Alt, opens the menu: the one after the title's "&", upper-case; none
+// for a title without one.
+std::optional<QChar> menuMnemonic(const Menu& menu);
 // The portable key text (CommandKeys); empty for a command without a shortcut.
 QString menuShortcut(const MenuEntry& entry);
 // Copy Text wants a selection, Rebuild Index a rebuild that may start, the update check a feed

@@ -2,6 +2,7 @@
 
 #include "app/model/text/CommandKeys.h"
 #include "app/model/text/DisplayText.h"
+#include "app/model/text/WindowKeys.h"
 
 namespace ambrel {
 
@@ -22,7 +23,7 @@ std::vector<ShortcutSection> shortcutSections(const std::optional<QString>& hotK
         {localized("Find"),
             {
                 {localized("Quick Search from any app"), quickSearchKeys},
-                {localized("Search in Ambrel"), QStringLiteral("Ctrl+F")},
+                {windowKeyName(QStringLiteral("search")), windowKeys(QStringLiteral("search"))},
                 {localized("Downloaded From"), menuKeys("go.downloads")},
                 {localized("Copy text from images"), menuKeys("copyTextFromSelection")},
                 {localized("Inspector"), menuKeys("toggleInspector")},

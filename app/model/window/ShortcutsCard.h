@@ -1,7 +1,8 @@
 #pragma once
 // ShortcutsCard: the keyboard-shortcuts window's reference card — the application's keys in
 // three sections (Find, View, Tidy Up), fifteen rows. The keys of the menu commands come from
-// the menu bar's own table, so the card never disagrees with the menus. The first row shows the
+// the menu bar's own table and the window's other keys from the window's, so the card never
+// disagrees with the keys bound. The first row shows the
 // global hot key the user actually has: the recorded shortcut's text, or, when the user cleared
 // it, that none is set (never the default the user turned off).
 

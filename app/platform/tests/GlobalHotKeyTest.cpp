@@ -81,6 +81,8 @@ private slots:
         QTest::newRow("two chords: the default") << QVariant("Ctrl+K, Ctrl+L") << "Alt+Shift+Space";
         QTest::newRow("a menu's keys stored before they were refused: the default")
             << QVariant("Ctrl+W") << "Alt+Shift+Space";
+        QTest::newRow("the window's keys stored before they were refused: the default")
+            << QVariant("F10") << "Alt+Shift+Space";
         QTest::newRow("a bare key stored by hand: the default")
             << QVariant("K") << "Alt+Shift+Space";
         QTest::newRow("not a text: the default")
@@ -148,6 +150,7 @@ private slots:
         QTest::newRow("Shift+letter") << int(Qt::Key_K) << int(Qt::ShiftModifier);
         QTest::newRow("modifier only") << int(Qt::Key_Control) << int(Qt::ControlModifier);
         QTest::newRow("Close Window's keys") << int(Qt::Key_W) << int(Qt::ControlModifier);
+        QTest::newRow("Search in Ambrel's keys") << int(Qt::Key_F) << int(Qt::ControlModifier);
     }
 
     void refusedChords()

@@ -120,7 +120,7 @@ private slots:
         screen.key(Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(f.hotKey->text(), "Ctrl+Alt+K");
         QCOMPARE(textOf(screen.find("shortcutProblem")),
-            "Ambrel's menus use this shortcut for Close Window. Choose another one.");
+            "Ambrel uses this shortcut for Close Window. Choose another one.");
 
         // Escape stops recording and changes nothing.
         screen.click(field);
@@ -131,6 +131,38 @@ private slots:
         QCOMPARE(textOf(field), "None");
         QVERIFY(f.hotKey->text().isEmpty());
         QVERIFY(!screen.find("shortcutClear")->isVisible());
+    }
+
+    // Keys the main window answers, a menu's or its own, are refused in words that name what
+    // the window does on them; the recorded shortcut stays.
+    void recorderRefusesTheWindowsKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << "the menu bar";
+        QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier) << "Search in Ambrel";
+        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << "Settings";
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << int(Qt::ControlModifier) << "View as Grid";
+        QTest::newRow("Alt+V") << int(Qt::Key_V) << int(Qt::AltModifier) << "the View menu";
+    }
+
+    void recorderRefusesTheWindowsKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, action);
+        ShellFixture f;
+        ScreenHarness screen({520, 700});
+        QVERIFY(screen.load("SettingsView"));
+        auto* field = screen.find("shortcutRecorder");
+        screen.click(field);
+        screen.key(Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers));
+        QCOMPARE(f.hotKey->text(), "Alt+Shift+Space");
+        QCOMPARE(textOf(field), "Alt+Shift+Space");
+        QCOMPARE(textOf(screen.find("shortcutProblem")),
+            "Ambrel uses this shortcut for " + action + ". Choose another one.");
+        screen.screenshot(QStringLiteral("refused-") + QTest::currentDataTag());
     }
 
     void withoutAHotKeyItSaysHowToBindOne()

@@ -154,6 +154,69 @@ private slots:
         QCOMPARE(menuChecked(shown, state), checked);
     }
 
+    // The name a sentence gives a command: no ellipsis, no title that only goes on from its
+    // menu's, one name whatever the state.
+    void commandNames_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ellipsis") << "settings"
+                                  << "Settings";
+        QTest::newRow("ellipsis after two words") << "checkForUpdates"
+                                                  << "Check for Updates";
+        QTest::newRow("as Grid") << "asGrid"
+                                 << "View as Grid";
+        QTest::newRow("as List") << "asList"
+                                 << "View as List";
+        QTest::newRow("by state") << "toggleInspector"
+                                  << "Show or Hide Inspector";
+        QTest::newRow("plain") << "closeWindow"
+                               << "Close Window";
+        QTest::newRow("destination") << "go.downloads"
+                                     << "Downloaded From";
+    }
+
+    void commandNames()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QCOMPARE(menuCommandName(entry(qPrintable(id))), name);
+    }
+
+    // A menu's name and the letter Alt opens it with, from its marked title.
+    void menuNamesAndMnemonics_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mnemonic"); // empty: none
+        QTest::newRow("first letter") << "&File"
+                                      << "File"
+                                      << "F";
+        QTest::newRow("inner letter") << "E&xtras"
+                                      << "Extras"
+                                      << "X";
+        QTest::newRow("a doubled mark is an ampersand") << "Tags && &Labels"
+                                                        << "Tags & Labels"
+                                                        << "L";
+        QTest::newRow("only an ampersand") << "A && B"
+                                           << "A & B" << QString();
+        QTest::newRow("no mark") << "Window"
+                                 << "Window" << QString();
+        QTest::newRow("a mark at the end") << "Help&"
+                                           << "Help" << QString();
+    }
+
+    void menuNamesAndMnemonics()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QFETCH(QString, mnemonic);
+        const Menu menu {title, {}};
+        QCOMPARE(menuName(menu), name);
+        const auto letter = menuMnemonic(menu);
+        QCOMPARE(letter ? QString(*letter) : QString(), mnemonic);
+    }
+
     void onlyMinimalLookIsCheckable()
     {
         for (const Menu& menu : menuBar()) {

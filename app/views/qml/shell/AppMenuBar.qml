@@ -94,7 +94,7 @@ MenuBar {
 
     // As a title's mnemonic does: the bar opens the menu and takes the arrows.
     Shortcut {
-        sequence: "F10"
+        sequence: WindowKeys.menuBar
         onActivated: {
             const first = bar.itemAt(0)
             if (first)

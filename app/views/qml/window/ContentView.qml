@@ -185,7 +185,7 @@ Item {
     }
 
     Shortcut {
-        sequence: "Ctrl+F"
+        sequence: WindowKeys.search
         onActivated: {
             searchField.forceActiveFocus()
             searchField.selectAll()
