@@ -183,10 +183,12 @@ ModelTimings measureModel(const std::string& database, const ModelTimingOptions&
     environment.announce = [](const std::string&) {};
     environment.settings
         = std::make_shared<AppSettings>(QStringList {}, std::make_unique<MemorySettingsStore>());
-    environment.trash
-        = {[](const std::string&) { return std::optional<FreedesktopTrash::Reservation>(); },
-            [](const FreedesktopTrash::Reservation&) { return false; },
-            [](const FreedesktopTrash::Reservation&) {}};
+    environment.trash = {
+        [](const std::string&) { return std::optional<FreedesktopTrash::Reservation>(); },
+        [](const FreedesktopTrash::Reservation&) { return false; },
+        [](const FreedesktopTrash::Reservation&) {},
+        [](const std::string&, const std::string&) { return FreedesktopTrash::PutBack::failed; },
+        [](const std::string&, const std::string&) {}};
     environment.lastUsed = [](const std::string&) { return std::optional<double>(); };
     environment.bundleIdentifier = [](const std::string&) { return std::optional<std::string>(); };
     environment.makeIndexer = [](std::shared_ptr<IndexStore>, const IndexConfiguration& c) {
