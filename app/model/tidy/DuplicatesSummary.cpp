@@ -56,8 +56,7 @@ std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Pro
 
 bool duplicatesProgressIsBusy(const TidyState::Progress& progress)
 {
-    const auto [done, total] = duplicatesProgressBar(progress);
-    return done >= total;
+    return progress.total <= 0 || progress.done >= progress.total;
 }
 
 bool duplicatesShowKeepHint(bool indexReady, const TidyState& tidy)

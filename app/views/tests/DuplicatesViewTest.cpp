@@ -328,20 +328,23 @@ private slots:
         QCOMPARE(d.summary(), QString("Comparing files…"));
         auto* progress = d.screen->find("searchProgress");
         QVERIFY(progress && progress->isVisible());
-        QVERIFY(progress->findChild<QQuickItem*>("noticeProgress")->isVisible());
-        QCOMPARE(
-            progress->findChild<QQuickItem*>("noticeProgress")->property("to").toDouble(), 1.0);
-        QVERIFY(!progress->findChild<QQuickItem*>("noticeProgress")
-                     ->property("indeterminate")
-                     .toBool());
+        auto* bar = progress->findChild<QQuickItem*>("noticeProgress");
+        QVERIFY(bar->isVisible());
+        // Nothing counted yet while the candidates are read: the bar moves without a value
+        // rather than standing empty.
+        QVERIFY(bar->property("indeterminate").toBool());
         // No group to choose in yet: no word on keeping another copy.
         QVERIFY(!d.screen->find("keepHint")->isVisible());
+        QVERIFY(!d.screen->screenshot("progress-start").isEmpty());
+        // Part of the bytes compared: the bar shows how far.
+        d.fixture.model->setDuplicateProgress({3'000'000'000, 8'000'000'000});
+        QTRY_VERIFY(!bar->property("indeterminate").toBool());
+        QCOMPARE(bar->property("position").toDouble(), 0.375);
         QVERIFY(!d.screen->screenshot("progress").isEmpty());
-        // Every counted file compared while the search goes on (the look-alike photos are
+        // Every counted byte compared while the search goes on (the look-alike photos are
         // grouped uncounted): the bar moves without a value rather than standing full.
-        d.fixture.model->setDuplicateProgress({6, 6});
-        QTRY_VERIFY(
-            progress->findChild<QQuickItem*>("noticeProgress")->property("indeterminate").toBool());
+        d.fixture.model->setDuplicateProgress({8'000'000'000, 8'000'000'000});
+        QTRY_VERIFY(bar->property("indeterminate").toBool());
         QVERIFY(!d.screen->screenshot("progress-busy").isEmpty());
 
         d.fixture.environment.jobs->hold(false);

@@ -140,14 +140,14 @@ private slots:
         QCOMPARE(duplicatesProgressBar({3, 8}), std::make_pair(std::int64_t(3), std::int64_t(8)));
     }
 
-    // The bar shows real progress while the counts tell some; a full bar would read as done
-    // while the search still runs.
+    // The bar shows real progress while the counts tell some; an empty or full bar would stand
+    // still while the search runs.
     void progressBusy_data()
     {
         QTest::addColumn<int>("done");
         QTest::addColumn<int>("total");
         QTest::addColumn<bool>("busy");
-        QTest::newRow("nothing counted yet: a bar at 0 of 1") << 0 << 0 << false;
+        QTest::newRow("nothing counted yet") << 0 << 0 << true;
         QTest::newRow("part way") << 3 << 8 << false;
         QTest::newRow("every counted file compared") << 8 << 8 << true;
         QTest::newRow("more compared than counted") << 3 << 0 << true;
