@@ -25,9 +25,11 @@ enum class DuplicatesContent {
 
 DuplicatesContent duplicatesContent(bool indexReady, const TidyState& tidy);
 
-// "3 groups · 2 extra copies · 1.2 MB to free" (groups, extra copies and size of the identical
-// groups, with the kept paths), "Nothing to remove", "Comparing files…" or "Waiting for the
-// index".
+// What the report lists, by its parts: "3 groups · 2 extra copies · 1.2 MB to free" (groups,
+// extra copies and size of the identical groups) when it has identical groups, followed by
+// "1 look-alike group · 96 KB" (what the look-alike section would move) when it has look-alike
+// groups; sizes with the kept paths. Else "Nothing to remove", "Comparing files…" or "Waiting
+// for the index".
 QString duplicatesSummary(bool indexReady, const TidyState& tidy);
 
 // The progress bar's value and total (the total never below 1).
