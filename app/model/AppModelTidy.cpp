@@ -121,9 +121,10 @@ void AppModel::findDuplicates(bool force)
     });
     trashedDuringDuplicates_.clear();
 
-    // The finder reports on its own thread, once per group of files of one size: tens of
-    // thousands of reports on a large library. Their counts reach the main thread a few times
-    // a second while the search still counts as running, and are dropped after it ended.
+    // The finder reports on its threads, once per block of a file read in full and once per
+    // group of files of one size: tens of thousands of reports on a large library. Their counts
+    // reach the main thread a few times a second while the search still counts as running, and
+    // are dropped after it ended.
     if (duplicateProgressThrottle_)
         duplicateProgressThrottle_->stop();
     duplicateProgressThrottle_ = std::make_shared<ProgressThrottle>(handoff_,

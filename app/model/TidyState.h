@@ -17,7 +17,8 @@
 namespace ambrel {
 
 struct TidyState {
-    // The counts the identical-file finder reports while it runs.
+    // How far the identical-file finder has compared while it runs: bytes of the candidates'
+    // sizes, compared and in all (none before its first count).
     struct Progress {
         std::int64_t done = 0;
         std::int64_t total = 0;

@@ -34,7 +34,12 @@ inline constexpr std::int64_t minimumSize = 10000;
 // run's memory does not grow with the library.
 inline constexpr std::int64_t identicalBatchCandidates = 32768;
 
-// Called after each size group with the candidates handled so far and their total.
+// How far the identical-file finder has compared, in bytes of the candidates' indexed sizes:
+// a file's bytes count as its full digest reads them (so a large file advances the count while
+// it is read), and the rest of them once its size group is done. Called as blocks are read and
+// after each size group, from the hashing threads and the finder's own, one call at a time;
+// each call's `done` is above the last, `total` is the same in every call, and `done` reaches
+// it only once every candidate is compared. A run with no candidates makes no call.
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // Called on a hashing thread with the path of each distinct member of a size group once stat
@@ -51,7 +56,7 @@ using AfterLook = std::function<void(const std::string& path)>;
 // hold once it was read, and once its group is made), and paths that name one file (hard
 // links, bind mounts) are never each other's extra copy, nor is a file whose row the indexer
 // removed or rewrote before the run read its record. Files are hashed on several threads;
-// groups and progress come out in one order whatever their timing. Size groups are read and
+// groups come out in one order whatever their timing. Size groups are read and
 // hashed in batches, in size order, each batch's digests written before the next starts, the
 // next batch's candidates read meanwhile: the run holds the size and id of every candidate, two
 // batches of candidates and the groups found; a batch takes whole size groups up to

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -129,6 +130,57 @@ struct SizeGroupResult {
 // Hashing is bound by the processor as long as files come from the page cache; beyond a few
 // threads a disk would only seek more.
 constexpr unsigned maximumHashingThreads = 8;
+
+// How far a run has come, in bytes of the candidates' indexed sizes: a file's bytes count as
+// its full digest reads them, and what it did not read once its size group is done (it was
+// read no further, its digest was stored, or it vanished). So the count grows while a large
+// file is read, and reaches the total only once every size group is done. Any thread adds; the
+// counts handed on only grow, one call at a time. A block read does not wait for a call under
+// way (the next addition, or the end of the size group, hands its bytes on), so the hashing
+// threads never queue behind whoever shows the counts.
+class ByteProgress {
+public:
+    ByteProgress(const Progress& progress, std::int64_t total)
+        : progress_(progress)
+        , total_(total)
+    {
+    }
+
+    // From a hashing thread, for each block read.
+    void add(std::int64_t bytes)
+    {
+        counted_.fetch_add(bytes, std::memory_order_relaxed);
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (lock.owns_lock())
+            handOn();
+    }
+
+    // Adds and hands the count on, after a call under way: the count after each size group is
+    // always shown.
+    void addAndHandOn(std::int64_t bytes)
+    {
+        counted_.fetch_add(bytes, std::memory_order_relaxed);
+        std::lock_guard lock(mutex_);
+        handOn();
+    }
+
+private:
+    void handOn()
+    {
+        const std::int64_t now = counted_.load(std::memory_order_relaxed);
+        if (now <= shown_)
+            return;
+        shown_ = now;
+        if (progress_)
+            progress_(now, total_);
+    }
+
+    const Progress& progress_;
+    const std::int64_t total_;
+    std::atomic<std::int64_t> counted_ = 0;
+    std::mutex mutex_;
+    std::int64_t shown_ = 0; // guarded by mutex_
+};
 
 // Keys in the order they first appear, each with its members in the order given.
 template<typename Key, typename Value> class OrderedGroups {
@@ -261,6 +313,7 @@ struct Member {
     Key key = Key::unknown;
     std::string quickKey;
     std::optional<std::string> digest;
+    std::int64_t counted = 0; // bytes of its full read handed to the run's ByteProgress
 };
 
 enum class Stage { status, preKey, quick, full, finished };
@@ -280,6 +333,8 @@ struct SizeGroup {
     std::size_t unfinished = 0;
     bool started = false;
     std::optional<SizeGroupResult> result;
+    // Once finished: the bytes its members' full reads counted (see ByteProgress).
+    std::int64_t counted = 0;
 };
 
 // Work items handed to a thread at once: a pre-key is quick, a digest is not.
@@ -346,7 +401,8 @@ std::vector<Member> distinctMembers(
 
 // Runs one work item of the group's current stage. A full digest that `stop` cut short is
 // none, as for a file that cannot be read.
-void runItem(SizeGroup& group, std::size_t item, const std::stop_token& stop)
+void runItem(
+    SizeGroup& group, std::size_t item, const std::stop_token& stop, ByteProgress& progress)
 {
     Member& member = group.members[item];
     if (!member.hasher) {
@@ -378,7 +434,12 @@ void runItem(SizeGroup& group, std::size_t item, const std::stop_token& stop)
             }
         }
         if (member.key != Key::unreadable) {
-            const auto full = member.hasher->full(stop);
+            // A file that grew while it was read counts no more than its indexed size.
+            const auto full = member.hasher->full(stop, [&](std::int64_t bytes) {
+                bytes = std::min(bytes, group.size - member.counted);
+                member.counted += bytes;
+                progress.add(bytes);
+            });
             if (full)
                 member.digest = FileHasher::hex(*full);
             // Up to one window the quick key covers the whole file: it is the digest.
@@ -543,6 +604,9 @@ void advance(
         break;
     }
     if (next.empty()) {
+        group.counted = 0;
+        for (const Member& member : group.members)
+            group.counted += member.counted;
         group.result = assemble(group, downloadsFolder);
         group.stage = Stage::finished;
         group.members.clear();
@@ -1015,7 +1079,7 @@ void prepare(
     CandidateBatch& batch, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
 {
     // Candidates come in id order; their size groups are handled in size order, so that groups
-    // and progress come out as the batches do. The listing holds them in size order and in each
+    // come out as the batches do. The listing holds them in size order and in each
     // size in id order: in its order, each size's candidates read are a group.
     std::vector<const Candidate*> inListing(count);
     for (const Candidate& candidate : batch.candidates)
@@ -1133,13 +1197,12 @@ struct BatchResult {
     std::vector<PendingWrite> pending;
 };
 
-// The groups of one batch of candidates and the digests computed for it. `done` counts the
-// candidates of the run's size groups handled so far, `runTotal` all of them. Reads nothing of
+// The groups of one batch of candidates and the digests computed for it; the bytes of its size
+// groups go to `progress` as they are read and as the groups are done. Reads nothing of
 // the index: the reads of a run are the candidates' and records' (see readBatch and
 // withRecords), two threads each, one at a time.
 BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>& downloadsFolder,
-    const Progress& progress, std::int64_t& done, std::int64_t runTotal, std::stop_token stop,
-    const AfterLook& afterLook)
+    ByteProgress& progress, std::stop_token stop, const AfterLook& afterLook)
 {
     std::vector<SizeGroup>& groups = batch.groups;
     const std::vector<Look>& toLookAt = batch.toLookAt;
@@ -1149,10 +1212,10 @@ BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>&
     // its candidates have been looked at. Worker threads do that first, and then take the work
     // of the earliest ready group that has some, so groups finish about in order while later
     // ones fill the gaps between stages; a group's first piece of work is to choose its members
-    // from what stat said. Results are taken in order, so groups and progress come out as from
-    // one thread. Cancellation is looked at before each group is taken: a group that has
-    // started is finished without the full digests it cut short, no other starts, and no group
-    // finished after it is reported.
+    // from what stat said. Results are taken in order, so groups come out as from one thread,
+    // and the bytes a group did not read are counted as it is taken. Cancellation is looked at
+    // before each group is taken: a group that has started is finished without the full digests it
+    // cut short, no other starts, and no group finished after it is reported.
     constexpr std::size_t lookBatch = 64;
     std::size_t nextLook = 0;
     std::mutex mutex;
@@ -1214,7 +1277,7 @@ BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>&
             ++busy;
             lock.unlock();
             for (std::size_t i = begin; i < end; ++i)
-                runItem(group, group.work[i], stop);
+                runItem(group, group.work[i], stop, progress);
             lock.lock();
             group.unfinished -= end - begin;
             if (group.unfinished == 0) {
@@ -1264,9 +1327,8 @@ BatchResult findInBatch(CandidateBatch& batch, const std::optional<std::string>&
         lock.unlock();
         std::move(result.groups.begin(), result.groups.end(), std::back_inserter(found));
         std::move(result.pending.begin(), result.pending.end(), std::back_inserter(pending));
-        done += std::int64_t(groups[taken].candidates.size());
-        if (progress)
-            progress(done, runTotal);
+        progress.addAndHandOn(groups[taken].size * std::int64_t(groups[taken].candidates.size())
+            - groups[taken].counted);
     }
     {
         std::lock_guard lock(mutex);
@@ -1336,10 +1398,13 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
     if (stop.stop_requested())
         return {};
     const std::vector<ListedCandidate> listed = listCandidates(store);
-    const auto total = std::int64_t(listed.size());
-    // Batches of whole size groups, in size order, so groups and progress come out as from one
-    // batch. Each batch's digests are written before the next starts; the next one's candidates
-    // are read meanwhile (rows of other sizes than those written).
+    std::int64_t total = 0;
+    for (const ListedCandidate& candidate : listed)
+        total += candidate.size;
+    ByteProgress byteProgress(progress, total);
+    // Batches of whole size groups, in size order, so groups come out as from one batch. Each
+    // batch's digests are written before the next starts; the next one's candidates are read
+    // meanwhile (rows of other sizes than those written).
     const auto batchEnd = [&](std::size_t first) {
         std::size_t end = first;
         while (end < listed.size()) {
@@ -1353,7 +1418,6 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
         return end;
     };
     std::vector<DuplicateGroup> result;
-    std::int64_t done = 0;
     std::size_t first = 0;
     std::size_t end = batchEnd(first);
     // Whether rows were read on other threads than this one.
@@ -1370,8 +1434,15 @@ std::vector<DuplicateGroup> findIdentical(IndexStore& store,
             next.emplace(store, listed.data() + end, nextEnd - end, memory);
             otherThreads = true;
         }
-        BatchResult batch
-            = findInBatch(candidates, downloadsFolder, progress, done, total, stop, afterLook);
+        // Candidates whose rows went or changed size since they were listed, and sizes left
+        // with one of them, are done with.
+        std::int64_t unread = 0;
+        for (std::size_t i = first; i < end; ++i)
+            unread += listed[i].size;
+        for (const SizeGroup& group : candidates.groups)
+            unread -= group.size * std::int64_t(group.candidates.size());
+        byteProgress.addAndHandOn(unread);
+        BatchResult batch = findInBatch(candidates, downloadsFolder, byteProgress, stop, afterLook);
         writeDigests(store, batch.pending);
         // Records the batch did not read with its candidates are read once the next batch is,
         // so that the run's reads take two of the pool's readers at most.

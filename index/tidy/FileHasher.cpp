@@ -206,9 +206,10 @@ struct StagedDigest::State {
         close();
     }
 
-    // Feeds the digest with the file's bytes from `fed` up to `end` (or the end of the file);
-    // false when a read fails or `stop` is asked for.
-    bool feedUpTo(const RegularFile& from, off_t end, const std::stop_token& stop = {})
+    // Feeds the digest with the file's bytes from `fed` up to `end` (or the end of the file),
+    // telling `read` of each block; false when a read fails or `stop` is asked for.
+    bool feedUpTo(const RegularFile& from, off_t end, const std::stop_token& stop = {},
+        const std::function<void(std::int64_t)>& read = {})
     {
         std::uint8_t* buffer = readBuffer();
         while (fed < end) {
@@ -222,6 +223,8 @@ struct StagedDigest::State {
                 break;
             sha.update(buffer, std::size_t(n));
             fed += n;
+            if (read)
+                read(std::int64_t(n));
             if (std::size_t(n) < count)
                 break;
         }
@@ -298,15 +301,16 @@ std::optional<Digest> StagedDigest::quick()
     return quick.finish();
 }
 
-std::optional<Digest> StagedDigest::full(std::stop_token stop)
+std::optional<Digest> StagedDigest::full(
+    std::stop_token stop, const std::function<void(std::int64_t bytes)>& read)
 {
     State& s = *state_;
     const RegularFile* file = s.open();
     // Bytes written while they were read may have been read half old and half new.
-    const bool read = file && s.feedUpTo(*file, std::numeric_limits<off_t>::max(), stop)
+    const bool whole = file && s.feedUpTo(*file, std::numeric_limits<off_t>::max(), stop, read)
         && (!s.looked || file->statusNow() == s.looked);
     s.fail(); // finished or failed, no stage can follow
-    return read ? s.sha.finish() : std::nullopt;
+    return whole ? s.sha.finish() : std::nullopt;
 }
 
 std::optional<Digest> quick(const std::string& path, std::int64_t size)

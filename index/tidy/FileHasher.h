@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -75,8 +76,10 @@ public:
     // The same value as `quick(path, size)`.
     std::optional<Digest> quick();
     // The same value as `full(path)`; none when `stop` is asked for before the last block, so
-    // that a run of the finder ends without reading a large file to its end.
-    std::optional<Digest> full(std::stop_token stop = {});
+    // that a run of the finder ends without reading a large file to its end. `read` hears of
+    // the bytes of each block as it is read, so that a large file shows its progress.
+    std::optional<Digest> full(
+        std::stop_token stop = {}, const std::function<void(std::int64_t bytes)>& read = {});
 
 private:
     struct State;

@@ -880,9 +880,9 @@ void AppModelTidyTest::filesTrashedDuringAnAnalysisStayGone()
     Q_UNUSED(copyC);
 }
 
-// The finder reports once per group of files of one size. Hundreds of reports reach the screens
-// as a few count changes, which leave the reports, the keep choices and the sums alone; the
-// report itself is one change, and its sums are exact.
+// The finder reports once per group of files of one size and per block read. Hundreds of
+// reports reach the screens as a few count changes, which leave the reports, the keep choices
+// and the sums alone; the report itself is one change, and its sums are exact.
 void AppModelTidyTest::searchProgressReachesTheScreensAsCounts()
 {
     TidyModelFixture fixture;

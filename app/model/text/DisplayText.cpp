@@ -272,6 +272,11 @@ QString groupCountText(std::int64_t count)
     return pluralText(count, "1 group", "%lld groups");
 }
 
+QString lookAlikeGroupCountText(std::int64_t count)
+{
+    return pluralText(count, "1 look-alike group", "%lld look-alike groups");
+}
+
 QString extraCopiesText(std::int64_t count)
 {
     return pluralText(count, "1 extra copy", "%lld extra copies");

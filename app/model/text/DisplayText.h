@@ -111,6 +111,7 @@ QString relativeDateText(double date, double now, const Calendar& calendar);
 QString fileCountText(std::int64_t count);
 QString sourceCountText(std::int64_t count);
 QString groupCountText(std::int64_t count);
+QString lookAlikeGroupCountText(std::int64_t count);
 QString extraCopiesText(std::int64_t count);
 // Always the plural form: it counts the copies of a group, which are never fewer than two.
 QString copiesText(std::int64_t count);

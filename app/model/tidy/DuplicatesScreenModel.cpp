@@ -95,9 +95,21 @@ bool DuplicatesScreenModel::reportEmpty() const
     return model() && model()->tidy().duplicates && sections_.empty();
 }
 
+void DuplicatesScreenModel::followProgress()
+{
+    std::optional<TidyState::Progress> progress;
+    if (model())
+        progress = model()->tidy().duplicateProgress;
+    if (progress == followedProgress_)
+        return;
+    followedProgress_ = progress;
+    emit progressChanged();
+}
+
 void DuplicatesScreenModel::update()
 {
     offered_.reset();
+    followProgress();
     if (!model()) {
         summary_.clear();
         sections_.clear();

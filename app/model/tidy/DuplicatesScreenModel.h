@@ -110,7 +110,7 @@ protected:
     }
     std::string moveOrigin() const override { return "duplicates"; }
     void update() override;
-    void progressed() override { emit progressChanged(); }
+    void progressed() override { followProgress(); }
 
 private:
     DuplicateGroupListModel* groups_;
@@ -122,7 +122,11 @@ private:
     mutable std::optional<std::vector<FileRecord>> offered_;
     // The keep choices the rows' kept paths follow.
     std::map<std::string, std::string> followedKeep_;
+    // The search's progress the bar shows: set as a search starts and ends with the rest of
+    // the tidy state, and changed on its own while it runs.
+    std::optional<TidyState::Progress> followedProgress_;
 
+    void followProgress();
     // Moves the rows to the report's groups and their kept paths.
     void followGroups(const TidyState& tidy);
     // Follows the keep choices that changed since the rows last did, on the rows of the report

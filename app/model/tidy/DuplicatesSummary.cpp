@@ -42,11 +42,19 @@ QString duplicatesSummary(bool indexReady, const TidyState& tidy)
     const DuplicateReport& report = *tidy.duplicates;
     if (report.identical.empty() && report.lookAlikes.empty())
         return localized("Nothing to remove");
-    // Every part counts the identical groups, as the sidebar's badge and the clean-up tile do:
-    // look-alike photos are only candidates, offered by their own section with their own size.
-    return groupCountText(static_cast<std::int64_t>(report.identical.size())) + separator
-        + extraCopiesText(tidy.duplicates.totals().extraCopies) + separator
-        + toFreeText(tidy.duplicateBytes(DuplicateGroup::Kind::identical));
+    // The identical part counts what the sidebar's badge and the clean-up tile count. Look-alike
+    // photos are only candidates: named apart, with the size their section's button moves.
+    QStringList parts;
+    if (!report.identical.empty()) {
+        parts << groupCountText(static_cast<std::int64_t>(report.identical.size()))
+              << extraCopiesText(tidy.duplicates.totals().extraCopies)
+              << toFreeText(tidy.duplicateBytes(DuplicateGroup::Kind::identical));
+    }
+    if (!report.lookAlikes.empty()) {
+        parts << lookAlikeGroupCountText(static_cast<std::int64_t>(report.lookAlikes.size()))
+              << bytesText(tidy.duplicateBytes(DuplicateGroup::Kind::lookAlike));
+    }
+    return parts.join(separator);
 }
 
 std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Progress& progress)
@@ -56,8 +64,7 @@ std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Pro
 
 bool duplicatesProgressIsBusy(const TidyState::Progress& progress)
 {
-    const auto [done, total] = duplicatesProgressBar(progress);
-    return done >= total;
+    return progress.total <= 0 || progress.done >= progress.total;
 }
 
 bool duplicatesShowKeepHint(bool indexReady, const TidyState& tidy)

@@ -25,16 +25,20 @@ enum class DuplicatesContent {
 
 DuplicatesContent duplicatesContent(bool indexReady, const TidyState& tidy);
 
-// "3 groups · 2 extra copies · 1.2 MB to free" (groups, extra copies and size of the identical
-// groups, with the kept paths), "Nothing to remove", "Comparing files…" or "Waiting for the
-// index".
+// What the report lists, by its parts: "3 groups · 2 extra copies · 1.2 MB to free" (groups,
+// extra copies and size of the identical groups) when it has identical groups, followed by
+// "1 look-alike group · 96 KB" (what the look-alike section would move) when it has look-alike
+// groups; sizes with the kept paths. Else "Nothing to remove", "Comparing files…" or "Waiting
+// for the index".
 QString duplicatesSummary(bool indexReady, const TidyState& tidy);
 
 // The progress bar's value and total (the total never below 1).
 std::pair<std::int64_t, std::int64_t> duplicatesProgressBar(const TidyState::Progress& progress);
-// Whether the bar shows a search busy past what its counts tell: every counted file is compared
-// (the look-alike photos are grouped after them, uncounted) or more were than counted. A full
-// bar would read as done while the search still runs.
+// Whether the bar moves without a value, as the search goes on where its counts cannot tell:
+// before the first count (the candidates are still listed and read), once every counted byte
+// is compared (the groups' records are read and the look-alike photos grouped after them,
+// uncounted), or when more were compared than counted. An empty or full bar would stand still
+// while the search runs.
 bool duplicatesProgressIsBusy(const TidyState::Progress& progress);
 
 // Whether the header explains the Keep badge: only while groups are shown to choose in.

@@ -328,20 +328,23 @@ private slots:
         QCOMPARE(d.summary(), QString("Comparing files…"));
         auto* progress = d.screen->find("searchProgress");
         QVERIFY(progress && progress->isVisible());
-        QVERIFY(progress->findChild<QQuickItem*>("noticeProgress")->isVisible());
-        QCOMPARE(
-            progress->findChild<QQuickItem*>("noticeProgress")->property("to").toDouble(), 1.0);
-        QVERIFY(!progress->findChild<QQuickItem*>("noticeProgress")
-                     ->property("indeterminate")
-                     .toBool());
+        auto* bar = progress->findChild<QQuickItem*>("noticeProgress");
+        QVERIFY(bar->isVisible());
+        // Nothing counted yet while the candidates are read: the bar moves without a value
+        // rather than standing empty.
+        QVERIFY(bar->property("indeterminate").toBool());
         // No group to choose in yet: no word on keeping another copy.
         QVERIFY(!d.screen->find("keepHint")->isVisible());
+        QVERIFY(!d.screen->screenshot("progress-start").isEmpty());
+        // Part of the bytes compared: the bar shows how far.
+        d.fixture.model->setDuplicateProgress({3'000'000'000, 8'000'000'000});
+        QTRY_VERIFY(!bar->property("indeterminate").toBool());
+        QCOMPARE(bar->property("position").toDouble(), 0.375);
         QVERIFY(!d.screen->screenshot("progress").isEmpty());
-        // Every counted file compared while the search goes on (the look-alike photos are
+        // Every counted byte compared while the search goes on (the look-alike photos are
         // grouped uncounted): the bar moves without a value rather than standing full.
-        d.fixture.model->setDuplicateProgress({6, 6});
-        QTRY_VERIFY(
-            progress->findChild<QQuickItem*>("noticeProgress")->property("indeterminate").toBool());
+        d.fixture.model->setDuplicateProgress({8'000'000'000, 8'000'000'000});
+        QTRY_VERIFY(bar->property("indeterminate").toBool());
         QVERIFY(!d.screen->screenshot("progress-busy").isEmpty());
 
         d.fixture.environment.jobs->hold(false);
@@ -349,8 +352,9 @@ private slots:
         QVERIFY(d.fixture.settle());
         d.screen->settle();
         QVERIFY(!progress->isVisible());
-        QCOMPARE(
-            d.summary(), "1 group \u00B7 1 extra copy \u00B7 " + bytes(d.copy.size) + " to free");
+        QCOMPARE(d.summary().section(" \u00B7 ", 0, 3),
+            "1 group \u00B7 1 extra copy \u00B7 " + bytes(d.copy.size)
+                + " to free \u00B7 1 look-alike group");
         QVERIFY(d.screen->find("section.identical")->isVisible());
         QVERIFY(d.screen->find("section.lookAlike")->isVisible());
         QVERIFY(d.screen->find("keepHint")->isVisible());
@@ -405,14 +409,19 @@ private slots:
         QVERIFY(!d.screen->screenshot("dark").isEmpty());
         Theme::instance()->setAppearance(QStringLiteral("light"));
 
-        // Another look-alike kept: its group's header and its button follow; the screen's
-        // summary counts identical copies only.
-        const QString summary = d.summary();
+        // The screen's summary names both lists it shows.
+        const QString identicalPart
+            = "1 group \u00B7 1 extra copy \u00B7 " + bytes(d.copy.size) + " to free";
+        QCOMPARE(d.summary(),
+            identicalPart + " \u00B7 1 look-alike group \u00B7 " + bytes(d.resaved.size));
+        // Another look-alike kept: its group's header, its button and the summary's look-alike
+        // part follow.
         d.screen->click(d.cards("lookAlike").at(1));
         QCOMPARE(d.badges("lookAlike"), (QStringList {"Trash", "Keep"}));
         QCOMPARE(d.button("lookAlike"), "Move Look-alikes to Trash (" + bytes(d.photo.size) + ")");
         QCOMPARE(d.header("lookAlike"), "2 copies \u00B7 " + bytes(d.photo.size) + " to free");
-        QCOMPARE(d.summary(), summary);
+        QCOMPARE(d.summary(),
+            identicalPart + " \u00B7 1 look-alike group \u00B7 " + bytes(d.photo.size));
         QCOMPARE(d.fixture.model->tidy().keep.size(), std::size_t(1));
         // The suggested copy again leaves no choice behind.
         d.screen->click(d.cards("lookAlike").at(0));
@@ -444,7 +453,10 @@ private slots:
                         badge = row.badge;
                 }
             }
-            const QString copies = d.summary().section(" \u00B7 ", 1, 1).section(' ', 0, 0);
+            // The identical part's extra copies; none without that part.
+            const QRegularExpression extra("([\\d,]+) extra cop");
+            const QRegularExpressionMatch match = extra.match(d.summary());
+            const QString copies = match.hasMatch() ? match.captured(1) : QString("0");
             return copies == (badge.isEmpty() ? QString("0") : badge)
                 ? QString()
                 : d.summary() + " against the badge " + badge;
@@ -473,7 +485,8 @@ private slots:
         QTRY_COMPARE(d.screen->find("section.lookAlike")->property("above").toReal(), 0.0);
         QVERIFY(rowsOf(*d.screen, "identical").isEmpty());
         QCOMPARE(d.cards("lookAlike").size(), 2);
-        QCOMPARE(d.summary(), "0 groups \u00B7 0 extra copies \u00B7 Zero KB to free");
+        // The summary tells the look-alike group that is left, and nothing of identical files.
+        QCOMPARE(d.summary(), "1 look-alike group \u00B7 " + bytes(d.resaved.size));
         QVERIFY(d.fixture.model->property("toastCanUndo").toBool());
 
         d.fixture.model->undoToast();

@@ -38,6 +38,7 @@ private slots:
     void batchesGiveTheGroupsOfOneRun_data();
     void batchesGiveTheGroupsOfOneRun();
     void groupsInSizeOrderWhateverTheRowOrder();
+    void progressGoesOnWhileALargeGroupIsRead();
     void manyCandidatesReadInParts();
     void readersKeepTheirCache();
     void runsAtOnceEachGiveTheirGroups();
@@ -299,6 +300,36 @@ std::string joined(const Paths& groups)
     QCOMPARE(QString::fromStdString(joined(memberPaths(groups, (library).home))),                  \
         QString::fromStdString(joined(Paths __VA_ARGS__)))
 
+// The calls of a run's progress, checked as they come: one at a time, each count above the last
+// and at most the total, which every call gives alike.
+class ProgressLog {
+public:
+    DuplicateFinder::Progress callback()
+    {
+        return [this](std::int64_t done, std::int64_t total) {
+            if (inside_.exchange(true))
+                wellFormed_ = false;
+            if (done > total
+                || (!calls_.empty()
+                    && (done <= calls_.back().first || total != calls_.back().second)))
+                wellFormed_ = false;
+            calls_.emplace_back(done, total);
+            inside_ = false;
+        };
+    }
+    bool wellFormed() const { return wellFormed_; }
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& calls() const { return calls_; }
+    std::pair<std::int64_t, std::int64_t> last() const
+    {
+        return calls_.empty() ? std::pair<std::int64_t, std::int64_t> {-1, -1} : calls_.back();
+    }
+
+private:
+    std::atomic<bool> inside_ = false;
+    bool wellFormed_ = true;
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls_;
+};
+
 void setStoredDigest(test::TidyLibrary& library, const std::string& path, const std::string& digest,
     const std::optional<double>& statusChangedAt)
 {
@@ -348,9 +379,9 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     library.add("cloud/tool.bin", contents(20000, 9), [](auto& r) { r.isCloudOnly = true; });
     library.add("local/tool.bin", contents(20000, 9));
 
-    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
-    const auto groups = DuplicateFinder::findIdentical(*library.store, library.home + "/Downloads",
-        [&](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
+    ProgressLog progress;
+    const auto groups = DuplicateFinder::findIdentical(
+        *library.store, library.home + "/Downloads", progress.callback());
     COMPARE_GROUPS(groups, library,
         {{"big/report.pdf", "big/report copy.pdf"},
             {"Documents/small.bin", "Downloads/small.bin"}});
@@ -358,9 +389,14 @@ void DuplicateFinderTest::identicalGroupsAcrossSizeCollisions()
     QCOMPARE(groups[0].kind, DuplicateGroup::Kind::identical);
     QCOMPARE(groups[0].suggestedKeep, groups[0].files[0].path);
 
-    // One call per size group, counting the candidates of groups of two or more.
-    QCOMPARE(progress.size(), std::size_t(7));
-    QCOMPARE(progress.back(), std::make_pair(std::int64_t(15), std::int64_t(15)));
+    // Progress counts the bytes of the candidates of sizes two or more share, whether read or
+    // not, and ends at their sum.
+    const std::int64_t window64 = std::int64_t(FileHasher::quickWindow);
+    const std::int64_t compared = 2 * 10000 + 2 * (2 * window64 + 50000) + 2 * (window64 + 1000)
+        + 3 * 300000 + 2 * 30000 + 2 * 150000
+        + 2 * (2 * std::int64_t(FileHasher::preKeyWindow) + 150000);
+    QVERIFY(progress.wellFormed());
+    QCOMPARE(progress.last(), std::make_pair(compared, compared));
     // Fully hashed files keep their digest, and so does a lone quick key hashed once its size
     // group held a digest; a file read only at its ends does not.
     QVERIFY(library.storedDigest(library.home + "/mid/one.bin"));
@@ -551,19 +587,16 @@ void DuplicateFinderTest::batchesGiveTheGroupsOfOneRun()
 
     struct Run {
         std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-        std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+        std::pair<std::int64_t, std::int64_t> progress;
         std::vector<std::pair<std::string, std::optional<std::string>>> digests;
     };
     const auto run = [&](std::int64_t batchCandidates) {
         library.store->pool().write(
             [](DatabaseConnection& db) { db.execute("UPDATE file SET contentHash = NULL"); });
         Run result;
+        ProgressLog progress;
         for (const DuplicateGroup& group : DuplicateFinder::findIdentical(
-                 *library.store, std::nullopt,
-                 [&](std::int64_t done, std::int64_t total) {
-                     result.progress.emplace_back(done, total);
-                 },
-                 {}, batchCandidates)) {
+                 *library.store, std::nullopt, progress.callback(), {}, batchCandidates)) {
             std::vector<std::string> paths;
             for (const FileRecord& file : group.files)
                 paths.push_back(file.path);
@@ -575,11 +608,16 @@ void DuplicateFinderTest::batchesGiveTheGroupsOfOneRun()
                     result.digests.emplace_back(row.text("path"), row.optionalText("contentHash"));
                 });
         });
+        if (!progress.wellFormed())
+            result.progress = {-1, -1};
+        else
+            result.progress = progress.last();
         return result;
     };
     const Run whole = run(DuplicateFinder::identicalBatchCandidates);
     QCOMPARE(whole.groups.size(), std::size_t(4));
-    QCOMPARE(whole.progress.back(), std::make_pair(std::int64_t(13), std::int64_t(13)));
+    const std::int64_t compared = 4 * 20000 + 2 * 30000 + 4 * 40000 + 3 * 200000;
+    QCOMPARE(whole.progress, std::make_pair(compared, compared));
     const Run batched = run(batch);
     QCOMPARE(batched.groups, whole.groups);
     QCOMPARE(batched.progress, whole.progress);
@@ -600,13 +638,14 @@ void DuplicateFinderTest::groupsInSizeOrderWhateverTheRowOrder()
     library.add("y/thirty.bin", contents(30000, 4));
     for (const char* path : {"b/twenty.bin", "a/twenty.bin"})
         library.add(path, contents(20000, 2));
+    // Once hashing, once from the digests stored: then nothing is read, and each size group
+    // counts its bytes as it is done, in size order.
     const std::vector<std::pair<std::int64_t, std::int64_t>> expectedProgress {
-        {3, 7}, {5, 7}, {7, 7}};
-    // Once hashing, once from the digests stored.
+        {60000, 200000}, {120000, 200000}, {200000, 200000}};
     for (int run = 0; run < 2; ++run) {
-        std::vector<std::pair<std::int64_t, std::int64_t>> progress;
-        const auto groups = DuplicateFinder::findIdentical(*library.store, std::nullopt,
-            [&](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
+        ProgressLog progress;
+        const auto groups
+            = DuplicateFinder::findIdentical(*library.store, std::nullopt, progress.callback());
         QStringList found;
         for (const DuplicateGroup& group : groups) {
             QStringList paths;
@@ -616,8 +655,42 @@ void DuplicateFinderTest::groupsInSizeOrderWhateverTheRowOrder()
         }
         QCOMPARE(found,
             (QStringList {"c/twenty.bin b/twenty.bin a/twenty.bin", "a/forty.bin b/forty.bin"}));
-        QCOMPARE(progress, expectedProgress);
+        QVERIFY(progress.wellFormed());
+        if (run == 0)
+            QCOMPARE(progress.last(), expectedProgress.back());
+        else
+            QCOMPARE(progress.calls(), expectedProgress);
     }
+}
+
+void DuplicateFinderTest::progressGoesOnWhileALargeGroupIsRead()
+{
+    // Small groups first, then the largest files, read last and for most of the run: the count
+    // goes on while they are read, and reaches the total only with the run's last group.
+    test::TidyLibrary library;
+    for (const char* path : {"a/twenty.bin", "b/twenty.bin"})
+        library.add(path, contents(20000, 1));
+    for (const char* path : {"a/thirty.bin", "b/thirty.bin"})
+        library.add(path, contents(30000, 2));
+    const std::int64_t small = 2 * 20000 + 2 * 30000;
+    const std::size_t large = 6 * FileHasher::fullBlockSize + 1000;
+    const std::string big = contents(large, 3);
+    for (const char* path : {"a/big.bin", "b/big.bin", "c/big.bin"})
+        library.add(path, big);
+    const std::int64_t total = small + 3 * std::int64_t(large);
+
+    ProgressLog progress;
+    const auto groups
+        = DuplicateFinder::findIdentical(*library.store, std::nullopt, progress.callback());
+    COMPARE_GROUPS(groups, library,
+        {{"a/big.bin", "b/big.bin", "c/big.bin"}, {"a/thirty.bin", "b/thirty.bin"},
+            {"a/twenty.bin", "b/twenty.bin"}});
+    QVERIFY(progress.wellFormed());
+    QCOMPARE(progress.last(), std::make_pair(total, total));
+    // Counts past the small groups and short of the end: the large ones being read.
+    const auto reading = std::count_if(progress.calls().begin(), progress.calls().end(),
+        [&](const auto& call) { return call.first > small && call.first < total; });
+    QVERIFY2(reading >= 1, qPrintable(QString::number(reading)));
 }
 
 void DuplicateFinderTest::manyCandidatesReadInParts()
@@ -1018,14 +1091,21 @@ void DuplicateFinderTest::cancellationKeepsWhatWasDone()
                 .empty());
     QVERIFY(!library.storedDigest(library.home + "/a/one.bin"));
 
+    // Stopped as the second size group is looked at, in a batch of its own: the first one was
+    // finished before.
     std::stop_source afterFirst;
     const auto groups = DuplicateFinder::findIdentical(
-        *library.store, std::nullopt, [&](auto, auto) { afterFirst.request_stop(); },
-        afterFirst.get_token());
+        *library.store, std::nullopt, {}, afterFirst.get_token(), 2, [&](const std::string& path) {
+            if (path.ends_with("two.bin"))
+                afterFirst.request_stop();
+        });
     QCOMPARE(groups.size(), std::size_t(1));
-    // The digests of the finished size group were written.
+    QCOMPARE(groups[0].files[0].name, std::string("one.bin"));
+    // The digests of the finished size group were written, not those the stop cut short.
     QVERIFY(library.storedDigest(groups[0].files[0].path));
     QVERIFY(library.storedDigest(groups[0].files[1].path));
+    QVERIFY(!library.storedDigest(library.home + "/a/two.bin"));
+    QVERIFY(!library.storedDigest(library.home + "/b/two.bin"));
 }
 
 namespace {

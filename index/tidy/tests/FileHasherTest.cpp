@@ -136,8 +136,21 @@ void FileHasherTest::stagesGiveTheDigestsOfOneRead()
         QCOMPARE(FileHasher::hex(*quick), FileHasher::hex(*FileHasher::quick(path, size)));
     }
     if (stages.contains('f')) {
-        const auto full = staged.full();
+        // Each block read is told of, from where the stages before left off: the bytes a
+        // run's progress counts.
+        const qsizetype window = FileHasher::quickWindow;
+        const qsizetype before = stages.contains('q')
+            ? std::min(window, size)
+            : (stages.contains('p') ? std::min(qsizetype(FileHasher::preKeyWindow), size) : 0);
+        std::int64_t read = 0;
+        bool inBlocks = true;
+        const auto full = staged.full({}, [&](std::int64_t bytes) {
+            read += bytes;
+            inBlocks = inBlocks && bytes > 0 && bytes <= std::int64_t(FileHasher::fullBlockSize);
+        });
         QVERIFY(full);
+        QCOMPARE(read, std::int64_t(size - before));
+        QVERIFY(inBlocks);
         QCOMPARE(QByteArray::fromStdString(FileHasher::hex(*full)),
             QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex());
         // A finished digest takes no further stage.

@@ -47,6 +47,9 @@ private slots:
         QTest::newRow("sources") << "source" << qint64(7) << "7 sources";
         QTest::newRow("one group") << "group" << qint64(1) << "1 group";
         QTest::newRow("groups") << "group" << qint64(2) << "2 groups";
+        QTest::newRow("one look-alike group") << "lookAlike" << qint64(1) << "1 look-alike group";
+        QTest::newRow("look-alike groups")
+            << "lookAlike" << qint64(1200) << "1,200 look-alike groups";
         QTest::newRow("one extra copy") << "extra" << qint64(1) << "1 extra copy";
         QTest::newRow("extra copies") << "extra" << qint64(3) << "3 extra copies";
         QTest::newRow("copies have no singular") << "copies" << qint64(1) << "1 copies";
@@ -65,6 +68,8 @@ private slots:
             actual = sourceCountText(count);
         else if (operation == "group")
             actual = groupCountText(count);
+        else if (operation == "lookAlike")
+            actual = lookAlikeGroupCountText(count);
         else if (operation == "extra")
             actual = extraCopiesText(count);
         else

@@ -492,6 +492,35 @@ private slots:
         QVERIFY2(made < 100, qPrintable(QString::number(made)));
     }
 
+    // The bar follows the search as it starts and ends with the rest of the tidy state, not
+    // only as its counts change: from the start it moves without a value until a count comes.
+    void theBarFollowsTheSearchFromItsStart()
+    {
+        TidyModelFixture fixture;
+        AppModel& model = fixture.makeModel();
+        fixture.finishScan();
+        DuplicatesScreenModel screen;
+        screen.setModel(&model);
+        QSignalSpy progressed(&screen, &DuplicatesScreenModel::progressChanged);
+        QVERIFY(!screen.progressBusy());
+        model.changeTidy([](TidyState& tidy) {
+            tidy.duplicateProgress = TidyState::Progress {0, 0};
+        });
+        QCOMPARE(progressed.size(), 1);
+        QVERIFY(screen.progressBusy());
+        model.setDuplicateProgress({5, 10});
+        QCOMPARE(progressed.size(), 2);
+        QVERIFY(!screen.progressBusy());
+        QCOMPARE(screen.progressValue(), 5.0);
+        QCOMPARE(screen.progressTotal(), 10.0);
+        // Another change of the tidy state leaves the bar alone.
+        markCleanupStale(model);
+        QCOMPARE(progressed.size(), 2);
+        model.changeTidy([](TidyState& tidy) { tidy.duplicateProgress.reset(); });
+        QCOMPARE(progressed.size(), 3);
+        QVERIFY(!screen.progressBusy());
+    }
+
     // A report that replaces the one shown is freed on a worker thread, not on the interface
     // thread, which let go of it: its hundreds of thousands of strings took tens of
     // milliseconds there.

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <set>
+
 using namespace ambrel;
 using namespace ambrel::test;
 
@@ -12,12 +14,25 @@ namespace {
 
 // Identical groups from `identical` ("g<n>"), look-alike groups from `lookAlikes` ("l<n>"), and
 // keep choices "g1=2 l0=1" (the copy index chosen; "g1=x" names a path outside the group, as a
-// choice left behind by a moved file would).
-TidyState state(const QString& identical, const QString& lookAlikes, const QString& keep = {})
+// choice left behind by a moved file would). `sizes` gives copies other sizes: "l0-1=40000".
+TidyState state(const QString& identical, const QString& lookAlikes, const QString& keep = {},
+    const QString& sizes = {})
 {
     TidyState tidy;
-    tidy.duplicates = DuplicateReport {groupsOf(identical, DuplicateGroup::Kind::identical),
+    DuplicateReport report {groupsOf(identical, DuplicateGroup::Kind::identical),
         groupsOf(lookAlikes, DuplicateGroup::Kind::lookAlike, "l")};
+    for (const QString& size : sizes.split(' ', Qt::SkipEmptyParts)) {
+        const std::string name = size.section('=', 0, 0).toStdString();
+        for (auto* groups : {&report.identical, &report.lookAlikes}) {
+            for (DuplicateGroup& group : *groups) {
+                for (FileRecord& file : group.files) {
+                    if (file.name == name)
+                        file.size = size.section('=', 1).toLongLong();
+                }
+            }
+        }
+    }
+    tidy.duplicates = std::move(report);
     for (const QString& choice : keep.split(' ', Qt::SkipEmptyParts)) {
         const std::string id = choice.section('=', 0, 0).toStdString();
         const QString copy = choice.section('=', 1);
@@ -61,16 +76,21 @@ private slots:
                                           << ""
                                           << ""
                                           << "Nothing to remove";
-        QTest::newRow("only look-alikes")
-            << true << ""
-            << "2 2"
-            << ""
-            << "0 groups \u00B7 0 extra copies \u00B7 Zero KB to free";
+        // The look-alike part: its groups and what their section would move.
+        QTest::newRow("only look-alikes") << true << ""
+                                          << "2 2"
+                                          << ""
+                                          << "2 look-alike groups \u00B7 3 KB";
+        QTest::newRow("one look-alike group") << true << ""
+                                              << "3"
+                                              << ""
+                                              << "1 look-alike group \u00B7 2 KB";
         QTest::newRow("identical and look-alikes")
             << true << "2 3"
             << "2"
             << ""
-            << "2 groups \u00B7 3 extra copies \u00B7 5 KB to free";
+            << "2 groups \u00B7 3 extra copies \u00B7 5 KB to free \u00B7 1 look-alike group "
+               "\u00B7 1 KB";
         // g1 holds 2000, 2001 and 2002 bytes: keeping the largest frees 4,001 instead of 4,003.
         QTest::newRow("another copy kept") << true << "2 3"
                                            << ""
@@ -80,11 +100,6 @@ private slots:
             << true << "2"
             << ""
             << "g0=1"
-            << "1 group \u00B7 1 extra copy \u00B7 1 KB to free";
-        QTest::newRow("a look-alike choice leaves the size")
-            << true << "2"
-            << "3"
-            << "l0=2"
             << "1 group \u00B7 1 extra copy \u00B7 1 KB to free";
         QTest::newRow("a stale choice falls back to the suggested copy")
             << true << "2"
@@ -105,6 +120,85 @@ private slots:
         if (identical == "-")
             tidy.duplicates.reset();
         QCOMPARE(duplicatesSummary(ready, tidy), summary);
+    }
+
+    // The line follows keep choices, and the moves that took copies out of the report (as a
+    // landed move forgets their paths), in either part: never a part for a list not shown.
+    void summaryFollowsChoicesAndMoves_data()
+    {
+        QTest::addColumn<QString>("identical");
+        QTest::addColumn<QString>("lookAlikes");
+        QTest::addColumn<QString>("sizes");
+        QTest::addColumn<QString>("keep");
+        QTest::addColumn<QString>("moved"); // copies by name
+        QTest::addColumn<QString>("summary");
+
+        QTest::newRow("the suggested copies kept")
+            << "2"
+            << "2"
+            << "g0-1=300000 l0-1=40000"
+            << ""
+            << ""
+            << "1 group \u00B7 1 extra copy \u00B7 300 KB to free \u00B7 1 look-alike group "
+               "\u00B7 40 KB";
+        QTest::newRow("other copies kept in both parts")
+            << "2"
+            << "2"
+            << "g0-1=300000 l0-1=40000"
+            << "g0=1 l0=1"
+            << ""
+            << "1 group \u00B7 1 extra copy \u00B7 1 KB to free \u00B7 1 look-alike group "
+               "\u00B7 1 KB";
+        QTest::newRow("another look-alike kept, no identical group")
+            << ""
+            << "3"
+            << "l0-0=90000"
+            << "l0=2"
+            << ""
+            << "1 look-alike group \u00B7 91 KB";
+        QTest::newRow("the identical copies moved: the look-alikes are left")
+            << "2"
+            << "2"
+            << "l0-1=96000"
+            << ""
+            << "g0-1"
+            << "1 look-alike group \u00B7 96 KB";
+        QTest::newRow("the look-alikes moved: the identical groups are left")
+            << "2 2"
+            << "2"
+            << ""
+            << ""
+            << "l0-1"
+            << "2 groups \u00B7 2 extra copies \u00B7 3 KB to free";
+        QTest::newRow("one of three look-alikes moved") << ""
+                                                        << "3 2"
+                                                        << ""
+                                                        << ""
+                                                        << "l0-2"
+                                                        << "2 look-alike groups \u00B7 3 KB";
+        QTest::newRow("everything moved") << "2"
+                                          << "2"
+                                          << ""
+                                          << ""
+                                          << "g0-1 l0-1"
+                                          << "Nothing to remove";
+    }
+
+    void summaryFollowsChoicesAndMoves()
+    {
+        QFETCH(QString, identical);
+        QFETCH(QString, lookAlikes);
+        QFETCH(QString, sizes);
+        QFETCH(QString, keep);
+        QFETCH(QString, moved);
+        QFETCH(QString, summary);
+
+        TidyState tidy = state(identical, lookAlikes, keep, sizes);
+        std::set<std::string> paths;
+        for (const QString& name : moved.split(' ', Qt::SkipEmptyParts))
+            paths.insert("/home/ann/" + name.toStdString());
+        tidy.removePaths(paths);
+        QCOMPARE(duplicatesSummary(true, tidy), summary);
     }
 
     void content_data()
@@ -140,14 +234,14 @@ private slots:
         QCOMPARE(duplicatesProgressBar({3, 8}), std::make_pair(std::int64_t(3), std::int64_t(8)));
     }
 
-    // The bar shows real progress while the counts tell some; a full bar would read as done
-    // while the search still runs.
+    // The bar shows real progress while the counts tell some; an empty or full bar would stand
+    // still while the search runs.
     void progressBusy_data()
     {
         QTest::addColumn<int>("done");
         QTest::addColumn<int>("total");
         QTest::addColumn<bool>("busy");
-        QTest::newRow("nothing counted yet: a bar at 0 of 1") << 0 << 0 << false;
+        QTest::newRow("nothing counted yet") << 0 << 0 << true;
         QTest::newRow("part way") << 3 << 8 << false;
         QTest::newRow("every counted file compared") << 8 << 8 << true;
         QTest::newRow("more compared than counted") << 3 << 0 << true;

@@ -30,9 +30,11 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: Math.min(notice.maximumWidth, notice.width)
         visible: notice.total > 0
+        // As a fraction: a value bound beside its total would be clamped to the total before
+        // the total changed with it.
         from: 0
-        to: Math.max(notice.total, 1)
-        value: notice.value
+        to: 1
+        value: notice.total > 0 ? notice.value / notice.total : 0
         indeterminate: notice.busy
     }
     Text {
