@@ -1079,8 +1079,8 @@ void prepare(
     CandidateBatch& batch, const ListedCandidate* listed, std::size_t count, BatchMemory& memory)
 {
     // Candidates come in id order; their size groups are handled in size order, so that groups
-    // come out as the batches do. The listing holds them in size order and in each
-    // size in id order: in its order, each size's candidates read are a group.
+    // come out as the batches do. The listing holds them in size order and in each size in id
+    // order: in its order, each size's candidates read are a group.
     std::vector<const Candidate*> inListing(count);
     for (const Candidate& candidate : batch.candidates)
         inListing[candidate.listedAt] = &candidate;
