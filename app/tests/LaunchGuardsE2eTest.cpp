@@ -216,9 +216,8 @@ private slots:
         const QByteArray error = app.readAllStandardError();
         QVERIFY2(error.contains(said) && error.contains("left as it is"), error.constData());
         QCOMPARE(sha256(index), before);
-        // Beside it only the lock, which the launch took before it looked at the file.
-        QCOMPARE(QDir(session.path("index")).entryList(QDir::Files),
-            files + QStringList {"index.sqlite.lock"});
+        // Nothing beside it: the lock the launch took before it looked at the file went with it.
+        QCOMPARE(QDir(session.path("index")).entryList(QDir::Files), files);
     }
 };
 
