@@ -337,7 +337,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, said);
         QTemporaryDir folder;
-        QVERIFY(shareFolder(folder.path()));
+        QVERIFY(giveToUnprivilegedUser(folder.path()));
         const QString path = folder.filePath("index.sqlite");
         if (file == "newer" || file == "read-only") {
             IndexStore store(path.toStdString());

@@ -1005,7 +1005,7 @@ private slots:
         }
         const bool readOnly = name == "read-only.sqlite";
         if (readOnly) {
-            QVERIFY(test::shareFolder(directory.path()));
+            QVERIFY(test::giveToUnprivilegedUser(directory.path()));
             QCOMPARE(::chmod(file.c_str(), 0444), 0);
         }
         std::optional<test::UnprivilegedUser> user;

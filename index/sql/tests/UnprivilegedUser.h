@@ -4,11 +4,11 @@
 // as root the process takes the effective user and group "nobody" while the helper lives (all
 // its threads, those it starts meanwhile too) and takes root back after; as any other user it
 // changes nothing, a file without write permission being unwritable already. As "nobody", the
-// test's files must lie in a folder of its own (shareFolder), as a user's index does, in a
-// folder anyone may enter (a temporary folder of its own is in /tmp).
+// test's files must lie in a folder that user owns (giveToUnprivilegedUser), as a user's index
+// does, in a folder anyone may enter (a temporary folder of its own is in /tmp).
 //
 //   QTemporaryDir directory;
-//   QVERIFY(test::shareFolder(directory.path()));
+//   QVERIFY(test::giveToUnprivilegedUser(directory.path()));
 //   QVERIFY(::chmod(file.c_str(), 0444) == 0);
 //   {
 //       test::UnprivilegedUser user;
@@ -60,13 +60,13 @@ private:
     bool ready_ = true;
 };
 
-// Lets the unprivileged user make and remove files in the folder, as in a folder of its own: as
-// root the folder is given to "nobody"; any other user owns its temporary folders already.
-inline bool shareFolder(const QString& folder)
+// Makes the file or folder the unprivileged user's, as the user's index and its folder are: as
+// root it is given to "nobody"; any other user's files are its own already.
+inline bool giveToUnprivilegedUser(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(folder);
+    const QByteArray name = QFile::encodeName(path);
     return ::geteuid() != 0
-        || ::chown(name.constData(), UnprivilegedUser::nobody, UnprivilegedUser::nobody) == 0;
+        || ::lchown(name.constData(), UnprivilegedUser::nobody, UnprivilegedUser::nobody) == 0;
 }
 
 } // namespace ambrel::test

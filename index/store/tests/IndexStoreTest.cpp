@@ -684,46 +684,49 @@ private slots:
 
     // A writer looks at a file that was there as a reader does, before it writes anything (the
     // switch to write-ahead logging among them): a newer Ambrel's index, another program's
-    // database and a file this process may not write (SQLite would open it for reading only) are
-    // refused and stay as they were, byte for byte, with nothing left beside them. The last is
-    // opened as an unprivileged user: root writes any file.
+    // database and a file this process may not write (SQLite would open it for reading only, or
+    // read through log files it may not write) are refused and stay as they were, byte for
+    // byte, with nothing left beside them. Those are opened as an unprivileged user: root writes
+    // any file.
     void writerRefusesWhatItMustNotWrite_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("reason");
-        QTest::addColumn<int>("mode"); // the file's permissions; 0: as made
+        QTest::addColumn<int>("mode"); // the index's permissions when opened; 0: as made
+        QTest::addColumn<QString>("said"); // the refusal's detail; empty: none
         QTest::newRow("another program's database")
-            << "foreign" << int(IndexRefused::Reason::foreign) << 0;
+            << "foreign" << int(IndexRefused::Reason::foreign) << 0 << "";
         QTest::newRow("another program's database in WAL mode")
-            << "foreign wal" << int(IndexRefused::Reason::foreign) << 0;
+            << "foreign wal" << int(IndexRefused::Reason::foreign) << 0 << "";
         QTest::newRow("an index with an unknown migration")
-            << "newer" << int(IndexRefused::Reason::newer) << 0;
+            << "newer" << int(IndexRefused::Reason::newer) << 0 << "";
         QTest::newRow("a read-only index")
-            << "index" << int(IndexRefused::Reason::unwritable) << 0444;
+            << "index" << int(IndexRefused::Reason::unwritable) << 0444 << "it is read-only";
         QTest::newRow("another user's index")
-            << "index" << int(IndexRefused::Reason::unwritable) << 0644;
+            << "another user's index" << int(IndexRefused::Reason::unwritable) << 0644
+            << "it belongs to another user (root)";
+        // The user read it while it was read-only, then gave it write permission again.
+        QTest::newRow("log files left read-only by a reader")
+            << "read while read-only" << int(IndexRefused::Reason::unwritable) << 0644
+            << "the file beside it index.sqlite-wal is read-only";
     }
     void writerRefusesWhatItMustNotWrite()
     {
         QFETCH(QString, file);
         QFETCH(int, reason);
         QFETCH(int, mode);
+        QFETCH(QString, said);
         // Only as root is the file another user's to the unprivileged one.
-        if (mode == 0644 && ::geteuid() != 0)
+        if (file == "another user's index" && ::geteuid() != 0)
             QSKIP("needs root to open a file of another user");
         const QTemporaryDir own;
-        QVERIFY(shareFolder(own.path()));
+        QVERIFY(giveToUnprivilegedUser(own.path()));
         const std::string folder = own.path().toStdString();
         const std::string name = folder + "/index.sqlite";
-        if (file == "newer" || file == "index") {
-            IndexStore store(name);
-            store.upsert({makeRecord("/docs/a.txt")});
-            if (file == "newer") {
-                store.pool().write([](DatabaseConnection& db) {
-                    db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
-                });
-            }
-        } else {
+        IndexStore::Options reading;
+        reading.readOnly = true;
+        QStringList beside {"index.sqlite"};
+        if (file.startsWith("foreign")) {
             sqlite3* db = nullptr;
             QCOMPARE(sqlite3_open(name.c_str(), &db), SQLITE_OK);
             const std::string sql
@@ -732,12 +735,28 @@ private slots:
                   "INSERT INTO notes (text) VALUES ('groceries'), ('a poem');";
             QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
             QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        } else {
+            IndexStore store(name);
+            store.upsert({makeRecord("/docs/a.txt")});
+            if (file == "newer") {
+                store.pool().write([](DatabaseConnection& db) {
+                    db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
+                });
+            }
+        }
+        if (file != "another user's index")
+            QVERIFY(giveToUnprivilegedUser(QString::fromStdString(name)));
+        if (file == "read while read-only") {
+            QCOMPARE(::chmod(name.c_str(), 0444), 0);
+            const UnprivilegedUser user;
+            QCOMPARE(IndexStore(name, reading).count(), std::int64_t(1));
+            beside << "index.sqlite-shm"
+                   << "index.sqlite-wal";
         }
         if (mode != 0)
             QCOMPARE(::chmod(name.c_str(), mode_t(mode)), 0);
         const unsigned modeBefore = modeOf(name);
-        const QStringList listing = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
-        QCOMPARE(listing, QStringList {"index.sqlite"});
+        QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files), beside);
         const std::string before = readAll(name);
         QVERIFY(!before.empty());
 
@@ -754,18 +773,15 @@ private slots:
                 QCOMPARE(int(refused.reason()), reason);
                 QVERIFY2(
                     QString(refused.what()).contains(QString::fromStdString(name)), refused.what());
-                if (mode != 0)
-                    QVERIFY2(!refused.detail().empty(), refused.what());
+                QCOMPARE(QString::fromStdString(refused.detail()), said);
             }
         }
         QVERIFY(readAll(name) == before);
         QCOMPARE(modeOf(name), modeBefore);
-        QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files), listing);
+        QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files), beside);
         if (mode != 0) {
             // It is still read as it stands, as the command line's readers read it.
             const UnprivilegedUser user;
-            IndexStore::Options reading;
-            reading.readOnly = true;
             QCOMPARE(IndexStore(name, reading).count(), std::int64_t(1));
         }
     }
