@@ -21,11 +21,21 @@ std::string failure(const std::string& path, const std::string& error)
 }
 
 // Why a file this version must not write was left alone, in the user's words.
-std::string refusal(const std::string& path, IndexRefused::Reason reason)
+std::string refusal(const std::string& path, const IndexRefused& refused)
 {
-    const std::string why = reason == IndexRefused::Reason::newer
-        ? "it was made by a newer version of Ambrel. Start that version instead"
-        : "the file is not an index (it is another program's database)";
+    std::string why;
+    switch (refused.reason()) {
+    case IndexRefused::Reason::newer:
+        why = "it was made by a newer version of Ambrel. Start that version instead";
+        break;
+    case IndexRefused::Reason::foreign:
+        why = "the file is not an index (it is another program's database)";
+        break;
+    case IndexRefused::Reason::unwritable:
+        why = "the index file cannot be written: " + refused.detail()
+            + ". Ambrel keeps its index up to date, so it must be able to write it";
+        break;
+    }
     return "Ambrel cannot open its index at " + path + ": " + why + ". The file was left as it is.";
 }
 
@@ -84,7 +94,7 @@ std::shared_ptr<IndexStore> AppModel::openIndexStore(
     try {
         return std::make_shared<IndexStore>(path, options);
     } catch (const IndexRefused& refused) {
-        throw IndexOpenError(refusal(path, refused.reason()));
+        throw IndexOpenError(refusal(path, refused));
     } catch (const DatabaseError& error) {
         if (error.kind() == DatabaseError::Kind::Busy) {
             throw IndexOpenError("Ambrel cannot open its index at " + path

@@ -1,6 +1,7 @@
 #include "app/tests/AppSession.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QtTest>
 
 #include <sys/socket.h>
@@ -72,13 +73,45 @@ bool execute(sqlite3* database, const char* sql)
     return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Makes the launch of `program` run as the user "nobody" on the session's files: they become
+// that user's, with a copy of the display's key, and no session bus (the session's is root's).
+bool runAsNobody(const AppSession& session, QProcessEnvironment& environment, QString& program,
+    QStringList& arguments)
+{
+    constexpr uid_t nobody = 65534;
+    const QString key = environment.value("XAUTHORITY");
+    if (!key.isEmpty()) {
+        if (!QFile::copy(key, session.path("xauthority")))
+            return false;
+        environment.insert("XAUTHORITY", session.path("xauthority"));
+    }
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.path("no-bus"));
+    QStringList owned {session.path("")};
+    QDirIterator entries(session.path(""),
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        owned << entries.next();
+    for (const QString& path : owned) {
+        if (::lchown(QFile::encodeName(path).constData(), nobody, nobody) != 0)
+            return false;
+    }
+    const QString user = QString::number(nobody);
+    arguments
+        = QStringList {"--reuid=" + user, "--regid=" + user, "--clear-groups", program} + arguments;
+    program = QStringLiteral("setpriv");
+    return true;
+}
+
 } // namespace
 
 // The real program's guards at launch: a window system Qt cannot reach is one line and status 1,
-// not Qt's abort; one window per index without a session bus (a lock beside the index, which
-// kill -9 lets go, while the command line still reads the index); and an index this version must
-// not write (another program's database, a newer Ambrel's index) is refused in a message and
-// left as it was, byte for byte.
+// not Qt's abort; one window per index without a session bus, however the path names the file
+// (a lock beside the index, which kill -9 lets go and a quit removes, while the command line
+// still reads the index); and an index this version must
+// not write (another program's database, a newer Ambrel's index) or the user may not write (a
+// read-only file) is refused in a message and left as it was, byte for byte, with nothing
+// beside it.
 class LaunchGuardsE2eTest : public QObject {
     Q_OBJECT
 
@@ -121,8 +154,9 @@ private slots:
     }
 
     // Without a session bus a later launch cannot reach the first one: the lock beside the index
-    // turns it away, with a bus or without; the command line reads the index meanwhile; and once
-    // the first is killed the lock is free for the next launch.
+    // turns it away, with a bus or without, and by a link to the file too; the command line
+    // reads the index meanwhile; once the first is killed the lock is free for the next launch,
+    // and that one, quitting, leaves no lock file.
     void oneWindowPerIndexWithoutABus()
     {
         if (!AppSession::displayAvailable())
@@ -153,6 +187,18 @@ private slots:
                          + QByteArray::number(first.processId()) + ")"),
                 later.error.constData());
         }
+        // The same file by another name: a link to it, and a path through a linked folder.
+        QVERIFY(QFile::link(index, session.path("index-link.sqlite")));
+        QVERIFY(QFile::link(session.path("data/Ambrel"), session.path("linked")));
+        for (const QString& named :
+            {session.path("index-link.sqlite"), session.path("linked/index.sqlite")}) {
+            const Run later
+                = runToEnd(withoutBus, arguments + QStringList {"-AmbrelDatabase", named});
+            QCOMPARE(later.status, 1);
+            QVERIFY2(later.error.contains("Ambrel is already running (process "
+                         + QByteArray::number(first.processId()) + ")"),
+                later.error.constData());
+        }
         QCOMPARE(first.state(), QProcess::Running);
         const Run find = runToEnd(withoutBus, {"find", "report"});
         QCOMPARE(find.status, 0);
@@ -161,8 +207,15 @@ private slots:
         QCOMPARE(::kill(pid_t(first.processId()), SIGKILL), 0);
         QVERIFY(first.waitForFinished(30000));
         QProcess& next = session.launch(arguments);
-        QVERIFY(!session.waitForWindow(next, "Ambrel").isEmpty());
+        const QString window = session.waitForWindow(next, "Ambrel");
+        QVERIFY(!window.isEmpty());
         QCOMPARE(next.state(), QProcess::Running);
+        // One that quits takes its lock file with it.
+        QVERIFY(QFile::exists(index + ".lock"));
+        QVERIFY(AppSession::pressIn(
+            window, "ctrl+q", [&] { return next.state() == QProcess::NotRunning; }));
+        QCOMPARE(next.exitCode(), 0);
+        QVERIFY(!QFile::exists(index + ".lock"));
     }
 
     // The window says why it cannot use the file, and leaves it and its folder as they were.
@@ -173,6 +226,8 @@ private slots:
         QTest::newRow("another program's database") << "foreign" << QByteArray("not an index");
         QTest::newRow("an index made by a newer Ambrel")
             << "newer" << QByteArray("made by a newer version of Ambrel");
+        QTest::newRow("an index the user may not write")
+            << "read-only" << QByteArray("the index file cannot be written: it is read-only");
     }
     void refusedIndexIsLeftAsItWas()
     {
@@ -186,25 +241,38 @@ private slots:
         const QString index = session.path("index/index.sqlite");
         sqlite3* database = nullptr;
         QCOMPARE(sqlite3_open(index.toUtf8().constData(), &database), SQLITE_OK);
-        const bool made = file == "foreign"
-            ? execute(database,
-                "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
-                "INSERT INTO notes (text) VALUES ('groceries'), ('a poem');")
-            : execute(database,
-                "PRAGMA journal_mode = WAL;"
-                "CREATE TABLE schemaMigrations (identifier TEXT NOT NULL PRIMARY KEY);"
-                "INSERT INTO schemaMigrations VALUES ('v1'), ('v99-from-the-future');");
+        // The newer index records a migration this version does not know; the other one only
+        // the first, and opening it for writing would bring it up to date.
+        const std::string migrations = std::string("PRAGMA journal_mode = WAL;")
+            + "CREATE TABLE schemaMigrations (identifier TEXT NOT NULL PRIMARY KEY);"
+            + "INSERT INTO schemaMigrations VALUES ('v1')"
+            + (file == "newer" ? ", ('v99-from-the-future');" : ";");
+        const bool made = file == "foreign" ? execute(database,
+                              "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
+                              "INSERT INTO notes (text) VALUES ('groceries'), ('a poem');")
+                                            : execute(database, migrations.c_str());
         sqlite3_close(database);
         QVERIFY(made);
+        QProcessEnvironment environment = session.environment();
+        QString program = QStringLiteral(AMBREL_BINARY);
+        QStringList arguments {"-AmbrelDatabase", index, "-AmbrelRoots", session.path("home"),
+            "-AmbrelSkipOnboarding", "YES"};
+        if (file == "read-only") {
+            // Root writes any file: the program then runs as an unprivileged user, in a session
+            // of its own files.
+            if (::geteuid() == 0)
+                QVERIFY(runAsNobody(session, environment, program, arguments));
+            QVERIFY(QFile::setPermissions(
+                index, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
         const QStringList files = QDir(session.path("index")).entryList(QDir::Files);
         QCOMPARE(files, QStringList {"index.sqlite"});
         const QByteArray before = sha256(index);
+        const QFile::Permissions permissions = QFile::permissions(index);
 
         QProcess app;
-        app.setProcessEnvironment(session.environment());
-        app.start(QStringLiteral(AMBREL_BINARY),
-            {"-AmbrelDatabase", index, "-AmbrelRoots", session.path("home"),
-                "-AmbrelSkipOnboarding", "YES"});
+        app.setProcessEnvironment(environment);
+        app.start(program, arguments);
         QVERIFY(app.waitForStarted(30000));
         const QString message = session.waitForWindow(app, "Ambrel");
         QVERIFY(!message.isEmpty());
@@ -216,9 +284,9 @@ private slots:
         const QByteArray error = app.readAllStandardError();
         QVERIFY2(error.contains(said) && error.contains("left as it is"), error.constData());
         QCOMPARE(sha256(index), before);
-        // Beside it only the lock, which the launch took before it looked at the file.
-        QCOMPARE(QDir(session.path("index")).entryList(QDir::Files),
-            files + QStringList {"index.sqlite.lock"});
+        QCOMPARE(QFile::permissions(index), permissions);
+        // Nothing beside it: the lock the launch took before it looked at the file went with it.
+        QCOMPARE(QDir(session.path("index")).entryList(QDir::Files), files);
     }
 };
 

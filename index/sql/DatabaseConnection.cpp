@@ -114,6 +114,15 @@ DatabaseConnection::DatabaseConnection(
         throw error;
     }
     sqlite3_extended_result_codes(db_, 1);
+    // SQLite opens a file it may not write (its permissions, a read-only file system) for
+    // reading instead, and says so only at the first write: a writer would then read the file
+    // as it is and fail at every change.
+    if (mode != Mode::ReadOnly && sqlite3_db_readonly(db_, "main") == 1) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DatabaseError(DatabaseError::Kind::Other, SQLITE_READONLY,
+            "the file cannot be written (" + path + ")");
+    }
     setBusyTimeout(busyTimeout);
 }
 

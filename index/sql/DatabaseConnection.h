@@ -26,7 +26,10 @@ public:
     enum class Mode { ReadOnly, ReadWrite, ReadWriteCreate };
 
     // Opens the file; throws DatabaseError. The busy timeout makes every statement wait for a
-    // lock held by another connection or process instead of failing at once.
+    // lock held by another connection or process instead of failing at once. Opening reads and
+    // writes nothing yet. For writing, a file this process may not write fails here (code
+    // SQLITE_READONLY) rather than opening for reading only; a lock another connection holds
+    // does not, it is met by the first statement.
     DatabaseConnection(const std::string& path, Mode mode, std::chrono::milliseconds busyTimeout);
     ~DatabaseConnection();
     DatabaseConnection(const DatabaseConnection&) = delete;

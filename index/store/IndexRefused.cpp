@@ -1,21 +1,34 @@
 #include "index/store/IndexRefused.h"
 
+#include <sqlite3.h>
+
+#include <utility>
+
 namespace ambrel {
 
 namespace {
 
-std::string messageFor(IndexRefused::Reason reason, const std::string& path)
+std::string messageFor(
+    IndexRefused::Reason reason, const std::string& path, const std::string& detail)
 {
-    if (reason == IndexRefused::Reason::newer)
+    switch (reason) {
+    case IndexRefused::Reason::newer:
         return "the index at " + path + " was made by a newer Ambrel";
-    return "the file at " + path + " is not an Ambrel index";
+    case IndexRefused::Reason::foreign:
+        return "the file at " + path + " is not an Ambrel index";
+    case IndexRefused::Reason::unwritable:
+        break;
+    }
+    return "the index at " + path + " cannot be written: " + detail;
 }
 
 } // namespace
 
-IndexRefused::IndexRefused(Reason reason, const std::string& path)
-    : DatabaseError(Kind::Other, 0, messageFor(reason, path))
+IndexRefused::IndexRefused(Reason reason, const std::string& path, std::string detail)
+    : DatabaseError(Kind::Other, reason == Reason::unwritable ? SQLITE_READONLY : 0,
+        messageFor(reason, path, detail))
     , reason_(reason)
+    , detail_(std::move(detail))
 {
 }
 

@@ -9,9 +9,13 @@
 #include "index/store/WorkQueueSQL.h"
 #include "search/SearchKeywords.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -60,6 +64,56 @@ bool createPrivateFile(const std::string& path)
         return false;
     ::close(fd);
     return true;
+}
+
+// Why this process may not write the file at `path`, in a person's words ("is read-only");
+// nothing when it may, or when the file is not there.
+std::optional<std::string> whyUnwritable(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0
+        || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        return std::nullopt;
+    if (errno == EROFS)
+        return "is on a read-only file system";
+    if (info.st_uid != ::geteuid()) {
+        std::string owner = std::to_string(info.st_uid);
+        passwd entry {};
+        passwd* found = nullptr;
+        char names[1024];
+        if (::getpwuid_r(info.st_uid, &entry, names, sizeof names, &found) == 0 && found)
+            owner = found->pw_name;
+        return "belongs to another user (" + owner + ")";
+    }
+    return "is read-only";
+}
+
+// Refuses a file that was there and that this process may not write, before anything is opened
+// beside it: SQLite would open it for reading only, a window would show it as it stands and
+// never add to it, and even a reader leaves log files beside a file in WAL mode that it cannot
+// remove. So are log files beside it that this process may not write (a reader that could not
+// write the index left them, as read-only as the index was then): SQLite would read through
+// them and fail at every write. Only permissions count: a file another process keeps locked is
+// writable, and its lock is met (and reported as busy) by the look that follows, as is every
+// other failure to open it.
+void refuseUnwritable(const std::string& path, std::chrono::milliseconds busyTimeout)
+{
+    try {
+        const DatabaseConnection probe(path, DatabaseConnection::Mode::ReadWrite, busyTimeout);
+    } catch (const DatabaseError& error) {
+        if ((error.code() & 0xff) == SQLITE_READONLY) {
+            throw IndexRefused(IndexRefused::Reason::unwritable, path,
+                "it " + whyUnwritable(path).value_or("is read-only"));
+        }
+        return;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (const auto why = whyUnwritable(path + suffix)) {
+            const std::string name = std::filesystem::path(path + suffix).filename().string();
+            throw IndexRefused(
+                IndexRefused::Reason::unwritable, path, "the file beside it " + name + " " + *why);
+        }
+    }
 }
 
 const SynchronizedFullTextTable& fullTextTable(bool withKeywords)
@@ -207,10 +261,13 @@ IndexStore::IndexStore(const std::string& path, Options options)
     if (options.readOnly) {
         pool_ = openToLook(path, configuration, migrator, LookFor::reading);
     } else {
-        // A file that was there is looked at first, as a reader would: a newer Ambrel's index
-        // or another program's database stays as it was, byte for byte.
-        if (existed)
+        // A file that was there is looked at first, as a reader would: a file this process
+        // may not write, a newer Ambrel's index or another program's database stays as it
+        // was, byte for byte.
+        if (existed) {
+            refuseUnwritable(path, options.busyTimeout);
             openToLook(path, configuration, migrator, LookFor::writing);
+        }
         pool_ = std::make_unique<DatabasePool>(path, configuration);
         scanLock_ = std::make_unique<DeferredIndexLock>(path);
         migrator.migrate(*pool_);

@@ -190,8 +190,9 @@ public:
     // Opens the index at `path`: creates the missing parent folders (0700, since the index
     // holds the text of screenshots) and the database file (0600), opens the pool and applies
     // the missing migrations. A file that was there is first read as a reader reads it, and one
-    // this version must not write (a newer Ambrel's index, another program's database) is
-    // refused with IndexRefused before anything is written to it. Throws
+    // this version must not write (a newer Ambrel's index, another program's database) or this
+    // process may not write (its permissions, a read-only file system) is refused with
+    // IndexRefused before anything is written to it or beside it. Throws
     // std::filesystem::filesystem_error when a folder cannot be created, DatabaseError otherwise
     // (kind Corrupt for a damaged file or one that is no database, Busy for one another
     // process keeps locked); no half-opened store is returned and the file is never deleted,

@@ -1,11 +1,13 @@
 // The factory: the twelve launch overrides, stored settings of the wrong type, and opening the
 // index, which sets aside only a damaged index of our own (and says so) and never touches a busy
-// database, a file that is no database, another program's database or a newer Ambrel's index.
+// database, a file that is no database, another program's database, a newer Ambrel's index or
+// an index the user may not write.
 
 #include "app/model/AppModel.h"
 #include "app/model/IndexSetAside.h"
 #include "app/model/tests/ModelFixture.h"
 #include "index/sql/tests/DatabaseLockHolder.h"
+#include "index/sql/tests/UnprivilegedUser.h"
 #include "index/store/tests/StoreFixture.h"
 
 #include <QCryptographicHash>
@@ -316,8 +318,9 @@ private slots:
         QVERIFY(environment.jobs->settle());
     }
 
-    // A newer Ambrel's index and another program's database are refused in plain words and
-    // stay as they were, byte for byte, with no log or shared-memory file left beside them.
+    // A newer Ambrel's index, another program's database and an index the user may not write
+    // (opened as an unprivileged user: root writes any file) are refused in plain words and stay
+    // as they were, byte for byte, with no log or shared-memory file left beside them.
     void filesThisVersionMustNotWriteStayAsTheyWere_data()
     {
         QTest::addColumn<QString>("file");
@@ -328,19 +331,24 @@ private slots:
                                                                 << "the file is not an index";
         QTest::newRow("an index made by a newer Ambrel") << "newer"
                                                          << "made by a newer version of Ambrel";
+        QTest::newRow("a read-only index") << "read-only"
+                                           << "the index file cannot be written";
     }
     void filesThisVersionMustNotWriteStayAsTheyWere()
     {
         QFETCH(QString, file);
         QFETCH(QString, said);
         QTemporaryDir folder;
+        QVERIFY(giveToUnprivilegedUser(folder.path()));
         const QString path = folder.filePath("index.sqlite");
-        if (file == "newer") {
+        if (file == "newer" || file == "read-only") {
             IndexStore store(path.toStdString());
             store.upsert({makeRecord("/home/u/a.txt")});
-            store.pool().write([](DatabaseConnection& db) {
-                db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
-            });
+            if (file == "newer") {
+                store.pool().write([](DatabaseConnection& db) {
+                    db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
+                });
+            }
         } else {
             DatabaseConnection db(path.toStdString(), DatabaseConnection::Mode::ReadWriteCreate,
                 std::chrono::milliseconds(1000));
@@ -348,6 +356,13 @@ private slots:
                 db.fetchValue("PRAGMA journal_mode = WAL");
             db.executeScript("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
                              "INSERT INTO notes (text) VALUES ('groceries'), ('a poem');");
+        }
+        std::optional<UnprivilegedUser> user;
+        if (file == "read-only") {
+            QVERIFY(QFile::setPermissions(
+                path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            user.emplace();
+            QVERIFY(user->ready());
         }
         const QStringList files = QDir(folder.path()).entryList(QDir::Files);
         QCOMPARE(files, QStringList {"index.sqlite"});
@@ -360,6 +375,7 @@ private slots:
             = environment.make({"-AmbrelDatabase", path, "-AmbrelRoots", folder.path()});
         appEnvironment.fatal = [&](const std::string& message) { fatal = message; };
         QVERIFY(!AppModel::makeDefault(std::move(appEnvironment)));
+        user.reset();
         QVERIFY2(QString::fromStdString(fatal).contains(said), fatal.c_str());
         QVERIFY2(QString::fromStdString(fatal).contains(path), fatal.c_str());
         QVERIFY(QString::fromStdString(fatal).contains("left as it is"));

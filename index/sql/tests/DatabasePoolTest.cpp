@@ -2,6 +2,7 @@
 #include "index/sql/DatabaseMigrator.h"
 #include "index/sql/SmallCacheRead.h"
 #include "index/sql/tests/DatabaseLockHolder.h"
+#include "index/sql/tests/UnprivilegedUser.h"
 
 #include <QFile>
 #include <QStringList>
@@ -17,6 +18,8 @@
 #include <tuple>
 #include <type_traits>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace ambrel;
 
@@ -968,6 +971,9 @@ private slots:
         QTest::newRow("locked") << "locked.sqlite" << int(DatabaseError::Kind::Busy);
         QTest::newRow("missing folder")
             << "no/such/folder.sqlite" << int(DatabaseError::Kind::Other);
+        // SQLite would open it for reading only, and fail at the first write.
+        QTest::newRow("a file it may not write")
+            << "read-only.sqlite" << int(DatabaseError::Kind::Other);
     }
 
     void openFailuresHaveTheirOwnKindAndLeaveTheFile()
@@ -997,12 +1003,25 @@ private slots:
             holder.emplace(file);
             QVERIFY(holder->locked());
         }
+        const bool readOnly = name == "read-only.sqlite";
+        if (readOnly) {
+            QVERIFY(test::giveToUnprivilegedUser(directory.path()));
+            QCOMPARE(::chmod(file.c_str(), 0444), 0);
+        }
+        std::optional<test::UnprivilegedUser> user;
+        if (readOnly) {
+            user.emplace();
+            QVERIFY(user->ready());
+        }
         try {
             DatabasePool pool(file, quickConfiguration());
             QFAIL("opening succeeded");
         } catch (const DatabaseError& error) {
             QCOMPARE(int(error.kind()), expectedKind);
+            if (readOnly)
+                QCOMPARE(error.code() & 0xff, SQLITE_READONLY);
         }
+        user.reset();
         holder.reset();
         QVERIFY(readAll(file) == before);
         QVERIFY(!QFile::exists(QString::fromStdString(file + "-wal")) || name == "locked.sqlite");

@@ -3,9 +3,11 @@
 
 #include "index/sql/DatabaseMigrator.h"
 #include "index/sql/tests/DatabaseLockHolder.h"
+#include "index/sql/tests/UnprivilegedUser.h"
 #include "index/store/IndexRefused.h"
 #include "index/store/tests/StoreFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -681,32 +683,50 @@ private slots:
     }
 
     // A writer looks at a file that was there as a reader does, before it writes anything (the
-    // switch to write-ahead logging among them): a newer Ambrel's index and another program's
-    // database are refused and stay as they were, byte for byte, with nothing left beside them.
+    // switch to write-ahead logging among them): a newer Ambrel's index, another program's
+    // database and a file this process may not write (SQLite would open it for reading only, or
+    // read through log files it may not write) are refused and stay as they were, byte for
+    // byte, with nothing left beside them. Those are opened as an unprivileged user: root writes
+    // any file.
     void writerRefusesWhatItMustNotWrite_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("mode"); // the index's permissions when opened; 0: as made
+        QTest::addColumn<QString>("said"); // the refusal's detail; empty: none
         QTest::newRow("another program's database")
-            << "foreign" << int(IndexRefused::Reason::foreign);
+            << "foreign" << int(IndexRefused::Reason::foreign) << 0 << "";
         QTest::newRow("another program's database in WAL mode")
-            << "foreign wal" << int(IndexRefused::Reason::foreign);
+            << "foreign wal" << int(IndexRefused::Reason::foreign) << 0 << "";
         QTest::newRow("an index with an unknown migration")
-            << "newer" << int(IndexRefused::Reason::newer);
+            << "newer" << int(IndexRefused::Reason::newer) << 0 << "";
+        QTest::newRow("a read-only index")
+            << "index" << int(IndexRefused::Reason::unwritable) << 0444 << "it is read-only";
+        QTest::newRow("another user's index")
+            << "another user's index" << int(IndexRefused::Reason::unwritable) << 0644
+            << "it belongs to another user (root)";
+        // The user read it while it was read-only, then gave it write permission again.
+        QTest::newRow("log files left read-only by a reader")
+            << "read while read-only" << int(IndexRefused::Reason::unwritable) << 0644
+            << "the file beside it index.sqlite-wal is read-only";
     }
     void writerRefusesWhatItMustNotWrite()
     {
         QFETCH(QString, file);
         QFETCH(int, reason);
-        static int files = 0;
-        const std::string name = path("refused-" + std::to_string(++files) + ".sqlite");
-        if (file == "newer") {
-            IndexStore store(name);
-            store.upsert({makeRecord("/docs/a.txt")});
-            store.pool().write([](DatabaseConnection& db) {
-                db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
-            });
-        } else {
+        QFETCH(int, mode);
+        QFETCH(QString, said);
+        // Only as root is the file another user's to the unprivileged one.
+        if (file == "another user's index" && ::geteuid() != 0)
+            QSKIP("needs root to open a file of another user");
+        const QTemporaryDir own;
+        QVERIFY(giveToUnprivilegedUser(own.path()));
+        const std::string folder = own.path().toStdString();
+        const std::string name = folder + "/index.sqlite";
+        IndexStore::Options reading;
+        reading.readOnly = true;
+        QStringList beside {"index.sqlite"};
+        if (file.startsWith("foreign")) {
             sqlite3* db = nullptr;
             QCOMPARE(sqlite3_open(name.c_str(), &db), SQLITE_OK);
             const std::string sql
@@ -715,22 +735,55 @@ private slots:
                   "INSERT INTO notes (text) VALUES ('groceries'), ('a poem');";
             QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
             QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        } else {
+            IndexStore store(name);
+            store.upsert({makeRecord("/docs/a.txt")});
+            if (file == "newer") {
+                store.pool().write([](DatabaseConnection& db) {
+                    db.execute("INSERT INTO schemaMigrations VALUES ('v99-from-the-future')");
+                });
+            }
         }
-        const QString side = QString::fromStdString(name);
-        QVERIFY(!QFile::exists(side + "-wal") && !QFile::exists(side + "-shm"));
+        if (file != "another user's index")
+            QVERIFY(giveToUnprivilegedUser(QString::fromStdString(name)));
+        if (file == "read while read-only") {
+            QCOMPARE(::chmod(name.c_str(), 0444), 0);
+            const UnprivilegedUser user;
+            QCOMPARE(IndexStore(name, reading).count(), std::int64_t(1));
+            beside << "index.sqlite-shm"
+                   << "index.sqlite-wal";
+        }
+        if (mode != 0)
+            QCOMPARE(::chmod(name.c_str(), mode_t(mode)), 0);
+        const unsigned modeBefore = modeOf(name);
+        QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files), beside);
         const std::string before = readAll(name);
         QVERIFY(!before.empty());
 
-        try {
-            IndexStore writer(name);
-            QFAIL("the file was opened for writing");
-        } catch (const IndexRefused& refused) {
-            QCOMPARE(int(refused.reason()), reason);
-            QVERIFY2(QString(refused.what()).contains(side), refused.what());
+        {
+            std::optional<UnprivilegedUser> user;
+            if (mode != 0) {
+                user.emplace();
+                QVERIFY(user->ready());
+            }
+            try {
+                IndexStore writer(name);
+                QFAIL("the file was opened for writing");
+            } catch (const IndexRefused& refused) {
+                QCOMPARE(int(refused.reason()), reason);
+                QVERIFY2(
+                    QString(refused.what()).contains(QString::fromStdString(name)), refused.what());
+                QCOMPARE(QString::fromStdString(refused.detail()), said);
+            }
         }
         QVERIFY(readAll(name) == before);
-        QVERIFY(!QFile::exists(side + "-wal") && !QFile::exists(side + "-shm"));
-        QVERIFY(!QFile::exists(side + "-journal"));
+        QCOMPARE(modeOf(name), modeBefore);
+        QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files), beside);
+        if (mode != 0) {
+            // It is still read as it stands, as the command line's readers read it.
+            const UnprivilegedUser user;
+            QCOMPARE(IndexStore(name, reading).count(), std::int64_t(1));
+        }
     }
 
     void laterMigrationsUpgradeAnOlderDatabase()
