@@ -73,6 +73,15 @@ bool execute(sqlite3* database, const char* sql)
     return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Whether the user "nobody" may run `program`, as runAsNobody makes it.
+bool nobodyCanRun(const QString& program)
+{
+    const QString user = QString::number(65534);
+    return QProcess::execute(QStringLiteral("setpriv"),
+               {"--reuid=" + user, "--regid=" + user, "--clear-groups", "test", "-x", program})
+        == 0;
+}
+
 // Makes the launch of `program` run as the user "nobody" on the session's files: they become
 // that user's, with a copy of the display's key, and no session bus (the session's is root's).
 bool runAsNobody(const AppSession& session, QProcessEnvironment& environment, QString& program,
@@ -260,8 +269,12 @@ private slots:
         if (file == "read-only") {
             // Root writes any file: the program then runs as an unprivileged user, in a session
             // of its own files.
-            if (::geteuid() == 0)
+            if (::geteuid() == 0) {
+                // A build inside a folder only root may enter has nothing that user can run.
+                if (!nobodyCanRun(program))
+                    QSKIP("the unprivileged user cannot reach the program in this build folder");
                 QVERIFY(runAsNobody(session, environment, program, arguments));
+            }
             QVERIFY(QFile::setPermissions(
                 index, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
