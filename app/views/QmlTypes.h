@@ -28,6 +28,7 @@
 #include "app/model/shell/ShellPreferences.h"
 #include "app/model/tidy/CleanupOverviewModel.h"
 #include "app/model/tidy/CleanupReviewModel.h"
+#include "app/model/tidy/DuplicateGroupCursor.h"
 #include "app/model/tidy/DuplicateGroupListModel.h"
 #include "app/model/tidy/DuplicatesScreenModel.h"
 #include "app/model/tidy/TidyScreenModel.h"
@@ -103,6 +104,7 @@ AMBREL_QML_ELEMENT(CleanupOverviewModel, CleanupOverviewModel)
 AMBREL_QML_ELEMENT(CleanupReviewModel, CleanupReviewModel)
 AMBREL_QML_ELEMENT(CollectionsSectionModel, CollectionsSectionModel)
 AMBREL_QML_ELEMENT(DownloadsScreenModel, DownloadsScreenModel)
+AMBREL_QML_ELEMENT(DuplicateGroupCursor, DuplicateGroupCursor)
 AMBREL_QML_ELEMENT(DuplicatesScreenModel, DuplicatesScreenModel)
 AMBREL_QML_ELEMENT(FileBrowserModel, FileBrowserModel)
 AMBREL_QML_ELEMENT(FileInspectorModel, FileInspectorModel)

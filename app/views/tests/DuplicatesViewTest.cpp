@@ -9,6 +9,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -303,6 +304,149 @@ void dragToTheEnd(
     }
     QTest::mouseRelease(screen.window(), Qt::LeftButton, {}, bottom.toPoint());
 }
+
+// Forty groups of two to eight copies, thirty of identical files and ten of look-alike photos, on
+// a screen below another control of the window (a field with the keys) and with its shortcut for
+// the preview, for the keyboard. The groups come once the screen shows, as a search's report
+// does.
+struct KeyedGroups {
+    TidyScreenFixture fixture;
+    std::unique_ptr<ScreenHarness> screen;
+    QQuickItem* list = nullptr;
+
+    KeyedGroups()
+    {
+        fixture.makeModel();
+        fixture.finishScan();
+        // No report yet, and none to look for: coming on screen starts no search.
+        TidyState tidy = fixture.model->tidy();
+        tidy.duplicatesAreStale = false;
+        tidy.duplicatesDate = fixture.environment.scheduler->now();
+        fixture.model->setTidy(tidy);
+        screen = std::make_unique<ScreenHarness>(QSize(760, 760));
+    }
+
+    bool load()
+    {
+        if (!screen->loadQml(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Ambrel
+            Item {
+                TextField { objectName: "otherControl"; x: 8; y: 8; width: 300; focus: true }
+                DuplicatesView { y: 60; width: parent.width; height: parent.height - 60 }
+                // The main window's preview key.
+                Shortcut { sequence: "Space"; onActivated: AppModel.togglePreview() }
+            }
+        )"))
+            return false;
+        list = screen->find("duplicateGroups");
+        TidyState tidy = fixture.model->tidy();
+        tidy.duplicates = manyGroups(fixture, 30, 10, ReportChange::none);
+        // The first group's eight copies run past the width of its strip.
+        DuplicateGroup& first = tidy.duplicates->identical.front();
+        for (int extra = 0; first.files.size() < 8; ++extra) {
+            FileRecord copy = first.files.back();
+            copy.path = fixture.home + "/Music/copy " + std::to_string(extra) + " of " + copy.name;
+            first.files.push_back(copy);
+        }
+        fixture.model->setTidy(tidy);
+        return list && QTest::qWaitFor([&] { return !screen->shown("groupRow").isEmpty(); }, 20000)
+            && screen->settle();
+    }
+
+    const DuplicateGroup& group(int row) const
+    {
+        const DuplicateReport& report = *fixture.model->tidy().duplicates;
+        const auto at = static_cast<std::size_t>(row);
+        return at < report.identical.size() ? report.identical[at]
+                                            : report.lookAlikes.at(at - report.identical.size());
+    }
+    // The row of the group with this id in the report; -1 for none.
+    int rowOf(const QString& id) const
+    {
+        for (int row = 0; row < groups(); ++row) {
+            if (QString::fromStdString(group(row).id) == id)
+                return row;
+        }
+        return -1;
+    }
+    // The row made for the group at `index`; null while none is.
+    QQuickItem* rowItem(int index)
+    {
+        for (QQuickItem* each : screen->shown("groupRow")) {
+            if (rowOf(each->property("groupId").toString()) == index)
+                return each;
+        }
+        return nullptr;
+    }
+    int groups() const
+    {
+        const DuplicateReport& report = *fixture.model->tidy().duplicates;
+        return static_cast<int>(report.identical.size() + report.lookAlikes.size());
+    }
+
+    // Where the focus ring is drawn: "<row>/<copy>", the row of the card's group in the report
+    // and the place of its copy among the group's files; "none", or what is wrong: more than one
+    // ring, or a group not wholly in the list's view.
+    QString ringed()
+    {
+        const QList<QQuickItem*> rings = screen->shown("copyFocusRing");
+        if (rings.isEmpty())
+            return "none";
+        if (rings.size() > 1)
+            return QString("%1 rings").arg(rings.size());
+        QQuickItem* card = rings.front()->parentItem();
+        QQuickItem* row = card;
+        while (row && row->objectName() != "groupRow")
+            row = row->parentItem();
+        if (!row)
+            return "a ring outside the groups";
+        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF rowRect = row->mapRectToScene(row->boundingRect());
+        const int index = rowOf(row->property("groupId").toString());
+        if (index < 0)
+            return "a row of no group";
+        if (!view.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rowRect))
+            return QString("group %1 partly out of view").arg(index);
+        const QRectF strip
+            = screen->shown("copyStrip", row)
+                  .value(0)
+                  ->mapRectToScene(screen->shown("copyStrip", row).value(0)->boundingRect());
+        if (!strip.adjusted(-0.5, -0.5, 0.5, 0.5)
+                 .contains(rings.front()->mapRectToScene(rings.front()->boundingRect())))
+            return "a ring cut by its strip";
+        const DuplicateGroup& shown = group(index);
+        const QString path = card->property("file").value<DuplicateCopy>().path;
+        for (std::size_t copy = 0; copy < shown.files.size(); ++copy) {
+            if (QString::fromStdString(shown.files[copy].path) == path)
+                return QString("%1/%2").arg(index).arg(copy);
+        }
+        return "a card of no copy of its group";
+    }
+
+    // Tab from the other control, the one before the list; whether the list then has the keys.
+    bool tabIn()
+    {
+        screen->find("otherControl")->forceActiveFocus();
+        screen->key(Qt::Key_Tab);
+        return hasKeys();
+    }
+    // The list has the keys: it or its current row (which takes no key), not a button in it.
+    bool hasKeys() const
+    {
+        QQuickItem* focused = screen->window()->activeFocusItem();
+        return focused
+            && (focused == list || focused == list->property("currentItem").value<QQuickItem*>());
+    }
+
+    // The groups a page of the list holds.
+    int page()
+    {
+        const double rowHeight = screen->shown("groupRow").value(0)->height();
+        return int((list->height() + 12) / (rowHeight + 12));
+    }
+};
 
 } // namespace
 
@@ -757,6 +901,180 @@ private slots:
         const QList<QQuickItem*> rows = screen.shown("groupRow");
         QVERIFY(std::any_of(rows.begin(), rows.end(),
             [&](QQuickItem* row) { return row->property("groupId").toString() == lastId; }));
+    }
+
+    // Tab from another control of the window gives the group list the keys, the ring on the kept
+    // copy of the first group wholly in view; Tab goes on to the section's button, the ring gone,
+    // and Shift+Tab comes back to the same copy.
+    void tabReachesTheGroupList()
+    {
+        KeyedGroups k;
+        QVERIFY(k.load());
+        QCOMPARE(k.ringed(), QString("none"));
+        QVERIFY(k.tabIn());
+        QCOMPARE(k.ringed(), QString("0/0"));
+
+        k.screen->key(Qt::Key_Tab);
+        QVERIFY(!k.hasKeys());
+        QVERIFY(k.screen->find("moveSection.identical")->hasActiveFocus());
+        QCOMPARE(k.ringed(), QString("none"));
+        k.screen->key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(k.hasKeys());
+        QCOMPARE(k.ringed(), QString("0/0"));
+
+        // Left for the button and then for another control, and scrolled away from that group,
+        // the list takes the keys again on the first group in view.
+        k.screen->key(Qt::Key_Tab);
+        QVERIFY(k.screen->find("moveSection.identical")->hasActiveFocus());
+        QMetaObject::invokeMethod(
+            k.list, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 0 /* ListView.Beginning */));
+        QVERIFY(k.screen->settle());
+        QVERIFY(k.tabIn());
+        QCOMPARE(k.ringed(), QString("20/0"));
+    }
+
+    // The list's keys move the focus between the groups and along a group's copies, the list
+    // scrolling to keep the group the keyboard is on wholly in view: the ring is drawn on that
+    // copy's card. A key that moves to another group lands on its kept copy.
+    void keysMoveTheFocus_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        // The group expected: from the first or the last group ("end"), some pages and rows on.
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("copy");
+        const int up = Qt::Key_Up;
+        const int down = Qt::Key_Down;
+        const int left = Qt::Key_Left;
+        const int right = Qt::Key_Right;
+        const int pageUp = Qt::Key_PageUp;
+        const int pageDown = Qt::Key_PageDown;
+        const int home = Qt::Key_Home;
+        const int end = Qt::Key_End;
+        QTest::newRow("down") << QList<int> {down} << "top" << 0 << 1 << 0;
+        QTest::newRow("down twice") << QList<int> {down, down} << "top" << 0 << 2 << 0;
+        QTest::newRow("down and up") << QList<int> {down, up} << "top" << 0 << 0 << 0;
+        QTest::newRow("up at the first group") << QList<int> {up} << "top" << 0 << 0 << 0;
+        QTest::newRow("right") << QList<int> {right} << "top" << 0 << 0 << 1;
+        QTest::newRow("right to the last copy, past the strip's width")
+            << QList<int>(9, right) << "top" << 0 << 0 << 7;
+        QTest::newRow("back to the first copy")
+            << QList<int>(9, right) + QList<int>(9, left) << "top" << 0 << 0 << 0;
+        QTest::newRow("right and left") << QList<int> {right, left} << "top" << 0 << 0 << 0;
+        QTest::newRow("right and down: the next group's kept copy")
+            << QList<int> {right, down} << "top" << 0 << 1 << 0;
+        QTest::newRow("into the look-alikes") << QList<int>(30, down) << "top" << 0 << 30 << 0;
+        QTest::newRow("page down") << QList<int> {pageDown} << "top" << 1 << 0 << 0;
+        QTest::newRow("page down twice") << QList<int> {pageDown, pageDown} << "top" << 2 << 0 << 0;
+        QTest::newRow("page down and up") << QList<int> {pageDown, pageUp} << "top" << 0 << 0 << 0;
+        QTest::newRow("page down past the end") << QList<int>(20, pageDown) << "end" << 0 << 0 << 0;
+        QTest::newRow("end") << QList<int> {end} << "end" << 0 << 0 << 0;
+        QTest::newRow("end and up") << QList<int> {end, up} << "end" << 0 << -1 << 0;
+        QTest::newRow("end and page up") << QList<int> {end, pageUp} << "end" << -1 << 0 << 0;
+        QTest::newRow("end and right") << QList<int> {end, right} << "end" << 0 << 0 << 1;
+        QTest::newRow("end and home") << QList<int> {end, home} << "top" << 0 << 0 << 0;
+    }
+    void keysMoveTheFocus()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, from);
+        QFETCH(int, pages);
+        QFETCH(int, rows);
+        QFETCH(int, copy);
+        KeyedGroups k;
+        QVERIFY(k.load());
+        QVERIFY(k.tabIn());
+        const int page = k.page();
+        QVERIFY2(page >= 2 && page < 10, qPrintable(QString::number(page)));
+        for (int key : keys)
+            k.screen->key(key);
+        QVERIFY(k.screen->settle());
+        const int row = std::clamp(
+            (from == "end" ? k.groups() - 1 : 0) + pages * page + rows, 0, k.groups() - 1);
+        QVERIFY(k.hasKeys());
+        QCOMPARE(k.ringed(), QString("%1/%2").arg(row).arg(copy));
+        if (QString(QTest::currentDataTag()) == "right") {
+            QVERIFY(!k.screen->screenshot("keys-light").isEmpty());
+            Theme::instance()->setAppearance(QStringLiteral("dark"));
+            QVERIFY(k.screen->settle());
+            QCOMPARE(k.ringed(), QString("0/1"));
+            QVERIFY(!k.screen->screenshot("keys-dark").isEmpty());
+        }
+    }
+
+    // Space or Return on the card the keyboard is on keeps that copy, as a click does: its badge
+    // reads Keep and the group's other copies Trash.
+    void spaceAndReturnKeepTheFocusedCopy_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("lastGroup");
+        QTest::newRow("space") << int(Qt::Key_Space) << false;
+        QTest::newRow("return") << int(Qt::Key_Return) << false;
+        QTest::newRow("space on a look-alike") << int(Qt::Key_Space) << true;
+        QTest::newRow("enter on a look-alike") << int(Qt::Key_Enter) << true;
+    }
+    void spaceAndReturnKeepTheFocusedCopy()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, lastGroup);
+        KeyedGroups k;
+        QVERIFY(k.load());
+        QVERIFY(k.tabIn());
+        if (lastGroup)
+            k.screen->key(Qt::Key_End);
+        k.screen->key(Qt::Key_Right);
+        const int row = lastGroup ? k.groups() - 1 : 0;
+        QCOMPARE(k.ringed(), QString("%1/1").arg(row));
+        QVERIFY(k.fixture.model->tidy().keep.empty());
+
+        k.screen->key(key);
+        const DuplicateGroup& group = k.group(row);
+        QCOMPARE(k.fixture.model->tidy().keep.size(), std::size_t(1));
+        QCOMPARE(k.fixture.model->tidy().keep.at(group.id), group.files.at(1).path);
+        QCOMPARE(k.ringed(), QString("%1/1").arg(row));
+        QQuickItem* card = k.screen->shown("copyFocusRing").value(0)->parentItem();
+        QCOMPARE(card->property("badge").toString(), QString("Keep"));
+        QStringList badges;
+        for (QQuickItem* each : k.screen->shown("copyCard", card->parentItem()))
+            badges << each->property("badge").toString();
+        QCOMPARE(badges.count("Keep"), 1);
+        QVERIFY(k.hasKeys());
+    }
+
+    // A click on a card keeps its copy and gives the list the keys, with no ring until a key
+    // moves; a click on a group's row gives them too, on that group, also from the section's
+    // button.
+    void aClickGivesTheListTheKeys()
+    {
+        KeyedGroups k;
+        QVERIFY(k.load());
+        QVERIFY(k.screen->find("otherControl")->hasActiveFocus());
+        const auto row = [&](int index) { return k.rowItem(index); };
+        QVERIFY(row(1));
+        QList<QQuickItem*> cards = k.screen->shown("copyCard", row(1));
+        std::sort(cards.begin(), cards.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).x() < b->mapToScene({0, 0}).x();
+        });
+        k.screen->click(cards.at(1));
+        QCOMPARE(k.fixture.model->tidy().keep.at(k.group(1).id), k.group(1).files.at(1).path);
+        QVERIFY(k.hasKeys());
+        QCOMPARE(k.ringed(), QString("none"));
+        k.screen->key(Qt::Key_Left);
+        QCOMPARE(k.ringed(), QString("1/0"));
+        k.screen->key(Qt::Key_Down);
+        QCOMPARE(k.ringed(), QString("2/0"));
+
+        // From the section's button, which has the keys within the list.
+        k.screen->key(Qt::Key_Up);
+        k.screen->key(Qt::Key_Up);
+        k.screen->key(Qt::Key_Tab);
+        QVERIFY(k.screen->find("moveSection.identical")->hasActiveFocus());
+        QVERIFY(row(0));
+        k.screen->click(k.screen->shown("groupName", row(0)).value(0));
+        QVERIFY(k.hasKeys());
+        k.screen->key(Qt::Key_Right);
+        QCOMPARE(k.ringed(), QString("0/1"));
     }
 
     // A row given its copies again, the same files whose cards now read otherwise (the name shown

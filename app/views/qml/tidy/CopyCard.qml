@@ -1,7 +1,7 @@
 // One copy of a duplicate group: its picture with the Keep or Trash badge (a green border and
 // full opacity for the kept copy), its folder, its name when another copy shares the folder, and
-// its details. The row attaches what a click, a double click and the context menu do; the menu
-// is made on its first use.
+// its details, and the focus ring while the keyboard is on it. The row attaches what a click, a
+// double click and the context menu do; the menu is made on its first use.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,12 +16,16 @@ Item {
     property bool isKept: false
     // "Keep" or "Trash".
     property string badge
+    // The keyboard is on this copy: the ring is drawn around the card.
+    property bool showsFocus: false
     // Read again when the appearance or the look changes.
     readonly property color keepColor: {
         Theme.dark
         return Theme.minimal ? Theme.tint("gray") : Theme.tint("green")
     }
 
+    // Any click on the card, before what it does.
+    signal clicked()
     signal keepRequested()
     signal openRequested()
     signal quickLookRequested()
@@ -127,11 +131,18 @@ Item {
         }
     }
 
+    FocusRing {
+        objectName: "copyFocusRing"
+        shown: card.showsFocus
+        radius: 13
+    }
+
     HoverHandler { id: hover }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: function(mouse) {
+            card.clicked()
             if (mouse.button === Qt.RightButton)
                 card.openMenu()
             else

@@ -6,6 +6,11 @@
 // The page is one list of group rows under the screen's header, with a header per section: rows
 // and their copy cards are made as they scroll into view, so a library with thousands of groups
 // shows its first ones at once. The sums and the section buttons cover every group.
+//
+// The list is a stop of the Tab chain, before the section buttons in it. There the keys move
+// between the groups and along a group's copies (DuplicateGroupCursor holds where they go), the
+// list scrolls to keep the group the keyboard is on in view, and Space or Return keeps the copy
+// it is on, as a click does. A click on a group or a copy gives the list the keys too.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,6 +46,12 @@ FocusScope {
         model: AppModel
     }
 
+    DuplicateGroupCursor {
+        id: cursor
+        objectName: "groupCursor"
+        groups: duplicates.groups
+    }
+
     Component.onCompleted: duplicates.appeared()
 
     Rectangle {
@@ -59,6 +70,103 @@ FocusScope {
         ScrollBar.vertical: ScrollBar {
             objectName: "groupsScrollBar"
             policy: ScrollBar.AsNeeded
+        }
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: false
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Duplicate groups")
+
+        // The list has the keys, itself or its current row (a list gives its current row its
+        // focus; the row takes no key), not a section's button in it, whose keys it sees too.
+        readonly property bool hasKeys: activeFocus
+            && (Window.activeFocusItem === page || Window.activeFocusItem === currentItem)
+        // The focus is drawn once the keys brought the list the focus or moved in it; a click
+        // that gave it the focus draws none until a key moves.
+        property bool keyboardDriven: false
+        readonly property bool showsCursor: hasKeys && keyboardDriven
+        property bool clicking: false
+        onHasKeysChanged: {
+            if (!hasKeys || clicking)
+                return
+            keyboardDriven = true
+            const shown = rowsInView()
+            cursor.enter(shown.first, shown.last)
+            showCursor()
+        }
+        // The keys for the list itself, not a button in it.
+        function takeFocus(reason) {
+            forceActiveFocus(reason)
+            const inner = Window.activeFocusItem
+            if (inner && inner !== page && inner !== currentItem && holds(inner))
+                inner.focus = false
+        }
+        // A click on the copy `copy` of the group at `row`, or on the group (-1).
+        function takeKeys(row, copy) {
+            clicking = true
+            takeFocus(Qt.MouseFocusReason)
+            clicking = false
+            keyboardDriven = false
+            cursor.place(row, copy)
+        }
+        function holds(item) {
+            for (let each = item; each; each = each.parent) {
+                if (each === page)
+                    return true
+            }
+            return false
+        }
+        // The first and last rows wholly in view, or else those partly in view; -1 for none.
+        function rowsInView() {
+            const bottom = contentY + height
+            let whole = {first: -1, last: -1}
+            let partly = {first: -1, last: -1}
+            const items = contentItem.children
+            for (let i = 0; i < items.length; ++i) {
+                const item = items[i]
+                if (item.objectName !== "groupRow" || !item.visible || item.y >= bottom
+                    || item.y + item.height <= contentY)
+                    continue
+                const inView = item.y >= contentY - 0.5 && item.y + item.height <= bottom + 0.5
+                for (const range of inView ? [whole, partly] : [partly]) {
+                    range.first = range.first < 0 ? item.index : Math.min(range.first, item.index)
+                    range.last = Math.max(range.last, item.index)
+                }
+            }
+            return whole.first >= 0 ? whole : partly
+        }
+        // Scrolls the group the keyboard is on into view; above the first group the screen's
+        // header shows, below the last one the list's end.
+        function showCursor() {
+            if (cursor.row < 0)
+                return
+            if (cursor.row === 0)
+                positionViewAtBeginning()
+            else if (cursor.row === count - 1)
+                positionViewAtEnd()
+            positionViewAtIndex(cursor.row, ListView.Contain)
+        }
+        // Space keeps a copy here, before the window's shortcut for the preview sees it.
+        Keys.onShortcutOverride: event => {
+            if (hasKeys && cursor.keeps(event.key, event.modifiers))
+                event.accepted = true
+        }
+        Keys.onPressed: event => {
+            if (!hasKeys)
+                return
+            if (cursor.keeps(event.key, event.modifiers)) {
+                keyboardDriven = true
+                if (cursor.row >= 0)
+                    screen.screenModel.keep(cursor.groupId, cursor.copy)
+                event.accepted = true
+                return
+            }
+            const shown = itemAtIndex(cursor.row)
+            const rows = cursor.rowsPerPage(height, shown ? shown.height : 0, spacing)
+            if (!cursor.move(event.key, event.modifiers, rows))
+                return
+            keyboardDriven = true
+            showCursor()
+            event.accepted = true
         }
 
         // Dragged by its bar to the end while groups above it went, the list can stand where its
@@ -195,6 +303,20 @@ FocusScope {
                         text: sectionHeader.texts.buttonTitle
                         enabled: !screen.screenModel.moving
                         onClicked: screen.screenModel.moveSection(sectionHeader.section)
+                        // Shift+Tab comes back to the list, which Qt's focus chain skips on the
+                        // way out of it, the button being inside.
+                        Keys.onPressed: event => {
+                            const back = event.key === Qt.Key_Backtab
+                                || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier))
+                            if (!back || !page.activeFocusOnTab
+                                || page.holds(nextItemInFocusChain(false)))
+                                return
+                            page.takeFocus(Qt.BacktabFocusReason)
+                            event.accepted = true
+                        }
+                        // A button that lost the keys leaves the list's focus to the list, which
+                        // would hand the keys it is given back to the button.
+                        onActiveFocusChanged: if (!activeFocus) focus = false
                     }
                 }
                 Text {
@@ -209,10 +331,13 @@ FocusScope {
         }
 
         delegate: DuplicateGroupRow {
+            required property int index
             width: page.width
             cardHeight: screen.cardHeight
             inset: screen.margin
             screenModel: screen.screenModel
+            focusedCopy: page.showsCursor && index === cursor.row ? cursor.copy : -1
+            onChosen: copy => page.takeKeys(index, copy)
         }
     }
 
