@@ -1,10 +1,11 @@
 #include "index/platform/UsableCpus.h"
 
+#include "index/platform/SmallFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <sched.h>
 #include <thread>
@@ -121,17 +122,11 @@ std::vector<std::string> cgroupLevels(std::string_view path)
     }
 }
 
-std::optional<std::string> readCgroupText(const std::string& path, std::size_t maximumSize)
+// The text of a small file of the kernel's (/proc, /sys), none when it cannot be read.
+std::optional<std::string> readKernelText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text(maximumSize, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad())
-        return std::nullopt;
-    text.resize(std::size_t(in.gcount()));
-    return text;
+    const auto bytes = readSmallFile(path, 1 << 16);
+    return bytes ? std::optional(bytes->toStdString()) : std::nullopt;
 }
 
 // The CPUs in the calling thread's affinity mask, 0 when it cannot be read. The mask is asked
@@ -182,10 +177,9 @@ unsigned UsableCpus::measure()
     unsigned inMask = cpusInAffinityMask();
     if (inMask == 0)
         inMask = std::thread::hardware_concurrency();
-    const std::string procSelfCgroup
-        = readCgroupText("/proc/self/cgroup", 1 << 16).value_or(std::string());
+    const std::string procSelfCgroup = readKernelText("/proc/self/cgroup").value_or(std::string());
     return fromMaskAndCgroups(inMask, procSelfCgroup,
-        [](const std::string& path) { return readCgroupText("/sys/fs/cgroup/" + path, 4096); });
+        [](const std::string& path) { return readKernelText("/sys/fs/cgroup/" + path); });
 }
 
 unsigned UsableCpus::count()

@@ -178,16 +178,8 @@ FocusScope {
         onCountChanged: Qt.callLater(showRowsWhereItStands)
         function showRowsWhereItStands() {
             if (count === 0 || !headerItem || contentY < headerItem.y + headerItem.height
-                || contentY === filledAt)
+                || contentY === filledAt || rowsInView().first >= 0)
                 return
-            const bottom = contentY + height
-            const items = contentItem.children
-            for (let i = 0; i < items.length; ++i) {
-                const item = items[i]
-                if (item.objectName === "groupRow" && item.visible && item.y < bottom
-                    && item.y + item.height > contentY)
-                    return
-            }
             filledAt = contentY
             contentY -= 1
             contentY += 1
